@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+// Class-level helpers that every part of the app uses: the app's folders, the device parameters sent with
+// sign-in and session commands, the installation's identifier, the one-time flags, system values and the
+// emptiness tests. Never instantiated.
+class CnHelper final
+{
+public:
+    // Folders inside the documents folder; each is created (with its parents) when missing.
+    static QString documentPath();
+    static QString getRecorderFolder();      // Send/Audio
+    static QString getRecorderOrderFolder(); // Send/Order
+    static QString getTakePhotoFolder();     // Send/Photo
+    static QString getReceivedAudioFolder(); // Receive/Audio
+    static QString getReceivedImageFolder(); // Receive/Photo
+    static void clearRcorderOrderFolder();
+    // CoreData/data.sqlite; the folder is created, the file is not.
+    static QString getCoreDataFilePath();
+    // A new UUID, upper-case, 8-4-4-4-12.
+    static QString stringWithUUID();
+
+    // "os", "osver", "hw", "cliver", "uuid", "cmid" and, once the push device token is known, "apple".
+    static QVariantMap deviceInfo();
+    // The installation's identifier, made once and kept under "StandardUd".
+    static QString getUserUUID();
+    static void setUserUUID(const QString& uuid);
+
+    // One-time flags, per build version: a new version shows the guide and every hint again.
+    static bool needShowGuides();
+    static void closeGuides();
+    static bool tuitionForKey(const QString& key);
+    static void closeTuitionForKey(const QString& key);
+
+    static int lastestIdx();
+    static bool isNetworkReachable();
+    static int getDeviceSystemVersion();
+    static int getNavigationBarHeight();
+    // 2 when the user's first language is Traditional Chinese, otherwise 1.
+    static int getSystemLanguage();
+
+    // Emptiness as the whole app tests it: only a text of length 1 or more is not empty. Every value that
+    // is not a text counts as empty, numbers included, so an id that arrives as a JSON number must be read
+    // with a typed accessor (toLongLong, OrderInfo, ...) and never tested with isEmpty().
+    static bool isEmpty(const QVariant& value);
+    static bool isEmpty(const QString& text) { return text.isEmpty(); }
+    // Nothing, or a JSON null.
+    static bool isNull(const QVariant& value);
+    // Nothing, or only spaces (any width) and tabs; a line break is not blank.
+    static bool isBlank(const QString& text);
+
+private:
+    CnHelper() = delete;
+    static QString folderInDocuments(const QString& relative);
+    static QString versionedFlagKey(const QString& prefix);
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Where the app keeps its files. Production uses the user's application data folder; a test points the
+// whole tree at a temporary folder with setRoot().
+class AppPaths final
+{
+public:
+    static QString root();
+    static void setRoot(const QString& root); // empty restores the default
+    // The folder the phone app called its documents folder: stores, media and property lists live here.
+    static QString documents();
+    static QString preferencesFile();
+
+private:
+    AppPaths() = delete;
+};

@@ -1,0 +1,303 @@
+#include "PropertyList.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+bool isAbsent(const QVariant& value)
+{
+    return !value.isValid() || value.typeId() == QMetaType::Nullptr;
+}
+
+// XML 1.0 cannot carry most control characters, not even escaped; one such character in a text must not
+// make the whole file unwritable, so it is left out of the text.
+QString xmlSafe(const QString& text)
+{
+    const auto allowed = [](char16_t c) {
+        return c >= 0x20 ? c != 0xFFFE && c != 0xFFFF : c == u'\t' || c == u'\n' || c == u'\r';
+    };
+    if (std::all_of(text.begin(), text.end(), [&](QChar c) { return allowed(c.unicode()); }))
+        return text;
+    QString safe;
+    safe.reserve(text.size());
+    for (QChar c : text) {
+        if (allowed(c.unicode()))
+            safe.append(c);
+    }
+    return safe;
+}
+
+bool writeValue(QXmlStreamWriter& xml, const QVariant& value, QString* error);
+
+bool writeDictionary(QXmlStreamWriter& xml, const QVariantMap& map, QString* error)
+{
+    xml.writeStartElement(QStringLiteral("dict"));
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (isAbsent(it.value()))
+            continue;
+        xml.writeTextElement(QStringLiteral("key"), xmlSafe(it.key()));
+        if (!writeValue(xml, it.value(), error))
+            return false;
+    }
+    xml.writeEndElement();
+    return true;
+}
+
+bool writeArray(QXmlStreamWriter& xml, const QVariantList& list, QString* error)
+{
+    xml.writeStartElement(QStringLiteral("array"));
+    for (const QVariant& item : list) {
+        if (isAbsent(item))
+            continue;
+        if (!writeValue(xml, item, error))
+            return false;
+    }
+    xml.writeEndElement();
+    return true;
+}
+
+bool writeValue(QXmlStreamWriter& xml, const QVariant& value, QString* error)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap:
+        return writeDictionary(xml, value.toMap(), error);
+    case QMetaType::QVariantHash: {
+        QVariantMap map;
+        const QVariantHash hash = value.toHash();
+        for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
+            map.insert(it.key(), it.value());
+        return writeDictionary(xml, map, error);
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return writeArray(xml, value.toList(), error);
+    case QMetaType::QString:
+        xml.writeTextElement(QStringLiteral("string"), xmlSafe(value.toString()));
+        return true;
+    case QMetaType::Bool:
+        xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        xml.writeTextElement(QStringLiteral("integer"), QString::number(value.toLongLong()));
+        return true;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        xml.writeTextElement(QStringLiteral("integer"), QString::number(value.toULongLong()));
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        xml.writeTextElement(QStringLiteral("real"), QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
+        return true;
+    case QMetaType::QDateTime:
+        xml.writeTextElement(QStringLiteral("date"), value.toDateTime().toUTC().toString(Qt::ISODate));
+        return true;
+    case QMetaType::QByteArray:
+        xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));
+        return true;
+    default:
+        if (error)
+            *error = QStringLiteral("a value of type %1 cannot be stored").arg(QString::fromLatin1(value.typeName()));
+        return false;
+    }
+}
+
+class Reader
+{
+public:
+    explicit Reader(QIODevice& device)
+        : m_xml(&device)
+    {
+    }
+
+    std::optional<QVariant> document(QString* error)
+    {
+        std::optional<QVariant> result;
+        while (!m_xml.atEnd() && !result) {
+            m_xml.readNext();
+            if (m_xml.isStartElement() && m_xml.name() != QLatin1String("plist"))
+                result = value();
+        }
+        if (!result && !m_xml.hasError())
+            m_xml.raiseError(QStringLiteral("no value in the property list"));
+        if (m_xml.hasError()) {
+            if (error)
+                *error = m_xml.errorString();
+            return std::nullopt;
+        }
+        return result;
+    }
+
+private:
+    // Called with the reader on a start element; leaves it on the matching end element.
+    QVariant value()
+    {
+        const auto name = m_xml.name();
+        if (name == QLatin1String("dict"))
+            return dictionary();
+        if (name == QLatin1String("array"))
+            return array();
+        if (name == QLatin1String("true") || name == QLatin1String("false")) {
+            const bool flag = name == QLatin1String("true");
+            m_xml.skipCurrentElement();
+            return flag;
+        }
+        const QString kind = name.toString();
+        const QString text = m_xml.readElementText();
+        if (kind == QLatin1String("string"))
+            return text;
+        if (kind == QLatin1String("integer"))
+            return integer(text);
+        if (kind == QLatin1String("real"))
+            return real(text);
+        if (kind == QLatin1String("date"))
+            return QDateTime::fromString(text, Qt::ISODate);
+        if (kind == QLatin1String("data"))
+            return QByteArray::fromBase64(text.simplified().remove(QLatin1Char(' ')).toLatin1());
+        m_xml.raiseError(QStringLiteral("unknown element <%1>").arg(kind));
+        return {};
+    }
+
+    QVariant integer(const QString& text)
+    {
+        bool ok = false;
+        const qlonglong number = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            m_xml.raiseError(QStringLiteral("bad integer \"%1\"").arg(text));
+        return number;
+    }
+
+    QVariant real(const QString& text)
+    {
+        bool ok = false;
+        const double number = text.trimmed().toDouble(&ok);
+        if (!ok)
+            m_xml.raiseError(QStringLiteral("bad real \"%1\"").arg(text));
+        return number;
+    }
+
+    QVariant dictionary()
+    {
+        QVariantMap map;
+        QString key;
+        bool haveKey = false;
+        while (m_xml.readNextStartElement()) {
+            if (!haveKey) {
+                if (m_xml.name() != QLatin1String("key")) {
+                    m_xml.raiseError(QStringLiteral("a dict entry without a key"));
+                    return {};
+                }
+                key = m_xml.readElementText();
+                haveKey = true;
+                continue;
+            }
+            map.insert(key, value());
+            haveKey = false;
+        }
+        if (haveKey)
+            m_xml.raiseError(QStringLiteral("a key without a value"));
+        return map;
+    }
+
+    QVariant array()
+    {
+        QVariantList list;
+        while (m_xml.readNextStartElement())
+            list.append(value());
+        return list;
+    }
+
+    QXmlStreamReader m_xml;
+};
+
+} // namespace
+
+std::optional<QVariant> PropertyList::read(QIODevice& device, QString* error)
+{
+    return Reader(device).document(error);
+}
+
+std::optional<QVariant> PropertyList::readFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    return read(file, error);
+}
+
+std::optional<QVariantMap> PropertyList::readDictionaryFile(const QString& path, QString* error)
+{
+    const std::optional<QVariant> value = readFile(path, error);
+    if (!value)
+        return std::nullopt;
+    if (value->typeId() != QMetaType::QVariantMap) {
+        if (error)
+            *error = QStringLiteral("the property list does not hold a dictionary");
+        return std::nullopt;
+    }
+    return value->toMap();
+}
+
+bool PropertyList::write(QIODevice& device, const QVariant& value, QString* error)
+{
+    QXmlStreamWriter xml(&device);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(-1);
+    xml.writeStartDocument();
+    xml.writeDTD(QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
+    xml.writeStartElement(QStringLiteral("plist"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    if (isAbsent(value)) {
+        if (error)
+            *error = QStringLiteral("nothing to store");
+        return false;
+    }
+    if (!writeValue(xml, value, error))
+        return false;
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    if (xml.hasError()) {
+        if (error)
+            *error = device.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool PropertyList::writeFile(const QString& path, const QVariant& value, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (!write(file, value, error)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Scheduler.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+// The production scheduler: one QTimer per task, on the thread that scheduled it (the main thread).
+class TimerScheduler final : public Scheduler
+{
+public:
+    TimerScheduler();
+    ~TimerScheduler() override;
+
+    void cancel(Handle handle) override;
+    void cancelAll(const QObject* owner) override;
+    bool isActive(Handle handle) const override;
+    qint64 now() const override;
+
+protected:
+    Handle add(qint64 delayMs, bool repeat, QObject* owner, Task task) override;
+
+private:
+    struct Entry
+    {
+        QTimer* timer;
+        QPointer<QObject> owner;
+        bool hasOwner;
+    };
+
+    QObject m_context;
+    QHash<Handle, Entry> m_entries;
+    Handle m_nextHandle = 1;
+};

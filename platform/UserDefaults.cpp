@@ -1,0 +1,137 @@
+#include "UserDefaults.h"
+
+#include "AppPaths.h"
+#include "PropertyList.h"
+
+#include <QDebug>
+
+namespace {
+
+bool readPropertyList(QIODevice& device, QSettings::SettingsMap& map)
+{
+    if (device.size() == 0)
+        return true;
+    QString error;
+    const std::optional<QVariant> value = PropertyList::read(device, &error);
+    if (!value || value->typeId() != QMetaType::QVariantMap) {
+        qWarning() << "preferences unreadable, starting empty:" << error;
+        return false;
+    }
+    const QVariantMap dictionary = value->toMap();
+    for (auto it = dictionary.constBegin(); it != dictionary.constEnd(); ++it)
+        map.insert(it.key(), it.value());
+    return true;
+}
+
+bool writePropertyList(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    QVariantMap dictionary;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        dictionary.insert(it.key(), it.value());
+    QString error;
+    if (!PropertyList::write(device, dictionary, &error)) {
+        qWarning() << "preferences not written:" << error;
+        return false;
+    }
+    return true;
+}
+
+QSettings::Format propertyListFormat()
+{
+    static const QSettings::Format format
+        = QSettings::registerFormat(QStringLiteral("plist"), readPropertyList, writePropertyList, Qt::CaseSensitive);
+    return format;
+}
+
+InstanceSlot<UserDefaults>& standardSlot()
+{
+    static InstanceSlot<UserDefaults> slot([] { return std::make_unique<UserDefaults>(AppPaths::preferencesFile()); });
+    return slot;
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(const QString& filePath)
+    : m_settings(std::make_unique<QSettings>(filePath, propertyListFormat()))
+{
+}
+
+UserDefaults::~UserDefaults() = default;
+
+UserDefaults* UserDefaults::standardUserDefaults()
+{
+    return standardSlot().get();
+}
+
+void UserDefaults::setStandardUserDefaults(UserDefaults* defaults)
+{
+    standardSlot().set(defaults);
+}
+
+QString UserDefaults::filePath() const
+{
+    return m_settings->fileName();
+}
+
+bool UserDefaults::contains(const QString& key) const
+{
+    return m_settings->contains(key);
+}
+
+QVariant UserDefaults::objectForKey(const QString& key) const
+{
+    return m_settings->value(key);
+}
+
+QString UserDefaults::stringForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    return value.canConvert<QString>() ? value.toString() : QString();
+}
+
+bool UserDefaults::boolForKey(const QString& key) const
+{
+    return objectForKey(key).toBool();
+}
+
+qint64 UserDefaults::integerForKey(const QString& key) const
+{
+    return objectForKey(key).toLongLong();
+}
+
+double UserDefaults::doubleForKey(const QString& key) const
+{
+    return objectForKey(key).toDouble();
+}
+
+QVariantMap UserDefaults::dictionaryForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+}
+
+QVariantList UserDefaults::arrayForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    return value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList();
+}
+
+void UserDefaults::setObjectForKey(const QVariant& value, const QString& key)
+{
+    if (!value.isValid() || value.typeId() == QMetaType::Nullptr) {
+        removeObjectForKey(key);
+        return;
+    }
+    m_settings->setValue(key, value);
+}
+
+void UserDefaults::removeObjectForKey(const QString& key)
+{
+    m_settings->remove(key);
+}
+
+bool UserDefaults::synchronize()
+{
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "InstanceSlot.h"
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+// The app's preferences store: one property-list file of keys and values, kept by QSettings so writes
+// are atomic and cached. Unlike QSettings' INI files, a property list keeps every value's kind
+// (bool, integer, double, text, date, data, dictionary, array), so what is stored comes back as it went in.
+class UserDefaults final
+{
+public:
+    explicit UserDefaults(const QString& filePath);
+    ~UserDefaults();
+    Q_DISABLE_COPY_MOVE(UserDefaults)
+
+    // The app's store, in the application's data folder unless a test installed another.
+    static UserDefaults* standardUserDefaults();
+    static void setStandardUserDefaults(UserDefaults* defaults);
+
+    QString filePath() const;
+    bool contains(const QString& key) const;
+    QVariant objectForKey(const QString& key) const;
+    QString stringForKey(const QString& key) const;
+    bool boolForKey(const QString& key) const;
+    qint64 integerForKey(const QString& key) const;
+    double doubleForKey(const QString& key) const;
+    QVariantMap dictionaryForKey(const QString& key) const;
+    QVariantList arrayForKey(const QString& key) const;
+
+    // An invalid or null value removes the key, as storing nothing does.
+    void setObjectForKey(const QVariant& value, const QString& key);
+    void removeObjectForKey(const QString& key);
+    bool synchronize();
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};

@@ -1,0 +1,188 @@
+#include <Json.h>
+#include <PropertyList.h>
+#include <UserDefaults.h>
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QSize>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const qint64 kBeyondDouble = (qint64(1) << 62) + 1;
+
+QVariantMap sampleRecord()
+{
+    return {
+        { "flag", true },
+        { "off", false },
+        { "big", kBeyondDouble },
+        { "negative", qint64(-42) },
+        { "real", 0.1 },
+        { "text", QStringLiteral("岚途 & <xml>") },
+        { "list", QVariantList { 1, QStringLiteral("two"), 3.5 } },
+        { "nested", QVariantMap { { "inner", qint64(7) } } },
+    };
+}
+
+void compareKinds(const QVariantMap& actual, const QVariantMap& expected)
+{
+    QCOMPARE(actual.keys(), expected.keys());
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        const QVariant value = actual.value(it.key());
+        if (it.value().typeId() == QMetaType::QVariantMap) {
+            compareKinds(value.toMap(), it.value().toMap());
+            continue;
+        }
+        if (it.value().typeId() == QMetaType::QVariantList) {
+            QCOMPARE(value.toList().size(), it.value().toList().size());
+            continue;
+        }
+        const bool integral = it.value().typeId() == QMetaType::Int || it.value().typeId() == QMetaType::LongLong;
+        QVERIFY2(integral ? value.typeId() == QMetaType::LongLong : value.typeId() == it.value().typeId(),
+            qPrintable(it.key() + ": " + value.typeName()));
+        QCOMPARE(value, it.value());
+    }
+}
+
+} // namespace
+
+class TestValues : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void jsonKeepsKinds()
+    {
+        const QVariantMap record = sampleRecord();
+        const std::optional<QVariantMap> back = Json::parseObject(Json::serialize(record));
+        QVERIFY(back);
+        compareKinds(*back, record);
+    }
+
+    void jsonNullIsNull()
+    {
+        const std::optional<QVariantMap> parsed = Json::parseObject(R"({"a":null})");
+        QVERIFY(parsed);
+        QCOMPARE(parsed->value("a").typeId(), QMetaType::Nullptr);
+    }
+
+    void jsonRejectsWhatIsNotAnObject_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("array") << QByteArray("[1,2]");
+        QTest::newRow("scalar") << QByteArray("42");
+        QTest::newRow("truncated") << QByteArray(R"({"a":)");
+        QTest::newRow("html") << QByteArray("<html>502</html>");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void jsonRejectsWhatIsNotAnObject()
+    {
+        QFETCH(QByteArray, text);
+        QString error;
+        QVERIFY(!Json::parseObject(text, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void jsonScalars()
+    {
+        QCOMPARE(Json::parse("true")->typeId(), QMetaType::Bool);
+        QCOMPARE(Json::parse("7")->typeId(), QMetaType::LongLong);
+        QCOMPARE(Json::parse("7.5")->typeId(), QMetaType::Double);
+        QCOMPARE(Json::serialize(QVariant(qint64(7))), QByteArray("7"));
+        QVERIFY(!Json::parse("1 2"));
+    }
+
+    void propertyListKeepsKinds()
+    {
+        QVariantMap record = sampleRecord();
+        record.insert("date", QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        record.insert("data", QByteArray("\x00\x01\xff", 3));
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QVERIFY(PropertyList::write(buffer, record));
+        buffer.seek(0);
+        const std::optional<QVariant> back = PropertyList::read(buffer);
+        QVERIFY(back);
+        compareKinds(back->toMap(), record);
+    }
+
+    void propertyListLeavesNullsOut()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.plist");
+        const QVariantMap withNull { { "name", QVariant::fromValue(nullptr) }, { "mob", QStringLiteral("138") } };
+        QVERIFY(PropertyList::writeFile(path, withNull));
+        const std::optional<QVariantMap> back = PropertyList::readDictionaryFile(path);
+        QVERIFY(back);
+        QCOMPARE(back->keys(), QStringList { "mob" });
+    }
+
+    void propertyListRejectsDamage_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("truncated") << QByteArray("<?xml version=\"1.0\"?><plist><dict><key>a</key>");
+        QTest::newRow("not xml") << QByteArray("\x01\x02garbage");
+        QTest::newRow("bad integer") << QByteArray("<plist><integer>12x</integer></plist>");
+        QTest::newRow("key without value") << QByteArray("<plist><dict><key>a</key></dict></plist>");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void propertyListRejectsDamage()
+    {
+        QFETCH(QByteArray, content);
+        QBuffer buffer(&content);
+        buffer.open(QIODevice::ReadOnly);
+        QString error;
+        QVERIFY(!PropertyList::read(buffer, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void controlCharactersDoNotBlockTheWrite()
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QVERIFY(PropertyList::write(buffer, QVariantMap { { "text", QString::fromUtf8("a\x01" "b\0c\td", 7) } }));
+        buffer.seek(0);
+        QCOMPARE(PropertyList::read(buffer)->toMap().value("text"), QVariant("abc\td"));
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("keep.plist");
+        QVERIFY(PropertyList::writeFile(path, QVariantMap { { "mute", true } }));
+        const QVariantMap unstorable { { "bad", QVariant(QSize(1, 2)) } };
+        QVERIFY(!PropertyList::writeFile(path, unstorable));
+        QCOMPARE(PropertyList::readDictionaryFile(path)->value("mute"), QVariant(true));
+    }
+
+    void userDefaultsKeepKindsAcrossReopen()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs.plist");
+        {
+            UserDefaults defaults(path);
+            defaults.setObjectForKey(true, "flag");
+            defaults.setObjectForKey(kBeyondDouble, "big");
+            defaults.setObjectForKey(300000.0, "stime");
+            defaults.setObjectForKey(sampleRecord(), "record");
+            defaults.setObjectForKey(QStringLiteral("x"), "gone");
+            defaults.removeObjectForKey("gone");
+            QVERIFY(defaults.synchronize());
+        }
+        UserDefaults reopened(path);
+        QCOMPARE(reopened.objectForKey("flag").typeId(), QMetaType::Bool);
+        QCOMPARE(reopened.objectForKey("big"), QVariant(kBeyondDouble));
+        QCOMPARE(reopened.objectForKey("stime").typeId(), QMetaType::Double);
+        compareKinds(reopened.dictionaryForKey("record"), sampleRecord());
+        QVERIFY(!reopened.contains("gone"));
+        QVERIFY(reopened.stringForKey("record").isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestValues)
+#include "tst_values.moc"

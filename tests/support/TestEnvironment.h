@@ -1,0 +1,41 @@
+#pragma once
+
+#include "FixedDeviceInfo.h"
+
+#include <CnLoginInfo.h>
+#include <ManualScheduler.h>
+#include <MemoryKeychain.h>
+#include <UserDefaults.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Puts the app's shared services on test stand-ins for as long as it lives: a temporary app folder,
+// fresh user defaults, an in-memory keychain, fixed device values, a manual clock and a new account state.
+// Everything goes back to the defaults when it is destroyed.
+class TestEnvironment final
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+    Q_DISABLE_COPY_MOVE(TestEnvironment)
+
+    QString root() const { return m_dir.path(); }
+    UserDefaults& defaults() { return *m_defaults; }
+    MemoryKeychain& keychain() { return m_keychain; }
+    FixedDeviceInfo& device() { return m_device; }
+    ManualScheduler& scheduler() { return m_scheduler; }
+    CnLoginInfo& loginInfo() { return *m_loginInfo; }
+
+    // A new account state and user defaults over the same files: what the next start of the app sees.
+    void restart();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<UserDefaults> m_defaults;
+    MemoryKeychain m_keychain;
+    FixedDeviceInfo m_device;
+    ManualScheduler m_scheduler;
+    std::unique_ptr<CnLoginInfo> m_loginInfo;
+};
