@@ -1,0 +1,22 @@
+#include "QVSockCenterDelegate.h"
+
+#include "QVSockCenter.h"
+
+QVSockCenterDelegate::~QVSockCenterDelegate()
+{
+    const QList<QPointer<QVSockCenter>> sockCenters = m_sockCenters;
+    for (const QPointer<QVSockCenter>& sockCenter : sockCenters) {
+        if (sockCenter && sockCenter->delegate() == this)
+            sockCenter->setDelegate(nullptr);
+    }
+}
+
+void QVSockCenterDelegate::sockCenterDidConnected(QVSockCenter*) { }
+
+void QVSockCenterDelegate::sockCenterDidDissConnected(QVSockCenter*) { }
+
+void QVSockCenterDelegate::sockCenterDidOpened(QVSockCenter*) { }
+
+void QVSockCenterDelegate::sockCenterDidReceiveDataData(QVSockCenter*, const QByteArray&) { }
+
+void QVSockCenterDelegate::sockCenterDidErrorOccurred(QVSockCenter*) { }
