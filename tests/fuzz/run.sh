@@ -22,6 +22,11 @@ fi
 cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build"
 mkdir -p "$build/corpus"
-echo "fuzzing the push framer for ${seconds} s"
-"$build/pushframer_fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 -artifact_prefix="$build/" \
-    "$build/corpus" tests/fuzz/corpus
+echo "fuzzing the push framer for ${seconds} s (log: $build/fuzz.log)"
+if ! "$build/pushframer_fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+    -artifact_prefix="$build/" "$build/corpus" tests/fuzz/corpus >"$build/fuzz.log" 2>&1; then
+    tail -n 60 "$build/fuzz.log"
+    echo "the push framer fuzz target failed; the input that broke it is in $build/" >&2
+    exit 1
+fi
+grep -E '^(Done|stat::)' "$build/fuzz.log"
