@@ -1,17 +1,44 @@
+#include "LocalHttpService.h"
 #include "LocalPushServer.h"
 
 #include <AppSettings.h>
 #include <QVSockCenter.h>
+#include <ServiceSettings.h>
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
-// The local test service on 127.0.0.1, for running the app on one machine without the real service.
+// The local test service on 127.0.0.1, for running the app on one machine without the real service:
+// the HTTP API and the push channel.
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // The app's own name, so both read the same settings file and agree on ports and shared values.
+    QCoreApplication::setApplicationName(QStringLiteral("lantu"));
     QTextStream out(stdout);
     QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local test service of the Lantu passenger app"));
+    parser.addHelpOption();
+    const QCommandLineOption httpPort(QStringLiteral("http-port"), QStringLiteral("Port of the HTTP API."),
+        QStringLiteral("port"), ServiceSettings::apiPort());
+    parser.addOption(httpPort);
+    parser.process(app);
+
+    bool ok = false;
+    const uint requested = parser.value(httpPort).toUInt(&ok);
+    if (!ok || requested > 0xffff) {
+        err << "not a port: " << parser.value(httpPort) << Qt::endl;
+        return 2;
+    }
+    LocalHttpService http;
+    if (http.listen(static_cast<quint16>(requested)) == 0) {
+        err << "cannot listen for the HTTP API on 127.0.0.1:" << requested << Qt::endl;
+        return 1;
+    }
+    out << "HTTP API on 127.0.0.1:" << http.port() << Qt::endl;
 
     LocalPushServer push;
     const int pushPort = AppSettings::intValue(QStringLiteral("push/port"), QVSockCenter::kDefaultPushPort);

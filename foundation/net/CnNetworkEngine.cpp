@@ -1,0 +1,148 @@
+#include "CnNetworkEngine.h"
+
+#include "CnAPIHelper.h"
+#include "CnAPIRequest.h"
+#include "CnNetworkEngineDelegate.h"
+#include "ServiceError.h"
+
+#include <InstanceSlot.h>
+
+namespace {
+
+InstanceSlot<CnNetworkEngine>& slot()
+{
+    static InstanceSlot<CnNetworkEngine> instance;
+    return instance;
+}
+
+} // namespace
+
+CnNetworkEngine::CnNetworkEngine() = default;
+
+CnNetworkEngine::~CnNetworkEngine()
+{
+    const QList<QPointer<CnAPIRequest>> pending = m_requestArray;
+    m_requestArray.clear();
+    for (const QPointer<CnAPIRequest>& request : pending) {
+        if (request)
+            request->cancel();
+    }
+}
+
+CnNetworkEngine* CnNetworkEngine::sharedInstance()
+{
+    return slot().get();
+}
+
+void CnNetworkEngine::setSharedInstance(CnNetworkEngine* engine)
+{
+    slot().set(engine);
+}
+
+CnAPIRequest* CnNetworkEngine::track(CnAPIRequest* request, QObject* asker, const QVariantMap& info)
+{
+    request->setUserInfo(info);
+    request->setTargetDelegate(asker);
+    m_requestArray.append(request);
+    return request;
+}
+
+CnAPIRequest* CnNetworkEngine::issueUserCommandParamDelegate(
+    int cmd, const std::optional<QVariantMap>& param, QObject* asker)
+{
+    return track(CnAPIHelper::apiCommonUserRequestParameterTarget(cmd, param, this), asker, {});
+}
+
+CnAPIRequest* CnNetworkEngine::issueUserCommandParamDelegateWithInfo(
+    int cmd, const std::optional<QVariantMap>& param, QObject* asker, const QVariantMap& info)
+{
+    return track(CnAPIHelper::apiCommonUserRequestParameterTarget(cmd, param, this), asker, info);
+}
+
+CnAPIRequest* CnNetworkEngine::issuePublicCommandParamDelegate(
+    int cmd, const std::optional<QVariantMap>& param, QObject* asker)
+{
+    return track(CnAPIHelper::apiCommonPublicRequestParameterTarget(cmd, param, this), asker, {});
+}
+
+CnAPIRequest* CnNetworkEngine::issueMessageCommandParamFileDelegate(
+    int cmd, const QVariantMap& param, const QString& file, QObject* asker)
+{
+    return track(CnAPIHelper::apiFormMessageRequestParameterFileTarget(cmd, param, file, this), asker, {});
+}
+
+CnAPIRequest* CnNetworkEngine::issueMessageCommandParamFileDelegateWithInfo(
+    int cmd, const QVariantMap& param, const QString& file, QObject* asker, const QVariantMap& info)
+{
+    return track(CnAPIHelper::apiFormMessageRequestParameterFileTarget(cmd, param, file, this), asker, info);
+}
+
+void CnNetworkEngine::clearDelegate(QObject* asker)
+{
+    if (!asker)
+        return;
+    for (const QPointer<CnAPIRequest>& request : std::as_const(m_requestArray)) {
+        if (request && request->targetDelegate() == asker)
+            request->setTargetDelegate(nullptr);
+    }
+}
+
+QList<CnAPIRequest*> CnNetworkEngine::requestArray() const
+{
+    QList<CnAPIRequest*> pending;
+    for (const QPointer<CnAPIRequest>& request : m_requestArray) {
+        if (request)
+            pending.append(request.data());
+    }
+    return pending;
+}
+
+CnNetworkEngineDelegate* CnNetworkEngine::takeAsker(CnAPIRequest* request)
+{
+    if (!m_requestArray.removeOne(request))
+        return nullptr;
+    return dynamic_cast<CnNetworkEngineDelegate*>(request->targetDelegate());
+}
+
+void CnNetworkEngine::cnAPIRequestDidSuccess(CnAPIRequest* request, const QVariantMap& reply)
+{
+    CnNetworkEngineDelegate* asker = takeAsker(request);
+    if (!asker)
+        return;
+    if (reply.value(QStringLiteral("code")).toLongLong() != 0) {
+        deliverError(asker, ServiceError::apiError(reply), request);
+        return;
+    }
+    if (request->userInfo().isEmpty())
+        asker->cnNetworkEngineDataReceivedTag(this, reply, request);
+    else
+        asker->cnNetworkEngineDataReceivedTagUserInfo(this, reply, request, request->userInfo());
+}
+
+void CnNetworkEngine::cnAPIRequestDidFail(CnAPIRequest* request, const Error& error)
+{
+    if (CnNetworkEngineDelegate* asker = takeAsker(request))
+        deliverError(asker, error, request);
+}
+
+void CnNetworkEngine::deliverError(CnNetworkEngineDelegate* asker, const Error& error, CnAPIRequest* request)
+{
+    if (request->userInfo().isEmpty())
+        asker->cnNetworkEngineErrorTag(this, error, request);
+    else
+        asker->cnNetworkEngineErrorTagUserInfo(this, error, request, request->userInfo());
+}
+
+QVariantMap CnNetworkEngine::checkDestinationCoodinate(const QVariantMap& dict)
+{
+    const QString tlat = QStringLiteral("tlat");
+    const QString tlng = QStringLiteral("tlng");
+    if (!dict.contains(tlat) && !dict.contains(tlng))
+        return dict;
+    QVariantMap checked = dict;
+    if (dict.value(tlat).toDouble() < 1 && dict.value(tlng).toDouble() < 1) {
+        checked.remove(tlat);
+        checked.remove(tlng);
+    }
+    return checked;
+}

@@ -1,0 +1,52 @@
+#include "GaoDeRequest.h"
+
+#include "CnAPIHelper.h"
+#include "CnNetworkEngineDelegate.h"
+
+#include <Json.h>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+GaoDeRequest::GaoDeRequest(const QUrl& url)
+    : m_request(url)
+    , m_timeout(this, CnAPIHelper::kRequestTimeoutMs)
+{
+}
+
+GaoDeRequest::~GaoDeRequest()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+void GaoDeRequest::start()
+{
+    if (m_reply)
+        return;
+    m_reply = CnAPIHelper::networkManager()->get(m_request);
+    connect(m_reply, &QNetworkReply::finished, this, &GaoDeRequest::requestFinished);
+    m_timeout.watch(m_reply);
+}
+
+void GaoDeRequest::requestFinished()
+{
+    m_timeout.stop();
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->deleteLater();
+    deleteLater();
+
+    auto* receiver = dynamic_cast<CnNetworkEngineDelegate*>(m_cnNetworkDelegate.data());
+    if (!receiver)
+        return;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (m_timeout.hasFired() || reply->error() != QNetworkReply::NoError || status.toInt() != 200) {
+        receiver->cnNetworkEngineGdResultDataFailed(nullptr, QVariant());
+        return;
+    }
+    receiver->cnNetworkEngineGdResultDataSuccess(nullptr, Json::parse(reply->readAll()).value_or(QVariant()));
+}

@@ -1,0 +1,38 @@
+#include "ServiceSettings.h"
+
+#include <AppSettings.h>
+
+QString ServiceSettings::apiHost()
+{
+    return AppSettings::value(kApiHostKey, kDefaultHost);
+}
+
+QString ServiceSettings::apiPort()
+{
+    return AppSettings::value(kApiPortKey, kDefaultApiPort);
+}
+
+qint32 ServiceSettings::signMultiplier()
+{
+    return AppSettings::intValue(kSignMultiplierKey, kDefaultSignMultiplier);
+}
+
+QByteArray ServiceSettings::formSignText()
+{
+    return AppSettings::value(kFormSignTextKey, kDefaultFormSignText).toUtf8();
+}
+
+QString ServiceSettings::regeoHost()
+{
+    return AppSettings::value(kRegeoHostKey, kDefaultHost);
+}
+
+QString ServiceSettings::regeoPort()
+{
+    return AppSettings::value(kRegeoPortKey, kDefaultApiPort);
+}
+
+QString ServiceSettings::regeoKey()
+{
+    return AppSettings::value(kRegeoKeyKey, kDefaultRegeoKey);
+}

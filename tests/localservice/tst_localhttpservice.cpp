@@ -1,0 +1,233 @@
+#include <FormBody.h>
+#include <LocalHttpService.h>
+#include <RequestSign.h>
+#include <ServiceSettings.h>
+#include <SignatureCheck.h>
+#include <TestEnvironment.h>
+
+#include <Json.h>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+struct Answer
+{
+    int status = 0;
+    QByteArray body;
+};
+
+class Client final
+{
+public:
+    explicit Client(quint16 port)
+        : m_base(QStringLiteral("http://127.0.0.1:%1").arg(port))
+    {
+    }
+
+    Answer post(const QString& pathAndQuery, const QByteArray& body, const QByteArray& type = "application/json")
+    {
+        QNetworkRequest request(QUrl(m_base + pathAndQuery, QUrl::StrictMode));
+        request.setRawHeader("Content-Type", type);
+        return wait(m_manager.post(request, body));
+    }
+
+    Answer get(const QString& pathAndQuery)
+    {
+        return wait(m_manager.get(QNetworkRequest(QUrl(m_base + pathAndQuery, QUrl::StrictMode))));
+    }
+
+private:
+    static Answer wait(QNetworkReply* reply)
+    {
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(5000);
+        Answer answer { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll() };
+        reply->deleteLater();
+        return answer;
+    }
+
+    QString m_base;
+    QNetworkAccessManager m_manager;
+};
+
+QString signQuery(const QByteArray& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(makeRequestSign(text))));
+}
+
+QVariantMap replyOf(const Answer& answer)
+{
+    return Json::parseObject(answer.body).value_or(QVariantMap());
+}
+
+} // namespace
+
+class TestLocalHttpService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void acceptsTheClientsSignatures_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint32>("multiplier");
+        QTest::newRow("json") << QByteArray(R"({"cmd":1,"request":{"a":"b"}})") << 131;
+        QTest::newRow("non-ascii") << QByteArray("{\"msg\":\"你好，世界\xf0\x9f\x9a\x95\"}") << 131;
+        QTest::newRow("empty") << QByteArray() << 131;
+        QTest::newRow("smallest hash") << QByteArray("\x80\x00\x00\x00", 4) << 256;
+        QTest::newRow("negative multiplier") << QByteArray("abcdef") << -7;
+    }
+
+    void acceptsTheClientsSignatures()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(qint32, multiplier);
+        for (int i = 0; i < 20; ++i) {
+            const QByteArray sign = makeRequestSign(text, makeRandomDigits(), multiplier);
+            QVERIFY2(SignatureCheck::isValid(text, sign, multiplier), sign.constData());
+        }
+    }
+
+    void refusesAlteredSignatures_data()
+    {
+        QTest::addColumn<QByteArray>("sign");
+        const QByteArray good = "2f405573bb2daf038792e6809eeb4fe90828e3f88b5084e0cb08";
+        QByteArray digit = good;
+        digit[3] = digit[3] == '0' ? '1' : '0';
+        QTest::newRow("digest changed") << digit;
+        QTest::newRow("xor part changed") << QByteArray(good).replace(34, 1, "3");
+        QTest::newRow("crc changed") << QByteArray(good).replace(42, 1, "0");
+        QTest::newRow("length field wrong") << QByteArray(good).replace(32, 2, "07");
+        QTest::newRow("tail length wrong") << good.chopped(2) + "07";
+        QTest::newRow("cut short") << good.left(36);
+        QTest::newRow("upper case") << good.toUpper();
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void refusesAlteredSignatures()
+    {
+        QFETCH(QByteArray, sign);
+        const QByteArray text = R"({"cmd":10031})";
+        QVERIFY(SignatureCheck::isValid(text, "2f405573bb2daf038792e6809eeb4fe90828e3f88b5084e0cb08", 131));
+        QVERIFY(!SignatureCheck::isValid(text, sign, 131));
+        QVERIFY(
+            !SignatureCheck::isValid(R"({"cmd":10032})", "2f405573bb2daf038792e6809eeb4fe90828e3f88b5084e0cb08", 131));
+    }
+
+    void answersByPathSignatureAndSession()
+    {
+        TestEnvironment env;
+        LocalHttpService service;
+        Client client(service.listen());
+        const QByteArray body = R"({"cmd":50316,"request":{"pid":"u1"}})";
+
+        Answer answer = client.post("/taxi/a/js.do?sign=" + signQuery(body), body);
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(replyOf(answer).value("cmd").toInt(), 50316);
+        QCOMPARE(replyOf(answer).value("code").toInt(), 0);
+
+        QCOMPARE(client.post("/taxi/a/js.do?sign=" + signQuery("other"), body).status, 403);
+        QCOMPARE(client.post("/taxi/a/js.do", body).status, 403);
+        const QByteArray noCommand = R"({"request":{}})";
+        QCOMPARE(client.post("/taxi/a/js.do?sign=" + signQuery(noCommand), noCommand).status, 400);
+        QCOMPARE(client.post("/taxi/x/js.do", body).status, 404);
+        QCOMPARE(client.get("/taxi/a/js.do").status, 404);
+
+        service.setSession("tok", 5);
+        const QString signedIn = "/taxi/p/js.do?token=%1&idx=%2&sign=" + signQuery(body);
+        QCOMPARE(replyOf(client.post(signedIn.arg("tok", "5"), body)).value("code").toInt(), 0);
+        QCOMPARE(replyOf(client.post(signedIn.arg("tok", "6"), body)).value("code").toInt(), -3);
+        QCOMPARE(replyOf(client.post(signedIn.arg("other", "5"), body)).value("code").toInt(), -3);
+
+        const QList<ReceivedRequest> received = service.received();
+        QCOMPARE(received.size(), 9);
+        QCOMPARE(received[0].kind, ReceivedRequest::Kind::Public);
+        QVERIFY(received[0].signatureValid);
+        QVERIFY(!received[1].signatureValid);
+        QCOMPARE(received[4].kind, ReceivedRequest::Kind::Unknown);
+        QVERIFY(!received[8].sessionValid);
+    }
+
+    void scriptedRepliesAndHeldRequests()
+    {
+        TestEnvironment env;
+        LocalHttpService service;
+        Client client(service.listen());
+        service.setReply(10031, ScriptedReply::code(10031, 1008, "frozen", QVariantList { 1 }));
+        const QByteArray body = R"({"cmd":10031})";
+        const QVariantMap reply = replyOf(client.post("/taxi/a/js.do?sign=" + signQuery(body), body));
+        QCOMPARE(reply.value("code").toInt(), 1008);
+        QCOMPARE(reply.value("msg"), QVariant("frozen"));
+        QCOMPARE(reply.value("result").toList().size(), 1);
+
+        ScriptedReply held = ScriptedReply::code(10031, 0);
+        held.hold = true;
+        service.setReply(10031, held);
+        QNetworkAccessManager manager;
+        QNetworkRequest request(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/taxi/a/js.do?sign=%2").arg(service.port()).arg(signQuery(body))));
+        request.setRawHeader("Content-Type", "application/json");
+        QNetworkReply* pending = manager.post(request, body);
+        QTRY_COMPARE(service.heldCount(), 1);
+        QVERIFY(!pending->isFinished());
+        QCOMPARE(service.received().last().answeredAt, quint64(0));
+        service.releaseHeld();
+        QTRY_VERIFY(pending->isFinished());
+        QCOMPARE(pending->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(service.received().last().answeredAt > service.received().last().arrivedAt);
+        delete pending;
+    }
+
+    void formsAreReadWithTheirFiles()
+    {
+        TestEnvironment env;
+        LocalHttpService service;
+        Client client(service.listen());
+        const QString query = "/taxi/p/form.do?token=t&idx=1&sign=" + signQuery(ServiceSettings::formSignText());
+
+        client.post(query, "cmd=30008&msg=a+b%26c%3D&empty=", "application/x-www-form-urlencoded; charset=utf-8");
+        const QByteArray multipart = "--XyZ\r\nContent-Disposition: form-data; name=\"cmd\"\r\n\r\n30001\r\n"
+                                     "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a;b.jpg\"\r\n"
+                                     "Content-Type: image/jpeg\r\n\r\n\r\n--XyZ-not-a-boundary\r\n"
+                                     "--XyZ--\r\n";
+        client.post(query, multipart, "multipart/form-data; charset=utf-8; boundary=\"XyZ\"");
+
+        const QList<ReceivedRequest> received = service.received();
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(received[0].cmd, 30008);
+        QCOMPARE(received[0].params.value("msg"), QVariant("a b&c="));
+        QCOMPARE(received[0].params.value("empty"), QVariant(""));
+        QVERIFY(received[0].signatureValid);
+        QCOMPARE(received[1].cmd, 30001);
+        QVERIFY(received[1].isMultipart);
+        QCOMPARE(received[1].files.size(), 1);
+        QCOMPARE(received[1].files[0].fileName, QString("a;b.jpg"));
+        QCOMPARE(received[1].files[0].data, QByteArray("\r\n--XyZ-not-a-boundary"));
+    }
+
+    void downloadsAndReverseGeocoding()
+    {
+        TestEnvironment env;
+        LocalHttpService service;
+        Client client(service.listen());
+        service.addFile("f1", 2, "#!AMR\nvoice", "audio/amr");
+        const Answer file = client.get("/taxi/f/js.do?fileId=f1&type=2");
+        QCOMPARE(file.status, 200);
+        QCOMPARE(file.body, QByteArray("#!AMR\nvoice"));
+        QCOMPARE(client.get("/taxi/f/js.do?fileId=f1&type=1").status, 404);
+
+        const QString regeo = "/v3/geocode/regeo?location=120.1,30.2&extensions=all&output=json&key=%1&coordsys=gps";
+        const QVariantMap answer = replyOf(client.get(regeo.arg(ServiceSettings::kDefaultRegeoKey)));
+        QCOMPARE(answer, LocalHttpService::defaultRegeoReply());
+        QCOMPARE(replyOf(client.get(regeo.arg("wrong"))).value("info"), QVariant("INVALID_USER_KEY"));
+        QCOMPARE(service.received().last().kind, ReceivedRequest::Kind::Regeo);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalHttpService)
+#include "tst_localhttpservice.moc"

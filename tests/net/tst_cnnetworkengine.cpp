@@ -1,0 +1,157 @@
+#include <CnAPIRequest.h>
+#include <CnNetworkEngine.h>
+#include <LocalServiceFixture.h>
+#include <RecordingAsker.h>
+#include <ServiceError.h>
+
+#include <QTest>
+
+using Kind = RecordingAsker::Kind;
+
+class TestCnNetworkEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sharedInstanceIsTheInstalledOne()
+    {
+        LocalServiceFixture fixture;
+        QCOMPARE(CnNetworkEngine::sharedInstance(), &fixture.engine());
+    }
+
+    void replyCodeBecomesApiErrorWithTheWholeReply()
+    {
+        LocalServiceFixture fixture;
+        fixture.signIn("u1", "tok", 1);
+        fixture.service().setReply(
+            30002, ScriptedReply::code(30002, 3003, QString::fromUtf8("订单已被抢"), QVariantMap { { "did", "d9" } }));
+        RecordingAsker asker;
+        CnAPIRequest* tag
+            = fixture.engine().cancelOrderDelegate(QVariantMap { { "pid", "u1" }, { "oid", "o1" } }, &asker);
+        QVERIFY(asker.waitForCalls(1));
+
+        const RecordingAsker::Call call = asker.calls[0];
+        QCOMPARE(call.kind, Kind::Error);
+        QCOMPARE(call.tag, tag);
+        QCOMPARE(call.engine, &fixture.engine());
+        QCOMPARE(call.error.domain, QString("CnApiErr"));
+        QCOMPARE(call.error.code, 3003);
+        QCOMPARE(call.error.userInfo.value("cmd"), QVariant(qint64(30002)));
+        QCOMPARE(call.error.userInfo.value("msg").toString(), QString::fromUtf8("订单已被抢"));
+        QCOMPARE(call.error.userInfo.value("result").toMap().value("did"), QVariant("d9"));
+        QCOMPARE(ServiceError::replyCommand(call.error), 30002);
+    }
+
+    void callBackVariantFollowsCallerInfo_data()
+    {
+        QTest::addColumn<QVariantMap>("info");
+        QTest::addColumn<qint64>("code");
+        QTest::addColumn<int>("expected");
+
+        const QVariantMap info { { "target", "row-7" } };
+        QTest::newRow("reply, no info") << QVariantMap() << qint64(0) << int(Kind::Data);
+        QTest::newRow("error, no info") << QVariantMap() << qint64(3001) << int(Kind::Error);
+        QTest::newRow("reply with info") << info << qint64(0) << int(Kind::DataWithInfo);
+        QTest::newRow("error with info") << info << qint64(3001) << int(Kind::ErrorWithInfo);
+    }
+
+    void callBackVariantFollowsCallerInfo()
+    {
+        QFETCH(QVariantMap, info);
+        QFETCH(qint64, code);
+        QFETCH(int, expected);
+        LocalServiceFixture fixture;
+        fixture.service().setReply(50309, ScriptedReply::code(50309, code));
+        RecordingAsker asker;
+        CnAPIRequest* tag
+            = fixture.engine().getOrderInfoDelegateWithInfo(QVariantMap { { "oid", "o1" } }, &asker, info);
+        QVERIFY(asker.waitForCalls(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(asker.calls.size(), 1);
+        QCOMPARE(int(asker.calls[0].kind), expected);
+        QCOMPARE(asker.calls[0].tag, tag);
+        QCOMPARE(asker.calls[0].userInfo, info);
+    }
+
+    void clearDelegateDropsRepliesAndTheRegistryEmpties()
+    {
+        LocalServiceFixture fixture;
+        RecordingAsker leaving;
+        RecordingAsker staying;
+        CnNetworkEngine& engine = fixture.engine();
+        engine.getCityConfig(&leaving);
+        engine.getUserProfile(&leaving);
+        CnAPIRequest* kept = engine.downloadQuickTaxi(&staying);
+        QCOMPARE(engine.requestArray().size(), 3);
+
+        engine.clearDelegate(&leaving);
+        QCOMPARE(engine.requestArray().size(), 3);
+        QTRY_VERIFY(engine.requestArray().isEmpty());
+        QTRY_COMPARE(fixture.service().received().size(), 3);
+        QVERIFY(leaving.calls.isEmpty());
+        QCOMPARE(staying.calls.size(), 1);
+        QCOMPARE(staying.calls[0].tag, kept);
+    }
+
+    void askerThatIsGoneGetsNothing()
+    {
+        LocalServiceFixture fixture;
+        auto asker = std::make_unique<RecordingAsker>();
+        fixture.engine().getCityConfig(asker.get());
+        asker.reset();
+        QTRY_VERIFY(fixture.engine().requestArray().isEmpty());
+        QCOMPARE(fixture.service().received().size(), 1);
+    }
+
+    void requestWithoutAskerIsStillSent()
+    {
+        LocalServiceFixture fixture;
+        fixture.engine().reportGpsAfterCommentingDriverIdLatLngDelegate("o1", "d1", 30.1, 120.2, nullptr);
+        QTRY_COMPARE(fixture.service().received().size(), 1);
+        QTRY_VERIFY(fixture.engine().requestArray().isEmpty());
+        QCOMPARE(fixture.service().received()[0].cmd, 50310);
+    }
+
+    void replyThatIsNotJsonIsAnErrorNotASuccess()
+    {
+        LocalServiceFixture fixture;
+        fixture.service().setReply(10031, ScriptedReply::raw("busy", "text/plain"));
+        RecordingAsker asker;
+        fixture.engine().getCityConfig(&asker);
+        QVERIFY(asker.waitForCalls(1));
+        QCOMPARE(asker.calls[0].kind, Kind::Error);
+        QCOMPARE(asker.calls[0].error.domain, ServiceError::kBadReplyDomain);
+    }
+
+    void outcomeOfAnUnregisteredRequestIsIgnored()
+    {
+        LocalServiceFixture fixture;
+        RecordingAsker asker;
+        CnAPIRequest* stray = CnAPIRequest::requestWithURL(QUrl("http://127.0.0.1/"));
+        stray->setTargetDelegate(&asker);
+        fixture.engine().cnAPIRequestDidSuccess(stray, QVariantMap { { "code", 0 } });
+        fixture.engine().cnAPIRequestDidFail(stray, ServiceError::serverError(500, 1));
+        QVERIFY(asker.calls.isEmpty());
+        delete stray;
+    }
+
+    void engineGoneCancelsWhatIsPending()
+    {
+        LocalServiceFixture fixture;
+        ScriptedReply slow = ScriptedReply::code(50313, 0);
+        slow.hold = true;
+        fixture.service().setReply(50313, slow);
+        RecordingAsker asker;
+        auto engine = std::make_unique<CnNetworkEngine>();
+        QPointer<CnAPIRequest> pending = engine->downloadMyFromTo(&asker);
+        QTRY_COMPARE(fixture.service().heldCount(), 1);
+        engine.reset();
+        QTRY_VERIFY(pending.isNull());
+        fixture.service().releaseHeld();
+        QCoreApplication::processEvents();
+        QVERIFY(asker.calls.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCnNetworkEngine)
+#include "tst_cnnetworkengine.moc"

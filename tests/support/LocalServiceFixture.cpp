@@ -1,0 +1,33 @@
+#include "LocalServiceFixture.h"
+
+#include <AppSettings.h>
+#include <ServiceSettings.h>
+
+LocalServiceFixture::LocalServiceFixture()
+    : m_engine(std::make_unique<CnNetworkEngine>())
+{
+    m_port = m_service.listen(0);
+    Q_ASSERT(m_port != 0);
+    const QString port = QString::number(m_port);
+    AppSettings::setOverride(ServiceSettings::kApiHostKey, QStringLiteral("127.0.0.1"));
+    AppSettings::setOverride(ServiceSettings::kApiPortKey, port);
+    AppSettings::setOverride(ServiceSettings::kRegeoHostKey, QStringLiteral("127.0.0.1"));
+    AppSettings::setOverride(ServiceSettings::kRegeoPortKey, port);
+    CnNetworkEngine::setSharedInstance(m_engine.get());
+}
+
+LocalServiceFixture::~LocalServiceFixture()
+{
+    CnNetworkEngine::setSharedInstance(nullptr);
+    m_engine.reset();
+}
+
+void LocalServiceFixture::signIn(const QString& uid, const QString& token, int idx, const QString& mobile)
+{
+    CnLoginInfo& account = m_env.loginInfo();
+    account.setUid(uid);
+    account.setToken(token);
+    account.setIdx(idx);
+    if (!mobile.isNull())
+        account.setMobile(mobile);
+}

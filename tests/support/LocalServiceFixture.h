@@ -1,0 +1,31 @@
+#pragma once
+
+#include "TestEnvironment.h"
+
+#include <CnNetworkEngine.h>
+#include <LocalHttpService.h>
+
+// A test's own service: the test stand-ins of TestEnvironment, the local test service on a free loopback
+// port with the client's settings pointing at it, and a fresh CnNetworkEngine installed as the shared one.
+// Everything goes back when it is destroyed.
+class LocalServiceFixture final
+{
+public:
+    LocalServiceFixture();
+    ~LocalServiceFixture();
+    Q_DISABLE_COPY_MOVE(LocalServiceFixture)
+
+    TestEnvironment& env() { return m_env; }
+    LocalHttpService& service() { return m_service; }
+    CnNetworkEngine& engine() { return *m_engine; }
+    quint16 port() const { return m_port; }
+
+    // Puts a signed-in passenger into the account state.
+    void signIn(const QString& uid, const QString& token, int idx, const QString& mobile = QString());
+
+private:
+    TestEnvironment m_env;
+    LocalHttpService m_service;
+    quint16 m_port = 0;
+    std::unique_ptr<CnNetworkEngine> m_engine;
+};

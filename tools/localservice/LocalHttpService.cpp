@@ -1,0 +1,285 @@
+#include "LocalHttpService.h"
+
+#include "SignatureCheck.h"
+
+#include <Json.h>
+#include <ServiceSettings.h>
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMetaEnum>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+const QString kSignedInPath = QStringLiteral("/taxi/p/js.do");
+const QString kPublicPath = QStringLiteral("/taxi/a/js.do");
+const QString kFormPath = QStringLiteral("/taxi/p/form.do");
+const QString kDownloadPath = QStringLiteral("/taxi/f/js.do");
+const QString kRegeoPath = QStringLiteral("/v3/geocode/regeo");
+constexpr int kRejectedSessionCode = -3;
+
+ReceivedRequest::Kind kindOf(QHttpServerRequest::Method method, const QString& path)
+{
+    const bool post = method == QHttpServerRequest::Method::Post;
+    const bool get = method == QHttpServerRequest::Method::Get;
+    if (post && path == kSignedInPath)
+        return ReceivedRequest::Kind::SignedIn;
+    if (post && path == kPublicPath)
+        return ReceivedRequest::Kind::Public;
+    if (post && path == kFormPath)
+        return ReceivedRequest::Kind::Form;
+    if (get && path == kDownloadPath)
+        return ReceivedRequest::Kind::Download;
+    if (get && path == kRegeoPath)
+        return ReceivedRequest::Kind::Regeo;
+    return ReceivedRequest::Kind::Unknown;
+}
+
+QString fileKey(const QString& fileId, const QString& type)
+{
+    return fileId + QLatin1Char('/') + type;
+}
+
+ScriptedReply plain(int status, const QByteArray& text)
+{
+    return ScriptedReply::raw(text, "text/plain; charset=utf-8", status);
+}
+
+} // namespace
+
+LocalHttpService::LocalHttpService(QObject* parent)
+    : QObject(parent)
+    , m_server(std::make_unique<QHttpServer>())
+{
+    m_server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        handle(request, std::move(responder));
+    });
+}
+
+LocalHttpService::~LocalHttpService() = default;
+
+quint16 LocalHttpService::listen(quint16 port)
+{
+    m_port = m_server->listen(QHostAddress::LocalHost, port);
+    return m_port;
+}
+
+void LocalHttpService::setReply(int cmd, const ScriptedReply& reply)
+{
+    m_replies.insert(cmd, reply);
+}
+
+void LocalHttpService::clearReplies()
+{
+    m_replies.clear();
+}
+
+void LocalHttpService::setRegeoReply(const std::optional<ScriptedReply>& reply)
+{
+    m_regeoReply = reply;
+}
+
+void LocalHttpService::setSession(const QString& token, int idx)
+{
+    m_session = qMakePair(token, idx);
+}
+
+void LocalHttpService::clearSession()
+{
+    m_session.reset();
+}
+
+void LocalHttpService::addFile(const QString& fileId, int type, const QByteArray& data, const QByteArray& contentType)
+{
+    m_files.insert(fileKey(fileId, QString::number(type)), qMakePair(data, contentType));
+}
+
+QList<ReceivedRequest> LocalHttpService::receivedCommand(int cmd) const
+{
+    QList<ReceivedRequest> matching;
+    for (const ReceivedRequest& request : m_received) {
+        if (request.cmd == cmd)
+            matching.append(request);
+    }
+    return matching;
+}
+
+void LocalHttpService::releaseHeld()
+{
+    std::list<Held> held;
+    held.swap(m_held);
+    for (Held& entry : held)
+        answer(*entry.responder, entry.socket, entry.reply, entry.arrival);
+}
+
+void LocalHttpService::handle(const QHttpServerRequest& request, QHttpServerResponder&& responder)
+{
+    ReceivedRequest received = record(request);
+    received.arrivedAt = ++m_sequence;
+    const ScriptedReply reply = replyFor(received);
+    const quint64 arrival = received.arrivedAt;
+    const int cmd = received.cmd;
+    m_received.append(received);
+    Q_EMIT requestReceived(cmd);
+
+    const QPointer<QTcpSocket> socket = responder.socket();
+    if (reply.hold) {
+        m_held.push_back(Held { std::make_unique<QHttpServerResponder>(std::move(responder)), socket, reply, arrival });
+    } else if (reply.delayMs > 0) {
+        auto delayed = std::make_shared<QHttpServerResponder>(std::move(responder));
+        QTimer::singleShot(
+            reply.delayMs, this, [this, delayed, socket, reply, arrival] { answer(*delayed, socket, reply, arrival); });
+    } else {
+        answer(responder, socket, reply, arrival);
+    }
+}
+
+ReceivedRequest LocalHttpService::record(const QHttpServerRequest& request) const
+{
+    ReceivedRequest received;
+    received.path = request.url().path();
+    received.kind = kindOf(request.method(), received.path);
+    received.method = QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()));
+    received.query = request.query();
+    received.contentType = request.value("Content-Type");
+    received.body = request.body();
+    readCommand(received);
+    return received;
+}
+
+void LocalHttpService::readCommand(ReceivedRequest& received) const
+{
+    const qint32 multiplier = ServiceSettings::signMultiplier();
+    const QByteArray sign = received.queryValue(QStringLiteral("sign")).toLatin1();
+    switch (received.kind) {
+    case ReceivedRequest::Kind::SignedIn:
+    case ReceivedRequest::Kind::Public:
+        if (const std::optional<QVariantMap> envelope = Json::parseObject(received.body)) {
+            received.cmd = envelope->value(QStringLiteral("cmd")).toInt();
+            received.hasRequestMember = envelope->contains(QStringLiteral("request"));
+            received.params = envelope->value(QStringLiteral("request")).toMap();
+        }
+        received.signatureValid = SignatureCheck::isValid(received.body, sign, multiplier);
+        break;
+    case ReceivedRequest::Kind::Form: {
+        const FormBody form = FormBody::parse(received.contentType, received.body);
+        received.isMultipart = form.isMultipart;
+        received.formFields = form.fields;
+        received.files = form.files;
+        received.cmd = form.value(QStringLiteral("cmd")).toInt();
+        for (const auto& [key, value] : form.fields) {
+            if (key != QLatin1String("cmd"))
+                received.params.insert(key, value);
+        }
+        received.signatureValid = SignatureCheck::isValid(ServiceSettings::formSignText(), sign, multiplier);
+        break;
+    }
+    default:
+        break;
+    }
+    const bool signedIn
+        = received.kind == ReceivedRequest::Kind::SignedIn || received.kind == ReceivedRequest::Kind::Form;
+    if (signedIn && m_session) {
+        received.sessionValid = received.queryValue(QStringLiteral("token")) == m_session->first
+            && received.query.hasQueryItem(QStringLiteral("idx"))
+            && received.queryValue(QStringLiteral("idx")) == QString::number(m_session->second);
+    }
+}
+
+ScriptedReply LocalHttpService::replyFor(const ReceivedRequest& received) const
+{
+    switch (received.kind) {
+    case ReceivedRequest::Kind::SignedIn:
+    case ReceivedRequest::Kind::Public:
+    case ReceivedRequest::Kind::Form:
+        return apiReply(received);
+    case ReceivedRequest::Kind::Download:
+        return downloadReply(received);
+    case ReceivedRequest::Kind::Regeo:
+        return regeoReply(received);
+    case ReceivedRequest::Kind::Unknown:
+        break;
+    }
+    return plain(404, "not found");
+}
+
+ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received) const
+{
+    if (received.cmd == 0)
+        return plain(400, "no command");
+    if (!received.signatureValid)
+        return plain(403, "bad signature");
+    if (!received.sessionValid)
+        return ScriptedReply::code(received.cmd, kRejectedSessionCode, QStringLiteral("invalid token"));
+    return m_replies.value(received.cmd, ScriptedReply::code(received.cmd, 0));
+}
+
+ScriptedReply LocalHttpService::downloadReply(const ReceivedRequest& received) const
+{
+    const auto file = m_files.constFind(
+        fileKey(received.queryValue(QStringLiteral("fileId")), received.queryValue(QStringLiteral("type"))));
+    if (file == m_files.constEnd())
+        return plain(404, "no such file");
+    return ScriptedReply::raw(file->first, file->second);
+}
+
+ScriptedReply LocalHttpService::regeoReply(const ReceivedRequest& received) const
+{
+    if (received.queryValue(QStringLiteral("key")) != ServiceSettings::regeoKey()) {
+        return ScriptedReply::json(QVariantMap {
+            { QStringLiteral("status"), QStringLiteral("0") },
+            { QStringLiteral("info"), QStringLiteral("INVALID_USER_KEY") },
+            { QStringLiteral("infocode"), QStringLiteral("10001") },
+        });
+    }
+    return m_regeoReply.value_or(ScriptedReply::json(defaultRegeoReply()));
+}
+
+void LocalHttpService::answer(
+    QHttpServerResponder& responder, const QPointer<QTcpSocket>& socket, const ScriptedReply& reply, quint64 arrival)
+{
+    if (!socket || !socket->isOpen())
+        return;
+    responder.write(reply.body, { { QByteArrayLiteral("Content-Type"), reply.contentType } },
+        static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    for (ReceivedRequest& request : m_received) {
+        if (request.arrivedAt == arrival)
+            request.answeredAt = ++m_sequence;
+    }
+}
+
+QVariantMap LocalHttpService::defaultRegeoReply()
+{
+    const QVariantMap component {
+        { QStringLiteral("province"), QStringLiteral("浙江省") },
+        { QStringLiteral("city"), QStringLiteral("杭州市") },
+        { QStringLiteral("district"), QStringLiteral("西湖区") },
+        { QStringLiteral("streetNumber"),
+            QVariantMap { { QStringLiteral("street"), QStringLiteral("文三路") },
+                { QStringLiteral("number"), QStringLiteral("90号") } } },
+        { QStringLiteral("neighborhood"),
+            QVariantMap { { QStringLiteral("name"), QVariantList() }, { QStringLiteral("type"), QVariantList() } } },
+    };
+    const QVariantMap regeocode {
+        { QStringLiteral("formatted_address"), QStringLiteral("浙江省杭州市西湖区文三路90号") },
+        { QStringLiteral("addressComponent"), component },
+        { QStringLiteral("pois"),
+            QVariantList { QVariantMap { { QStringLiteral("name"), QStringLiteral("东部软件园") } } } },
+        { QStringLiteral("roadinters"),
+            QVariantList { QVariantMap { { QStringLiteral("first_name"), QStringLiteral("文三路") },
+                { QStringLiteral("second_name"), QStringLiteral("学院路") },
+                { QStringLiteral("direction"), QStringLiteral("东北") } } } },
+        { QStringLiteral("roads"),
+            QVariantList { QVariantMap { { QStringLiteral("name"), QStringLiteral("学院路") },
+                { QStringLiteral("direction"), QStringLiteral("东") } } } },
+    };
+    return QVariantMap {
+        { QStringLiteral("status"), QStringLiteral("1") },
+        { QStringLiteral("info"), QStringLiteral("OK") },
+        { QStringLiteral("infocode"), QStringLiteral("10000") },
+        { QStringLiteral("regeocode"), regeocode },
+    };
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ReceivedRequest.h"
+#include "ScriptedReply.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <list>
+#include <memory>
+#include <optional>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+class QTcpSocket;
+
+// The HTTP side of the local test service, on 127.0.0.1 only. It speaks the service's API:
+//   POST /taxi/p/js.do, /taxi/a/js.do   JSON commands; the signature is checked over the exact body
+//   POST /taxi/p/form.do                form commands (URL-encoded or multipart); signed over the form text
+//   GET  /taxi/f/js.do?fileId=&type=    files put in with addFile()
+//   GET  /v3/geocode/regeo              reverse geocoding, checked against the configured key
+// A request whose signature does not check gets status 403. When a session is set, a signed-in request
+// with another token or index gets the reply code -3. Every command gets its scripted reply, or
+// {"cmd": N, "code": 0, "msg": "", "result": {}}. Everything that arrives is recorded for tests.
+// Tests link it and steer it; the localservice program runs it beside the app.
+class LocalHttpService final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LocalHttpService(QObject* parent = nullptr);
+    ~LocalHttpService() override;
+    Q_DISABLE_COPY_MOVE(LocalHttpService)
+
+    // Listens on 127.0.0.1; port 0 takes a free one. Returns the port, or 0 when it cannot listen.
+    quint16 listen(quint16 port = 0);
+    quint16 port() const { return m_port; }
+
+    void setReply(int cmd, const ScriptedReply& reply);
+    void clearReplies();
+    void setRegeoReply(const std::optional<ScriptedReply>& reply);
+    void setSession(const QString& token, int idx);
+    void clearSession();
+    void addFile(const QString& fileId, int type, const QByteArray& data, const QByteArray& contentType);
+
+    QList<ReceivedRequest> received() const { return m_received; }
+    // The requests of one command, in the order they arrived.
+    QList<ReceivedRequest> receivedCommand(int cmd) const;
+    void clearReceived() { m_received.clear(); }
+    int heldCount() const { return static_cast<int>(m_held.size()); }
+    // Answers every held request with its scripted reply.
+    void releaseHeld();
+
+    // The reverse-geocoding answer given when no reply is scripted.
+    static QVariantMap defaultRegeoReply();
+
+Q_SIGNALS:
+    void requestReceived(int cmd);
+
+private:
+    struct Held
+    {
+        std::unique_ptr<QHttpServerResponder> responder;
+        QPointer<QTcpSocket> socket;
+        ScriptedReply reply;
+        quint64 arrival;
+    };
+
+    void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    ReceivedRequest record(const QHttpServerRequest& request) const;
+    void readCommand(ReceivedRequest& received) const;
+    ScriptedReply replyFor(const ReceivedRequest& received) const;
+    ScriptedReply apiReply(const ReceivedRequest& received) const;
+    ScriptedReply downloadReply(const ReceivedRequest& received) const;
+    ScriptedReply regeoReply(const ReceivedRequest& received) const;
+    void answer(QHttpServerResponder& responder, const QPointer<QTcpSocket>& socket, const ScriptedReply& reply,
+        quint64 arrival);
+
+    std::unique_ptr<QHttpServer> m_server;
+    quint16 m_port = 0;
+    QHash<int, ScriptedReply> m_replies;
+    std::optional<ScriptedReply> m_regeoReply;
+    std::optional<QPair<QString, int>> m_session;
+    QHash<QString, QPair<QByteArray, QByteArray>> m_files;
+    QList<ReceivedRequest> m_received;
+    std::list<Held> m_held;
+    quint64 m_sequence = 0;
+};

@@ -1,0 +1,30 @@
+#include "ScriptedReply.h"
+
+#include <Json.h>
+
+ScriptedReply ScriptedReply::json(const QVariantMap& object, int status)
+{
+    ScriptedReply reply;
+    reply.status = status;
+    reply.body = Json::serialize(object);
+    return reply;
+}
+
+ScriptedReply ScriptedReply::code(int cmd, qint64 code, const QString& msg, const QVariant& result)
+{
+    return json(QVariantMap {
+        { QStringLiteral("cmd"), cmd },
+        { QStringLiteral("code"), code },
+        { QStringLiteral("msg"), msg },
+        { QStringLiteral("result"), result },
+    });
+}
+
+ScriptedReply ScriptedReply::raw(const QByteArray& body, const QByteArray& contentType, int status)
+{
+    ScriptedReply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.contentType = contentType;
+    return reply;
+}

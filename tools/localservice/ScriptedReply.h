@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+// How the local test service answers one request: status, body and content type, and when: at once,
+// after a delay, or only when the test releases held requests.
+struct ScriptedReply
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = QByteArrayLiteral("application/json");
+    int delayMs = 0;
+    bool hold = false;
+
+    static ScriptedReply json(const QVariantMap& object, int status = 200);
+    // {"cmd": cmd, "code": code, "msg": msg, "result": result}
+    static ScriptedReply code(
+        int cmd, qint64 code, const QString& msg = QString(), const QVariant& result = QVariantMap());
+    static ScriptedReply raw(const QByteArray& body, const QByteArray& contentType, int status = 200);
+};
