@@ -1,0 +1,8 @@
+#pragma once
+
+// A position on the earth in degrees.
+struct Coordinate
+{
+    double latitude = 0;
+    double longitude = 0;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Coordinate.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+class ChatMessage;
+class HistroyList;
+class LocalStore;
+class WaitingScreenPresenter;
+
+// The application's operations on its store of orders and conversations: look up, create and update
+// the signed-in passenger's orders, add conversation messages with their unread bookkeeping, count
+// unread messages, track the order on screen, and bring back the waiting screen of an order that was
+// still waiting for a driver when the app last went away. Owned by the application object, which
+// offers these operations to the screens; the account state, user defaults and scheduler are reached
+// through their shared instances so a test can put its own in place.
+class StoreOperations final : public QObject
+{
+    Q_OBJECT
+public:
+    // Kinds of totalUnreadMsgCount.
+    enum UnreadKind { UnreadOrders = 1, UnreadAssistant = 2, UnreadAll = 0 };
+
+    static inline const QString kOrderIdForLaunch = QStringLiteral("orderIdForLaunch");
+    static inline const QString kOrderInfoForLaunch = QStringLiteral("orderInfoForLaunch");
+    static inline const QString kOrderAudioForLaunch = QStringLiteral("orderAudioForLaunch");
+    static constexpr qint64 kPresentDelayMs = 1000;
+
+    // The store file defaults to the documents folder's "CoreData/data.sqlite".
+    explicit StoreOperations(const QString& storePath = QString(), QObject* parent = nullptr);
+    ~StoreOperations() override;
+    Q_DISABLE_COPY_MOVE(StoreOperations)
+
+    // The store, opened on first use and kept for the whole run.
+    LocalStore* managedObjectContext();
+    // Who shows a kept waiting order again; the owner clears it before it goes away.
+    void setWaitingScreenPresenter(WaitingScreenPresenter* presenter) { m_presenter = presenter; }
+
+    std::shared_ptr<HistroyList> histroyItemForOrderId(const QString& orderId);
+    // Rows of that user without a driver, in no particular order; empty for an empty id.
+    QList<std::shared_ptr<HistroyList>> getUnfinishOrder(const QString& userId);
+    // A new row filled from the ride-request record; null for a null order id or an unavailable store.
+    std::shared_ptr<HistroyList> addNewHistroyItemPassengerId(const QString& orderId, const QString& passengerId);
+    // Sets the rating, remark and order state given (an invalid QVariant or a null text sets nothing)
+    // on the user's row of the order; an empty user id means the signed-in passenger.
+    void updateHistroyItemUseridCommentEvaluateReamrkOrderState(const QString& orderId, const QString& userId,
+        const QVariant& comment, const QString& evaluateReamrk, const QVariant& orderState);
+    std::shared_ptr<ChatMessage>
+    addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(const QString& content,
+        int side, int type, const QString& mediaPath, const QVariant& additionalInfo,
+        const std::optional<Coordinate>& gpsInfo, double upTime, const std::shared_ptr<HistroyList>& item,
+        bool isReceive);
+    qint64 totalUnreadMsgCount(int kind);
+
+    QString currentActiveOrderId() const { return m_currentActiveOrderId; }
+    void setCurrentActiveOrderId(const QString& orderId);
+
+    // Set while a kept waiting order is about to be shown again; acceptances are parked meanwhile.
+    bool waitingForPresent() const { return m_waitingForPresent; }
+    void setWaitingForPresent(bool waiting) { m_waitingForPresent = waiting; }
+    void checkUnHandledOrder();
+    void presentWaitingView(const QString& orderId);
+
+private:
+    QString m_storePath;
+    std::unique_ptr<LocalStore> m_store;
+    WaitingScreenPresenter* m_presenter = nullptr;
+    QString m_currentActiveOrderId;
+    bool m_waitingForPresent = false;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Entity.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+class StoreObject;
+
+// What to fetch from the store: the rows of one entity that meet every condition, in the given order.
+// The same request is evaluated by SQL over the saved rows (with every value bound as a parameter) and
+// in memory over rows with unsaved changes, so both give the same answer.
+class FetchRequest final
+{
+public:
+    enum class Test { Equal, NotEqual, IsNull, IsNotNull, BelongsTo };
+
+    struct Condition
+    {
+        int attribute = -1;
+        Test test = Test::Equal;
+        QVariant value;
+        std::shared_ptr<StoreObject> owner;
+    };
+
+    struct SortKey
+    {
+        int attribute;
+        bool ascending;
+    };
+
+    explicit FetchRequest(const Entity& entity);
+
+    const Entity& entity() const { return *m_entity; }
+
+    // An equal test against nothing is a test for nothing, as it is for the phone's predicates.
+    FetchRequest& equal(int attribute, const QVariant& value);
+    // Also true for a row where the attribute is not set.
+    FetchRequest& notEqual(int attribute, const QVariant& value);
+    FetchRequest& isNull(int attribute);
+    FetchRequest& isNotNull(int attribute);
+    // Rows owned by the given row (a message of an order).
+    FetchRequest& belongsTo(const std::shared_ptr<StoreObject>& owner);
+    FetchRequest& sortBy(int attribute, bool ascending = true);
+    // At most this many rows; 0 for all.
+    FetchRequest& limit(int count);
+
+    const QList<Condition>& conditions() const { return m_conditions; }
+    const QList<SortKey>& sortKeys() const { return m_sortKeys; }
+    int fetchLimit() const { return m_limit; }
+
+    bool matches(const StoreObject& object) const;
+    // The request's order, with the row id (unsaved rows last, in the order they were made) breaking ties.
+    bool lessThan(const StoreObject& left, const StoreObject& right) const;
+
+    // " WHERE ..." (or nothing) with its values appended to bindings, and " ORDER BY ...".
+    QString whereClause(QVariantList& bindings) const;
+    QString orderClause() const;
+
+    static QString quoted(const QString& identifier);
+
+private:
+    const Entity* m_entity;
+    QList<Condition> m_conditions;
+    QList<SortKey> m_sortKeys;
+    int m_limit = 0;
+};

@@ -1,0 +1,270 @@
+#include "LocalStore.h"
+
+#include "StoreLog.h"
+#include "StoreSchema.h"
+
+#include <Scheduler.h>
+
+#include <QAtomicInteger>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+Q_LOGGING_CATEGORY(lcStore, "lantu.store")
+
+namespace {
+
+const QString kDriver = QStringLiteral("QSQLITE");
+// SQLite's result codes for a damaged file and for a file that is not a database.
+const QString kSqliteCorrupt = QStringLiteral("11");
+const QString kSqliteNotADatabase = QStringLiteral("26");
+
+QString nextConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("LocalStore-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+} // namespace
+
+LocalStore::LocalStore(const QString& filePath, QObject* parent)
+    : QObject(parent)
+    , m_path(filePath)
+    , m_connectionName(nextConnectionName())
+{
+    open();
+}
+
+LocalStore::~LocalStore()
+{
+    closeConnection();
+}
+
+void LocalStore::open()
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    Error error;
+    if (openFile(&error)) {
+        m_available = true;
+        return;
+    }
+    if (error.code == Corrupt && QFileInfo(m_path).isFile()) {
+        closeConnection();
+        m_movedAside = moveAside();
+        Error retry;
+        if (!m_movedAside.isEmpty() && openFile(&retry)) {
+            m_available = true;
+            m_openError = error;
+            m_openError.userInfo.insert(QStringLiteral("movedTo"), m_movedAside);
+            reportOpenError();
+            return;
+        }
+        if (!m_movedAside.isEmpty())
+            error = retry;
+    }
+    closeConnection();
+    m_openError = error;
+    reportOpenError();
+}
+
+bool LocalStore::openFile(Error* error)
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        m_db = QSqlDatabase::addDatabase(kDriver, m_connectionName);
+    m_db.setDatabaseName(m_path);
+    if (!m_db.open()) {
+        *error = failure(Unavailable, m_db.lastError());
+        return false;
+    }
+    QSqlQuery query(m_db);
+    const auto pragma = [&](const QString& statement) {
+        if (query.exec(statement))
+            return true;
+        const QSqlError sqlError = query.lastError();
+        const QString code = sqlError.nativeErrorCode();
+        *error = failure(code == kSqliteCorrupt || code == kSqliteNotADatabase ? Corrupt : Unavailable, sqlError);
+        return false;
+    };
+    // Everything that only reads comes first, so a damaged file or one of a newer version is left as
+    // it was found.
+    if (!pragma(QStringLiteral("PRAGMA foreign_keys = ON")) || !pragma(QStringLiteral("PRAGMA quick_check")))
+        return false;
+    const QString check = query.next() ? query.value(0).toString() : QString();
+    query.finish();
+    if (check != QLatin1String("ok")) {
+        *error = failure(Corrupt, QStringLiteral("integrity check: %1").arg(check));
+        return false;
+    }
+    if (!StoreSchema::isSupported(m_db, error))
+        return false;
+    if (!pragma(QStringLiteral("PRAGMA journal_mode = WAL")) || !pragma(QStringLiteral("PRAGMA synchronous = NORMAL")))
+        return false;
+    query.finish();
+    return StoreSchema::migrate(m_db, error);
+}
+
+void LocalStore::closeConnection()
+{
+    qDeleteAll(m_queries);
+    m_queries.clear();
+    for (Statements& made : m_statements) {
+        made.insertQuery = made.removeQuery = nullptr;
+        made.updateQueries.clear();
+    }
+    m_begin = m_commit = m_rollback = nullptr;
+    if (m_db.isValid())
+        m_db.close();
+    m_db = QSqlDatabase();
+    if (QSqlDatabase::contains(m_connectionName))
+        QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QString LocalStore::moveAside()
+{
+    const QString stamp
+        = QDateTime::fromMSecsSinceEpoch(Scheduler::instance()->now()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = m_path + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo::exists(target + QStringLiteral("-wal")); ++n)
+        target = m_path + QStringLiteral(".corrupt-%1-%2").arg(stamp).arg(n);
+    if (!QFile::rename(m_path, target)) {
+        qCWarning(lcStore) << "could not move the damaged store" << m_path << "aside";
+        return QString();
+    }
+    // The journal files belong to the damaged file; they go with it, never into the new one.
+    for (const QString& suffix : { QStringLiteral("-wal"), QStringLiteral("-shm") }) {
+        if (QFileInfo::exists(m_path + suffix))
+            QFile::rename(m_path + suffix, target + suffix);
+    }
+    return target;
+}
+
+void LocalStore::reportOpenError()
+{
+    QStringList details;
+    for (auto it = m_openError.userInfo.constBegin(); it != m_openError.userInfo.constEnd(); ++it)
+        details.append(it.key() + QLatin1Char('=') + it.value().toString());
+    qCWarning(lcStore).noquote() << QStringLiteral("Unresolved error %1, {%2}")
+                                        .arg(m_openError.description(), details.join(QStringLiteral(", ")));
+    if (!m_movedAside.isEmpty() && m_available)
+        qCWarning(lcStore) << "the damaged store was moved to" << m_movedAside << "and a new one started";
+}
+
+void LocalStore::objectDidChange(StoreObject& object)
+{
+    if (object.m_state != StoreObject::State::Clean)
+        return;
+    object.m_state = StoreObject::State::Updated;
+    EntityState& entity = state(object.entity());
+    entity.pending.emplace(object.m_sequence, object.shared_from_this());
+    entity.pendingIds.insert(object.m_id);
+}
+
+std::shared_ptr<StoreObject> LocalStore::liveObject(const Entity& entity, qint64 id)
+{
+    EntityState& rows = state(entity);
+    const auto it = rows.live.constFind(id);
+    if (it == rows.live.constEnd())
+        return {};
+    if (std::shared_ptr<StoreObject> object = it->lock())
+        return object;
+    rows.live.erase(it);
+    return {};
+}
+
+void LocalStore::registerLive(const std::shared_ptr<StoreObject>& object)
+{
+    EntityState& rows = state(object->entity());
+    rows.live.insert(object->m_id, object);
+    sweepLive(rows);
+}
+
+// Rows nobody holds any more leave the table now and then, so it does not grow with every row ever read.
+void LocalStore::sweepLive(EntityState& rows)
+{
+    if (rows.live.size() < rows.sweepAt)
+        return;
+    for (auto it = rows.live.begin(); it != rows.live.end();)
+        it = it->expired() ? rows.live.erase(it) : std::next(it);
+    rows.sweepAt = std::max<qsizetype>(1024, rows.live.size() * 2);
+}
+
+void LocalStore::adopt(const std::shared_ptr<StoreObject>& object, StoreObject::State state)
+{
+    object->m_store = this;
+    object->m_sequence = m_nextSequence++;
+    object->m_state = state;
+}
+
+QSqlQuery* LocalStore::prepared(const QString& sql, Error* error)
+{
+    if (QSqlQuery* query = m_queries.value(sql))
+        return query;
+    auto query = std::make_unique<QSqlQuery>(m_db);
+    query->setForwardOnly(true);
+    if (!query->prepare(sql)) {
+        *error = failure(Failed, query->lastError());
+        return nullptr;
+    }
+    m_queries.insert(sql, query.get());
+    return query.release();
+}
+
+bool LocalStore::run(QSqlQuery* query, const QVariantList& bindings, Error* error)
+{
+    for (qsizetype i = 0; i < bindings.size(); ++i)
+        query->bindValue(int(i), bindings[i]);
+    if (query->exec())
+        return true;
+    *error = failure(Failed, query->lastError());
+    query->finish();
+    return false;
+}
+
+QSqlQuery* LocalStore::prepared(QSqlQuery*& kept, const QString& sql, Error* error)
+{
+    if (!kept)
+        kept = prepared(sql, error);
+    return kept;
+}
+
+bool LocalStore::runStatement(QSqlQuery*& kept, const QString& sql, Error* error)
+{
+    QSqlQuery* query = prepared(kept, sql, error);
+    if (!query || !run(query, {}, error))
+        return false;
+    query->finish();
+    return true;
+}
+
+bool LocalStore::ensureAvailable(Error* error) const
+{
+    if (m_available)
+        return true;
+    if (error)
+        *error = failure(Unavailable, QStringLiteral("the store is not available"));
+    return false;
+}
+
+QString LocalStore::selectColumns(const Entity& entity)
+{
+    QStringList columns { FetchRequest::quoted(QStringLiteral("id")) };
+    for (const Entity::Attribute& attribute : entity.attributes)
+        columns.append(FetchRequest::quoted(attribute.name));
+    if (!entity.ownerColumn.isEmpty())
+        columns.append(FetchRequest::quoted(entity.ownerColumn));
+    return columns.join(QStringLiteral(", "));
+}
+
+Error LocalStore::failure(ErrorCode code, const QSqlError& error)
+{
+    return { kErrorDomain, code,
+        { { QStringLiteral("message"), error.text() }, { QStringLiteral("sqlite"), error.nativeErrorCode() } } };
+}
+
+Error LocalStore::failure(ErrorCode code, const QString& message)
+{
+    return { kErrorDomain, code, { { QStringLiteral("message"), message } } };
+}

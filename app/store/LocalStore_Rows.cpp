@@ -1,0 +1,392 @@
+#include "ChatMessage.h"
+#include "HistroyList.h"
+#include "LocalStore.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// A column's value in the attribute's kind; the driver already gives most columns in the right one.
+QVariant columnValue(Entity::Kind kind, const QVariant& value)
+{
+    switch (kind) {
+    case Entity::Kind::Text:
+        return value.typeId() == QMetaType::QString ? value : QVariant(value.toString());
+    case Entity::Kind::Integer:
+        return value.typeId() == QMetaType::LongLong ? value : QVariant(value.toLongLong());
+    case Entity::Kind::Real:
+        return value.typeId() == QMetaType::Double ? value : QVariant(value.toDouble());
+    case Entity::Kind::Boolean:
+        return value.toLongLong() != 0;
+    }
+    return {};
+}
+
+QString table(const Entity& entity)
+{
+    return FetchRequest::quoted(entity.name);
+}
+
+QStringList writtenColumns(const Entity& entity)
+{
+    QStringList columns;
+    for (const Entity::Attribute& attribute : entity.attributes)
+        columns.append(FetchRequest::quoted(attribute.name));
+    if (!entity.ownerColumn.isEmpty())
+        columns.append(FetchRequest::quoted(entity.ownerColumn));
+    return columns;
+}
+
+} // namespace
+
+std::shared_ptr<StoreObject> LocalStore::insertNewObject(const Entity& entity)
+{
+    if (!m_available)
+        return {};
+    std::shared_ptr<StoreObject> object = entity.create();
+    adopt(object, StoreObject::State::Inserted);
+    state(entity).pending.emplace(object->m_sequence, object);
+    return object;
+}
+
+void LocalStore::deleteObject(const std::shared_ptr<StoreObject>& object)
+{
+    if (!object || object->m_store != this || object->isDeleted())
+        return;
+    EntityState& rows = state(object->entity());
+    if (object->m_state == StoreObject::State::Inserted) {
+        rows.pending.erase(object->m_sequence);
+        object->m_state = StoreObject::State::Removed;
+        object->m_store = nullptr;
+    } else {
+        object->m_state = StoreObject::State::Deleted;
+        rows.pending.emplace(object->m_sequence, object);
+        rows.pendingIds.insert(object->m_id);
+    }
+    // An order's messages go with it, saved or not.
+    if (&object->entity() == &HistroyList::entityDescription()) {
+        const auto messages = fetchObjects(FetchRequest(ChatMessage::entityDescription()).belongsTo(object));
+        for (const std::shared_ptr<StoreObject>& message : messages)
+            deleteObject(message);
+    }
+}
+
+bool LocalStore::hasChanges() const
+{
+    return std::any_of(
+        m_entities.begin(), m_entities.end(), [](const EntityState& rows) { return !rows.pending.empty(); });
+}
+
+Error LocalStore::save()
+{
+    Error error;
+    if (!ensureAvailable(&error))
+        return error;
+    if (!hasChanges())
+        return {};
+    if (!runStatement(m_begin, QStringLiteral("BEGIN"), &error))
+        return error;
+
+    // Owners are written before the rows they own, and owned rows are deleted before their owners.
+    QHash<const StoreObject*, qint64> newIds;
+    bool written = true;
+    for (EntityState& rows : m_entities) {
+        for (auto& [sequence, object] : rows.pending) {
+            if (written && object->m_state == StoreObject::State::Inserted) {
+                qint64 id = 0;
+                written = writeInsert(*object, newIds, &id, &error);
+                newIds.insert(object.get(), id);
+            }
+        }
+    }
+    for (EntityState& rows : m_entities) {
+        for (auto& [sequence, object] : rows.pending) {
+            if (written && object->m_state == StoreObject::State::Updated)
+                written = writeUpdate(*object, newIds, &error);
+        }
+    }
+    for (auto rows = m_entities.rbegin(); rows != m_entities.rend(); ++rows) {
+        for (auto& [sequence, object] : rows->pending) {
+            if (written && object->m_state == StoreObject::State::Deleted)
+                written = writeDelete(*object, &error);
+        }
+    }
+    if (!written || !runStatement(m_commit, QStringLiteral("COMMIT"), &error)) {
+        Error ignored;
+        runStatement(m_rollback, QStringLiteral("ROLLBACK"), &ignored);
+        return error;
+    }
+
+    StoreChanges changes;
+    for (EntityState& rows : m_entities) {
+        for (auto& [sequence, object] : rows.pending) {
+            object->m_changed = 0;
+            switch (object->m_state) {
+            case StoreObject::State::Inserted:
+                object->m_id = newIds.value(object.get());
+                object->m_state = StoreObject::State::Clean;
+                registerLive(object);
+                changes.inserted.append(object);
+                break;
+            case StoreObject::State::Updated:
+                object->m_state = StoreObject::State::Clean;
+                changes.updated.append(object);
+                break;
+            case StoreObject::State::Deleted:
+                object->m_state = StoreObject::State::Removed;
+                object->m_store = nullptr;
+                rows.live.remove(object->m_id);
+                changes.deleted.append(object);
+                break;
+            case StoreObject::State::Clean:
+            case StoreObject::State::Removed:
+                break;
+            }
+        }
+        rows.pending.clear();
+        rows.pendingIds.clear();
+    }
+    Q_EMIT didSave(changes);
+    return {};
+}
+
+qint64 LocalStore::ownerRowId(const StoreObject& object, const QHash<const StoreObject*, qint64>& newIds) const
+{
+    const std::shared_ptr<StoreObject> owner = object.owner();
+    if (!owner)
+        return object.ownerId();
+    return owner->m_id != 0 ? owner->m_id : newIds.value(owner.get());
+}
+
+LocalStore::Statements& LocalStore::statements(const Entity& entity)
+{
+    Statements& made = m_statements[entity.index];
+    if (!made.insert.isEmpty())
+        return made;
+    const QStringList columns = writtenColumns(entity);
+    made.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table(entity), columns.join(QStringLiteral(", ")),
+                          QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    made.remove = QStringLiteral("DELETE FROM %1 WHERE \"id\" = ?").arg(table(entity));
+    made.select = QStringLiteral("SELECT %1 FROM %2").arg(selectColumns(entity), table(entity));
+    return made;
+}
+
+bool LocalStore::writeInsert(
+    StoreObject& object, const QHash<const StoreObject*, qint64>& newIds, qint64* id, Error* error)
+{
+    Statements& made = statements(object.entity());
+    QSqlQuery* query = prepared(made.insertQuery, made.insert, error);
+    if (!query)
+        return false;
+    QVariantList values(object.m_values.begin(), object.m_values.end());
+    if (!object.entity().ownerColumn.isEmpty()) {
+        const qint64 owner = ownerRowId(object, newIds);
+        values.append(owner != 0 ? QVariant(owner) : QVariant());
+    }
+    if (!run(query, values, error))
+        return false;
+    *id = query->lastInsertId().toLongLong();
+    query->finish();
+    return true;
+}
+
+// Only the columns that changed are written, so adding a message rewrites two values of its order
+// rather than all of them.
+bool LocalStore::writeUpdate(StoreObject& object, const QHash<const StoreObject*, qint64>& newIds, Error* error)
+{
+    const Entity& entity = object.entity();
+    const quint64 changed = object.m_changed;
+    if (changed == 0)
+        return true;
+    Statements& made = statements(entity);
+    QSqlQuery*& kept = made.updateQueries[changed];
+    QVariantList values;
+    QStringList assignments;
+    for (int i = 0; i < int(entity.attributes.size()); ++i) {
+        if (changed & (quint64(1) << i)) {
+            values.append(object.m_values[i]);
+            if (!kept)
+                assignments.append(FetchRequest::quoted(entity.attributes[i].name) + QStringLiteral(" = ?"));
+        }
+    }
+    if (changed & (quint64(1) << StoreObject::kOwner)) {
+        const qint64 owner = ownerRowId(object, newIds);
+        values.append(owner != 0 ? QVariant(owner) : QVariant());
+        if (!kept)
+            assignments.append(FetchRequest::quoted(entity.ownerColumn) + QStringLiteral(" = ?"));
+    }
+    values.append(object.m_id);
+    const QString sql = kept ? QString()
+                             : QStringLiteral("UPDATE %1 SET %2 WHERE \"id\" = ?")
+                                   .arg(table(entity), assignments.join(QStringLiteral(", ")));
+    QSqlQuery* query = prepared(kept, sql, error);
+    if (!query || !run(query, values, error))
+        return false;
+    query->finish();
+    return true;
+}
+
+bool LocalStore::writeDelete(StoreObject& object, Error* error)
+{
+    Statements& made = statements(object.entity());
+    QSqlQuery* query = prepared(made.removeQuery, made.remove, error);
+    if (!query || !run(query, { object.m_id }, error))
+        return false;
+    query->finish();
+    return true;
+}
+
+QList<std::shared_ptr<StoreObject>> LocalStore::readObjects(QSqlQuery* query, const Entity& entity, bool skipPending)
+{
+    EntityState& rows = state(entity);
+    const int attributeCount = int(entity.attributes.size());
+    const bool owned = !entity.ownerColumn.isEmpty();
+    QList<std::shared_ptr<StoreObject>> objects;
+    while (query->next()) {
+        const qint64 id = query->value(0).toLongLong();
+        if (skipPending && rows.pendingIds.contains(id))
+            continue;
+        std::weak_ptr<StoreObject>& slot = rows.live[id];
+        std::shared_ptr<StoreObject> object = slot.lock();
+        if (!object) {
+            object = entity.create();
+            adopt(object, StoreObject::State::Clean);
+            object->m_id = id;
+            for (int i = 0; i < attributeCount; ++i) {
+                const QVariant value = query->value(i + 1);
+                if (!value.isNull())
+                    object->m_values[i] = columnValue(entity.attributes[i].kind, value);
+            }
+            if (owned)
+                object->setOwnerFromStore(query->value(attributeCount + 1).toLongLong());
+            slot = object;
+        }
+        objects.append(std::move(object));
+    }
+    query->finish();
+    sweepLive(rows);
+    return objects;
+}
+
+QList<std::shared_ptr<StoreObject>> LocalStore::fetchObjects(const FetchRequest& request, Error* error)
+{
+    Error failed;
+    if (!ensureAvailable(error))
+        return {};
+    const Entity& entity = request.entity();
+    EntityState& rows = state(entity);
+    const bool pending = !rows.pending.empty();
+    QVariantList bindings;
+    QString sql = statements(entity).select + request.whereClause(bindings) + request.orderClause();
+    if (request.fetchLimit() > 0 && !pending) {
+        sql += QStringLiteral(" LIMIT ?");
+        bindings.append(request.fetchLimit());
+    }
+    QSqlQuery* query = prepared(sql, &failed);
+    if (!query || !run(query, bindings, &failed)) {
+        if (error)
+            *error = failed;
+        return {};
+    }
+    QList<std::shared_ptr<StoreObject>> objects = readObjects(query, entity, pending);
+    if (!pending)
+        return objects;
+    for (auto& [sequence, object] : rows.pending) {
+        if (!object->isDeleted() && request.matches(*object))
+            objects.append(object);
+    }
+    std::stable_sort(objects.begin(), objects.end(),
+        [&request](const auto& left, const auto& right) { return request.lessThan(*left, *right); });
+    if (request.fetchLimit() > 0 && objects.size() > request.fetchLimit())
+        objects.resize(request.fetchLimit());
+    return objects;
+}
+
+qint64 LocalStore::count(const FetchRequest& request, Error* error)
+{
+    if (!ensureAvailable(error))
+        return 0;
+    const Entity& entity = request.entity();
+    EntityState& rows = state(entity);
+    const bool pending = !rows.pending.empty();
+    QVariantList bindings;
+    const QString where = request.whereClause(bindings);
+    const QString sql = (pending ? QStringLiteral("SELECT \"id\" FROM ") : QStringLiteral("SELECT COUNT(*) FROM "))
+        + table(entity) + where;
+    Error failed;
+    QSqlQuery* query = prepared(sql, &failed);
+    if (!query || !run(query, bindings, &failed)) {
+        if (error)
+            *error = failed;
+        return 0;
+    }
+    qint64 total = 0;
+    while (query->next()) {
+        if (!pending)
+            total = query->value(0).toLongLong();
+        else if (!rows.pendingIds.contains(query->value(0).toLongLong()))
+            ++total;
+    }
+    query->finish();
+    if (pending) {
+        for (auto& [sequence, object] : rows.pending)
+            total += !object->isDeleted() && request.matches(*object);
+    }
+    return total;
+}
+
+double LocalStore::sum(int attribute, const FetchRequest& request, Error* error)
+{
+    if (!ensureAvailable(error))
+        return 0;
+    const Entity& entity = request.entity();
+    EntityState& rows = state(entity);
+    const bool pending = !rows.pending.empty();
+    const QString column = FetchRequest::quoted(entity.attributes[attribute].name);
+    QVariantList bindings;
+    const QString where = request.whereClause(bindings);
+    const QString sql
+        = (pending ? QStringLiteral("SELECT \"id\", %1 FROM ") : QStringLiteral("SELECT TOTAL(%1) FROM ")).arg(column)
+        + table(entity) + where;
+    Error failed;
+    QSqlQuery* query = prepared(sql, &failed);
+    if (!query || !run(query, bindings, &failed)) {
+        if (error)
+            *error = failed;
+        return 0;
+    }
+    double total = 0;
+    while (query->next()) {
+        if (!pending)
+            total = query->value(0).toDouble();
+        else if (!rows.pendingIds.contains(query->value(0).toLongLong()))
+            total += query->value(1).toDouble();
+    }
+    query->finish();
+    if (pending) {
+        for (auto& [sequence, object] : rows.pending) {
+            if (!object->isDeleted() && request.matches(*object))
+                total += object->m_values[attribute].toDouble();
+        }
+    }
+    return total;
+}
+
+std::shared_ptr<StoreObject> LocalStore::objectWithId(const Entity& entity, qint64 id)
+{
+    if (id == 0 || !m_available)
+        return {};
+    if (std::shared_ptr<StoreObject> object = liveObject(entity, id))
+        return object;
+    Error error;
+    QSqlQuery* query = prepared(statements(entity).select + QStringLiteral(" WHERE \"id\" = ?"), &error);
+    if (!query || !run(query, { id }, &error))
+        return {};
+    const QList<std::shared_ptr<StoreObject>> objects = readObjects(query, entity, false);
+    return objects.value(0);
+}
