@@ -65,10 +65,10 @@ public:
     template <typename T> QList<std::shared_ptr<T>> fetch(const FetchRequest& request, Error* error = nullptr)
     {
         QList<std::shared_ptr<T>> rows;
-        const QList<std::shared_ptr<StoreObject>> objects = fetchObjects(request, error);
+        QList<std::shared_ptr<StoreObject>> objects = fetchObjects(request, error);
         rows.reserve(objects.size());
-        for (const std::shared_ptr<StoreObject>& object : objects)
-            rows.append(std::static_pointer_cast<T>(object));
+        for (std::shared_ptr<StoreObject>& object : objects)
+            rows.append(std::static_pointer_cast<T>(std::move(object)));
         return rows;
     }
     // Counted and summed by the database without loading rows; 0 on failure.

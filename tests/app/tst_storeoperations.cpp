@@ -7,6 +7,8 @@
 #include <WaitingScreenPresenter.h>
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -419,6 +421,26 @@ private Q_SLOTS:
         operations.setWaitingForPresent(false);
         env.scheduler().advance(StoreOperations::kPresentDelayMs);
         QVERIFY(presenter.presented.isEmpty());
+    }
+
+    void damagedStoreIsReplacedAndKeepsWorking()
+    {
+        TestEnvironment env;
+        signIn(env);
+        QFile file(CnHelper::getCoreDataFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+        file.close();
+        StoreOperations operations;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Unresolved error"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("moved to"));
+        auto row = operations.addNewHistroyItemPassengerId("7013", kUid);
+        QVERIFY(row);
+        QVERIFY(!operations.managedObjectContext()->movedAsidePath().isEmpty());
+        QVERIFY(operations.addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
+            "在吗", 1, 1, QString(), 0, std::nullopt, 1, row, true));
+        QCOMPARE(operations.histroyItemForOrderId("7013"), row);
+        QCOMPARE(row->unreadMessageCount(operations.managedObjectContext()), qint64(1));
     }
 
     void unavailableStoreFailsCleanly()
