@@ -1,20 +1,29 @@
 #pragma once
 
+#include <Image.h>
+
+#include <QDateTime>
+#include <QFont>
+#include <QGeoCoordinate>
+#include <QMarginsF>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
 // Class-level helpers that every part of the app uses: the app's folders, the device parameters sent with
 // sign-in and session commands, the installation's identifier, the one-time flags, system values and the
-// emptiness tests. Never instantiated.
+// emptiness tests; the date, distance and input texts, text sizes and images of the screens. Never
+// instantiated.
 class CnHelper final
 {
 public:
     // Folders inside the documents folder; each is created (with its parents) when missing.
     static QString documentPath();
-    static QString getRecorderFolder();      // Send/Audio
+    static QString getRecorderFolder(); // Send/Audio
     static QString getRecorderOrderFolder(); // Send/Order
-    static QString getTakePhotoFolder();     // Send/Photo
+    static QString getTakePhotoFolder(); // Send/Photo
     static QString getReceivedAudioFolder(); // Receive/Audio
     static QString getReceivedImageFolder(); // Receive/Photo
     static void clearRcorderOrderFolder();
@@ -52,8 +61,45 @@ public:
     // Nothing, or only spaces (any width) and tabs; a line break is not blank.
     static bool isBlank(const QString& text);
 
+    // Date texts in the phone's time zone, always with Western digits; "now" is the Scheduler's clock.
+    static QString stringForDateShortFormat(const QDateTime& date); // HH:mm
+    static QString stringForDateTimeFormat(const QDateTime& date); // HH:mm
+    static QString stringForDateDateFormat2(const QDateTime& date); // MM月dd日
+    static QString chineseDateFormat(const QDateTime& date); // MM月dd日 HH:mm
+    // An order's time: a past one as HH:mm today and MM月dd日 before; a coming one as "今天 HH:mm",
+    // "明天 HH:mm" or MM月dd日.
+    static QString dateOrderTimeFormat(const QDateTime& date);
+    // A message's time: "<prefix> HH:mm" on today's date, else "MM月dd日 HH:mm".
+    static QString dateOrderTimeFormat3Prefix(const QDateTime& date, const QString& prefix);
+    // The chosen pick-up time "to" as "今天 HH:mm" on the date of "from", else "明天 HH:mm".
+    static QString orderTimerStringFromDate2ToDate(const QDateTime& from, const QDateTime& to);
+
+    // The distance between two positions as the conversation shows it ("7米", "1.2公里"), or a null text
+    // when either position is not valid.
+    static QString distanceTo(const QGeoCoordinate& from, const QGeoCoordinate& to);
+    // The same text for a distance in metres (whole metres below 1000, kilometres with one decimal above).
+    static QString distanceText(double metres);
+
+    // Whole-text input patterns; nothing and the empty text never match.
+    static bool verifyMobile(const QString& text);
+    static bool verifyPassword(const QString& text);
+
+    // The size of a text on one line, or laid out in lines within a width (and height); nothing measures 0.
+    static QSizeF getAutoSizeFont(const QString& text, const QFont& font);
+    static QSizeF getAutoSizeConstraintFont(const QString& text, const QSizeF& constraint, const QFont& font);
+
+    // One of the app's images (or the given one) made resizable with cap insets.
+    static Image resizeSourceWithImageNameWithInsets(const QString& name, const QMarginsF& insets);
+    static Image resizeSourceWithImageWithInsets(const Image& image, const QMarginsF& insets);
+    // A picture of every window of the app with the image drawn over it into the rectangle, 64 points lower.
+    static Image screenShotWithRect(const Image& image, const QRectF& rect);
+    // The bitmap with the cover drawn into the frame (64 points lower) when the frame lies inside the
+    // bitmap; otherwise the bitmap itself.
+    static Image coverBitmapCoverImgCoverFrame(const Image& bitmap, const Image& cover, const QRectF& frame);
+
 private:
     CnHelper() = delete;
     static QString folderInDocuments(const QString& relative);
     static QString versionedFlagKey(const QString& prefix);
+    static double systemVersionNumber();
 };

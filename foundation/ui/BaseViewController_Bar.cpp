@@ -1,0 +1,274 @@
+#include "BaseViewController.h"
+
+#include "CnHelper.h"
+
+#include <BarButtonItem.h>
+#include <Button.h>
+#include <Font.h>
+#include <ImageView.h>
+#include <Label.h>
+#include <Localization.h>
+#include <NavigationItem.h>
+#include <Screen.h>
+#include <View.h>
+
+#include <QtMath>
+
+namespace {
+
+constexpr int kBarWidth = Screen::kWidth;
+constexpr int kContainerHeight = 44;
+constexpr int kButtonY = 8;
+constexpr int kButtonHeight = 30;
+constexpr int kTipSide = 15;
+constexpr qreal kMinimumWidth = 50;
+constexpr qreal kImageOnlyWidth = 40;
+
+qreal titleWidth(const QString& title)
+{
+    return CnHelper::getAutoSizeFont(title, Font::boldSystemFontOfSize(12)).width();
+}
+
+QString orDefault(const QString& name, const char* fallback)
+{
+    return CnHelper::isEmpty(name) ? QLatin1String(fallback) : name;
+}
+
+} // namespace
+
+void BaseViewController::applyBarButtonTitleStyle(Button* button)
+{
+    button->titleLabel()->setFont(Font::boldSystemFontOfSize(12));
+    button->setTitleColor(Qt::white, Button::State::Normal);
+    button->setTitleColor(Qt::white, Button::State::Highlighted);
+    button->setTitleShadowColor(barTitleShadowColor(), Button::State::Normal);
+    button->titleLabel()->setShadowOffset({ 0, -1 });
+}
+
+void BaseViewController::setBackgrounds(Button* button, const BarButtonLook& look)
+{
+    const QString normal = orDefault(look.normal, look.defaultNormal);
+    const QString down = orDefault(look.down, look.defaultDown);
+    button->setBackgroundImage(
+        CnHelper::resizeSourceWithImageNameWithInsets(normal, look.capInsets), Button::State::Normal);
+    button->setBackgroundImage(
+        CnHelper::resizeSourceWithImageNameWithInsets(down, look.capInsets), Button::State::Highlighted);
+}
+
+void BaseViewController::addTipImage(Button* button, const QString& tip, int tag)
+{
+    if (CnHelper::isEmpty(tip))
+        return;
+    auto* tipView = new ImageView(Image::named(tip), button);
+    tipView->setGeometry(button->width() - 11, -2, kTipSide, kTipSide);
+    View::setTag(tipView, tag);
+}
+
+QWidget* BaseViewController::makeBarButton(qreal width, const BarButtonLook& look, Action action, Button** button)
+{
+    auto* container = new QWidget;
+    container->resize(qCeil(width), kContainerHeight);
+    *button = new Button(container);
+    (*button)->setGeometry(0, kButtonY, qCeil(width), kButtonHeight);
+    setBackgrounds(*button, look);
+    connect(*button, &Button::clicked, this, [action] {
+        if (action)
+            action();
+    });
+    return container;
+}
+
+void BaseViewController::installBackButton(
+    const QString& title, const BarButtonLook& look, const QString& tip, Action action)
+{
+    const qreal width = qMax(titleWidth(title) + 20, kMinimumWidth);
+    Button* button = nullptr;
+    QWidget* container = makeBarButton(width, look, std::move(action), &button);
+    applyBarButtonTitleStyle(button);
+    button->setTitle(title.isNull() ? Localization::text("返回") : title, Button::State::Normal);
+    button->setTitleEdgeInsets(Image::edgeInsets(2, 6, 0, 0));
+    addTipImage(button, tip, 0);
+    navigationItem()->setLeftBarButtonItem(new BarButtonItem(container));
+}
+
+void BaseViewController::setBackButtonItem(const QString& title)
+{
+    setBackButtonItemAction(title, [this] { backTo(); });
+}
+
+void BaseViewController::setBackButtonItemAction(const QString& title, Action action)
+{
+    installBackButton(title,
+        { {}, {}, "top_bar_back_normal.png", "top_bar_back_press.png", Image::edgeInsets(0, 15, 0, 8) }, {},
+        std::move(action));
+}
+
+void BaseViewController::setBackButtonItemImg_normalImg_downImg_tip(
+    const QString& title, const QString& normal, const QString& down, const QString& tip)
+{
+    installBackButton(title,
+        { normal, down, "top_bar_back_normal.png", "top_bar_back_press.png", Image::edgeInsets(0, 15, 0, 8) }, tip,
+        [this] { backTo(); });
+}
+
+void BaseViewController::setLeftButtomItemAction(const QString& title, Action action)
+{
+    const qreal width = qMax(titleWidth(title) + 8, kMinimumWidth);
+    Button* button = nullptr;
+    QWidget* container
+        = makeBarButton(width, { {}, {}, "top_bar_btn.png", "top_bar_btn_press.png", Image::edgeInsets(0, 6, 0, 6) },
+            std::move(action), &button);
+    container->move(10, 0);
+    applyBarButtonTitleStyle(button);
+    button->setTitle(title, Button::State::Normal);
+    navigationItem()->setLeftBarButtonItem(new BarButtonItem(container));
+}
+
+void BaseViewController::setRightButtomItemAction(const QString& title, Action action)
+{
+    const qreal width = qMax(titleWidth(title) + 8, kMinimumWidth);
+    Button* button = nullptr;
+    QWidget* container
+        = makeBarButton(width, { {}, {}, "top_bar_btn.png", "top_bar_btn_press.png", Image::edgeInsets(0, 6, 0, 6) },
+            std::move(action), &button);
+    container->move(kBarWidth - container->width() - 10, 0);
+    applyBarButtonTitleStyle(button);
+    button->setTitle(title, Button::State::Normal);
+    View::setTag(button, kRightButtonTag);
+    navigationItem()->setRightBarButtonItem(new BarButtonItem(container));
+}
+
+void BaseViewController::setRightButtonItemImg_normalImg_downImg_contentImg_tipTitle_colorTitle_fontShadow_colorAction(
+    const QString& title, const QString& normal, const QString& down, const QString& content, const QString& tip,
+    const QColor& titleColor, const std::optional<QFont>& titleFont, const QColor& shadowColor, Action action)
+{
+    const Image contentImage = CnHelper::isEmpty(content) ? Image() : Image::named(content);
+    qreal width = contentImage.isNull() ? 3 : contentImage.size().width() + 3;
+    if (title.isNull())
+        width = kImageOnlyWidth;
+    else
+        width += qMax(titleWidth(title) + 8, kMinimumWidth);
+    Button* button = nullptr;
+    QWidget* container = makeBarButton(width,
+        { normal, down, "top_bar_btn.png", "top_bar_btn_press.png", Image::edgeInsets(0, 6, 0, 6) }, std::move(action),
+        &button);
+    container->move(kBarWidth - container->width(), 0);
+    if (!contentImage.isNull())
+        button->setImage(contentImage, Button::State::Normal);
+    if (!title.isNull()) {
+        button->titleLabel()->setFont(titleFont.value_or(Font::boldSystemFontOfSize(12)));
+        const QColor colour = titleColor.isValid() ? titleColor : QColor(Qt::white);
+        button->setTitleColor(colour, Button::State::Normal);
+        button->setTitleColor(colour, Button::State::Highlighted);
+        if (shadowColor.isValid()) {
+            button->setTitleShadowColor(shadowColor, Button::State::Normal);
+            button->titleLabel()->setShadowOffset({ 0, -1 });
+        }
+        button->setTitle(title, Button::State::Normal);
+    }
+    View::setTag(button, kRightButtonTag);
+    addTipImage(button, tip, 0);
+    navigationItem()->setRightBarButtonItem(new BarButtonItem(container));
+}
+
+void BaseViewController::setRightButtomItemTitle(const QString& title)
+{
+    BarButtonItem* item = navigationItem()->rightBarButtonItem();
+    if (!item)
+        return;
+    if (auto* button = qobject_cast<Button*>(View::viewWithTag(item->customView(), kRightButtonTag)))
+        button->setTitle(title, Button::State::Normal);
+}
+
+void BaseViewController::setBackButtonItemNil()
+{
+    auto* empty = new QWidget;
+    empty->resize(0, 0);
+    navigationItem()->setLeftBarButtonItem(new BarButtonItem(empty));
+}
+
+void BaseViewController::addHeadView(QWidget* superview)
+{
+    if (m_viewHead)
+        return;
+    const int height = CnHelper::getNavigationBarHeight();
+    m_viewHead = new QWidget(superview ? superview : this);
+    m_viewHead->setGeometry(0, 0, kBarWidth, height);
+    QPalette colours = m_viewHead->palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    m_viewHead->setPalette(colours);
+    m_viewHead->setAutoFillBackground(true);
+    auto* backgroundView = new ImageView(m_viewHead);
+    backgroundView->setImage(
+        CnHelper::resizeSourceWithImageNameWithInsets(barBackgroundName(), Image::edgeInsets(2, 5, 2, 5)));
+    backgroundView->setGeometry(0, 0, int(m_framerect.width()), height);
+    m_viewHead->show();
+}
+
+void BaseViewController::setTitleImageCustomSuperView(const QString& imageName, QWidget* superview)
+{
+    if (CnHelper::isEmpty(imageName)) {
+        delete m_imgvBg.data();
+        return;
+    }
+    addHeadView(superview);
+    const Image image = Image::named(imageName);
+    if (!m_imgvBg) {
+        m_imgvBg = new ImageView(m_viewHead);
+        m_imgvBg->show();
+    }
+    m_imgvBg->setImage(image);
+    const QSizeF size = image.size();
+    const int barHeight = CnHelper::getNavigationBarHeight();
+    m_imgvBg->setGeometry(int((m_framerect.width() - size.width()) / 2),
+        int((kContainerHeight - size.height()) / 2 + (barHeight - kContainerHeight)), qCeil(size.width()),
+        qCeil(size.height()));
+}
+
+Button* BaseViewController::makeHeadButton(const QString& title, const QString& normal, const QString& down,
+    const QString& content, const QString& tip, int tipTag, Action action)
+{
+    auto* button = new Button(m_viewHead);
+    setBackgrounds(button, { normal, down, "top_bar_btn.png", "top_bar_btn_press.png", Image::edgeInsets(0, 6, 0, 6) });
+    if (!CnHelper::isEmpty(content))
+        button->setImage(Image::named(content), Button::State::Normal);
+    qreal width = kImageOnlyWidth;
+    if (!title.isNull()) {
+        applyBarButtonTitleStyle(button);
+        button->setTitle(title, Button::State::Normal);
+        width = qMax(titleWidth(title) + 8, kMinimumWidth);
+    }
+    button->resize(qCeil(width), kButtonHeight);
+    connect(button, &Button::clicked, this, [action] {
+        if (action)
+            action();
+    });
+    addTipImage(button, tip, tipTag);
+    button->show();
+    return button;
+}
+
+void BaseViewController::setRightButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
+    const QString& title, const QString& normal, const QString& down, const QString& content, const QString& tip,
+    QWidget* superview, Action action)
+{
+    addHeadView(superview);
+    delete m_btnRight.data();
+    m_btnRight = makeHeadButton(title, normal, down, content, tip, kRightTipTag, std::move(action));
+    m_btnRight->move(int(m_framerect.width()) - m_btnRight->width() - 10, CnHelper::getNavigationBarHeight() - 36);
+}
+
+void BaseViewController::setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
+    const QString& title, const QString& normal, const QString& down, const QString& content, const QString& tip,
+    QWidget* superview, Action action)
+{
+    addHeadView(superview);
+    delete m_btnLeft.data();
+    m_btnLeft = makeHeadButton(title, normal, down, content, tip, kLeftTipTag, std::move(action));
+    m_btnLeft->move(10, CnHelper::getNavigationBarHeight() - 36);
+}
+
+void BaseViewController::setLeftButtonNilCustom()
+{
+    delete m_btnLeft.data();
+}

@@ -1,0 +1,188 @@
+#include "CnToastView.h"
+
+#include <Font.h>
+#include <Label.h>
+#include <Screen.h>
+#include <View.h>
+#include <Window.h>
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kLabelX = 25;
+constexpr int kLabelY = 18;
+constexpr int kDistanceFromBottom = 170;
+// In a window the shared toast sits lower, below where a screen's bottom bar would be.
+constexpr int kWindowShift = 44 + 22;
+
+QList<QPointer<CnToastView>>& queue()
+{
+    static QList<QPointer<CnToastView>> toasts;
+    return toasts;
+}
+
+QPointer<CnToastView>& shared()
+{
+    static QPointer<CnToastView> toast;
+    return toast;
+}
+
+// Owns the queue's timers, so that a toast that goes away with its view cannot stop the queue.
+QObject* queueClock()
+{
+    static QObject clock;
+    return &clock;
+}
+
+} // namespace
+
+CnToastView::CnToastView(const QString& text)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setLableText(text);
+    hide();
+}
+
+// A toast on screen that goes away with its view before its time is up: the queue carries on as after a
+// fade-out, with no view to show the next one in.
+CnToastView::~CnToastView()
+{
+    if (!m_inQueue)
+        return;
+    queue().removeAll(this);
+    queue().removeAll(nullptr);
+    if (!queue().isEmpty())
+        Scheduler::instance()->singleShot(0, queueClock(), [] { nextToastInView(nullptr); });
+}
+
+void CnToastView::setLableText(const QString& text)
+{
+    delete m_textLabel;
+    m_textLabel = new Label(this);
+    m_textLabel->setFont(Font::systemFontOfSize(14));
+    m_textLabel->setTextColor(Qt::white);
+    m_textLabel->setText(text);
+    m_textLabel->sizeToFit();
+    m_textLabel->move(kLabelX, kLabelY);
+    m_textLabel->show();
+}
+
+void CnToastView::placeIn(const QWidget* view)
+{
+    const QSize label = m_textLabel->size();
+    const int viewWidth = view ? view->width() : 0;
+    setGeometry((viewWidth - label.width()) / 2 - kLabelX, Screen::bounds().height() - kDistanceFromBottom,
+        label.width() + 2 * kLabelX, label.height() + 2 * kLabelY);
+}
+
+void CnToastView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(rect(), 5, 5);
+    painter.fillPath(box, QColor(0, 0, 0, 153));
+}
+
+void CnToastView::toastInViewWithText(QWidget* view, const QString& text)
+{
+    auto* toast = new CnToastView(text);
+    toast->placeIn(view);
+    View::setAlpha(toast, 0);
+    toast->m_inQueue = true;
+    const bool waiting = !queue().isEmpty();
+    queue().append(toast);
+    if (!waiting)
+        nextToastInView(view);
+}
+
+void CnToastView::nextToastInView(QWidget* view)
+{
+    queue().removeAll(nullptr);
+    if (queue().isEmpty())
+        return;
+    CnToastView* toast = queue().first();
+    if (!view) {
+        toast->fadeToastOut();
+        return;
+    }
+    toast->setParent(view);
+    toast->show();
+    toast->raise();
+    toast->m_fade
+        = Animation::run(toast, kFadeInMs, QEasingCurve::Linear, [toast](qreal p) { View::setAlpha(toast, p); });
+    QPointer<CnToastView> shown(toast);
+    Scheduler::instance()->singleShot(kShownMs, queueClock(), [shown] {
+        if (shown)
+            shown->fadeToastOut();
+    });
+}
+
+void CnToastView::fadeToastOut()
+{
+    m_fade.stop();
+    const double from = View::alpha(this);
+    m_fade = Animation::run(
+        this, kQueuedFadeOutMs, QEasingCurve::Linear, [this, from](qreal p) { View::setAlpha(this, from * (1 - p)); },
+        [this] {
+            QPointer<QWidget> view = parentWidget();
+            m_inQueue = false;
+            queue().removeAll(this);
+            View::removeFromSuperview(this);
+            deleteLater();
+            if (!queue().isEmpty())
+                nextToastInView(view);
+        });
+}
+
+void CnToastView::showToastText(QWidget* view, const QString& text)
+{
+    CnToastView* toast = shared();
+    if (!toast) {
+        toast = new CnToastView(text);
+        shared() = toast;
+    } else {
+        Scheduler::instance()->cancel(toast->m_hide);
+        toast->m_fade.stop();
+        View::setAlpha(toast, 0);
+        View::removeFromSuperview(toast);
+        toast->setLableText(text);
+    }
+    if (!view)
+        return;
+    toast->placeIn(view);
+    toast->setParent(view);
+    View::setAlpha(toast, 0);
+    if (qobject_cast<Window*>(view))
+        toast->move(toast->x(), toast->y() + kWindowShift);
+    toast->show();
+    toast->raise();
+    toast->m_fade
+        = Animation::run(toast, kFadeInMs, QEasingCurve::Linear, [toast](qreal p) { View::setAlpha(toast, p); });
+    toast->m_hide = Scheduler::instance()->singleShot(kShownMs, toast, [toast] { toast->hideToast(); });
+}
+
+void CnToastView::hideToast()
+{
+    m_fade.stop();
+    m_fade = Animation::run(
+        this, kSharedFadeOutMs, QEasingCurve::Linear, [this](qreal p) { View::setAlpha(this, 1 - p); },
+        [this] { View::removeFromSuperview(this); });
+}
+
+QList<CnToastView*> CnToastView::queuedToasts()
+{
+    QList<CnToastView*> toasts;
+    for (const QPointer<CnToastView>& toast : std::as_const(queue())) {
+        if (toast)
+            toasts.append(toast);
+    }
+    return toasts;
+}
+
+CnToastView* CnToastView::sharedToast()
+{
+    return shared();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <Animation.h>
+#include <Scheduler.h>
+
+#include <QPointer>
+#include <QWidget>
+
+class Label;
+
+// A short message that needs no answer: a dark rounded box with one line of white text near the bottom of
+// a view, fading in, staying two seconds and fading out.
+//
+// Queued toasts (toastInViewWithText) each get a box of their own and follow one another: while one is
+// up, the next waits and is then shown in the view of the one before it. The shared toast (showToastText)
+// is one box for the whole run; a new text replaces the one on screen and starts its time again.
+// Toasts waiting in the queue belong to the queue, a toast on screen to its view.
+class CnToastView final : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kFadeInMs = 500;
+    static constexpr qint64 kShownMs = 2000;
+    static constexpr qint64 kQueuedFadeOutMs = 300;
+    static constexpr qint64 kSharedFadeOutMs = 200;
+
+    explicit CnToastView(const QString& text);
+    ~CnToastView() override;
+
+    Label* textLabel() const { return m_textLabel; }
+
+    static void toastInViewWithText(QWidget* view, const QString& text);
+    static void showToastText(QWidget* view, const QString& text);
+
+    // The queued toasts, the one on screen first; the shared toast once made.
+    static QList<CnToastView*> queuedToasts();
+    static CnToastView* sharedToast();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    static void nextToastInView(QWidget* view);
+    void fadeToastOut();
+    void setLableText(const QString& text);
+    void hideToast();
+    void placeIn(const QWidget* view);
+
+    Label* m_textLabel = nullptr;
+    Animation m_fade;
+    Scheduler::Handle m_hide = 0;
+    bool m_inQueue = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class TestEnvironment;
+
+// One picture of the gallery: a function that builds a widget (usually a window with a screen in it) and
+// lets its animations finish on the manual clock. Each source file of the gallery registers its pictures
+// with a static ScreenShot object.
+class ScreenShot final
+{
+public:
+    using Make = std::function<std::unique_ptr<QWidget>(TestEnvironment& environment)>;
+
+    ScreenShot(const char* name, Make make);
+
+    struct Entry
+    {
+        QString name;
+        Make make;
+    };
+    static const std::vector<Entry>& all();
+};
