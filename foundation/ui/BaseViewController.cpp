@@ -6,6 +6,7 @@
 
 #include <ActivityIndicatorView.h>
 #include <Button.h>
+#include <CnNetworkEngine.h>
 #include <Font.h>
 #include <ImageView.h>
 #include <Label.h>
@@ -63,6 +64,7 @@ BaseViewController::~BaseViewController()
     delete m_btnLeft.data();
     delete m_btnRight.data();
     delete m_viewHead.data();
+    CnNetworkEngine::sharedInstance()->clearDelegate(this);
 }
 
 void BaseViewController::viewDidLoad()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <CnNetworkEngineDelegate.h>
 #include <Image.h>
 #include <ViewController.h>
 
@@ -18,11 +19,12 @@ class Label;
 // The base of every screen: the green bar look, a white bold title and a busy title with a spinner, the
 // bar buttons built from the app's bar pictures, a head view of its own for screens that hide the
 // navigation bar, a back that refuses to leave while a progress HUD is up, the custom push and pop
-// between the home screen and the others, and, when the screen goes away, no more service replies.
+// between the home screen and the others, and, when the screen goes away, no more service replies: screens
+// are the askers of the service client and override the call-backs they need.
 //
 // The screen owns its title labels, its head view and the head view's buttons; bar buttons belong to its
 // navigation item.
-class BaseViewController : public ViewController
+class BaseViewController : public ViewController, public CnNetworkEngineDelegate
 {
     Q_OBJECT
 public:

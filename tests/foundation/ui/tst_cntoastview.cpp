@@ -1,0 +1,254 @@
+#include <CnToastView.h>
+#include <Label.h>
+#include <Screen.h>
+#include <TestEnvironment.h>
+#include <View.h>
+#include <Window.h>
+
+#include <QTest>
+
+class TestCnToastView : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<QWidget> m_view;
+
+    ManualScheduler& clock() { return m_env->scheduler(); }
+    qint64 elapsed() const { return m_env->scheduler().now() - m_start; }
+    qint64 m_start = 0;
+
+    static QList<CnToastView*> toastsIn(QWidget* view)
+    {
+        return view->findChildren<CnToastView*>(Qt::FindDirectChildrenOnly);
+    }
+
+    static bool isCentred(const QWidget* toast, const QWidget* view)
+    {
+        return qAbs(2 * toast->x() + toast->width() - view->width()) <= 1;
+    }
+
+    static QWidget* makeView()
+    {
+        auto* view = new QWidget;
+        view->resize(320, 416);
+        return view;
+    }
+
+    // Moves the clock until the queue is empty, so that no toast is left for the next test.
+    void drain()
+    {
+        for (int step = 0; step < 100 && !CnToastView::queuedToasts().isEmpty(); ++step)
+            clock().advance(500);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_view.reset(makeView());
+        m_start = clock().now();
+    }
+
+    void cleanup()
+    {
+        drain();
+        QVERIFY(CnToastView::queuedToasts().isEmpty());
+        m_view.reset();
+        m_env.reset();
+        Screen::setHeight(Screen::kShortHeight);
+    }
+
+    void look()
+    {
+        CnToastView toast(QStringLiteral("评价成功"));
+        Label* label = toast.textLabel();
+        QCOMPARE(label->pos(), QPoint(25, 18));
+        QCOMPARE(label->size(), label->sizeThatFits());
+        QCOMPARE(label->font().pixelSize(), 14);
+        QCOMPARE(label->textColor(), QColor(Qt::white));
+        QCOMPARE(label->numberOfLines(), 1);
+        CnToastView empty((QString()));
+        QCOMPARE(empty.textLabel()->text(), QString());
+    }
+
+    void queuedToastsFollowOneAnother()
+    {
+        const QStringList texts { QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三") };
+        for (const QString& text : texts)
+            CnToastView::toastInViewWithText(m_view.get(), text);
+        const QList<CnToastView*> queued = CnToastView::queuedToasts();
+        QCOMPARE(queued.size(), 3);
+
+        QList<qint64> shownAt;
+        QList<qint64> fullFrom;
+        QList<qint64> fullUntil;
+        QList<QPointer<CnToastView>> toasts(queued.cbegin(), queued.cend());
+        for (int step = 0; step <= 7000 / 10; ++step) {
+            for (int index = 0; index < toasts.size(); ++index) {
+                CnToastView* toast = toasts[index];
+                const bool inView = toast && toast->parentWidget() == m_view.get() && !toast->isHidden();
+                if (inView && shownAt.size() == index)
+                    shownAt.append(elapsed());
+                if (inView && View::alpha(toast) == 1.0) {
+                    if (fullFrom.size() == index)
+                        fullFrom.append(elapsed());
+                    if (fullUntil.size() == index + 1)
+                        fullUntil[index] = elapsed();
+                    else
+                        fullUntil.append(elapsed());
+                }
+            }
+            QVERIFY(toastsIn(m_view.get()).size() <= 1);
+            clock().advance(10);
+        }
+        QCOMPARE(shownAt, (QList<qint64> { 0, 2300, 4600 }));
+        QCOMPARE(fullFrom, (QList<qint64> { 500, 2800, 5100 }));
+        // Fully visible for 1.5 s, give or take the frame in which the fade-out begins.
+        QCOMPARE(fullUntil.size(), 3);
+        for (int index = 0; index < 3; ++index)
+            QVERIFY(fullUntil[index] - fullFrom[index] >= 1500
+                && fullUntil[index] - fullFrom[index] < 1500 + Animation::kFrameMs);
+        QVERIFY(CnToastView::queuedToasts().isEmpty());
+        QVERIFY(toastsIn(m_view.get()).isEmpty());
+    }
+
+    void frameIsComputedForTheTargetView()
+    {
+        CnToastView::toastInViewWithText(m_view.get(), QStringLiteral("网络异常，请检查"));
+        CnToastView* toast = toastsIn(m_view.get()).value(0);
+        QVERIFY(toast);
+        const QSize label = toast->textLabel()->size();
+        QCOMPARE(toast->geometry(),
+            QRect((320 - label.width()) / 2 - 25, 480 - 170, label.width() + 50, label.height() + 36));
+        QCOMPARE(View::alpha(toast), 0.0);
+    }
+
+    void aWaitingToastShowsInTheViewOfTheOneBefore()
+    {
+        std::unique_ptr<QWidget> other(makeView());
+        CnToastView::toastInViewWithText(m_view.get(), QStringLiteral("甲"));
+        CnToastView::toastInViewWithText(other.get(), QStringLiteral("乙"));
+        clock().advance(2300);
+        QCOMPARE(toastsIn(m_view.get()).size(), 1);
+        QCOMPARE(toastsIn(m_view.get()).first()->textLabel()->text(), QStringLiteral("乙"));
+        QVERIFY(toastsIn(other.get()).isEmpty());
+    }
+
+    void aToastWithoutViewDropsTheOnesBehindIt()
+    {
+        CnToastView::toastInViewWithText(nullptr, QStringLiteral("甲"));
+        CnToastView::toastInViewWithText(m_view.get(), QStringLiteral("乙"));
+        for (int step = 0; step < 100; ++step) {
+            QVERIFY(toastsIn(m_view.get()).isEmpty());
+            clock().advance(10);
+        }
+        QVERIFY(CnToastView::queuedToasts().isEmpty());
+    }
+
+    void theQueueGoesOnWhenTheViewGoesAway()
+    {
+        CnToastView::toastInViewWithText(m_view.get(), QStringLiteral("甲"));
+        CnToastView::toastInViewWithText(m_view.get(), QStringLiteral("乙"));
+        clock().advance(1000);
+        m_view.reset(makeView());
+        for (int step = 0; step < 100 && !CnToastView::queuedToasts().isEmpty(); ++step)
+            clock().advance(100);
+        QVERIFY(CnToastView::queuedToasts().isEmpty());
+
+        CnToastView::toastInViewWithText(m_view.get(), QStringLiteral("丙"));
+        QCOMPARE(toastsIn(m_view.get()).size(), 1);
+    }
+
+    void sharedToastShownAgainKeepsOneBoxAndRestartsItsTime()
+    {
+        CnToastView::showToastText(m_view.get(), QStringLiteral("甲"));
+        CnToastView* toast = CnToastView::sharedToast();
+        QCOMPARE(toast->parentWidget(), m_view.get());
+        clock().advance(1000);
+        CnToastView::showToastText(m_view.get(), QStringLiteral("乙"));
+        QCOMPARE(CnToastView::sharedToast(), toast);
+        QCOMPARE(toastsIn(m_view.get()).size(), 1);
+        QCOMPARE(toast->textLabel()->text(), QStringLiteral("乙"));
+        QCOMPARE(View::alpha(toast), 0.0);
+
+        clock().advance(500);
+        QCOMPARE(View::alpha(toast), 1.0);
+        clock().advance(1499);
+        QCOMPARE(View::alpha(toast), 1.0);
+        clock().advance(1 + 199);
+        QCOMPARE(toast->parentWidget(), m_view.get());
+        clock().advance(1);
+        QVERIFY(!toast->parentWidget());
+        QVERIFY(toast->isHidden());
+    }
+
+    void sharedToastShownDuringItsFadeOutStaysForAFullTime()
+    {
+        CnToastView::showToastText(m_view.get(), QStringLiteral("甲"));
+        CnToastView* toast = CnToastView::sharedToast();
+        clock().advance(2100);
+        QVERIFY(View::alpha(toast) < 1.0);
+        CnToastView::showToastText(m_view.get(), QStringLiteral("乙"));
+        clock().advance(300);
+        QCOMPARE(toast->parentWidget(), m_view.get());
+        clock().advance(1699);
+        QCOMPARE(toast->parentWidget(), m_view.get());
+        QCOMPARE(View::alpha(toast), 1.0);
+        clock().advance(201);
+        QVERIFY(!toast->parentWidget());
+    }
+
+    void sharedToastMovesToAnotherView()
+    {
+        std::unique_ptr<QWidget> other(makeView());
+        CnToastView::showToastText(m_view.get(), QStringLiteral("甲"));
+        CnToastView::showToastText(other.get(), QStringLiteral("乙"));
+        QVERIFY(toastsIn(m_view.get()).isEmpty());
+        QCOMPARE(toastsIn(other.get()).size(), 1);
+        clock().advance(2200);
+    }
+
+    void sharedToastPlacement_data()
+    {
+        QTest::addColumn<int>("screenHeight");
+        QTest::addColumn<bool>("inWindow");
+        QTest::addColumn<int>("y");
+        QTest::newRow("view") << 480 << false << 310;
+        QTest::newRow("window") << 480 << true << 376;
+        QTest::newRow("view, tall screen") << 568 << false << 398;
+        QTest::newRow("window, tall screen") << 568 << true << 464;
+    }
+
+    void sharedToastPlacement()
+    {
+        QFETCH(int, screenHeight);
+        QFETCH(bool, inWindow);
+        QFETCH(int, y);
+        Screen::setHeight(screenHeight);
+        Window window;
+        QWidget* target = inWindow ? static_cast<QWidget*>(&window) : m_view.get();
+        CnToastView::showToastText(target, QStringLiteral("您的账号已被冻结，禁止登录"));
+        CnToastView* toast = CnToastView::sharedToast();
+        QCOMPARE(toast->y(), y);
+        QVERIFY(isCentred(toast, target));
+        clock().advance(2200);
+    }
+
+    void aLongTextIsNeitherShrunkNorWrapped()
+    {
+        const QString text = QStringLiteral("这是一条非常非常长的提示信息，它比整个屏幕还要宽很多很多");
+        CnToastView::showToastText(m_view.get(), text);
+        CnToastView* toast = CnToastView::sharedToast();
+        QVERIFY(toast->width() > m_view->width());
+        QCOMPARE(toast->textLabel()->font().pixelSize(), 14);
+        QCOMPARE(toast->textLabel()->size(), toast->textLabel()->sizeThatFits());
+        QVERIFY(isCentred(toast, m_view.get()));
+        clock().advance(2200);
+    }
+};
+
+QTEST_MAIN(TestCnToastView)
+#include "tst_cntoastview.moc"

@@ -1,0 +1,158 @@
+#include <Animation.h>
+#include <Image.h>
+#include <Layer.h>
+#include <ManualScheduler.h>
+#include <ProgressHud.h>
+#include <Scheduler.h>
+#include <View.h>
+
+#include <QPainter>
+#include <QTest>
+#include <QWidget>
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ManualScheduler> m_clock;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_clock = std::make_unique<ManualScheduler>();
+        Scheduler::setInstance(m_clock.get());
+    }
+
+    void cleanup()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Scheduler::setInstance(nullptr);
+        m_clock.reset();
+    }
+
+    void resizableImageKeepsItsCaps()
+    {
+        // A 10 x 10 picture: red 2-point caps on the left and top, blue elsewhere.
+        QImage source(10, 10, QImage::Format_ARGB32_Premultiplied);
+        source.fill(Qt::blue);
+        QPainter painter(&source);
+        painter.fillRect(0, 0, 2, 10, Qt::red);
+        painter.fillRect(0, 0, 10, 2, Qt::red);
+        painter.end();
+        const Image image = Image(source).resizableImageWithCapInsets(Image::edgeInsets(2, 2, 2, 2));
+
+        QImage canvas(40, 30, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        QPainter target(&canvas);
+        image.drawInRect(&target, QRectF(0, 0, 40, 30));
+        target.end();
+        QCOMPARE(canvas.pixelColor(1, 15), QColor(Qt::red));
+        QCOMPARE(canvas.pixelColor(20, 1), QColor(Qt::red));
+        QCOMPARE(canvas.pixelColor(2, 15), QColor(Qt::blue));
+        QCOMPARE(canvas.pixelColor(20, 2), QColor(Qt::blue));
+        QCOMPARE(canvas.pixelColor(39, 29), QColor(Qt::blue));
+    }
+
+    void stretchableImageStretchesOnePointBesideItsCaps()
+    {
+        const Image image = Image(QImage(50, 30, QImage::Format_ARGB32_Premultiplied))
+                                .stretchableImageWithLeftCapWidthTopCapHeight(15, 0);
+        QCOMPARE(image.capInsets(), Image::edgeInsets(0, 15, 0, 34));
+    }
+
+    void animationRunsOnTheClockAndStopsWithoutCompleting()
+    {
+        QObject owner;
+        QList<qreal> steps;
+        int completed = 0;
+        Animation::run(
+            &owner, 100, QEasingCurve::Linear, [&steps](qreal p) { steps.append(p); }, [&completed] { ++completed; });
+        m_clock->advance(50);
+        QVERIFY(!steps.isEmpty());
+        QVERIFY(steps.last() > 0.3 && steps.last() < 0.6);
+        m_clock->advance(50);
+        QCOMPARE(steps.last(), 1.0);
+        QCOMPARE(completed, 1);
+
+        Animation stopped = Animation::run(
+            &owner, 100, QEasingCurve::Linear, [](qreal) {}, [&completed] { ++completed; });
+        QVERIFY(stopped.isRunning());
+        stopped.stop();
+        QVERIFY(!stopped.isRunning());
+        m_clock->advance(200);
+        QCOMPARE(completed, 1);
+    }
+
+    void layerTransitionEndsAfterItsDuration()
+    {
+        QWidget view;
+        view.resize(100, 100);
+        Transition transition;
+        transition.type = Transition::Type::MoveIn;
+        transition.durationMs = 320;
+        Layer::of(&view)->addAnimation(transition, QStringLiteral("one"));
+        QCOMPARE(Layer::of(&view)->animationKeys(), QStringList { "one" });
+        Layer::of(&view)->addAnimation(transition, QStringLiteral("two"));
+        QCOMPARE(Layer::of(&view)->animationKeys(), QStringList { "two" });
+        m_clock->advance(319);
+        QVERIFY(Layer::of(&view)->animationForKey("two"));
+        m_clock->advance(1);
+        QVERIFY(Layer::of(&view)->animationKeys().isEmpty());
+
+        Layer::of(&view)->addAnimation(transition, QStringLiteral("three"));
+        Layer::of(&view)->removeAnimationForKey(QStringLiteral("three"));
+        QVERIFY(Layer::of(&view)->animationKeys().isEmpty());
+        QCOMPARE(view.findChildren<QWidget*>().size(), 0);
+    }
+
+    void hudShowsOverTheWholeViewAndHides()
+    {
+        QWidget view;
+        view.resize(320, 416);
+        view.show();
+        ProgressHud* hud = ProgressHud::showHUDAddedToAnimated(&view, true);
+        QCOMPARE(hud->geometry(), view.rect());
+        QCOMPARE(View::alpha(hud), 0.0);
+        m_clock->advance(ProgressHud::kFadeMs);
+        QCOMPARE(View::alpha(hud), 1.0);
+        view.resize(320, 480);
+        QCOMPARE(hud->geometry(), view.rect());
+        QCOMPARE(ProgressHud::HUDForView(&view), hud);
+
+        QVERIFY(ProgressHud::hideHUDForViewAnimated(&view, true));
+        QVERIFY(!ProgressHud::HUDForView(&view));
+        QCOMPARE(hud->parentWidget(), &view);
+        m_clock->advance(ProgressHud::kFadeMs);
+        QVERIFY(!hud->parentWidget());
+        QVERIFY(!ProgressHud::hideHUDForViewAnimated(&view, false));
+    }
+
+    void hideAllHuds()
+    {
+        QWidget view;
+        ProgressHud::showHUDAddedToAnimated(&view, false);
+        ProgressHud::showHUDAddedToAnimated(&view, false);
+        QCOMPARE(ProgressHud::hideAllHUDsForViewAnimated(&view, false), 2);
+        QVERIFY(view.findChildren<ProgressHud*>().isEmpty());
+    }
+
+    void viewTagsAndAlpha()
+    {
+        QWidget root;
+        auto* child = new QWidget(&root);
+        auto* grandchild = new QWidget(child);
+        View::setTag(grandchild, 6000);
+        QCOMPARE(View::viewWithTag(&root, 6000), grandchild);
+        QVERIFY(!View::viewWithTag(&root, 5000));
+        QCOMPARE(View::viewWithTag(&root, 0), &root);
+        QCOMPARE(View::alpha(child), 1.0);
+        View::setAlpha(child, 0.25);
+        QCOMPARE(View::alpha(child), 0.25);
+        View::setAlpha(child, 1.0);
+        QVERIFY(!child->graphicsEffect());
+    }
+};
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
