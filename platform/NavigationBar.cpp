@@ -50,13 +50,7 @@ void NavigationBar::setBackgroundImage(const Image& image)
 
 QColor NavigationBar::tintColor() const
 {
-    return m_tintColor.isValid() ? m_tintColor : defaultTint();
-}
-
-void NavigationBar::setTintColor(const QColor& color)
-{
-    m_tintColor = color;
-    refresh();
+    return defaultTint();
 }
 
 void NavigationBar::setDefaultBackgroundImage(const Image& image)

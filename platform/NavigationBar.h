@@ -32,8 +32,8 @@ public:
     // the bar, and without that a plain light bar shows.
     Image backgroundImage() const { return m_background; }
     void setBackgroundImage(const Image& image);
+    // The colour of the bar's own back button.
     QColor tintColor() const;
-    void setTintColor(const QColor& color);
     static void setDefaultBackgroundImage(const Image& image);
     static void setDefaultTintColor(const QColor& color);
 
@@ -56,7 +56,6 @@ private:
     void placeInBand(QWidget* view, int x);
 
     Image m_background;
-    QColor m_tintColor;
     QPointer<NavigationItem> m_item;
     QPointer<QWidget> m_itemHome;
     QList<QPointer<QWidget>> m_borrowed;

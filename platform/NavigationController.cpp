@@ -38,10 +38,7 @@ ViewController* NavigationController::topViewController() const
 
 ViewController* NavigationController::visibleViewController() const
 {
-    ViewController* top = topViewController();
-    if (presentedViewController())
-        return presentedViewController();
-    return top && top->presentedViewController() ? top->presentedViewController() : top;
+    return presentedViewController() ? presentedViewController() : topViewController();
 }
 
 void NavigationController::adopt(ViewController* controller)

@@ -25,7 +25,7 @@ public:
     void popToRootViewControllerAnimated(bool animated);
     QList<ViewController*> viewControllers() const;
     ViewController* topViewController() const;
-    // The screen the user sees: what the top screen presents, or the top screen.
+    // The screen the user sees: what this controller presents, or the top screen.
     ViewController* visibleViewController() const;
 
     NavigationBar* navigationBar() const { return m_bar; }

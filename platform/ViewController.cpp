@@ -14,8 +14,7 @@ ViewController::ViewController(QWidget* parent)
 
 ViewController::~ViewController()
 {
-    if (m_presented)
-        delete m_presented.data();
+    delete m_presented.data();
 }
 
 NavigationController* ViewController::navigationController() const

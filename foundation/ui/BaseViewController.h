@@ -105,13 +105,17 @@ private:
         QMarginsF capInsets;
     };
 
+    static BarButtonLook backLook(const QString& normal = {}, const QString& down = {});
+    static BarButtonLook plainLook(const QString& normal = {}, const QString& down = {});
     static QString barBackgroundName();
     static const QColor& barTitleShadowColor();
     static Label* makeBarTitleLabel();
     static void applyBarButtonTitleStyle(Button* button);
     static void addTipImage(Button* button, const QString& tip, int tag);
     static void setBackgrounds(Button* button, const BarButtonLook& look);
+    void connectAction(Button* button, Action action);
     QWidget* makeBarButton(qreal width, const BarButtonLook& look, Action action, Button** button);
+    QWidget* makeTitledBarButton(const QString& title, Action action, Button** button);
     void installBackButton(const QString& title, const BarButtonLook& look, const QString& tip, Action action);
     Button* makeHeadButton(const QString& title, const QString& normal, const QString& down, const QString& content,
         const QString& tip, int tipTag, Action action);

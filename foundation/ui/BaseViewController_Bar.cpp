@@ -36,6 +36,24 @@ QString orDefault(const QString& name, const char* fallback)
 
 } // namespace
 
+BaseViewController::BarButtonLook BaseViewController::backLook(const QString& normal, const QString& down)
+{
+    return { normal, down, "top_bar_back_normal.png", "top_bar_back_press.png", Image::edgeInsets(0, 15, 0, 8) };
+}
+
+BaseViewController::BarButtonLook BaseViewController::plainLook(const QString& normal, const QString& down)
+{
+    return { normal, down, "top_bar_btn.png", "top_bar_btn_press.png", Image::edgeInsets(0, 6, 0, 6) };
+}
+
+void BaseViewController::connectAction(Button* button, Action action)
+{
+    connect(button, &Button::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
+
 void BaseViewController::applyBarButtonTitleStyle(Button* button)
 {
     button->titleLabel()->setFont(Font::boldSystemFontOfSize(12));
@@ -71,10 +89,7 @@ QWidget* BaseViewController::makeBarButton(qreal width, const BarButtonLook& loo
     *button = new Button(container);
     (*button)->setGeometry(0, kButtonY, qCeil(width), kButtonHeight);
     setBackgrounds(*button, look);
-    connect(*button, &Button::clicked, this, [action] {
-        if (action)
-            action();
-    });
+    connectAction(*button, std::move(action));
     return container;
 }
 
@@ -98,42 +113,37 @@ void BaseViewController::setBackButtonItem(const QString& title)
 
 void BaseViewController::setBackButtonItemAction(const QString& title, Action action)
 {
-    installBackButton(title,
-        { {}, {}, "top_bar_back_normal.png", "top_bar_back_press.png", Image::edgeInsets(0, 15, 0, 8) }, {},
-        std::move(action));
+    installBackButton(title, backLook(), {}, std::move(action));
 }
 
 void BaseViewController::setBackButtonItemImg_normalImg_downImg_tip(
     const QString& title, const QString& normal, const QString& down, const QString& tip)
 {
-    installBackButton(title,
-        { normal, down, "top_bar_back_normal.png", "top_bar_back_press.png", Image::edgeInsets(0, 15, 0, 8) }, tip,
-        [this] { backTo(); });
+    installBackButton(title, backLook(normal, down), tip, [this] { backTo(); });
+}
+
+QWidget* BaseViewController::makeTitledBarButton(const QString& title, Action action, Button** button)
+{
+    QWidget* container
+        = makeBarButton(qMax(titleWidth(title) + 8, kMinimumWidth), plainLook(), std::move(action), button);
+    applyBarButtonTitleStyle(*button);
+    (*button)->setTitle(title, Button::State::Normal);
+    return container;
 }
 
 void BaseViewController::setLeftButtomItemAction(const QString& title, Action action)
 {
-    const qreal width = qMax(titleWidth(title) + 8, kMinimumWidth);
     Button* button = nullptr;
-    QWidget* container
-        = makeBarButton(width, { {}, {}, "top_bar_btn.png", "top_bar_btn_press.png", Image::edgeInsets(0, 6, 0, 6) },
-            std::move(action), &button);
+    QWidget* container = makeTitledBarButton(title, std::move(action), &button);
     container->move(10, 0);
-    applyBarButtonTitleStyle(button);
-    button->setTitle(title, Button::State::Normal);
     navigationItem()->setLeftBarButtonItem(new BarButtonItem(container));
 }
 
 void BaseViewController::setRightButtomItemAction(const QString& title, Action action)
 {
-    const qreal width = qMax(titleWidth(title) + 8, kMinimumWidth);
     Button* button = nullptr;
-    QWidget* container
-        = makeBarButton(width, { {}, {}, "top_bar_btn.png", "top_bar_btn_press.png", Image::edgeInsets(0, 6, 0, 6) },
-            std::move(action), &button);
+    QWidget* container = makeTitledBarButton(title, std::move(action), &button);
     container->move(kBarWidth - container->width() - 10, 0);
-    applyBarButtonTitleStyle(button);
-    button->setTitle(title, Button::State::Normal);
     View::setTag(button, kRightButtonTag);
     navigationItem()->setRightBarButtonItem(new BarButtonItem(container));
 }
@@ -149,9 +159,7 @@ void BaseViewController::setRightButtonItemImg_normalImg_downImg_contentImg_tipT
     else
         width += qMax(titleWidth(title) + 8, kMinimumWidth);
     Button* button = nullptr;
-    QWidget* container = makeBarButton(width,
-        { normal, down, "top_bar_btn.png", "top_bar_btn_press.png", Image::edgeInsets(0, 6, 0, 6) }, std::move(action),
-        &button);
+    QWidget* container = makeBarButton(width, plainLook(normal, down), std::move(action), &button);
     container->move(kBarWidth - container->width(), 0);
     if (!contentImage.isNull())
         button->setImage(contentImage, Button::State::Normal);
@@ -229,7 +237,7 @@ Button* BaseViewController::makeHeadButton(const QString& title, const QString& 
     const QString& content, const QString& tip, int tipTag, Action action)
 {
     auto* button = new Button(m_viewHead);
-    setBackgrounds(button, { normal, down, "top_bar_btn.png", "top_bar_btn_press.png", Image::edgeInsets(0, 6, 0, 6) });
+    setBackgrounds(button, plainLook(normal, down));
     if (!CnHelper::isEmpty(content))
         button->setImage(Image::named(content), Button::State::Normal);
     qreal width = kImageOnlyWidth;
@@ -239,10 +247,7 @@ Button* BaseViewController::makeHeadButton(const QString& title, const QString& 
         width = qMax(titleWidth(title) + 8, kMinimumWidth);
     }
     button->resize(qCeil(width), kButtonHeight);
-    connect(button, &Button::clicked, this, [action] {
-        if (action)
-            action();
-    });
+    connectAction(button, std::move(action));
     addTipImage(button, tip, tipTag);
     button->show();
     return button;
