@@ -20,11 +20,6 @@ ActivityIndicatorView::ActivityIndicatorView(Style style, QWidget* parent)
     hide();
 }
 
-ActivityIndicatorView::~ActivityIndicatorView()
-{
-    Scheduler::instance()->cancel(m_tick);
-}
-
 void ActivityIndicatorView::startAnimating()
 {
     if (m_animating)

@@ -13,7 +13,6 @@ public:
     enum class Style { White, Gray, WhiteLarge };
 
     explicit ActivityIndicatorView(Style style = Style::White, QWidget* parent = nullptr);
-    ~ActivityIndicatorView() override;
 
     void startAnimating();
     void stopAnimating();

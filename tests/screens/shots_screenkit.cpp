@@ -81,6 +81,21 @@ const ScreenShot headView("base_screen_head_view", [](TestEnvironment&) -> std::
     return window;
 });
 
+// Half-way through the custom push from a screen without bar: the new screen moves in over the old one.
+const ScreenShot customPush("transition_custom_push", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    auto window = std::make_unique<Window>();
+    auto* home = new BaseViewController;
+    auto* navigation = new NavigationController(home);
+    navigation->setNavigationBarHiddenAnimated(true, false);
+    window->setRootViewController(navigation);
+    home->setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
+        Localization::text("菜单"), {}, {}, {}, {}, nullptr, {});
+    window->makeKeyAndVisible();
+    home->pushViewControllerCustom(titledScreen("关于岚途"));
+    environment.scheduler().advance(BaseViewController::kCustomTransitionMs / 2);
+    return window;
+});
+
 const ScreenShot tallScreen("base_screen_tall", [](TestEnvironment&) -> std::unique_ptr<QWidget> {
     Screen::setHeight(Screen::kTallHeight);
     auto window = windowWithPushed(titledScreen("历史订单"));
