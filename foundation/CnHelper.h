@@ -21,9 +21,9 @@ class CnHelper final
 public:
     // Folders inside the documents folder; each is created (with its parents) when missing.
     static QString documentPath();
-    static QString getRecorderFolder(); // Send/Audio
+    static QString getRecorderFolder();      // Send/Audio
     static QString getRecorderOrderFolder(); // Send/Order
-    static QString getTakePhotoFolder(); // Send/Photo
+    static QString getTakePhotoFolder();     // Send/Photo
     static QString getReceivedAudioFolder(); // Receive/Audio
     static QString getReceivedImageFolder(); // Receive/Photo
     static void clearRcorderOrderFolder();
@@ -63,9 +63,9 @@ public:
 
     // Date texts in the phone's time zone, always with Western digits; "now" is the Scheduler's clock.
     static QString stringForDateShortFormat(const QDateTime& date); // HH:mm
-    static QString stringForDateTimeFormat(const QDateTime& date); // HH:mm
+    static QString stringForDateTimeFormat(const QDateTime& date);  // HH:mm
     static QString stringForDateDateFormat2(const QDateTime& date); // MM月dd日
-    static QString chineseDateFormat(const QDateTime& date); // MM月dd日 HH:mm
+    static QString chineseDateFormat(const QDateTime& date);        // MM月dd日 HH:mm
     // An order's time: a past one as HH:mm today and MM月dd日 before; a coming one as "今天 HH:mm",
     // "明天 HH:mm" or MM月dd日.
     static QString dateOrderTimeFormat(const QDateTime& date);
