@@ -1,0 +1,125 @@
+#include <CityConfigHelper.h>
+#include <TestEnvironment.h>
+
+#include <QTest>
+
+namespace {
+
+QVariantMap entry(const QVariant& name, bool voice, bool code, bool recapp)
+{
+    return QVariantMap { { "cityname", name }, { "voiceorder", voice }, { "activecode", code }, { "recapp", recapp } };
+}
+
+} // namespace
+
+class TestCityConfigHelper : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void switchesOfACity_data()
+    {
+        QTest::addColumn<QVariantList>("list");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<bool>("voice");
+        QTest::addColumn<bool>("code");
+        QTest::addColumn<bool>("recapp");
+
+        const QVariantList list { entry(QString::fromUtf8("杭州"), false, true, true),
+            entry(QString::fromUtf8("北京市"), true, true, false) };
+        QTest::newRow("name without 市 matches the city with 市")
+            << list << QString::fromUtf8("杭州市") << false << true << true;
+        QTest::newRow("name inside a longer address")
+            << list << QString::fromUtf8("浙江省杭州市西湖区") << false << true << true;
+        QTest::newRow("same name") << list << QString::fromUtf8("北京市") << true << true << false;
+        QTest::newRow("name longer than the city never matches")
+            << list << QString::fromUtf8("北京") << true << false << false;
+        QTest::newRow("no entry gets the defaults") << list << QString::fromUtf8("上海市") << true << false << false;
+        QTest::newRow("empty city gets the defaults") << list << QString("") << true << false << false;
+        QTest::newRow("null city gets the defaults") << list << QString() << true << false << false;
+        QTest::newRow("earlier of two matching entries wins") << QVariantList {
+            entry(QString::fromUtf8("杭州"), false, false, true), entry(QString::fromUtf8("杭州市"), true, true, false)
+        } << QString::fromUtf8("杭州市") << false << false << true;
+        QTest::newRow("missing switch of a matched entry reads off")
+            << QVariantList { QVariantMap { { "cityname", QString::fromUtf8("杭州") } } } << QString::fromUtf8("杭州市")
+            << false << false << false;
+        QTest::newRow("entries without a usable name match nothing")
+            << QVariantList { QVariantMap { { "voiceorder", false } }, entry(QString(""), false, true, true),
+                   entry(qint64(571), false, true, true), QVariant(QString::fromUtf8("杭州")) }
+            << QString::fromUtf8("杭州市") << true << false << false;
+    }
+
+    void switchesOfACity()
+    {
+        QFETCH(QVariantList, list);
+        QFETCH(QString, city);
+        QFETCH(bool, voice);
+        QFETCH(bool, code);
+        QFETCH(bool, recapp);
+        TestEnvironment env;
+        CityConfigHelper::setCityConfigArray(list);
+
+        const QVariantMap config = CityConfigHelper::getCityValue(city);
+        QCOMPARE(config.value("voiceorder").toBool(), voice);
+        QCOMPARE(config.value("activecode").toBool(), code);
+        QCOMPARE(config.value("recapp").toBool(), recapp);
+    }
+
+    void withoutAStoredListEveryCityGetsTheDefaults()
+    {
+        TestEnvironment env;
+        QVERIFY(!CityConfigHelper::getCityConfigArray());
+        QCOMPARE(CityConfigHelper::getCityValue(QString::fromUtf8("杭州市")), CityConfigHelper::defaultConfig());
+        const QVariantMap defaults = CityConfigHelper::defaultConfig();
+        QCOMPARE(defaults.value("voiceorder"), QVariant(true));
+        QCOMPARE(defaults.value("activecode"), QVariant(false));
+        QCOMPARE(defaults.value("recapp"), QVariant(false));
+    }
+
+    void storingSomethingElseKeepsTheStoredList_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("nothing") << QVariant();
+        QTest::newRow("json null") << QVariant::fromValue(nullptr);
+        QTest::newRow("dictionary") << QVariant(QVariantMap { { "cityname", "x" } });
+        QTest::newRow("text") << QVariant(QString("[]"));
+    }
+
+    void storingSomethingElseKeepsTheStoredList()
+    {
+        QFETCH(QVariant, value);
+        TestEnvironment env;
+        const QVariantList list { entry(QString::fromUtf8("杭州"), false, true, true) };
+        CityConfigHelper::setCityConfigArray(list);
+        CityConfigHelper::setCityConfigArray(value);
+        QCOMPARE(CityConfigHelper::getCityConfigArray(), std::optional<QVariantList>(list));
+    }
+
+    void aNewListReplacesTheOldOneAndOutlivesARestart()
+    {
+        TestEnvironment env;
+        CityConfigHelper::setCityConfigArray(QVariantList { entry(QString::fromUtf8("杭州"), false, true, true) });
+        const QVariantList second { entry(QString::fromUtf8("北京"), false, false, true) };
+        CityConfigHelper::setCityConfigArray(second);
+        env.restart();
+
+        QCOMPARE(CityConfigHelper::getCityConfigArray(), std::optional<QVariantList>(second));
+        QCOMPARE(CityConfigHelper::getCityValue(QString::fromUtf8("杭州市")), CityConfigHelper::defaultConfig());
+        QCOMPARE(CityConfigHelper::getCityValue(QString::fromUtf8("北京市")).value("voiceorder"), QVariant(false));
+    }
+
+    void targetCityLookupOnAGivenList()
+    {
+        const QVariantList list { QVariant(QString("not an entry")),
+            entry(QString::fromUtf8("杭州"), false, true, true), entry(QString::fromUtf8("北京"), true, false, false) };
+        QCOMPARE(CityConfigHelper::getCityValueTargetCity(list, QString())->value("cityname"),
+            QVariant(QString::fromUtf8("杭州")));
+        QCOMPARE(CityConfigHelper::getCityValueTargetCity(list, QString::fromUtf8("北京市"))->value("cityname"),
+            QVariant(QString::fromUtf8("北京")));
+        QVERIFY(!CityConfigHelper::getCityValueTargetCity(list, QString("")));
+        QVERIFY(!CityConfigHelper::getCityValueTargetCity(QVariantList(), QString()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCityConfigHelper)
+#include "tst_cityconfighelper.moc"
