@@ -30,10 +30,8 @@ AdvManager::AdvManager()
     startTimer();
 }
 
-AdvManager::~AdvManager()
-{
-    stopTimer();
-}
+// The scheduler drops the report timer with its owner.
+AdvManager::~AdvManager() = default;
 
 AdvManager* AdvManager::sharedInstance()
 {
