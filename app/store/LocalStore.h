@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -82,6 +83,8 @@ Q_SIGNALS:
     void didSave(const StoreChanges& changes);
 
 private:
+    double total(const FetchRequest& request, const QString& perRow,
+        const std::function<double(const StoreObject&)>& pendingValue, Error* error);
     friend class StoreObject;
 
     // The statements that read and write whole rows of an entity, made once; the queries are prepared

@@ -309,49 +309,32 @@ QList<std::shared_ptr<StoreObject>> LocalStore::fetchObjects(const FetchRequest&
 
 qint64 LocalStore::count(const FetchRequest& request, Error* error)
 {
-    if (!ensureAvailable(error))
-        return 0;
-    const Entity& entity = request.entity();
-    EntityState& rows = state(entity);
-    const bool pending = !rows.pending.empty();
-    QVariantList bindings;
-    const QString where = request.whereClause(bindings);
-    const QString sql = (pending ? QStringLiteral("SELECT \"id\" FROM ") : QStringLiteral("SELECT COUNT(*) FROM "))
-        + table(entity) + where;
-    Error failed;
-    QSqlQuery* query = prepared(sql, &failed);
-    if (!query || !run(query, bindings, &failed)) {
-        if (error)
-            *error = failed;
-        return 0;
-    }
-    qint64 total = 0;
-    while (query->next()) {
-        if (!pending)
-            total = query->value(0).toLongLong();
-        else if (!rows.pendingIds.contains(query->value(0).toLongLong()))
-            ++total;
-    }
-    query->finish();
-    if (pending) {
-        for (auto& [sequence, object] : rows.pending)
-            total += !object->isDeleted() && request.matches(*object);
-    }
-    return total;
+    return static_cast<qint64>(total(
+        request, QStringLiteral("1"), [](const StoreObject&) { return 1.0; }, error));
 }
 
 double LocalStore::sum(int attribute, const FetchRequest& request, Error* error)
+{
+    const QString column = FetchRequest::quoted(request.entity().attributes[attribute].name);
+    return total(
+        request, column, [attribute](const StoreObject& object) { return object.m_values[attribute].toDouble(); },
+        error);
+}
+
+// Adds up perRow over the rows the request matches. Without unsaved changes the database does it alone;
+// otherwise the saved rows that have unsaved versions are skipped and the in-memory versions counted instead.
+double LocalStore::total(const FetchRequest& request, const QString& perRow,
+    const std::function<double(const StoreObject&)>& pendingValue, Error* error)
 {
     if (!ensureAvailable(error))
         return 0;
     const Entity& entity = request.entity();
     EntityState& rows = state(entity);
     const bool pending = !rows.pending.empty();
-    const QString column = FetchRequest::quoted(entity.attributes[attribute].name);
     QVariantList bindings;
     const QString where = request.whereClause(bindings);
     const QString sql
-        = (pending ? QStringLiteral("SELECT \"id\", %1 FROM ") : QStringLiteral("SELECT TOTAL(%1) FROM ")).arg(column)
+        = (pending ? QStringLiteral("SELECT \"id\", %1 FROM ") : QStringLiteral("SELECT TOTAL(%1) FROM ")).arg(perRow)
         + table(entity) + where;
     Error failed;
     QSqlQuery* query = prepared(sql, &failed);
@@ -360,21 +343,21 @@ double LocalStore::sum(int attribute, const FetchRequest& request, Error* error)
             *error = failed;
         return 0;
     }
-    double total = 0;
+    double result = 0;
     while (query->next()) {
         if (!pending)
-            total = query->value(0).toDouble();
+            result = query->value(0).toDouble();
         else if (!rows.pendingIds.contains(query->value(0).toLongLong()))
-            total += query->value(1).toDouble();
+            result += query->value(1).toDouble();
     }
     query->finish();
     if (pending) {
         for (auto& [sequence, object] : rows.pending) {
             if (!object->isDeleted() && request.matches(*object))
-                total += object->m_values[attribute].toDouble();
+                result += pendingValue(*object);
         }
     }
-    return total;
+    return result;
 }
 
 std::shared_ptr<StoreObject> LocalStore::objectWithId(const Entity& entity, qint64 id)
