@@ -227,6 +227,28 @@ private Q_SLOTS:
         QCOMPARE(replyOf(client.get(regeo.arg("wrong"))).value("info"), QVariant("INVALID_USER_KEY"));
         QCOMPARE(service.received().last().kind, ReceivedRequest::Kind::Regeo);
     }
+
+    void webPagesByPath()
+    {
+        TestEnvironment env;
+        LocalHttpService service;
+        Client client(service.listen());
+        const Answer agreement = client.get("/yszc.htm");
+        QCOMPARE(agreement.status, 200);
+        QVERIFY(agreement.body.contains("<title>软件许可及服务协议</title>"));
+        QVERIFY(client.get("/taxi/web/p/level.htm?idx=1&token=t").body.contains("<title>level.htm</title>"));
+
+        service.setPage(
+            "/taxi/web/p/level.htm", LocalHttpService::htmlPage("等级", "<b>", { { "/next.htm?a=1&b=2", "下一页" } }));
+        const Answer set = client.get("/taxi/web/p/level.htm?idx=1");
+        QVERIFY(set.body.contains("<title>等级</title><"));
+        QVERIFY(set.body.contains("&lt;b&gt;"));
+        QVERIFY(set.body.contains(R"(<a id="link0" href="/next.htm?a=1&amp;b=2">下一页</a>)"));
+        service.setPage("/broken.htm", ScriptedReply::raw("down", "text/plain", 503));
+        QCOMPARE(client.get("/broken.htm").status, 503);
+        QCOMPARE(client.get("/yszc.html").status, 404);
+        QCOMPARE(service.received().first().kind, ReceivedRequest::Kind::WebPage);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLocalHttpService)

@@ -19,6 +19,8 @@ const QString kPublicPath = QStringLiteral("/taxi/a/js.do");
 const QString kFormPath = QStringLiteral("/taxi/p/form.do");
 const QString kDownloadPath = QStringLiteral("/taxi/f/js.do");
 const QString kRegeoPath = QStringLiteral("/v3/geocode/regeo");
+const QString kPageSuffix = QStringLiteral(".htm");
+const QString kAgreementPath = QStringLiteral("/yszc.htm");
 constexpr int kRejectedSessionCode = -3;
 
 ReceivedRequest::Kind kindOf(QHttpServerRequest::Method method, const QString& path)
@@ -35,6 +37,8 @@ ReceivedRequest::Kind kindOf(QHttpServerRequest::Method method, const QString& p
         return ReceivedRequest::Kind::Download;
     if (get && path == kRegeoPath)
         return ReceivedRequest::Kind::Regeo;
+    if (get && path.endsWith(kPageSuffix))
+        return ReceivedRequest::Kind::WebPage;
     return ReceivedRequest::Kind::Unknown;
 }
 
@@ -95,6 +99,27 @@ void LocalHttpService::clearSession()
 void LocalHttpService::addFile(const QString& fileId, int type, const QByteArray& data, const QByteArray& contentType)
 {
     m_files.insert(fileKey(fileId, QString::number(type)), qMakePair(data, contentType));
+}
+
+void LocalHttpService::setPage(const QString& path, const ScriptedReply& reply)
+{
+    m_pages.insert(path, reply);
+}
+
+ScriptedReply LocalHttpService::htmlPage(
+    const QString& title, const QString& text, const QList<QPair<QString, QString>>& links)
+{
+    QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                  "<meta name=\"viewport\" content=\"width=device-width\"><title>")
+        + title.toHtmlEscaped() + QStringLiteral("</title></head><body><h3>") + title.toHtmlEscaped()
+        + QStringLiteral("</h3><p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    int index = 0;
+    for (const auto& [address, linkText] : links) {
+        html += QStringLiteral("<p><a id=\"link%1\" href=\"%2\">%3</a></p>")
+                    .arg(QString::number(index++), address.toHtmlEscaped(), linkText.toHtmlEscaped());
+    }
+    html += QStringLiteral("</body></html>");
+    return ScriptedReply::raw(html.toUtf8(), "text/html; charset=utf-8");
 }
 
 QList<ReceivedRequest> LocalHttpService::receivedCommand(int cmd) const
@@ -200,6 +225,8 @@ ScriptedReply LocalHttpService::replyFor(const ReceivedRequest& received) const
         return downloadReply(received);
     case ReceivedRequest::Kind::Regeo:
         return regeoReply(received);
+    case ReceivedRequest::Kind::WebPage:
+        return pageReply(received);
     case ReceivedRequest::Kind::Unknown:
         break;
     }
@@ -236,6 +263,20 @@ ScriptedReply LocalHttpService::regeoReply(const ReceivedRequest& received) cons
         });
     }
     return m_regeoReply.value_or(ScriptedReply::json(defaultRegeoReply()));
+}
+
+ScriptedReply LocalHttpService::pageReply(const ReceivedRequest& received) const
+{
+    const auto page = m_pages.constFind(received.path);
+    if (page != m_pages.constEnd())
+        return *page;
+    if (received.path == kAgreementPath) {
+        return htmlPage(QStringLiteral("软件许可及服务协议"),
+            QStringLiteral(
+                "欢迎使用岚途打车。请您在使用本软件前仔细阅读本协议。您使用本软件即表示您已阅读并同意本协议的全部"
+                "条款。我们会依照本协议保护您的个人信息，仅在提供打车服务所必需的范围内使用您的手机号码和位置。"));
+    }
+    return htmlPage(received.path.section(QLatin1Char('/'), -1), QStringLiteral("本地测试页面"));
 }
 
 void LocalHttpService::answer(

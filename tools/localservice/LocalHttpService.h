@@ -23,6 +23,8 @@ class QTcpSocket;
 //   POST /taxi/p/form.do                form commands (URL-encoded or multipart); signed over the form text
 //   GET  /taxi/f/js.do?fileId=&type=    files put in with addFile()
 //   GET  /v3/geocode/regeo              reverse geocoding, checked against the configured key
+//   GET  any path ending in ".htm"      a web page: the one set with setPage(), else a plain page named
+//                                       after the path ("/yszc.htm" is the service agreement)
 // A request whose signature does not check gets status 403. When a session is set, a signed-in request
 // with another token or index gets the reply code -3. Every command gets its scripted reply, or
 // {"cmd": N, "code": 0, "msg": "", "result": {}}. Everything that arrives is recorded for tests.
@@ -46,6 +48,11 @@ public:
     void setSession(const QString& token, int idx);
     void clearSession();
     void addFile(const QString& fileId, int type, const QByteArray& data, const QByteArray& contentType);
+    // What GET of the path (such as "/taxi/web/p/level.htm") answers from now on.
+    void setPage(const QString& path, const ScriptedReply& reply);
+    // An HTML page with the title, its body text and links (address, text) in that order.
+    static ScriptedReply htmlPage(
+        const QString& title, const QString& text, const QList<QPair<QString, QString>>& links = {});
 
     QList<ReceivedRequest> received() const { return m_received; }
     // The requests of one command, in the order they arrived.
@@ -77,6 +84,7 @@ private:
     ScriptedReply apiReply(const ReceivedRequest& received) const;
     ScriptedReply downloadReply(const ReceivedRequest& received) const;
     ScriptedReply regeoReply(const ReceivedRequest& received) const;
+    ScriptedReply pageReply(const ReceivedRequest& received) const;
     void answer(QHttpServerResponder& responder, const QPointer<QTcpSocket>& socket, const ScriptedReply& reply,
         quint64 arrival);
 
@@ -86,6 +94,7 @@ private:
     std::optional<ScriptedReply> m_regeoReply;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;
+    QHash<QString, ScriptedReply> m_pages;
     QList<ReceivedRequest> m_received;
     std::list<Held> m_held;
     quint64 m_sequence = 0;

@@ -18,6 +18,7 @@ struct ReceivedRequest
         Form, // POST /taxi/p/form.do
         Download, // GET /taxi/f/js.do
         Regeo, // GET /v3/geocode/regeo
+        WebPage, // GET any path ending in ".htm"
         Unknown,
     };
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <Image.h>
+
+#include <QLineEdit>
+
+// The app's one-line text field: no frame, a stretched input-box picture behind it and text margins of its
+// own inside its bounds (the text, the placeholder and the editing text all keep to the same rectangle).
+// Used by the sign-in screen, the address search panel, the home pick-up field and the payment amount field.
+class CnTextField : public QLineEdit
+{
+    Q_OBJECT
+public:
+    static constexpr qreal kDefaultTopBottomMargin = 5;
+    static constexpr qreal kDefaultLeftRightMargin = 6;
+
+    // A field from a layout: the defaults of a field made in code, placed by its owner.
+    explicit CnTextField(QWidget* parent = nullptr);
+    // Margins top 5, bottom 5, left 6, right 6 on "input_box".
+    explicit CnTextField(const QRect& frame, QWidget* parent = nullptr);
+    // The given margins on the named background ("input_box.png" when the name is empty).
+    CnTextField(const QRect& frame, const QString& bgImg, qreal dleft, qreal dright, qreal dtop, qreal dbuttom,
+        QWidget* parent = nullptr);
+
+    QRectF textRectForBounds(const QRectF& bounds) const;
+    QRectF placeholderRectForBounds(const QRectF& bounds) const;
+    QRectF editingRectForBounds(const QRectF& bounds) const;
+
+    Image background() const { return m_background; }
+    void setBackground(const Image& background);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setUp(const QString& backgroundName);
+
+    qreal m_dtop = kDefaultTopBottomMargin;
+    qreal m_dbuttom = kDefaultTopBottomMargin;
+    qreal m_dleft = kDefaultLeftRightMargin;
+    qreal m_dright = kDefaultLeftRightMargin;
+    Image m_background;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+// What a hint cover tells the screen that laid it over the window. Optional.
+class CoverViewDelegate
+{
+public:
+    virtual ~CoverViewDelegate() = default;
+
+    // The passenger tapped the cover; it is taken away right after.
+    virtual void touchCoverView() { }
+
+protected:
+    CoverViewDelegate() = default;
+};

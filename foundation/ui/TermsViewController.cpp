@@ -1,0 +1,239 @@
+#include "TermsViewController.h"
+
+#include "CnHelper.h"
+#include "ProgressHudAdditions.h"
+#include "TermsWebPage.h"
+
+#include <AppSettings.h>
+#include <Button.h>
+#include <Font.h>
+#include <ImageView.h>
+#include <Label.h>
+#include <Localization.h>
+#include <NavigationController.h>
+#include <Screen.h>
+#include <ServiceSettings.h>
+#include <View.h>
+
+#include <QDesktopServices>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineView>
+
+namespace {
+
+const QString kOutsideHostPrefix = QStringLiteral("itunes");
+constexpr double kPanelTextGrey = 0.77734375;
+constexpr double kRetryTitleGrey = 0.26171875;
+
+QColor grey(double level)
+{
+    return QColor::fromRgbF(level, level, level);
+}
+
+} // namespace
+
+TermsViewController::TermsViewController(QWidget* parent)
+    : BaseViewController(parent)
+{
+}
+
+// The page may still report on a load while it goes; it must not reach a screen that is half gone.
+TermsViewController::~TermsViewController()
+{
+    if (m_webView) {
+        m_webView->page()->disconnect(this);
+        delete m_webView.data();
+    }
+}
+
+QString TermsViewController::defaultPageAddress()
+{
+    return AppSettings::value(kDefaultPageKey,
+        QStringLiteral("http://%1:%2/yszc.htm").arg(ServiceSettings::apiHost(), ServiceSettings::apiPort()));
+}
+
+QString TermsViewController::pageNameOfAddress(const QUrl& address)
+{
+    return address.fileName();
+}
+
+// Only web addresses are shown or handed on; anything else (files, scripts, other apps' schemes) stays
+// closed. App Store hosts belong to the system's opener.
+TermsViewController::LinkDecision TermsViewController::decisionForLink(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return LinkDecision::Refuse;
+    if (url.host().startsWith(kOutsideHostPrefix, Qt::CaseInsensitive))
+        return LinkDecision::OpenOutside;
+    return LinkDecision::Load;
+}
+
+void TermsViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    m_webView = new QWebEngineView(this);
+    auto* page = new TermsWebPage([this](const QUrl& url, QWebEnginePage::NavigationType,
+                                      bool isMainFrame) { return webViewShouldStartLoadWithRequest(url, isMainFrame); },
+        m_webView);
+    m_webView->setPage(page);
+    connect(page, &QWebEnginePage::loadingChanged, this, &TermsViewController::loadingChanged);
+    m_webView->setGeometry(rect());
+    m_webView->show();
+}
+
+void TermsViewController::resizeEvent(QResizeEvent* event)
+{
+    BaseViewController::resizeEvent(event);
+    if (m_webView)
+        m_webView->setGeometry(rect());
+}
+
+void TermsViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    loadViewIfNeeded();
+    loadLink();
+    if (!CnHelper::isEmpty(m_titleString)) {
+        setTitleText(m_titleString);
+        setBackButtonItemAction(Localization::text("返回"), [this] { webViewBack(); });
+    } else {
+        setTitleText(Localization::text("软件许可及服务协议"));
+        setBackButtonItemAction(Localization::text("返回"), [this] { finish(); });
+    }
+}
+
+QUrl TermsViewController::firstPage() const
+{
+    return QUrl(CnHelper::isEmpty(m_urlString) ? defaultPageAddress() : m_urlString);
+}
+
+// An address the screen would never load shows as a failed load rather than as an empty page.
+void TermsViewController::loadLink()
+{
+    loadViewIfNeeded();
+    const QUrl page = firstPage();
+    if (decisionForLink(page) == LinkDecision::Refuse) {
+        webViewDidFailLoad();
+        return;
+    }
+    m_webView->load(page);
+}
+
+void TermsViewController::webViewBack()
+{
+    if (ProgressHudAdditions::HUDisShowing(this))
+        return;
+    if (m_isGoBack && m_webView && m_webView->history()->canGoBack()) {
+        const QString pageName = pageNameOfAddress(m_webView->url());
+        if (!pageName.isEmpty() && !m_urlString.isEmpty() && !m_urlString.contains(pageName)) {
+            m_webView->back();
+            return;
+        }
+    }
+    if (TermsViewDelegate* delegate = m_delegate.get())
+        delegate->goBack();
+    backTo();
+}
+
+void TermsViewController::finish()
+{
+    dismissViewControllerAnimatedCompletion(true);
+}
+
+void TermsViewController::retryWebView()
+{
+    loadLink();
+}
+
+void TermsViewController::initErrorView()
+{
+    if (m_errView)
+        return;
+    m_errView = new QWidget(this);
+    m_errView->setGeometry(0, kErrorViewY, Screen::bounds().width(), kErrorViewHeight);
+
+    auto* picture = new ImageView(Image::named(QStringLiteral("web_view_pic")), m_errView);
+    picture->setGeometry(97, 0, 125, 38);
+
+    auto* label = new Label(m_errView);
+    label->setGeometry(60, 58, 200, 30);
+    label->setFont(Font::systemFontOfSize(18));
+    label->setTextColor(grey(kPanelTextGrey));
+    label->setTextAlignment(Qt::AlignCenter);
+    label->setText(Localization::text("哎呀，网络不给力哦~"));
+
+    auto* retry = new Button(m_errView);
+    retry->setGeometry(115, 108, 90, 30);
+    retry->setTitle(Localization::text("重新加载"), Button::State::Normal);
+    retry->setTitleColor(grey(kRetryTitleGrey), Button::State::Normal);
+    retry->titleLabel()->setFont(Font::systemFontOfSize(16));
+    const QMarginsF caps = Image::edgeInsets(0, 6, 0, 6);
+    retry->setBackgroundImage(
+        CnHelper::resizeSourceWithImageNameWithInsets(QStringLiteral("web_view_btn_normal"), caps),
+        Button::State::Normal);
+    retry->setBackgroundImage(CnHelper::resizeSourceWithImageNameWithInsets(QStringLiteral("web_view_btn_press"), caps),
+        Button::State::Highlighted);
+    connect(retry, &Button::clicked, this, &TermsViewController::retryWebView);
+
+    m_errView->show();
+    m_errView->raise();
+}
+
+// A navigation another one replaced, or a download, only stops the busy title once nothing loads any more.
+void TermsViewController::loadingChanged(const QWebEngineLoadingInfo& info)
+{
+    if (!m_refusedUrl.isEmpty() && info.url() == m_refusedUrl) {
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            m_refusedUrl.clear();
+        return;
+    }
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        webViewDidStartLoad();
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        webViewDidFinishLoad();
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        webViewDidFailLoad();
+        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        if (!m_webView->page()->isLoading())
+            stopTitleBusy();
+        break;
+    }
+}
+
+void TermsViewController::webViewDidStartLoad()
+{
+    startTitleBusy(Localization::text("加载中..."));
+}
+
+void TermsViewController::webViewDidFinishLoad()
+{
+    stopTitleBusy();
+    delete m_errView.data();
+    m_webView->show();
+}
+
+void TermsViewController::webViewDidFailLoad()
+{
+    stopTitleBusy();
+    setTitleText(Localization::text("加载失败"));
+    initErrorView();
+    m_webView->hide();
+}
+
+bool TermsViewController::webViewShouldStartLoadWithRequest(const QUrl& url, bool isMainFrame)
+{
+    const LinkDecision decision = decisionForLink(url);
+    if (decision == LinkDecision::Load)
+        return true;
+    if (isMainFrame)
+        m_refusedUrl = url;
+    if (decision == LinkDecision::OpenOutside)
+        QDesktopServices::openUrl(url);
+    return false;
+}
