@@ -90,11 +90,11 @@ void TermsViewController::resizeEvent(QResizeEvent* event)
         m_webView->setGeometry(rect());
 }
 
+// The title comes before the load so that an address refused at once still ends with the failure title.
 void TermsViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
     loadViewIfNeeded();
-    loadLink();
     if (!CnHelper::isEmpty(m_titleString)) {
         setTitleText(m_titleString);
         setBackButtonItemAction(Localization::text("返回"), [this] { webViewBack(); });
@@ -102,6 +102,7 @@ void TermsViewController::viewWillAppear(bool animated)
         setTitleText(Localization::text("软件许可及服务协议"));
         setBackButtonItemAction(Localization::text("返回"), [this] { finish(); });
     }
+    loadLink();
 }
 
 QUrl TermsViewController::firstPage() const
@@ -181,17 +182,14 @@ void TermsViewController::initErrorView()
     m_errView->raise();
 }
 
-// A navigation another one replaced, or a download, only stops the busy title once nothing loads any more.
+// A load that stops without failing (one this screen refused, one another replaced, a download) only ends
+// the busy title, once nothing loads any more. A refused load does not even start it.
 void TermsViewController::loadingChanged(const QWebEngineLoadingInfo& info)
 {
-    if (!m_refusedUrl.isEmpty() && info.url() == m_refusedUrl) {
-        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
-            m_refusedUrl.clear();
-        return;
-    }
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
-        webViewDidStartLoad();
+        if (info.url() != m_refusedUrl)
+            webViewDidStartLoad();
         break;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         webViewDidFinishLoad();
@@ -200,6 +198,8 @@ void TermsViewController::loadingChanged(const QWebEngineLoadingInfo& info)
         webViewDidFailLoad();
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
+        if (info.url() == m_refusedUrl)
+            m_refusedUrl.clear();
         if (!m_webView->page()->isLoading())
             stopTitleBusy();
         break;

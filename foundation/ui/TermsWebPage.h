@@ -5,7 +5,8 @@
 #include <functional>
 
 // The page of the web page screen: it asks its screen about every navigation, links of frames included,
-// before anything loads. It shows no error page of its own; the screen shows its error panel instead.
+// before anything loads; links of schemes the engine does not know go nowhere. It shows no error page of
+// its own; the screen shows its error panel instead.
 class TermsWebPage final : public QWebEnginePage
 {
     Q_OBJECT

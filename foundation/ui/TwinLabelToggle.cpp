@@ -158,21 +158,27 @@ void TwinLabelToggle::resizeEvent(QResizeEvent* event)
     layoutSubviews();
 }
 
+// Each track picture spans the whole switch and shows only on its side of the thumb. The sides meet under
+// the thumb, at the same fraction of the width as the value, so neither shows beside a thumb at its end.
 void TwinLabelToggle::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    painter.setClipPath(clip);
-    const QRectF thumb = thumbRect();
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.setClipPath(corners);
     const qreal trackHeight
         = m_maximumTrackImage.isNull() ? height() : qMin<qreal>(m_maximumTrackImage.size().height(), height());
-    const qreal trackY = (height() - trackHeight) / 2;
-    const qreal middle = thumb.center().x();
-    m_minimumTrackImage.drawInRect(&painter, QRectF(0, trackY, middle, trackHeight));
-    m_maximumTrackImage.drawInRect(&painter, QRectF(middle, trackY, width() - middle, trackHeight));
-    m_thumbImage.drawInRect(&painter, thumb);
+    const QRectF track(0, (height() - trackHeight) / 2, width(), trackHeight);
+    const qreal split = qRound(width() * m_value);
+    painter.save();
+    painter.setClipRect(QRectF(0, 0, split, height()), Qt::IntersectClip);
+    m_minimumTrackImage.drawInRect(&painter, track);
+    painter.restore();
+    painter.save();
+    painter.setClipRect(QRectF(split, 0, width() - split, height()), Qt::IntersectClip);
+    m_maximumTrackImage.drawInRect(&painter, track);
+    painter.restore();
+    m_thumbImage.drawInRect(&painter, thumbRect());
 }
 
 bool TwinLabelToggle::event(QEvent* event)

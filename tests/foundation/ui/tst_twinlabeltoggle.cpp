@@ -120,8 +120,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("on");
         QTest::addColumn<int>("leftX");
         QTest::addColumn<int>("rightX");
-        // Width 79, thumb 28: the thumb travels 51 points; the clipping view starts at 4.
-        QTest::newRow("off") << false << -50 << 24;
+        // Width 79, thumb 24: the thumb travels 55 points; the clipping view starts at 4.
+        QTest::newRow("off") << false << -54 << 20;
         QTest::newRow("on") << true << 1 << 75;
     }
 
@@ -135,7 +135,7 @@ private Q_SLOTS:
         toggle->setOn(on);
         QCOMPARE(toggle->leftLabel()->geometry(), QRect(leftX, 0, 50, 26));
         QCOMPARE(toggle->rightLabel()->geometry(), QRect(rightX, 0, 50, 26));
-        QCOMPARE(toggle->thumbRect(), QRectF(on ? 51 : 0, 0, 28, 28));
+        QCOMPARE(toggle->thumbRect(), QRectF(on ? 55 : 0, 2, 24, 24));
     }
 
     void stateFromCodeSendsNothing()
@@ -161,9 +161,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("touch");
         QTest::addColumn<QList<QPoint>>("path"); // press, moves..., release; the switch starts off
         const QList<QPoint> trackTap { { 60, 14 }, { 60, 14 } };
-        const QList<QPoint> thumbTap { { 14, 14 }, { 14, 14 } };
-        const QList<QPoint> thumbDrag { { 14, 14 }, { 40, 14 }, { 50, 14 }, { 50, 14 } };
-        const QList<QPoint> dragThereAndBack { { 14, 14 }, { 60, 14 }, { 5, 14 }, { 5, 14 } };
+        const QList<QPoint> thumbTap { { 12, 14 }, { 12, 14 } };
+        const QList<QPoint> thumbDrag { { 12, 14 }, { 40, 14 }, { 50, 14 }, { 50, 14 } };
+        const QList<QPoint> dragThereAndBack { { 12, 14 }, { 60, 14 }, { 5, 14 }, { 5, 14 } };
         for (const bool touch : { false, true }) {
             const char* how = touch ? "touch" : "mouse";
             QTest::addRow("%s: tap on the track", how) << touch << trackTap;
@@ -210,11 +210,11 @@ private Q_SLOTS:
     {
         TwinLabelToggle* toggle = shownSwitch();
         QVERIFY(toggle);
-        press(toggle, false, { 14, 14 });
-        move(toggle, false, { 39, 14 });
-        QVERIFY(qAbs(toggle->value() - 25.0f / 51.0f) < 1e-4f);
-        QVERIFY(qAbs(toggle->leftLabel()->x() - (25 - 51 - 4 + 5)) <= 1);
-        QVERIFY(qAbs(toggle->rightLabel()->x() - (79 + 25 - 51 - 4)) <= 1);
+        press(toggle, false, { 12, 14 });
+        move(toggle, false, { 37, 14 });
+        QVERIFY(qAbs(toggle->value() - 25.0f / 55.0f) < 1e-4f);
+        QVERIFY(qAbs(toggle->leftLabel()->x() - (25 - 55 - 4 + 5)) <= 1);
+        QVERIFY(qAbs(toggle->rightLabel()->x() - (79 + 25 - 55 - 4)) <= 1);
         release(toggle, false, { 39, 14 });
     }
 };

@@ -1,0 +1,391 @@
+#include <AppSettings.h>
+#include <BarButtonItem.h>
+#include <Button.h>
+#include <Label.h>
+#include <LocalServiceFixture.h>
+#include <NavigationBar.h>
+#include <NavigationController.h>
+#include <NavigationItem.h>
+#include <ProgressHud.h>
+#include <ProgressHudAdditions.h>
+#include <TermsViewController.h>
+#include <Window.h>
+
+#include <QDesktopServices>
+#include <QTest>
+#include <QWebEngineHistory>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+
+constexpr int kLoadMs = 10000;
+constexpr const char* kSchemes[] = { "http", "https", "itms-apps", "tel" };
+
+class DelegateRecorder final : public QObject, public TermsViewDelegate
+{
+    Q_OBJECT
+public:
+    void goBack() override { ++goBacks; }
+    int goBacks = 0;
+};
+
+// Takes what the app hands to the system's opener.
+class Opener final : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+QString titleShown(BaseViewController* screen)
+{
+    QWidget* titleView = screen->navigationItem()->titleView();
+    auto* label = qobject_cast<Label*>(titleView);
+    return label ? label->text() : QString();
+}
+
+Button* retryButton(TermsViewController* screen)
+{
+    return screen->errView() ? screen->errView()->findChild<Button*>() : nullptr;
+}
+
+} // namespace
+
+class TestTermsViewController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The web engine shares its drawing contexts with the application, which must know before it starts.
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+private:
+    std::unique_ptr<LocalServiceFixture> m_fixture;
+    std::unique_ptr<Window> m_window;
+    NavigationController* m_navigation = nullptr;
+    BaseViewController* m_home = nullptr;
+    Opener m_opener;
+
+    QString address(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_fixture->port()).arg(path);
+    }
+
+    // The home screen hides its bar and opens the page screen with the custom push.
+    TermsViewController* pushedFromHome(const QString& path, DelegateRecorder* delegate = nullptr)
+    {
+        m_navigation->setNavigationBarHiddenAnimated(true, false);
+        auto* screen = new TermsViewController;
+        screen->setTitleString(QStringLiteral("我的等级"));
+        screen->setUrlString(address(path));
+        screen->setDelegate(delegate);
+        m_home->pushViewControllerCustom(screen);
+        m_fixture->env().scheduler().advance(BaseViewController::kCustomTransitionMs);
+        return screen;
+    }
+
+    // A click of the passenger's on a link of the page: the engine keeps in the history only the pages
+    // that were left by such a click.
+    bool clickLink(TermsViewController* screen, int index)
+    {
+        QVariant centre;
+        bool answered = false;
+        screen->webView()->page()->runJavaScript(
+            QStringLiteral("(function() { var r = document.getElementById('link%1').getBoundingClientRect();"
+                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                .arg(index),
+            [&](const QVariant& result) {
+                centre = result;
+                answered = true;
+            });
+        if (!QTest::qWaitFor([&] { return answered; }, kLoadMs))
+            return false;
+        const QVariantList point = centre.toList();
+        if (point.size() != 2)
+            return false;
+        QWidget* surface = screen->webView()->focusProxy();
+        const QPoint position(qRound(point[0].toDouble()), qRound(point[1].toDouble()));
+        QTest::mouseClick(surface ? surface : screen->webView(), Qt::LeftButton, {}, position);
+        return true;
+    }
+
+    static bool loaded(TermsViewController* screen) { return !screen->webView()->page()->isLoading(); }
+
+    // The requests for one path (the engine asks for more, such as the site's icon).
+    qsizetype requestsFor(const QString& path) const
+    {
+        const QList<ReceivedRequest> received = m_fixture->service().received();
+        return std::count_if(
+            received.begin(), received.end(), [&](const ReceivedRequest& r) { return r.path == path; });
+    }
+
+private Q_SLOTS:
+    // Every scheme the pages use goes to the test's opener, so nothing reaches the real one.
+    void initTestCase()
+    {
+        for (const char* scheme : kSchemes)
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_opener, "open");
+    }
+
+    void cleanupTestCase()
+    {
+        for (const char* scheme : kSchemes)
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+
+    void init()
+    {
+        m_fixture = std::make_unique<LocalServiceFixture>();
+        m_window = std::make_unique<Window>();
+        m_home = new BaseViewController;
+        m_navigation = new NavigationController(m_home);
+        m_window->setRootViewController(m_navigation);
+        m_window->makeKeyAndVisible();
+        m_opener.opened.clear();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_fixture.reset();
+    }
+
+    void linksOpenOnlyOnTheWeb_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<TermsViewController::LinkDecision>("decision");
+        using Decision = TermsViewController::LinkDecision;
+        QTest::newRow("http") << "http://127.0.0.1:8080/taxi/web/p/level.htm?idx=1" << Decision::Load;
+        QTest::newRow("https") << "https://example.com/a.htm" << Decision::Load;
+        QTest::newRow("upper-case scheme") << "HTTPS://example.com/" << Decision::Load;
+        QTest::newRow("app store") << "https://itunes.apple.com/cn/app/id123" << Decision::OpenOutside;
+        QTest::newRow("app store, http") << "http://itunes.apple.com/cn/app/id123" << Decision::OpenOutside;
+        QTest::newRow("upper-case host") << "https://ITunes.apple.com/" << Decision::OpenOutside;
+        QTest::newRow("itunes only in the path") << "https://apps.apple.com/itunes" << Decision::Load;
+        QTest::newRow("itunes inside the host") << "https://myitunes.example/" << Decision::Load;
+        QTest::newRow("store scheme") << "itms-apps://itunes.apple.com/app/id123" << Decision::Refuse;
+        QTest::newRow("ftp to itunes") << "ftp://itunes.example/file" << Decision::Refuse;
+        QTest::newRow("file") << "file:///etc/passwd" << Decision::Refuse;
+        QTest::newRow("script") << "javascript:alert(1)" << Decision::Refuse;
+        QTest::newRow("phone") << "tel:10086" << Decision::Refuse;
+        QTest::newRow("data") << "data:text/html,<b>x</b>" << Decision::Refuse;
+    }
+
+    void linksOpenOnlyOnTheWeb()
+    {
+        QFETCH(QString, link);
+        QFETCH(TermsViewController::LinkDecision, decision);
+        QCOMPARE(TermsViewController::decisionForLink(QUrl(link)), decision);
+    }
+
+    void pageNames_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("with query") << "http://h:80/taxi/web/p/level.htm?idx=1&token=t"
+                                    << "level.htm";
+        QTest::newRow("slash in the query") << "http://h/taxi/web/p/score.htm?back=/taxi/a.htm"
+                                            << "score.htm";
+        QTest::newRow("fragment") << "http://h/p/active.htm#top"
+                                  << "active.htm";
+        QTest::newRow("folder") << "http://h/taxi/web/"
+                                << "";
+        QTest::newRow("host only") << "http://h"
+                                   << "";
+    }
+
+    void pageNames()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, name);
+        QCOMPARE(TermsViewController::pageNameOfAddress(QUrl(address)), name);
+    }
+
+    void defaultPageIsASetting()
+    {
+        QCOMPARE(TermsViewController::defaultPageAddress(), address("/yszc.htm"));
+        AppSettings::setOverride(TermsViewController::kDefaultPageKey, QStringLiteral("https://web.example/yszc.htm"));
+        QCOMPARE(TermsViewController::defaultPageAddress(), QStringLiteral("https://web.example/yszc.htm"));
+    }
+
+    void untitledScreenShowsTheAgreementAndDismisses()
+    {
+        DelegateRecorder delegate;
+        auto* screen = new TermsViewController;
+        screen->setDelegate(&delegate);
+        QPointer<TermsViewController> guard(screen);
+        m_home->presentViewControllerAnimatedCompletion(new NavigationController(screen), true);
+        QCOMPARE(titleShown(screen), QStringLiteral("软件许可及服务协议"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("软件许可及服务协议"), kLoadMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
+        QCOMPARE(requestsFor(QStringLiteral("/yszc.htm")), 1);
+        QCOMPARE(titleShown(screen), QStringLiteral("软件许可及服务协议"));
+        m_fixture->env().scheduler().advance(ViewController::kPresentationMs);
+
+        BarButtonItem* back = screen->navigationItem()->leftBarButtonItem();
+        QVERIFY(back);
+        QTest::mouseClick(back->customView()->findChild<Button*>(), Qt::LeftButton);
+        QVERIFY(!m_home->presentedViewController());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard.isNull());
+        QCOMPARE(delegate.goBacks, 0);
+    }
+
+    void pageLoadsWithABusyTitleThenItsOwn()
+    {
+        ScriptedReply held = LocalHttpService::htmlPage(QStringLiteral("我的等级：金卡"), QStringLiteral("积分 1200"));
+        held.hold = true;
+        m_fixture->service().setPage(QStringLiteral("/taxi/web/p/level.htm"), held);
+        TermsViewController* screen = pushedFromHome(QStringLiteral("/taxi/web/p/level.htm?idx=7&token=abc"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->service().heldCount(), 1, kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(titleShown(screen), QStringLiteral("加载中..."), kLoadMs);
+        QCOMPARE(m_fixture->service().received().last().queryValue("token"), QStringLiteral("abc"));
+
+        m_fixture->service().releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("我的等级：金卡"), kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(titleShown(screen), QStringLiteral("我的等级"), kLoadMs);
+        QVERIFY(screen->webView()->isVisible());
+        QVERIFY(!screen->errView());
+    }
+
+    void failedLoadShowsOnePanelAndRetryRemovesIt()
+    {
+        const QString path = QStringLiteral("/taxi/web/p/score.htm");
+        m_fixture->service().setPage(path, ScriptedReply::raw("busy", "text/plain", 503));
+        TermsViewController* screen = pushedFromHome(path);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->errView(), kLoadMs);
+        QCOMPARE(titleShown(screen), QStringLiteral("加载失败"));
+        QVERIFY(screen->webView()->isHidden());
+        QCOMPARE(screen->errView()->geometry(), QRect(0, 75, 320, 138));
+        QVERIFY(retryButton(screen));
+        QCOMPARE(retryButton(screen)->currentTitle(), QStringLiteral("重新加载"));
+
+        // Failing again keeps the one panel.
+        QPointer<QWidget> panel = screen->errView();
+        QCOMPARE(requestsFor(path), 1);
+        QTest::mouseClick(retryButton(screen), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(path), 2, kLoadMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
+        QCOMPARE(screen->errView(), panel.data());
+        QCOMPARE(screen->findChildren<Button*>().size(), 1);
+
+        m_fixture->service().setPage(path, LocalHttpService::htmlPage(QStringLiteral("积分"), QStringLiteral("100")));
+        QTest::mouseClick(retryButton(screen), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->errView(), kLoadMs);
+        QVERIFY(panel.isNull());
+        QVERIFY(screen->webView()->isVisible());
+        QCOMPARE(screen->webView()->title(), QStringLiteral("积分"));
+        QCOMPARE(titleShown(screen), QStringLiteral("加载失败"));
+    }
+
+    void anAddressThatIsNoWebPageShowsTheFailure()
+    {
+        auto* screen = new TermsViewController;
+        screen->setTitleString(QStringLiteral("活动"));
+        screen->setUrlString(QStringLiteral("file:///etc/passwd"));
+        m_home->pushViewControllerCustom(screen);
+        QVERIFY(screen->errView());
+        QCOMPARE(titleShown(screen), QStringLiteral("加载失败"));
+        QVERIFY(screen->webView()->url().isEmpty());
+    }
+
+    void appStoreLinksGoToTheOpenerAndThePageStays()
+    {
+        const QString path = QStringLiteral("/taxi/web/p/recommend_app.htm");
+        const QString store = QStringLiteral("https://itunes.apple.com/cn/app/id123456");
+        m_fixture->service().setPage(path,
+            LocalHttpService::htmlPage(QStringLiteral("推荐应用"), QStringLiteral("应用"),
+                { { store, QStringLiteral("下载") },
+                    { QStringLiteral("itms-apps://itunes.apple.com/app/id1"), QStringLiteral("商店") },
+                    { QStringLiteral("tel:10086"), QStringLiteral("电话") } }));
+        TermsViewController* screen = pushedFromHome(path + QStringLiteral("?source=ios"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("推荐应用"), kLoadMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
+        const QUrl page = screen->webView()->url();
+
+        QVERIFY(clickLink(screen, 1));
+        QVERIFY(clickLink(screen, 2));
+        QVERIFY(clickLink(screen, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(m_opener.opened, QList<QUrl>({ QUrl(store) }), kLoadMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
+        QCOMPARE(screen->webView()->url(), page);
+        QCOMPARE(screen->webView()->title(), QStringLiteral("推荐应用"));
+        QCOMPARE(titleShown(screen), QStringLiteral("我的等级"));
+        QVERIFY(!screen->errView());
+        QVERIFY(!screen->webView()->history()->canGoBack());
+        QCOMPARE(screen->webView()->page()->settings()->unknownUrlSchemePolicy(),
+            QWebEngineSettings::DisallowUnknownUrlSchemes);
+    }
+
+    void backWalksThePagesOpenedThenCloses()
+    {
+        const QString first = QStringLiteral("/taxi/web/p/level.htm");
+        m_fixture->service().setPage(first,
+            LocalHttpService::htmlPage(QStringLiteral("等级"), QStringLiteral("说明"),
+                { { QStringLiteral("rules.htm"), QStringLiteral("规则") } }));
+        m_fixture->service().setPage(QStringLiteral("/taxi/web/p/rules.htm"),
+            LocalHttpService::htmlPage(QStringLiteral("规则"), QStringLiteral("规则"),
+                { { QStringLiteral("level.htm?idx=7"), QStringLiteral("返回等级") } }));
+        DelegateRecorder delegate;
+        TermsViewController* screen = pushedFromHome(first + QStringLiteral("?idx=7&token=abc"), &delegate);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("等级"), kLoadMs);
+        QVERIFY(clickLink(screen, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("规则"), kLoadMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
+
+        // A page the first address does not name: back to the page before it.
+        screen->webViewBack();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("等级"), kLoadMs);
+        QCOMPARE(m_navigation->topViewController(), screen);
+        QCOMPARE(delegate.goBacks, 0);
+
+        // The first page again, reached by a link: back closes although the history goes further.
+        QVERIFY(clickLink(screen, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("规则"), kLoadMs);
+        QVERIFY(clickLink(screen, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("等级"), kLoadMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
+        QVERIFY(screen->webView()->history()->canGoBack());
+
+        // No way back while work is in progress.
+        ProgressHudAdditions::showHUDAddedToWithTextAnimated(screen, QStringLiteral("正在提交"), false);
+        screen->webViewBack();
+        QCOMPARE(delegate.goBacks, 0);
+        QCOMPARE(m_navigation->topViewController(), screen);
+        ProgressHud::hideHUDForViewAnimated(screen, false);
+
+        screen->webViewBack();
+        QCOMPARE(delegate.goBacks, 1);
+        QCOMPARE(m_navigation->topViewController(), m_home);
+        QVERIFY(m_navigation->isNavigationBarHidden());
+    }
+
+    void backWithoutWalkingClosesAtOnce()
+    {
+        m_fixture->service().setPage(QStringLiteral("/taxi/web/p/active.htm"),
+            LocalHttpService::htmlPage(QStringLiteral("活动"), QStringLiteral("活动"),
+                { { QStringLiteral("other.htm"), QStringLiteral("更多") } }));
+        DelegateRecorder delegate;
+        TermsViewController* screen = pushedFromHome(QStringLiteral("/taxi/web/p/active.htm"), &delegate);
+        screen->setIsGoBack(false);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("活动"), kLoadMs);
+        QVERIFY(clickLink(screen, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("other.htm"), kLoadMs);
+        screen->setSkipType(1);
+        screen->webViewBack();
+        QCOMPARE(delegate.goBacks, 1);
+        QCOMPARE(m_navigation->topViewController(), screen);
+        screen->setSkipType(BaseViewController::kSkipTypeCustom);
+        screen->webViewBack();
+        QCOMPARE(delegate.goBacks, 2);
+        QCOMPARE(m_navigation->topViewController(), m_home);
+    }
+};
+
+QTEST_MAIN(TestTermsViewController)
+#include "tst_termsviewcontroller.moc"
