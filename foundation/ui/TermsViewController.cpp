@@ -133,9 +133,11 @@ void TermsViewController::webViewBack()
             return;
         }
     }
+    const QPointer<TermsViewController> self(this);
     if (TermsViewDelegate* delegate = m_delegate.get())
         delegate->goBack();
-    backTo();
+    if (self)
+        backTo();
 }
 
 void TermsViewController::finish()
