@@ -53,6 +53,23 @@ std::unique_ptr<Window> windowWithService(LocalHttpService** service)
     return window;
 }
 
+// A page screen pushed with the custom push from a home screen without a bar, as the menus open them.
+TermsViewController* pushedFromHome(
+    Window& window, TestEnvironment& environment, const QString& title, const QString& url)
+{
+    auto* home = new BaseViewController;
+    auto* navigation = new NavigationController(home);
+    navigation->setNavigationBarHiddenAnimated(true, false);
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    auto* screen = new TermsViewController;
+    screen->setTitleString(title);
+    screen->setUrlString(url);
+    home->pushViewControllerCustom(screen);
+    environment.scheduler().advance(BaseViewController::kCustomTransitionMs);
+    return screen;
+}
+
 const ScreenShot agreement("terms_agreement", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
     LocalHttpService* service = nullptr;
     auto window = windowWithService(&service);
@@ -71,16 +88,8 @@ const ScreenShot loading("terms_loading", [](TestEnvironment& environment) -> st
     ScriptedReply held = LocalHttpService::htmlPage(Localization::text("我的等级"), {});
     held.hold = true;
     service->setPage(QStringLiteral("/taxi/web/p/level.htm"), held);
-    auto* home = new BaseViewController;
-    auto* navigation = new NavigationController(home);
-    navigation->setNavigationBarHiddenAnimated(true, false);
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    auto* screen = new TermsViewController;
-    screen->setTitleString(Localization::text("我的等级"));
-    screen->setUrlString(QStringLiteral("http://127.0.0.1:%1/taxi/web/p/level.htm?idx=1&token=t").arg(service->port()));
-    home->pushViewControllerCustom(screen);
-    environment.scheduler().advance(BaseViewController::kCustomTransitionMs);
+    auto* screen = pushedFromHome(*window, environment, Localization::text("我的等级"),
+        QStringLiteral("http://127.0.0.1:%1/taxi/web/p/level.htm?idx=1&token=t").arg(service->port()));
     if (!waitUntil([&] { return service->heldCount() == 1 && screen->webView()->page()->isLoading(); }))
         return nullptr;
     environment.scheduler().advance(500);
@@ -91,16 +100,8 @@ const ScreenShot failed("terms_load_failed", [](TestEnvironment& environment) ->
     LocalHttpService* service = nullptr;
     auto window = windowWithService(&service);
     service->setPage(QStringLiteral("/taxi/web/p/score.htm"), ScriptedReply::raw("busy", "text/plain", 503));
-    auto* home = new BaseViewController;
-    auto* navigation = new NavigationController(home);
-    navigation->setNavigationBarHiddenAnimated(true, false);
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    auto* screen = new TermsViewController;
-    screen->setTitleString(Localization::text("我的积分"));
-    screen->setUrlString(QStringLiteral("http://127.0.0.1:%1/taxi/web/p/score.htm").arg(service->port()));
-    home->pushViewControllerCustom(screen);
-    environment.scheduler().advance(BaseViewController::kCustomTransitionMs);
+    auto* screen = pushedFromHome(*window, environment, Localization::text("我的积分"),
+        QStringLiteral("http://127.0.0.1:%1/taxi/web/p/score.htm").arg(service->port()));
     if (!waitUntil([&] { return screen->errView() != nullptr; }))
         return nullptr;
     return window;
