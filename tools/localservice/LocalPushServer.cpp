@@ -1,10 +1,9 @@
 #include "LocalPushServer.h"
 
+#include <Json.h>
 #include <Scheduler.h>
 
 #include <QHostAddress>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,11 +14,6 @@
 namespace {
 
 constexpr qsizetype kEndlessChunkSize = 64 * 1024;
-
-QByteArray jsonText(const QVariantMap& message)
-{
-    return QJsonDocument(QJsonObject::fromVariantMap(message)).toJson(QJsonDocument::Compact);
-}
 
 } // namespace
 
@@ -107,7 +101,7 @@ bool LocalPushServer::sendFrames(const QList<QByteArray>& messages)
 
 bool LocalPushServer::sendJson(const QVariantMap& message)
 {
-    return sendFrame(jsonText(message));
+    return sendFrame(Json::serialize(message));
 }
 
 qint64 LocalPushServer::sendEvent(int cmd, const QVariantMap& result, int code)
@@ -237,9 +231,8 @@ void LocalPushServer::onDisconnected(Connection* connection)
 void LocalPushServer::handleMessage(const QPointer<QTcpSocket>& socket, const QByteArray& message)
 {
     m_messages.append(message);
-    const QJsonDocument document = QJsonDocument::fromJson(message);
-    if (document.isObject()) {
-        const QVariantMap map = document.object().toVariantMap();
+    if (const std::optional<QVariantMap> parsed = Json::parseObject(message)) {
+        const QVariantMap& map = *parsed;
         if (map.value("cmd").toInt() == 10)
             m_acknowledged.append(map.value("idx").toLongLong());
         if (m_answering && socket)
@@ -254,11 +247,11 @@ void LocalPushServer::answer(QTcpSocket* socket, const QVariantMap& message)
     switch (message.value("cmd").toInt()) {
     case 1: {
         const bool accepted = m_authenticator && m_authenticator(message.value("request").toMap());
-        socket->write(PushFramer::frame(jsonText({ { "cmd", 1 }, { "code", accepted ? 0 : kRefusedCode } })));
+        socket->write(PushFramer::frame(Json::serialize({ { "cmd", 1 }, { "code", accepted ? 0 : kRefusedCode } })));
         break;
     }
     case 7:
-        socket->write(PushFramer::frame(jsonText({ { "cmd", 7 }, { "c", 0 }, { "t", m_heartbeatIntervalMs } })));
+        socket->write(PushFramer::frame(Json::serialize({ { "cmd", 7 }, { "c", 0 }, { "t", m_heartbeatIntervalMs } })));
         break;
     default:
         break;
