@@ -1,13 +1,15 @@
-#include "CnMsgSendCenter.h"
+#include "app/CnMsgSendCenter.h"
 
-#include <ChatMessage.h>
-#include <CnNetworkEngine.h>
-#include <LocalStore.h>
-#include <ServiceError.h>
+#include "app/store/ChatMessage.h"
+#include "app/store/LocalStore.h"
+#include "foundation/net/CnNetworkEngine.h"
+#include "foundation/net/ServiceError.h"
 
 #include <QDebug>
 
 #include <algorithm>
+
+namespace lantu {
 
 namespace {
 
@@ -131,3 +133,5 @@ void CnMsgSendCenter::finish(const PendingSend& send, qint64 state, std::optiona
     const MsgCallbackObject::Callback callback = registration->callback;
     callback(*outcome);
 }
+
+} // namespace lantu

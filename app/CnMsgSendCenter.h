@@ -1,8 +1,7 @@
 #pragma once
 
-#include "MsgCallbackObject.h"
-
-#include <CnNetworkEngineDelegate.h>
+#include "app/MsgCallbackObject.h"
+#include "foundation/net/CnNetworkEngineDelegate.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace lantu {
 
 class ChatMessage;
 
@@ -67,3 +68,5 @@ private:
     QHash<qint64, PendingSend> m_pending;
     qint64 m_nextSendId = 1;
 };
+
+} // namespace lantu

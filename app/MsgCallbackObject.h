@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace lantu {
+
 // One screen registered with CnMsgSendCenter and the operation that takes the outcome of its sends. The
 // screen is not owned: once it is gone, its registration answers nothing, even to a new screen that
 // happens to take its place in memory.
@@ -16,3 +18,5 @@ struct MsgCallbackObject
     QPointer<QObject> target;
     Callback callback;
 };
+
+} // namespace lantu

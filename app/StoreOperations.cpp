@@ -1,17 +1,18 @@
-#include "StoreOperations.h"
+#include "app/StoreOperations.h"
 
-#include "WaitingScreenPresenter.h"
-#include "store/ChatMessage.h"
-#include "store/FetchRequest.h"
-#include "store/HistroyList.h"
-#include "store/LocalStore.h"
-#include "store/StoreLog.h"
+#include "app/WaitingScreenPresenter.h"
+#include "app/store/ChatMessage.h"
+#include "app/store/FetchRequest.h"
+#include "app/store/HistroyList.h"
+#include "app/store/LocalStore.h"
+#include "app/store/StoreLog.h"
+#include "foundation/CnHelper.h"
+#include "foundation/CnLoginInfo.h"
+#include "foundation/OrderInfo.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
 
-#include <CnHelper.h>
-#include <CnLoginInfo.h>
-#include <OrderInfo.h>
-#include <Scheduler.h>
-#include <UserDefaults.h>
+namespace lantu {
 
 namespace {
 
@@ -228,3 +229,5 @@ void StoreOperations::presentWaitingView(const QString& orderId)
     if (presentable)
         m_presenter->presentWaitingScreen(row);
 }
+
+} // namespace lantu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Coordinate.h"
+#include "app/Coordinate.h"
 
 #include <QObject>
 #include <QString>
@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <optional>
+
+namespace lantu {
 
 class ChatMessage;
 class HistroyList;
@@ -74,3 +76,5 @@ private:
     QString m_currentActiveOrderId;
     bool m_waitingForPresent = false;
 };
+
+} // namespace lantu

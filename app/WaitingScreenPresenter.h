@@ -2,6 +2,8 @@
 
 #include <memory>
 
+namespace lantu {
+
 class HistroyList;
 
 // Puts the waiting screen of an order that still waits for a driver back on screen after a relaunch or
@@ -14,3 +16,5 @@ public:
     // of a navigation of its own presented over the window's root screen.
     virtual void presentWaitingScreen(const std::shared_ptr<HistroyList>& row) = 0;
 };
+
+} // namespace lantu

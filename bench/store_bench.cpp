@@ -2,16 +2,13 @@
 // save at a time as the app does, opening a long conversation, listing a long history and opening the
 // store file. Prints each pair's ratio (store time / plain time) at the end.
 
-#include <AppPaths.h>
-#include <ChatMessage.h>
-#include <CnLoginInfo.h>
-#include <HistroyList.h>
-#include <LocalStore.h>
-#include <StoreOperations.h>
-#include <UserDefaults.h>
-
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
+#include "app/StoreOperations.h"
+#include "app/store/ChatMessage.h"
+#include "app/store/HistroyList.h"
+#include "app/store/LocalStore.h"
+#include "foundation/CnLoginInfo.h"
+#include "platform/AppPaths.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,10 +16,15 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+using namespace lantu;
 
 namespace {
 

@@ -1,7 +1,9 @@
-#include "AdvItem.h"
+#include "foundation/AdvItem.h"
 
 #include <cmath>
 #include <limits>
+
+namespace lantu {
 
 namespace {
 
@@ -106,3 +108,5 @@ void AdvItem::add(quint32& count, quint64 amount)
     const quint64 sum = quint64(count) + amount;
     count = static_cast<quint32>(std::min<quint64>(sum, std::numeric_limits<quint32>::max()));
 }
+
+} // namespace lantu

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace lantu {
+
 // The counts of one advertisement in one advertising slot that the service has not yet confirmed: completed
 // displays, seconds displayed and link taps. While a report is in flight, new counts go to the tmp fields,
 // so the reply can tell the reported counts from the ones gathered meanwhile. Owned by AdvManager.
@@ -38,3 +40,5 @@ struct AdvItem
     // A count grows without wrapping round.
     static void add(quint32& count, quint64 amount);
 };
+
+} // namespace lantu

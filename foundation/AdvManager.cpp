@@ -1,10 +1,12 @@
-#include "AdvManager.h"
+#include "foundation/AdvManager.h"
 
-#include <CnAPIRequest.h>
-#include <CnNetworkEngine.h>
-#include <UserDefaults.h>
+#include "foundation/net/CnAPIRequest.h"
+#include "foundation/net/CnNetworkEngine.h"
+#include "platform/UserDefaults.h"
 
 #include <memory>
+
+namespace lantu {
 
 namespace {
 
@@ -277,3 +279,5 @@ void AdvManager::readAdvData()
         }
     }
 }
+
+} // namespace lantu

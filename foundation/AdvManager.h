@@ -1,9 +1,8 @@
 #pragma once
 
-#include "AdvItem.h"
-
-#include <CnNetworkEngineDelegate.h>
-#include <Scheduler.h>
+#include "foundation/AdvItem.h"
+#include "foundation/net/CnNetworkEngineDelegate.h"
+#include "platform/Scheduler.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,6 +13,8 @@
 #include <array>
 #include <map>
 #include <optional>
+
+namespace lantu {
 
 class CnAPIRequest;
 
@@ -98,3 +99,5 @@ private:
     QPointer<CnAPIRequest> m_advUploadRequest;
     Scheduler::Handle m_scheduleTimer = 0;
 };
+
+} // namespace lantu

@@ -1,4 +1,6 @@
-#include "Base64.h"
+#include "foundation/Base64.h"
+
+namespace lantu {
 
 namespace {
 
@@ -60,3 +62,5 @@ std::optional<QByteArray> Base64::decodeBase64WithString(const QString& text)
     }
     return bytes;
 }
+
+} // namespace lantu

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace lantu {
+
 // Decodes the standard Base64 of RFC 4648 (A-Z, a-z, 0-9, "+", "/", "=" padding) as the map kit's
 // coordinate conversion writes it. Class operations only.
 class Base64 final
@@ -19,3 +21,5 @@ public:
 private:
     Base64() = delete;
 };
+
+} // namespace lantu

@@ -1,8 +1,9 @@
-#include "CityConfigHelper.h"
+#include "foundation/CityConfigHelper.h"
 
-#include "CnHelper.h"
+#include "foundation/CnHelper.h"
+#include "platform/UserDefaults.h"
 
-#include <UserDefaults.h>
+namespace lantu {
 
 void CityConfigHelper::setCityConfigArray(const QVariant& list)
 {
@@ -53,3 +54,5 @@ QVariantMap CityConfigHelper::defaultConfig()
         { kRecApp, false },
     };
 }
+
+} // namespace lantu

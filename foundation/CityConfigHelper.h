@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace lantu {
+
 // The features the service switches on or off per city (spoken ride requests, the promotion-code row, the
 // recommended-apps button). The service sends the whole list of cities with their switches at every start;
 // it is kept in the user defaults and also feeds the address search's city picker. Class operations only.
@@ -36,3 +38,5 @@ public:
 private:
     CityConfigHelper() = delete;
 };
+
+} // namespace lantu

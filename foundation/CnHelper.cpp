@@ -1,14 +1,16 @@
-#include "CnHelper.h"
+#include "foundation/CnHelper.h"
 
-#include "CnLoginInfo.h"
-
-#include <AppPaths.h>
-#include <DeviceInfo.h>
-#include <Reachability.h>
-#include <UserDefaults.h>
+#include "foundation/CnLoginInfo.h"
+#include "platform/AppPaths.h"
+#include "platform/DeviceInfo.h"
+#include "platform/Reachability.h"
+#include "platform/UserDefaults.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QUuid>
+
+namespace lantu {
 
 namespace {
 
@@ -153,6 +155,13 @@ int CnHelper::getDeviceSystemVersion()
     return DeviceInfo::instance()->systemVersion().section(QLatin1Char('.'), 0, 0).toInt();
 }
 
+double CnHelper::systemVersionNumber()
+{
+    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*([0-9]+(\\.[0-9]+)?)"));
+    const QRegularExpressionMatch match = leadingNumber.match(DeviceInfo::instance()->systemVersion());
+    return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+}
+
 int CnHelper::getNavigationBarHeight()
 {
     return getDeviceSystemVersion() < 7 ? 44 : 64;
@@ -185,3 +194,5 @@ bool CnHelper::isBlank(const QString& text)
         --end;
     return start == end;
 }
+
+} // namespace lantu

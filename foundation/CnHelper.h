@@ -1,21 +1,17 @@
 #pragma once
 
-#include <Image.h>
-
 #include <QDateTime>
-#include <QFont>
 #include <QGeoCoordinate>
-#include <QMarginsF>
-#include <QRectF>
-#include <QSizeF>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
+namespace lantu {
+
 // Class-level helpers that every part of the app uses: the app's folders, the device parameters sent with
 // sign-in and session commands, the installation's identifier, the one-time flags, system values and the
-// emptiness tests; the date, distance and input texts, text sizes and images of the screens. Never
-// instantiated.
+// emptiness tests; the date, distance and input texts. Text sizes and images of the screens are in
+// CnHelperViews. Never instantiated.
 class CnHelper final
 {
 public:
@@ -47,6 +43,8 @@ public:
     static int lastestIdx();
     static bool isNetworkReachable();
     static int getDeviceSystemVersion();
+    // The leading number of the system's version text, as "12.1.0" reads 12.1.
+    static double systemVersionNumber();
     static int getNavigationBarHeight();
     // 2 when the user's first language is Traditional Chinese, otherwise 1.
     static int getSystemLanguage();
@@ -84,22 +82,10 @@ public:
     static bool verifyMobile(const QString& text);
     static bool verifyPassword(const QString& text);
 
-    // The size of a text on one line, or laid out in lines within a width (and height); nothing measures 0.
-    static QSizeF getAutoSizeFont(const QString& text, const QFont& font);
-    static QSizeF getAutoSizeConstraintFont(const QString& text, const QSizeF& constraint, const QFont& font);
-
-    // One of the app's images (or the given one) made resizable with cap insets.
-    static Image resizeSourceWithImageNameWithInsets(const QString& name, const QMarginsF& insets);
-    static Image resizeSourceWithImageWithInsets(const Image& image, const QMarginsF& insets);
-    // A picture of every window of the app with the image drawn over it into the rectangle, 64 points lower.
-    static Image screenShotWithRect(const Image& image, const QRectF& rect);
-    // The bitmap with the cover drawn into the frame (64 points lower) when the frame lies inside the
-    // bitmap; otherwise the bitmap itself.
-    static Image coverBitmapCoverImgCoverFrame(const Image& bitmap, const Image& cover, const QRectF& frame);
-
 private:
     CnHelper() = delete;
     static QString folderInDocuments(const QString& relative);
     static QString versionedFlagKey(const QString& prefix);
-    static double systemVersionNumber();
 };
+
+} // namespace lantu

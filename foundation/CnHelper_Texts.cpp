@@ -1,12 +1,14 @@
-#include "CnHelper.h"
+#include "foundation/CnHelper.h"
 
-#include <Localization.h>
-#include <Scheduler.h>
+#include "platform/Localization.h"
+#include "platform/Scheduler.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
+
+namespace lantu {
 
 namespace {
 
@@ -110,3 +112,5 @@ bool CnHelper::verifyPassword(const QString& text)
 {
     return matchesWhole(text, QStringLiteral("[A-Za-z0-9@!~#%$*?,]{6,12}"));
 }
+
+} // namespace lantu

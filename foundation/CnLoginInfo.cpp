@@ -1,16 +1,17 @@
-#include "CnLoginInfo.h"
+#include "foundation/CnLoginInfo.h"
 
-#include "CnHelper.h"
-
-#include <InstanceSlot.h>
-#include <Keychain.h>
-#include <Localization.h>
-#include <PropertyList.h>
-#include <UserDefaults.h>
+#include "foundation/CnHelper.h"
+#include "platform/InstanceSlot.h"
+#include "platform/Keychain.h"
+#include "platform/Localization.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+namespace lantu {
 
 namespace {
 
@@ -293,3 +294,5 @@ void CnLoginInfo::setUid(const QString& uid)
     if (!PropertyList::writeFile(path, *m_settingInfo, &error))
         qWarning() << "settings not saved:" << error;
 }
+
+} // namespace lantu

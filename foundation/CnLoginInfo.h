@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace lantu {
+
 // The account state of the process: who is signed in, the session, the passenger's profile values, the
 // per-user settings and passenger record, and the ride request being prepared (orderInfo, see OrderInfo).
 // Kept in the user defaults, the keychain (the account index and the secrets) and two property lists per
@@ -102,3 +104,5 @@ private:
     QVariant m_credit;
     QVariant m_taxiCount;
 };
+
+} // namespace lantu

@@ -1,6 +1,8 @@
-#include "OrderInfo.h"
+#include "foundation/OrderInfo.h"
 
 #include <QHash>
+
+namespace lantu {
 
 OrderInfo::Kind OrderInfo::kindOf(const QString& key)
 {
@@ -88,3 +90,5 @@ void OrderInfo::setBookedTime(QVariantMap& record, qint64 epochMs)
     record.insert(kIsNormalOrder, false);
     record.insert(kStime, epochMs);
 }
+
+} // namespace lantu

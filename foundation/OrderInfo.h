@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+namespace lantu {
+
 // The ride-request record (CnLoginInfo::orderInfo): its keys and the kind of value each one holds.
 // Writers set only the keys of their step; everything is sent whole to the publish commands.
 // The record may pass through JSON, which cannot tell 300000.0 from 300000; normalized() gives every
@@ -55,3 +57,5 @@ private:
     OrderInfo() = delete;
     static QVariant converted(const QVariant& value, Kind kind, bool immediate);
 };
+
+} // namespace lantu

@@ -1,6 +1,8 @@
-#include "UrlQuery.h"
+#include "foundation/UrlQuery.h"
 
 #include <QStringDecoder>
+
+namespace lantu {
 
 namespace {
 
@@ -62,3 +64,5 @@ std::optional<QVariantMap> UrlQuery::queryParams(const QUrl& url)
     }
     return params;
 }
+
+} // namespace lantu

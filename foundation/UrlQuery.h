@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace lantu {
+
 // Reads the query of a URL by which another application returns to this one (the wallet's results and
 // the like). Class operations only.
 class UrlQuery final
@@ -20,3 +22,5 @@ public:
 private:
     UrlQuery() = delete;
 };
+
+} // namespace lantu

@@ -1,8 +1,10 @@
-#include "AppPaths.h"
+#include "platform/AppPaths.h"
 
 #include <QDir>
 #include <QMutex>
 #include <QStandardPaths>
+
+namespace lantu {
 
 namespace {
 
@@ -40,3 +42,5 @@ QString AppPaths::preferencesFile()
 {
     return ensured(root() + QStringLiteral("/Preferences")) + QStringLiteral("/preferences.plist");
 }
+
+} // namespace lantu

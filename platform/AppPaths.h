@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace lantu {
+
 // Where the app keeps its files. Production uses the user's application data folder; a test points the
 // whole tree at a temporary folder with setRoot().
 class AppPaths final
@@ -16,3 +18,5 @@ public:
 private:
     AppPaths() = delete;
 };
+
+} // namespace lantu

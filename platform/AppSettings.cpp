@@ -1,8 +1,10 @@
-#include "AppSettings.h"
+#include "platform/AppSettings.h"
 
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
+
+namespace lantu {
 
 namespace {
 
@@ -62,3 +64,5 @@ void AppSettings::clearOverrides()
     QMutexLocker lock(&overridesMutex);
     overrides.clear();
 }
+
+} // namespace lantu

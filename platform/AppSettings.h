@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+namespace lantu {
+
 // Deployment settings: hosts, ports, keys and shared values that the phone app had built in.
 // A value comes from, in this order: a value set by a test, the environment ("api/host" is read from
 // LANTU_API_HOST), the settings file (LANTU_CONFIG, or lantu.ini in the user's config folder), and
@@ -19,3 +21,5 @@ public:
 private:
     AppSettings() = delete;
 };
+
+} // namespace lantu

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+namespace lantu {
+
 // A delegate held without ownership. A delegate that is also a QObject (every screen is) reads as nothing
 // once it is destroyed; any other delegate must outlive the holder.
 template <typename T> class DelegatePointer final
@@ -24,3 +26,5 @@ private:
     QPointer<QObject> m_object;
     bool m_tracked;
 };
+
+} // namespace lantu

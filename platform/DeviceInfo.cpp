@@ -1,11 +1,13 @@
-#include "DeviceInfo.h"
+#include "platform/DeviceInfo.h"
 
-#include "InstanceSlot.h"
+#include "platform/InstanceSlot.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QNetworkInterface>
 #include <QSysInfo>
+
+namespace lantu {
 
 namespace {
 
@@ -63,3 +65,5 @@ void DeviceInfo::setInstance(DeviceInfo* info)
 {
     slot().set(info);
 }
+
+} // namespace lantu

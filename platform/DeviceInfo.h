@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace lantu {
+
 // What the app reports about the machine it runs on. Tests install a subclass with fixed values.
 class DeviceInfo
 {
@@ -23,3 +25,5 @@ public:
     static DeviceInfo* instance();
     static void setInstance(DeviceInfo* info);
 };
+
+} // namespace lantu

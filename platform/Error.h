@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace lantu {
+
 // A failure as a value: a domain naming who failed (the transport, the HTTP layer, the service's reply
 // code, ...), a code inside that domain and details. Callers branch on domain and code, never on text.
 struct Error
@@ -17,3 +19,5 @@ struct Error
         return QStringLiteral("%1 %2").arg(domain).arg(code);
     }
 };
+
+} // namespace lantu

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+namespace lantu {
+
 // Holds the process-wide instance of a shared service. The default is made on first use under a lock;
 // a test installs its own instance with set() and removes it again with set(nullptr). The slot never owns
 // an installed instance.
@@ -42,3 +44,5 @@ private:
     T* m_installed = nullptr;
     std::unique_ptr<T> m_default;
 };
+
+} // namespace lantu

@@ -1,10 +1,12 @@
-#include "Json.h"
+#include "platform/Json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+
+namespace lantu {
 
 std::optional<QVariant> Json::parse(const QByteArray& text, QString* error)
 {
@@ -52,3 +54,5 @@ QByteArray Json::serialize(const QVariantMap& value)
 {
     return QJsonDocument(QJsonObject::fromVariantMap(value)).toJson(QJsonDocument::Compact);
 }
+
+} // namespace lantu

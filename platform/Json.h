@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace lantu {
+
 // JSON text to and from the app's value model (QVariantMap / QVariantList / QVariant).
 // Kinds stay apart: true/false become bool, numbers without fraction or exponent that fit in 64 bits
 // become qlonglong (exact), every other number becomes double, null becomes a QVariant holding nullptr.
@@ -24,3 +26,5 @@ public:
 private:
     Json() = delete;
 };
+
+} // namespace lantu

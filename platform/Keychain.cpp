@@ -1,7 +1,9 @@
-#include "Keychain.h"
+#include "platform/Keychain.h"
 
-#include "InstanceSlot.h"
-#include "QtKeychainStore.h"
+#include "platform/InstanceSlot.h"
+#include "platform/QtKeychainStore.h"
+
+namespace lantu {
 
 namespace {
 
@@ -22,3 +24,5 @@ void Keychain::setInstance(Keychain* keychain)
 {
     slot().set(keychain);
 }
+
+} // namespace lantu

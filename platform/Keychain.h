@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace lantu {
+
 // Secret storage by service and account, as the phone's keychain held it. Calls are synchronous;
 // a missing item reads as nothing. Production stores in the desktop's Secret Service (QtKeychainStore);
 // tests install a MemoryKeychain.
@@ -19,3 +21,5 @@ public:
     static Keychain* instance();
     static void setInstance(Keychain* keychain);
 };
+
+} // namespace lantu

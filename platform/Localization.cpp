@@ -1,8 +1,12 @@
-#include "Localization.h"
+#include "platform/Localization.h"
 
 #include <QCoreApplication>
+
+namespace lantu {
 
 QString Localization::text(const char* key)
 {
     return QCoreApplication::translate("Localizable", key);
 }
+
+} // namespace lantu

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace lantu {
+
 // Texts shown to the user are looked up with the Chinese text itself as the key, so the key is also
 // the text when no translation is installed.
 class Localization final
@@ -12,3 +14,5 @@ public:
 private:
     Localization() = delete;
 };
+
+} // namespace lantu

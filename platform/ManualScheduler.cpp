@@ -1,6 +1,8 @@
-#include "ManualScheduler.h"
+#include "platform/ManualScheduler.h"
 
 #include <algorithm>
+
+namespace lantu {
 
 ManualScheduler::ManualScheduler(qint64 startMs)
     : m_now(startMs)
@@ -76,3 +78,5 @@ void ManualScheduler::advance(qint64 ms)
     }
     m_now = target;
 }
+
+} // namespace lantu

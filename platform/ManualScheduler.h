@@ -1,10 +1,12 @@
 #pragma once
 
-#include "Scheduler.h"
+#include "platform/Scheduler.h"
 
 #include <QPointer>
 
 #include <map>
+
+namespace lantu {
 
 // A scheduler whose clock moves only when a test says so. Tasks due at the same moment run in the
 // order they were scheduled; advance() runs every task that falls due on the way, each at its own
@@ -48,3 +50,5 @@ private:
     Handle m_nextHandle = 1;
     quint64 m_nextOrder = 1;
 };
+
+} // namespace lantu

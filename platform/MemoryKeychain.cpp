@@ -1,4 +1,6 @@
-#include "MemoryKeychain.h"
+#include "platform/MemoryKeychain.h"
+
+namespace lantu {
 
 std::optional<QString> MemoryKeychain::read(const QString& service, const QString& account)
 {
@@ -18,3 +20,5 @@ bool MemoryKeychain::remove(const QString& service, const QString& account)
 {
     return m_items.remove({ service, account }) > 0;
 }
+
+} // namespace lantu

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "Keychain.h"
+#include "platform/Keychain.h"
 
 #include <QHash>
 #include <QPair>
+
+namespace lantu {
 
 // A keychain that lives in memory only; for tests.
 class MemoryKeychain final : public Keychain
@@ -18,3 +20,5 @@ public:
 private:
     QHash<QPair<QString, QString>, QString> m_items;
 };
+
+} // namespace lantu

@@ -1,6 +1,8 @@
-#include "NotificationCenter.h"
+#include "platform/NotificationCenter.h"
 
 #include <algorithm>
+
+namespace lantu {
 
 NotificationCenter* NotificationCenter::defaultCenter()
 {
@@ -62,3 +64,5 @@ void NotificationCenter::forget(const QObject* observer)
 {
     std::erase_if(m_registrations, [observer](const Registration& r) { return r.observer == observer || !r.observer; });
 }
+
+} // namespace lantu

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+namespace lantu {
+
 struct Notification
 {
     QString name;
@@ -47,3 +49,5 @@ private:
     std::vector<Registration> m_registrations;
     quint64 m_nextId = 1;
 };
+
+} // namespace lantu

@@ -1,13 +1,15 @@
-#include "PropertyList.h"
+#include "platform/PropertyList.h"
 
 #include <QDateTime>
-
-#include <algorithm>
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
+
+namespace lantu {
 
 namespace {
 
@@ -301,3 +303,5 @@ bool PropertyList::writeFile(const QString& path, const QVariant& value, QString
     }
     return true;
 }
+
+} // namespace lantu

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace lantu {
+
 // XML property lists (the "plist" format) to and from the app's value model.
 // dict <-> QVariantMap, array <-> QVariantList, string <-> QString, integer <-> qlonglong,
 // real <-> double, true/false <-> bool, date <-> QDateTime (UTC), data <-> QByteArray.
@@ -26,3 +28,5 @@ public:
 private:
     PropertyList() = delete;
 };
+
+} // namespace lantu

@@ -1,9 +1,11 @@
-#include "QtKeychainStore.h"
+#include "platform/QtKeychainStore.h"
 
 #include <QDebug>
 #include <QEventLoop>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
+
+namespace lantu {
 
 namespace {
 
@@ -61,3 +63,5 @@ bool QtKeychainStore::remove(const QString& service, const QString& account)
     const QKeychain::Error error = run(job);
     return error == QKeychain::NoError;
 }
+
+} // namespace lantu

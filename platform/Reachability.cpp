@@ -1,8 +1,10 @@
-#include "Reachability.h"
+#include "platform/Reachability.h"
 
-#include "InstanceSlot.h"
+#include "platform/InstanceSlot.h"
 
 #include <QNetworkInformation>
+
+namespace lantu {
 
 namespace {
 
@@ -32,3 +34,5 @@ void Reachability::setInstance(Reachability* reachability)
 {
     slot().set(reachability);
 }
+
+} // namespace lantu

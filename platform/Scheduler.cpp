@@ -1,9 +1,11 @@
-#include "Scheduler.h"
+#include "platform/Scheduler.h"
 
-#include "InstanceSlot.h"
-#include "TimerScheduler.h"
+#include "platform/InstanceSlot.h"
+#include "platform/TimerScheduler.h"
 
 #include <algorithm>
+
+namespace lantu {
 
 namespace {
 
@@ -34,3 +36,5 @@ void Scheduler::setInstance(Scheduler* scheduler)
 {
     slot().set(scheduler);
 }
+
+} // namespace lantu

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace lantu {
+
 // Every timer and delayed call of the app goes through the Scheduler, so tests can replace real time
 // with a manual clock (ManualScheduler) and production uses Qt timers (TimerScheduler).
 //
@@ -36,3 +38,5 @@ public:
 protected:
     virtual Handle add(qint64 delayMs, bool repeat, QObject* owner, Task task) = 0;
 };
+
+} // namespace lantu

@@ -1,6 +1,8 @@
-#include "TimerScheduler.h"
+#include "platform/TimerScheduler.h"
 
 #include <QDateTime>
+
+namespace lantu {
 
 TimerScheduler::TimerScheduler() = default;
 
@@ -68,3 +70,5 @@ qint64 TimerScheduler::now() const
 {
     return QDateTime::currentMSecsSinceEpoch();
 }
+
+} // namespace lantu

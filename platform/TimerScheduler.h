@@ -1,11 +1,13 @@
 #pragma once
 
-#include "Scheduler.h"
+#include "platform/Scheduler.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+
+namespace lantu {
 
 // The production scheduler: one QTimer per task, on the thread that scheduled it (the main thread).
 class TimerScheduler final : public Scheduler
@@ -34,3 +36,5 @@ private:
     QHash<Handle, Entry> m_entries;
     Handle m_nextHandle = 1;
 };
+
+} // namespace lantu

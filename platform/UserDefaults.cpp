@@ -1,9 +1,11 @@
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
-#include "AppPaths.h"
-#include "PropertyList.h"
+#include "platform/AppPaths.h"
+#include "platform/PropertyList.h"
 
 #include <QDebug>
+
+namespace lantu {
 
 namespace {
 
@@ -135,3 +137,5 @@ bool UserDefaults::synchronize()
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }
+
+} // namespace lantu

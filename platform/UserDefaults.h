@@ -1,12 +1,14 @@
 #pragma once
 
-#include "InstanceSlot.h"
+#include "platform/InstanceSlot.h"
 
 #include <QSettings>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+
+namespace lantu {
 
 // The app's preferences store: one property-list file of keys and values, kept by QSettings so writes
 // are atomic and cached. Unlike QSettings' INI files, a property list keeps every value's kind
@@ -40,3 +42,5 @@ public:
 private:
     std::unique_ptr<QSettings> m_settings;
 };
+
+} // namespace lantu

@@ -1,8 +1,10 @@
-#include "ChatMessage.h"
+#include "app/store/ChatMessage.h"
 
-#include "FetchRequest.h"
-#include "HistroyList.h"
-#include "LocalStore.h"
+#include "app/store/FetchRequest.h"
+#include "app/store/HistroyList.h"
+#include "app/store/LocalStore.h"
+
+namespace lantu {
 
 ChatMessage::ChatMessage()
     : StoreObject(entityDescription())
@@ -71,3 +73,5 @@ FetchRequest ChatMessage::conversationRequest(const std::shared_ptr<HistroyList>
 {
     return FetchRequest(entityDescription()).belongsTo(order).sortBy(Sortdate);
 }
+
+} // namespace lantu

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "StoreObject.h"
+#include "app/store/StoreObject.h"
+
+namespace lantu {
 
 class FetchRequest;
 class HistroyList;
@@ -77,3 +79,5 @@ private:
     mutable std::shared_ptr<HistroyList> m_histroyitem;
     qint64 m_histroyitemId = 0;
 };
+
+} // namespace lantu

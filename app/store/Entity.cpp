@@ -1,4 +1,6 @@
-#include "Entity.h"
+#include "app/store/Entity.h"
+
+namespace lantu {
 
 QVariant Entity::normalized(int attribute, const QVariant& value) const
 {
@@ -42,3 +44,5 @@ int Entity::compare(int attribute, const QVariant& left, const QVariant& right) 
     }
     return 0;
 }
+
+} // namespace lantu

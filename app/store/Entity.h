@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace lantu {
+
 class StoreObject;
 
 // The description of one stored entity: its table, its attributes in column order and, for an entity
@@ -34,3 +36,5 @@ struct Entity
     // SQL ordering of two normalized values of one attribute: nothing first, then by value.
     int compare(int attribute, const QVariant& left, const QVariant& right) const;
 };
+
+} // namespace lantu

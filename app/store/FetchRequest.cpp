@@ -1,8 +1,10 @@
-#include "FetchRequest.h"
+#include "app/store/FetchRequest.h"
 
-#include "StoreObject.h"
+#include "app/store/StoreObject.h"
 
 #include <QStringList>
+
+namespace lantu {
 
 FetchRequest::FetchRequest(const Entity& entity)
     : m_entity(&entity)
@@ -153,3 +155,5 @@ QString FetchRequest::quoted(const QString& identifier)
 {
     return QLatin1Char('"') + identifier + QLatin1Char('"');
 }
+
+} // namespace lantu

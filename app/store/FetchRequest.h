@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Entity.h"
+#include "app/store/Entity.h"
 
 #include <QList>
 #include <QString>
@@ -8,6 +8,8 @@
 #include <QVariantList>
 
 #include <memory>
+
+namespace lantu {
 
 class StoreObject;
 
@@ -69,3 +71,5 @@ private:
     QList<SortKey> m_sortKeys;
     int m_limit = 0;
 };
+
+} // namespace lantu

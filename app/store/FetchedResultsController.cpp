@@ -1,9 +1,11 @@
-#include "FetchedResultsController.h"
+#include "app/store/FetchedResultsController.h"
 
-#include "LocalStore.h"
-#include "StoreObject.h"
+#include "app/store/LocalStore.h"
+#include "app/store/StoreObject.h"
 
 #include <algorithm>
+
+namespace lantu {
 
 FetchedResultsController::FetchedResultsController(LocalStore* store, FetchRequest request, QObject* parent)
     : QObject(parent)
@@ -80,3 +82,5 @@ void FetchedResultsController::storeDidSave(const StoreChanges& changes)
     if (started)
         Q_EMIT didChangeContent();
 }
+
+} // namespace lantu

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "FetchRequest.h"
-#include "StoreChanges.h"
-
-#include <Error.h>
+#include "app/store/FetchRequest.h"
+#include "app/store/StoreChanges.h"
+#include "platform/Error.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
+
+namespace lantu {
 
 class LocalStore;
 class StoreObject;
@@ -55,3 +56,5 @@ private:
     FetchRequest m_request;
     QList<std::shared_ptr<StoreObject>> m_objects;
 };
+
+} // namespace lantu

@@ -1,9 +1,11 @@
-#include "HistroyList.h"
+#include "app/store/HistroyList.h"
 
-#include "ChatMessage.h"
-#include "FetchRequest.h"
-#include "LocalStore.h"
-#include "StoreLog.h"
+#include "app/store/ChatMessage.h"
+#include "app/store/FetchRequest.h"
+#include "app/store/LocalStore.h"
+#include "app/store/StoreLog.h"
+
+namespace lantu {
 
 HistroyList::HistroyList()
     : StoreObject(entityDescription())
@@ -111,3 +113,5 @@ FetchRequest HistroyList::historyRequest(const QString& userId)
         .isNotNull(Driverid)
         .sortBy(Lastmodifydate, false);
 }
+
+} // namespace lantu

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "StoreObject.h"
+#include "app/store/StoreObject.h"
 
 #include <QList>
+
+namespace lantu {
 
 class ChatMessage;
 class FetchRequest;
@@ -133,3 +135,5 @@ private:
     QVariant m_orderState;
     QString m_driverCountryCode;
 };
+
+} // namespace lantu

@@ -1,9 +1,8 @@
-#include "LocalStore.h"
+#include "app/store/LocalStore.h"
 
-#include "StoreLog.h"
-#include "StoreSchema.h"
-
-#include <Scheduler.h>
+#include "app/store/StoreLog.h"
+#include "app/store/StoreSchema.h"
+#include "platform/Scheduler.h"
 
 #include <QAtomicInteger>
 #include <QDateTime>
@@ -12,6 +11,8 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+
+namespace lantu {
 
 Q_LOGGING_CATEGORY(lcStore, "lantu.store")
 
@@ -268,3 +269,5 @@ Error LocalStore::failure(ErrorCode code, const QString& message)
 {
     return { kErrorDomain, code, { { QStringLiteral("message"), message } } };
 }
+
+} // namespace lantu

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "FetchRequest.h"
-#include "StoreChanges.h"
-#include "StoreObject.h"
-
-#include <Error.h>
+#include "app/store/FetchRequest.h"
+#include "app/store/StoreChanges.h"
+#include "app/store/StoreObject.h"
+#include "platform/Error.h"
 
 #include <QHash>
 #include <QObject>
@@ -19,6 +18,8 @@
 
 class QSqlQuery;
 class QSqlError;
+
+namespace lantu {
 
 // The app's store of orders (HistroyList) and their conversations (ChatMessage) in one SQLite file,
 // and the one place that reads and writes it. It keeps one object per row (see StoreObject); changes
@@ -154,3 +155,5 @@ private:
     QSqlQuery* m_rollback = nullptr;
     quint64 m_nextSequence = 1;
 };
+
+} // namespace lantu

@@ -1,12 +1,15 @@
-#include "ChatMessage.h"
-#include "HistroyList.h"
-#include "LocalStore.h"
+#include "app/store/LocalStore.h"
+
+#include "app/store/ChatMessage.h"
+#include "app/store/HistroyList.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
+
+namespace lantu {
 
 namespace {
 
@@ -373,3 +376,5 @@ std::shared_ptr<StoreObject> LocalStore::objectWithId(const Entity& entity, qint
     const QList<std::shared_ptr<StoreObject>> objects = readObjects(query, entity, false);
     return objects.value(0);
 }
+
+} // namespace lantu

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace lantu {
+
 class StoreObject;
 
 // The rows one save of the store wrote, for lists that follow the store.
@@ -15,3 +17,5 @@ struct StoreChanges
 
     bool isEmpty() const { return inserted.isEmpty() && updated.isEmpty() && deleted.isEmpty(); }
 };
+
+} // namespace lantu

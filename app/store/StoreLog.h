@@ -2,4 +2,8 @@
 
 #include <QLoggingCategory>
 
+namespace lantu {
+
 Q_DECLARE_LOGGING_CATEGORY(lcStore)
+
+} // namespace lantu

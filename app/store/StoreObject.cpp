@@ -1,6 +1,8 @@
-#include "StoreObject.h"
+#include "app/store/StoreObject.h"
 
-#include "LocalStore.h"
+#include "app/store/LocalStore.h"
+
+namespace lantu {
 
 StoreObject::StoreObject(const Entity& entity)
     : m_entity(&entity)
@@ -33,3 +35,5 @@ void StoreObject::markChanged(int attribute)
     if (m_store)
         m_store->objectDidChange(*this);
 }
+
+} // namespace lantu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Entity.h"
+#include "app/store/Entity.h"
 
 #include <QPointer>
 #include <QString>
@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <vector>
+
+namespace lantu {
 
 class LocalStore;
 
@@ -72,3 +74,5 @@ private:
     quint64 m_changed = 0; // one bit per attribute changed since the last save, bit kOwner for the owner
     State m_state = State::Clean;
 };
+
+} // namespace lantu

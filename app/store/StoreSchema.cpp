@@ -1,10 +1,12 @@
-#include "StoreSchema.h"
+#include "app/store/StoreSchema.h"
 
-#include "LocalStore.h"
+#include "app/store/LocalStore.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+
+namespace lantu {
 
 namespace {
 
@@ -124,3 +126,5 @@ QStringList StoreSchema::statementsOfStep(int version)
     }
     return {};
 }
+
+} // namespace lantu

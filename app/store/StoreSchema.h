@@ -1,8 +1,10 @@
 #pragma once
 
-#include <Error.h>
+#include "platform/Error.h"
 
 #include <QSqlDatabase>
+
+namespace lantu {
 
 // The store file's schema and its upgrades. The version lives in the file's user_version; each step
 // from one version to the next runs in a transaction of its own, so a file is always at one whole
@@ -24,3 +26,5 @@ private:
     static QStringList statementsOfStep(int version);
     static bool runStep(QSqlDatabase& db, int version, Error* error);
 };
+
+} // namespace lantu

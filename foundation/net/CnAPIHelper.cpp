@@ -1,16 +1,17 @@
-#include "CnAPIHelper.h"
+#include "foundation/net/CnAPIHelper.h"
 
-#include "CnAPIRequest.h"
-#include "RequestQueue.h"
-#include "RequestSign.h"
-#include "ServiceSettings.h"
-
-#include <CnLoginInfo.h>
-#include <Json.h>
+#include "foundation/CnLoginInfo.h"
+#include "foundation/net/CnAPIRequest.h"
+#include "foundation/net/RequestQueue.h"
+#include "foundation/net/RequestSign.h"
+#include "foundation/net/ServiceSettings.h"
+#include "platform/Json.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
+
+namespace lantu {
 
 namespace {
 
@@ -124,3 +125,5 @@ QString CnAPIHelper::baseUrl(const QString& path)
 {
     return QStringLiteral("http://%1:%2%3").arg(ServiceSettings::apiHost(), ServiceSettings::apiPort(), path);
 }
+
+} // namespace lantu

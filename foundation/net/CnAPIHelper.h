@@ -6,8 +6,11 @@
 
 #include <optional>
 
-class CnAPIRequest;
 class QNetworkAccessManager;
+
+namespace lantu {
+
+class CnAPIRequest;
 class RequestQueue;
 
 // Builds the service's HTTP requests: the command envelope {"cmd": N, "request": {...}}, the three
@@ -54,3 +57,5 @@ public:
 private:
     CnAPIHelper() = delete;
 };
+
+} // namespace lantu

@@ -1,15 +1,16 @@
-#include "CnAPIRequest.h"
+#include "foundation/net/CnAPIRequest.h"
 
-#include "CnAPIHelper.h"
-#include "CnAPIRequestDelegate.h"
-#include "ServiceError.h"
-
-#include <Json.h>
+#include "foundation/net/CnAPIHelper.h"
+#include "foundation/net/CnAPIRequestDelegate.h"
+#include "foundation/net/ServiceError.h"
+#include "platform/Json.h"
 
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+
+namespace lantu {
 
 namespace {
 
@@ -231,3 +232,5 @@ void CnAPIRequest::end()
     Q_EMIT ended();
     deleteLater();
 }
+
+} // namespace lantu

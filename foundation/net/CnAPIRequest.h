@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ReplyTimeout.h"
-
-#include <Error.h>
+#include "foundation/net/ReplyTimeout.h"
+#include "platform/Error.h"
 
 #include <QList>
 #include <QNetworkRequest>
@@ -14,6 +13,8 @@
 
 class QHttpMultiPart;
 class QNetworkReply;
+
+namespace lantu {
 
 // One HTTP POST to the service: its command number, its body (JSON, or form fields with an optional file
 // part), the receiver of its outcome (the engine) and the screen or service that asked (targetDelegate).
@@ -94,3 +95,5 @@ private:
     QPointer<QNetworkReply> m_reply;
     ReplyTimeout m_timeout;
 };
+
+} // namespace lantu

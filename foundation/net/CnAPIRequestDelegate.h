@@ -2,6 +2,8 @@
 
 #include <QVariantMap>
 
+namespace lantu {
+
 struct Error;
 class CnAPIRequest;
 
@@ -30,3 +32,5 @@ public:
 protected:
     CnAPIRequestDelegate() = default;
 };
+
+} // namespace lantu

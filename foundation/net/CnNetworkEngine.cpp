@@ -1,11 +1,12 @@
-#include "CnNetworkEngine.h"
+#include "foundation/net/CnNetworkEngine.h"
 
-#include "CnAPIHelper.h"
-#include "CnAPIRequest.h"
-#include "CnNetworkEngineDelegate.h"
-#include "ServiceError.h"
+#include "foundation/net/CnAPIHelper.h"
+#include "foundation/net/CnAPIRequest.h"
+#include "foundation/net/CnNetworkEngineDelegate.h"
+#include "foundation/net/ServiceError.h"
+#include "platform/InstanceSlot.h"
 
-#include <InstanceSlot.h>
+namespace lantu {
 
 namespace {
 
@@ -146,3 +147,5 @@ QVariantMap CnNetworkEngine::checkDestinationCoodinate(const QVariantMap& dict)
     }
     return checked;
 }
+
+} // namespace lantu

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CnAPIRequestDelegate.h"
-#include "CnNetworkEngineDelegate.h"
+#include "foundation/net/CnAPIRequestDelegate.h"
+#include "foundation/net/CnNetworkEngineDelegate.h"
 
 #include <QList>
 #include <QObject>
@@ -11,6 +11,8 @@
 #include <QVariantMap>
 
 #include <optional>
+
+namespace lantu {
 
 class CnAPIRequest;
 class GaoDeRequest;
@@ -130,3 +132,5 @@ private:
 
     QList<QPointer<CnAPIRequest>> m_requestArray;
 };
+
+} // namespace lantu

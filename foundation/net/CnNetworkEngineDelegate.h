@@ -3,6 +3,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+namespace lantu {
+
 struct Error;
 class CnAPIRequest;
 class CnNetworkEngine;
@@ -66,3 +68,5 @@ public:
 protected:
     CnNetworkEngineDelegate() = default;
 };
+
+} // namespace lantu

@@ -1,15 +1,16 @@
 // The command table: one operation per command of the service, each with its request kind and keys.
 
-#include "CnNetworkEngine.h"
+#include "foundation/net/CnNetworkEngine.h"
 
-#include "GaoDeRequest.h"
-#include "ServiceSettings.h"
-
-#include <CnHelper.h>
-#include <CnLoginInfo.h>
-#include <DeviceInfo.h>
+#include "foundation/CnHelper.h"
+#include "foundation/CnLoginInfo.h"
+#include "foundation/net/GaoDeRequest.h"
+#include "foundation/net/ServiceSettings.h"
+#include "platform/DeviceInfo.h"
 
 #include <QUrl>
+
+namespace lantu {
 
 namespace {
 
@@ -403,3 +404,5 @@ GaoDeRequest* CnNetworkEngine::reverseCodeForGaodeWithLatDelegate(double lng, do
     request->start();
     return request;
 }
+
+} // namespace lantu

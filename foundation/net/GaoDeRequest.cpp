@@ -1,12 +1,13 @@
-#include "GaoDeRequest.h"
+#include "foundation/net/GaoDeRequest.h"
 
-#include "CnAPIHelper.h"
-#include "CnNetworkEngineDelegate.h"
-
-#include <Json.h>
+#include "foundation/net/CnAPIHelper.h"
+#include "foundation/net/CnNetworkEngineDelegate.h"
+#include "platform/Json.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+
+namespace lantu {
 
 GaoDeRequest::GaoDeRequest(const QUrl& url)
     : m_request(url)
@@ -50,3 +51,5 @@ void GaoDeRequest::requestFinished()
     }
     receiver->cnNetworkEngineGdResultDataSuccess(nullptr, Json::parse(reply->readAll()).value_or(QVariant()));
 }
+
+} // namespace lantu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReplyTimeout.h"
+#include "foundation/net/ReplyTimeout.h"
 
 #include <QNetworkRequest>
 #include <QObject>
@@ -8,6 +8,8 @@
 #include <QUrl>
 
 class QNetworkReply;
+
+namespace lantu {
 
 // One GET to the outside reverse-geocoding web service. Its asker (cnNetworkDelegate, a QObject that also
 // derives from CnNetworkEngineDelegate) is held as a QPointer and hears exactly one of
@@ -37,3 +39,5 @@ private:
     QPointer<QNetworkReply> m_reply;
     ReplyTimeout m_timeout;
 };
+
+} // namespace lantu

@@ -1,6 +1,8 @@
-#include "PushFramer.h"
+#include "foundation/net/PushFramer.h"
 
 #include <utility>
+
+namespace lantu {
 
 PushFramer::PushFramer(qsizetype limit)
     : m_limit(limit)
@@ -45,3 +47,5 @@ QByteArray PushFramer::frame(QByteArrayView message)
     bytes.append(kTerminator);
     return bytes;
 }
+
+} // namespace lantu

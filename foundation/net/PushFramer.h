@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace lantu {
+
 // Cuts the byte stream of the push channel into messages. A message is any run of bytes other than 0x07
 // followed by one 0x07; there is no header, length or escaping. Bytes after the last terminator wait for
 // the rest of their message. A peer that never sends a terminator would make that tail grow without end,
@@ -43,3 +45,5 @@ private:
     QByteArray m_pending;
     qsizetype m_limit;
 };
+
+} // namespace lantu

@@ -1,15 +1,16 @@
-#include "QVSockCenter.h"
+#include "foundation/net/QVSockCenter.h"
 
-#include "QVSockCenterDelegate.h"
-
-#include <AppSettings.h>
-#include <InstanceSlot.h>
-#include <NotificationCenter.h>
+#include "foundation/net/QVSockCenterDelegate.h"
+#include "platform/AppSettings.h"
+#include "platform/InstanceSlot.h"
+#include "platform/NotificationCenter.h"
 
 #include <QMetaObject>
 #include <QTcpSocket>
 
 #include <utility>
+
+namespace lantu {
 
 namespace {
 
@@ -214,3 +215,5 @@ QTcpSocket* QVSockCenter::detachSocket()
         socket->disconnect(this);
     return socket;
 }
+
+} // namespace lantu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PushFramer.h"
+#include "foundation/net/PushFramer.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -8,6 +8,9 @@
 #include <QUrl>
 
 class QTcpSocket;
+
+namespace lantu {
+
 class QVSockCenterDelegate;
 
 // The one TCP client of the push channel. It opens a plain connection to the push host, cuts what arrives
@@ -79,3 +82,5 @@ private:
     mutable QMutex m_stateMutex;
     State m_state = StateNone;
 };
+
+} // namespace lantu

@@ -1,6 +1,8 @@
-#include "QVSockCenterDelegate.h"
+#include "foundation/net/QVSockCenterDelegate.h"
 
-#include "QVSockCenter.h"
+#include "foundation/net/QVSockCenter.h"
+
+namespace lantu {
 
 QVSockCenterDelegate::~QVSockCenterDelegate()
 {
@@ -20,3 +22,5 @@ void QVSockCenterDelegate::sockCenterDidOpened(QVSockCenter*) { }
 void QVSockCenterDelegate::sockCenterDidReceiveDataData(QVSockCenter*, const QByteArray&) { }
 
 void QVSockCenterDelegate::sockCenterDidErrorOccurred(QVSockCenter*) { }
+
+} // namespace lantu

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPointer>
 
+namespace lantu {
+
 class QVSockCenter;
 
 // What the push socket tells its owner (the push session). Every operation is optional; all of them run
@@ -31,3 +33,5 @@ private:
     friend class QVSockCenter;
     QList<QPointer<QVSockCenter>> m_sockCenters;
 };
+
+} // namespace lantu

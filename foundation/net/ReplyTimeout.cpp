@@ -1,8 +1,10 @@
-#include "ReplyTimeout.h"
+#include "foundation/net/ReplyTimeout.h"
 
-#include <Scheduler.h>
+#include "platform/Scheduler.h"
 
 #include <QNetworkReply>
+
+namespace lantu {
 
 ReplyTimeout::ReplyTimeout(QObject* owner, qint64 limitMs)
     : m_owner(owner)
@@ -41,3 +43,5 @@ void ReplyTimeout::restart()
         m_reply->abort();
     });
 }
+
+} // namespace lantu

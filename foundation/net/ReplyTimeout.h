@@ -6,6 +6,8 @@
 class QNetworkReply;
 class QObject;
 
+namespace lantu {
+
 // Ends a transfer that has sent and received nothing for a given time: every bit of progress in either
 // direction starts the wait again, and when it runs out the reply is aborted and hasFired() tells the
 // owner why. The wait runs on the Scheduler (owned by the request that holds this watch), so tests move
@@ -28,3 +30,5 @@ private:
     QPointer<QNetworkReply> m_reply;
     bool m_fired = false;
 };
+
+} // namespace lantu

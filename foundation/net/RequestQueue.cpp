@@ -1,6 +1,8 @@
-#include "RequestQueue.h"
+#include "foundation/net/RequestQueue.h"
 
-#include "CnAPIRequest.h"
+#include "foundation/net/CnAPIRequest.h"
+
+namespace lantu {
 
 RequestQueue::RequestQueue(int maxConcurrent, QObject* parent)
     : QObject(parent)
@@ -33,3 +35,5 @@ void RequestQueue::release(const QObject* request)
     if (m_running.removeAll(request) > 0)
         startWaiting();
 }
+
+} // namespace lantu

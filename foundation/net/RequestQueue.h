@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+namespace lantu {
+
 class CnAPIRequest;
 
 // An operation queue of service requests: requests start in the order they were added, at most
@@ -27,3 +29,5 @@ private:
     QList<QPointer<CnAPIRequest>> m_waiting;
     QList<const QObject*> m_running;
 };
+
+} // namespace lantu

@@ -1,6 +1,6 @@
-#include "RequestSign.h"
+#include "foundation/net/RequestSign.h"
 
-#include "ServiceSettings.h"
+#include "foundation/net/ServiceSettings.h"
 
 #include <QCryptographicHash>
 #include <QMutex>
@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 
 #include <zlib.h>
+
+namespace lantu {
 
 namespace {
 
@@ -81,3 +83,5 @@ QByteArray makeRequestSign(QByteArrayView text)
 {
     return makeRequestSign(text, makeRandomDigits(), ServiceSettings::signMultiplier());
 }
+
+} // namespace lantu

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+namespace lantu {
+
 // The signature that every service request carries in its query ("sign="). It is made from the exact
 // bytes sent (the JSON body, or the shared form text for form commands) and a fresh eight-digit nonce:
 //   D  = lowercase hex MD5 of text + nonce (32 characters)
@@ -25,3 +27,5 @@ QByteArray makeRequestSign(QByteArrayView text, QByteArrayView nonce, qint32 mul
 
 // The signature of text with a fresh nonce and the configured multiplier.
 QByteArray makeRequestSign(QByteArrayView text);
+
+} // namespace lantu

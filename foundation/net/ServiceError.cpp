@@ -1,4 +1,6 @@
-#include "ServiceError.h"
+#include "foundation/net/ServiceError.h"
+
+namespace lantu {
 
 namespace {
 
@@ -90,3 +92,5 @@ int ServiceError::failedCommand(const Error& error)
         return cmd->toInt();
     return error.userInfo.value(kRequestCommandKey).toInt();
 }
+
+} // namespace lantu

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <Error.h>
+#include "platform/Error.h"
 
 #include <QNetworkReply>
 #include <QString>
 #include <QVariantMap>
+
+namespace lantu {
 
 // The failures of service requests, and the one classification every error handler uses.
 //
@@ -88,3 +90,5 @@ public:
 private:
     ServiceError() = delete;
 };
+
+} // namespace lantu

@@ -1,6 +1,8 @@
-#include "ServiceSettings.h"
+#include "foundation/net/ServiceSettings.h"
 
-#include <AppSettings.h>
+#include "platform/AppSettings.h"
+
+namespace lantu {
 
 QString ServiceSettings::apiHost()
 {
@@ -36,3 +38,5 @@ QString ServiceSettings::regeoKey()
 {
     return AppSettings::value(kRegeoKeyKey, kDefaultRegeoKey);
 }
+
+} // namespace lantu

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace lantu {
+
 // Where the service client finds the service and the values it shares with it. Each value is a
 // deployment setting (AppSettings); every default points at the local test service on this machine, which
 // reads the same settings, so the two agree without configuration.
@@ -39,3 +41,5 @@ public:
 private:
     ServiceSettings() = delete;
 };
+
+} // namespace lantu

@@ -1,23 +1,25 @@
-#include "BaseViewController.h"
+#include "foundation/ui/BaseViewController.h"
 
-#include "CnHelper.h"
-#include "NavigationBarThemeStyle.h"
-#include "ProgressHudAdditions.h"
-
-#include <ActivityIndicatorView.h>
-#include <Button.h>
-#include <CnNetworkEngine.h>
-#include <Font.h>
-#include <ImageView.h>
-#include <Label.h>
-#include <Layer.h>
-#include <NavigationBar.h>
-#include <NavigationController.h>
-#include <NavigationItem.h>
-#include <Screen.h>
-#include <View.h>
+#include "foundation/CnHelper.h"
+#include "foundation/net/CnNetworkEngine.h"
+#include "foundation/ui/CnHelperViews.h"
+#include "foundation/ui/NavigationBarThemeStyle.h"
+#include "foundation/ui/ProgressHudAdditions.h"
+#include "platform/views/ActivityIndicatorView.h"
+#include "platform/views/Button.h"
+#include "platform/views/Font.h"
+#include "platform/views/ImageView.h"
+#include "platform/views/Label.h"
+#include "platform/views/Layer.h"
+#include "platform/views/NavigationBar.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/NavigationItem.h"
+#include "platform/views/Screen.h"
+#include "platform/views/View.h"
 
 #include <QtMath>
+
+namespace lantu {
 
 namespace {
 
@@ -77,7 +79,7 @@ void BaseViewController::initBaseViews()
 {
     if (NavigationController* navigation = navigationController()) {
         navigation->navigationBar()->setBackgroundImage(
-            CnHelper::resizeSourceWithImageNameWithInsets(barBackgroundName(), Image::edgeInsets(2, 5, 2, 5)));
+            CnHelperViews::resizeSourceWithImageNameWithInsets(barBackgroundName(), Image::edgeInsets(2, 5, 2, 5)));
     }
     QPalette colours = palette();
     colours.setBrush(QPalette::Window, Image::named(QStringLiteral("background")).patternBrush());
@@ -143,7 +145,7 @@ void BaseViewController::setTitleText(const QString& text)
     navigationItem()->setTitle(text);
     if (CnHelper::isEmpty(text))
         return;
-    const qreal width = CnHelper::getAutoSizeFont(text, Font::boldSystemFontOfSize(20)).width();
+    const qreal width = CnHelperViews::getAutoSizeFont(text, Font::boldSystemFontOfSize(20)).width();
     if (!m_titleLabel) {
         m_titleLabel = makeBarTitleLabel();
         m_titleLabel->setParent(this);
@@ -167,7 +169,7 @@ void BaseViewController::startTitleBusy(const QString& text)
     }
     m_busyTitleLabel->setText(text);
     auto* indicator = static_cast<ActivityIndicatorView*>(View::viewWithTag(m_busyTitleLabel, kBusyIndicatorTag));
-    const qreal textWidth = CnHelper::getAutoSizeFont(text, Font::systemFontOfSize(20)).width();
+    const qreal textWidth = CnHelperViews::getAutoSizeFont(text, Font::systemFontOfSize(20)).width();
     indicator->move(int(kBusyLabelWidth / 2 - 30 - textWidth / 2), kBusyIndicatorY);
     indicator->startAnimating();
 }
@@ -177,3 +179,5 @@ void BaseViewController::stopTitleBusy()
     delete m_busyTitleLabel.data();
     navigationItem()->setTitleView(m_titleLabel);
 }
+
+} // namespace lantu

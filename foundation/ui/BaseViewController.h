@@ -1,8 +1,8 @@
 #pragma once
 
-#include <CnNetworkEngineDelegate.h>
-#include <Image.h>
-#include <ViewController.h>
+#include "foundation/net/CnNetworkEngineDelegate.h"
+#include "platform/views/Image.h"
+#include "platform/views/ViewController.h"
 
 #include <QColor>
 #include <QFont>
@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <optional>
+
+namespace lantu {
 
 class Button;
 class ImageView;
@@ -122,3 +124,5 @@ private:
 
     int m_skipType = kSkipTypePop;
 };
+
+} // namespace lantu

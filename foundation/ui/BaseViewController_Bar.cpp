@@ -1,18 +1,20 @@
-#include "BaseViewController.h"
+#include "foundation/ui/BaseViewController.h"
 
-#include "CnHelper.h"
-
-#include <BarButtonItem.h>
-#include <Button.h>
-#include <Font.h>
-#include <ImageView.h>
-#include <Label.h>
-#include <Localization.h>
-#include <NavigationItem.h>
-#include <Screen.h>
-#include <View.h>
+#include "foundation/CnHelper.h"
+#include "foundation/ui/CnHelperViews.h"
+#include "platform/Localization.h"
+#include "platform/views/BarButtonItem.h"
+#include "platform/views/Button.h"
+#include "platform/views/Font.h"
+#include "platform/views/ImageView.h"
+#include "platform/views/Label.h"
+#include "platform/views/NavigationItem.h"
+#include "platform/views/Screen.h"
+#include "platform/views/View.h"
 
 #include <QtMath>
+
+namespace lantu {
 
 namespace {
 
@@ -26,7 +28,7 @@ constexpr qreal kImageOnlyWidth = 40;
 
 qreal titleWidth(const QString& title)
 {
-    return CnHelper::getAutoSizeFont(title, Font::boldSystemFontOfSize(12)).width();
+    return CnHelperViews::getAutoSizeFont(title, Font::boldSystemFontOfSize(12)).width();
 }
 
 QString orDefault(const QString& name, const char* fallback)
@@ -68,9 +70,9 @@ void BaseViewController::setBackgrounds(Button* button, const BarButtonLook& loo
     const QString normal = orDefault(look.normal, look.defaultNormal);
     const QString down = orDefault(look.down, look.defaultDown);
     button->setBackgroundImage(
-        CnHelper::resizeSourceWithImageNameWithInsets(normal, look.capInsets), Button::State::Normal);
+        CnHelperViews::resizeSourceWithImageNameWithInsets(normal, look.capInsets), Button::State::Normal);
     button->setBackgroundImage(
-        CnHelper::resizeSourceWithImageNameWithInsets(down, look.capInsets), Button::State::Highlighted);
+        CnHelperViews::resizeSourceWithImageNameWithInsets(down, look.capInsets), Button::State::Highlighted);
 }
 
 void BaseViewController::addTipImage(Button* button, const QString& tip, int tag)
@@ -208,7 +210,7 @@ void BaseViewController::addHeadView(QWidget* superview)
     m_viewHead->setAutoFillBackground(true);
     auto* backgroundView = new ImageView(m_viewHead);
     backgroundView->setImage(
-        CnHelper::resizeSourceWithImageNameWithInsets(barBackgroundName(), Image::edgeInsets(2, 5, 2, 5)));
+        CnHelperViews::resizeSourceWithImageNameWithInsets(barBackgroundName(), Image::edgeInsets(2, 5, 2, 5)));
     backgroundView->setGeometry(0, 0, int(m_framerect.width()), height);
     m_viewHead->show();
 }
@@ -277,3 +279,5 @@ void BaseViewController::setLeftButtonNilCustom()
 {
     delete m_btnLeft.data();
 }
+
+} // namespace lantu

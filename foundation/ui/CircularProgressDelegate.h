@@ -1,5 +1,7 @@
 #pragma once
 
+namespace lantu {
+
 // What a progress ring tells its owner at every step, the last one included; the owner reads the ring's
 // progress to learn whether it has run out.
 class CircularProgressDelegate
@@ -12,3 +14,5 @@ public:
 protected:
     CircularProgressDelegate() = default;
 };
+
+} // namespace lantu

@@ -1,7 +1,9 @@
-#include "CircularProgressView.h"
+#include "foundation/ui/CircularProgressView.h"
 
 #include <QPainter>
 #include <QPointer>
+
+namespace lantu {
 
 namespace {
 
@@ -104,3 +106,5 @@ void CircularProgressView::paintEvent(QPaintEvent*)
     const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
     painter.drawArc(circle, kTopAngle, qRound(kFullCircle * (1.0 - m_progress)));
 }
+
+} // namespace lantu

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "CircularProgressDelegate.h"
-
-#include <DelegatePointer.h>
-#include <Scheduler.h>
+#include "foundation/ui/CircularProgressDelegate.h"
+#include "platform/DelegatePointer.h"
+#include "platform/Scheduler.h"
 
 #include <QColor>
 #include <QWidget>
+
+namespace lantu {
 
 // A ring that runs out over a duration (the home screen's voice-recording ring): whole at the first step,
 // its gap opening clockwise from the top at every 0.03-second step of its own timer, which goes through
@@ -54,3 +55,5 @@ private:
     Scheduler::Handle m_timer = 0;
     DelegatePointer<CircularProgressDelegate> m_delegate;
 };
+
+} // namespace lantu

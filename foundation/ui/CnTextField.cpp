@@ -1,11 +1,13 @@
-#include "CnTextField.h"
+#include "foundation/ui/CnTextField.h"
 
-#include "CnHelper.h"
-
-#include <Font.h>
+#include "foundation/CnHelper.h"
+#include "foundation/ui/CnHelperViews.h"
+#include "platform/views/Font.h"
 
 #include <QPainter>
 #include <QtMath>
+
+namespace lantu {
 
 namespace {
 
@@ -49,7 +51,7 @@ void CnTextField::setUp(const QString& backgroundName)
     colours.setColor(QPalette::Text, Qt::black);
     setPalette(colours);
     setTextMargins(qRound(m_dleft), qRound(m_dtop), qRound(m_dright), qRound(m_dbuttom));
-    setBackground(CnHelper::resizeSourceWithImageNameWithInsets(
+    setBackground(CnHelperViews::resizeSourceWithImageNameWithInsets(
         backgroundName, Image::edgeInsets(kBackgroundCap, kBackgroundCap, kBackgroundCap, kBackgroundCap)));
 }
 
@@ -83,3 +85,5 @@ void CnTextField::paintEvent(QPaintEvent* event)
     }
     QLineEdit::paintEvent(event);
 }
+
+} // namespace lantu

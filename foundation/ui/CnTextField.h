@@ -1,8 +1,10 @@
 #pragma once
 
-#include <Image.h>
+#include "platform/views/Image.h"
 
 #include <QLineEdit>
+
+namespace lantu {
 
 // The app's one-line text field: no frame, a stretched input-box picture behind it and text margins of its
 // own inside its bounds (the text, the placeholder and the editing text all keep to the same rectangle).
@@ -41,3 +43,5 @@ private:
     qreal m_dright = kDefaultLeftRightMargin;
     Image m_background;
 };
+
+} // namespace lantu

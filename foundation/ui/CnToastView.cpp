@@ -1,13 +1,15 @@
-#include "CnToastView.h"
+#include "foundation/ui/CnToastView.h"
 
-#include <Font.h>
-#include <Label.h>
-#include <Screen.h>
-#include <View.h>
-#include <Window.h>
+#include "platform/views/Font.h"
+#include "platform/views/Label.h"
+#include "platform/views/Screen.h"
+#include "platform/views/View.h"
+#include "platform/views/Window.h"
 
 #include <QPainter>
 #include <QPainterPath>
+
+namespace lantu {
 
 namespace {
 
@@ -186,3 +188,5 @@ CnToastView* CnToastView::sharedToast()
 {
     return shared();
 }
+
+} // namespace lantu

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <Animation.h>
-#include <Scheduler.h>
+#include "platform/Scheduler.h"
+#include "platform/views/Animation.h"
 
 #include <QPointer>
 #include <QWidget>
+
+namespace lantu {
 
 class Label;
 
@@ -51,3 +53,5 @@ private:
     Scheduler::Handle m_hide = 0;
     bool m_inQueue = false;
 };
+
+} // namespace lantu

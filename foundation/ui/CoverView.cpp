@@ -1,12 +1,13 @@
-#include "CoverView.h"
+#include "foundation/ui/CoverView.h"
 
-#include "TouchTracking.h"
-
-#include <View.h>
+#include "foundation/ui/TouchTracking.h"
+#include "platform/views/View.h"
 
 #include <QEvent>
 #include <QLineF>
 #include <QPointer>
+
+namespace lantu {
 
 CoverView::CoverView(const QRect& frame, QWidget* parent)
     : QWidget(parent)
@@ -72,3 +73,5 @@ void CoverView::handleSingleTap()
     m_delegate = nullptr;
     deleteLater();
 }
+
+} // namespace lantu

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "CoverViewDelegate.h"
-
-#include <DelegatePointer.h>
+#include "foundation/ui/CoverViewDelegate.h"
+#include "platform/DelegatePointer.h"
 
 #include <QPointF>
 #include <QWidget>
+
+namespace lantu {
 
 // A translucent black cover that a screen lays over the application window to carry the pictures of a
 // one-time hint. The first tap anywhere on it (its pictures included) tells the delegate and takes the
@@ -39,3 +40,5 @@ private:
     bool m_pressed = false;
     bool m_tapEnabled = true;
 };
+
+} // namespace lantu

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace lantu {
+
 // What a hint cover tells the screen that laid it over the window. Optional.
 class CoverViewDelegate
 {
@@ -12,3 +14,5 @@ public:
 protected:
     CoverViewDelegate() = default;
 };
+
+} // namespace lantu

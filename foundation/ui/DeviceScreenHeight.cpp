@@ -1,8 +1,12 @@
-#include "DeviceScreenHeight.h"
+#include "foundation/ui/DeviceScreenHeight.h"
 
-#include <Screen.h>
+#include "platform/views/Screen.h"
+
+namespace lantu {
 
 int DeviceScreenHeight::getDeviceTypeByHeight()
 {
     return Screen::bounds().height() > Screen::kShortHeight ? kTallScreen : kShortScreen;
 }
+
+} // namespace lantu

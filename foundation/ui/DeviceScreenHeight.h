@@ -1,5 +1,7 @@
 #pragma once
 
+namespace lantu {
+
 // Tells the short phone screen from the tall one, for screens with two layouts.
 class DeviceScreenHeight final
 {
@@ -13,3 +15,5 @@ public:
 private:
     DeviceScreenHeight() = delete;
 };
+
+} // namespace lantu

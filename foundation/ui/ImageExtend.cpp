@@ -1,7 +1,9 @@
-#include "ImageExtend.h"
+#include "foundation/ui/ImageExtend.h"
 
 #include <QPainter>
 #include <QtMath>
+
+namespace lantu {
 
 Image ImageExtend::imageScaledToSize(const Image& image, const QSizeF& size)
 {
@@ -21,3 +23,5 @@ Image ImageExtend::imageScaledToSize(const Image& image, const QSizeF& size)
     painter.end();
     return Image(canvas);
 }
+
+} // namespace lantu

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <Image.h>
+#include "platform/views/Image.h"
 
 #include <QSizeF>
+
+namespace lantu {
 
 // Fitted copies of images (share thumbnails, map pins).
 class ImageExtend final
@@ -15,3 +17,5 @@ public:
 private:
     ImageExtend() = delete;
 };
+
+} // namespace lantu

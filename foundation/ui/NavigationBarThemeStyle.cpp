@@ -1,8 +1,9 @@
-#include "NavigationBarThemeStyle.h"
+#include "foundation/ui/NavigationBarThemeStyle.h"
 
-#include "CnHelper.h"
+#include "foundation/CnHelper.h"
+#include "platform/views/NavigationBar.h"
 
-#include <NavigationBar.h>
+namespace lantu {
 
 void NavigationBarThemeStyle::install()
 {
@@ -10,3 +11,5 @@ void NavigationBarThemeStyle::install()
     NavigationBar::setDefaultBackgroundImage(Image::named(QLatin1String(picture)));
     NavigationBar::setDefaultTintColor(QColor(170, 170, 170));
 }
+
+} // namespace lantu

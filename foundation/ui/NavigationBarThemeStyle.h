@@ -1,5 +1,7 @@
 #pragma once
 
+namespace lantu {
+
 // The app's look for every navigation bar: the green bar picture stretched over the bar and a light grey
 // tint for the bar's own items.
 class NavigationBarThemeStyle final
@@ -10,3 +12,5 @@ public:
 private:
     NavigationBarThemeStyle() = delete;
 };
+
+} // namespace lantu

@@ -1,8 +1,10 @@
-#include "PanButtonView.h"
+#include "foundation/ui/PanButtonView.h"
 
-#include "TouchTracking.h"
+#include "foundation/ui/TouchTracking.h"
 
 #include <QEvent>
+
+namespace lantu {
 
 PanButtonView::PanButtonView(const QRect& frame, QWidget* parent)
     : Button(parent)
@@ -95,3 +97,5 @@ bool PanButtonView::beyondTolerance(const QPointF& point) const
     const int dy = static_cast<int>(point.y() - m_downPoint.y());
     return qAbs(dx) > m_maxMoveX || qAbs(dy) > m_maxMoveY;
 }
+
+} // namespace lantu

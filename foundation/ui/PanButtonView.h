@@ -1,11 +1,12 @@
 #pragma once
 
-#include "PanButtonViewDelegate.h"
-
-#include <Button.h>
-#include <DelegatePointer.h>
+#include "foundation/ui/PanButtonViewDelegate.h"
+#include "platform/DelegatePointer.h"
+#include "platform/views/Button.h"
 
 #include <QPointF>
+
+namespace lantu {
 
 // A press area (the home screen's pick-up tooltip) that reports the start, the end and the cancellation of
 // a press to its delegate. Once the finger is outside the area, moving it further from where the press
@@ -49,3 +50,5 @@ private:
     bool m_isSelected = false;
     QPointF m_downPoint;
 };
+
+} // namespace lantu

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace lantu {
+
 // What a press area tells its owner. Every operation is optional. A press selects the area only for a
 // delegate that takes the start of presses, which it says by answering respondsToStartPanOnButton() with
 // true whenever it overrides startPanOnButton().
@@ -18,3 +20,5 @@ public:
 protected:
     PanButtonViewDelegate() = default;
 };
+
+} // namespace lantu

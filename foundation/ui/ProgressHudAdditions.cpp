@@ -1,6 +1,8 @@
-#include "ProgressHudAdditions.h"
+#include "foundation/ui/ProgressHudAdditions.h"
 
-#include <ProgressHud.h>
+#include "platform/views/ProgressHud.h"
+
+namespace lantu {
 
 ProgressHud* ProgressHudAdditions::showHUDAddedToWithTextAnimated(QWidget* view, const QString& text, bool animated)
 {
@@ -15,3 +17,5 @@ bool ProgressHudAdditions::HUDisShowing(const QWidget* view)
 {
     return view && view->findChild<ProgressHud*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
 }
+
+} // namespace lantu

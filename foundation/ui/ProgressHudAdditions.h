@@ -2,8 +2,11 @@
 
 #include <QString>
 
-class ProgressHud;
 class QWidget;
+
+namespace lantu {
+
+class ProgressHud;
 
 // The two HUD operations every screen uses: show a HUD with a text in one call, and tell whether a HUD
 // is up in a view (which keeps a screen from being left while work is in progress). Hide a HUD with
@@ -19,3 +22,5 @@ public:
 private:
     ProgressHudAdditions() = delete;
 };
+
+} // namespace lantu

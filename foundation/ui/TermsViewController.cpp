@@ -1,24 +1,26 @@
-#include "TermsViewController.h"
+#include "foundation/ui/TermsViewController.h"
 
-#include "CnHelper.h"
-#include "ProgressHudAdditions.h"
-#include "TermsWebPage.h"
-
-#include <AppSettings.h>
-#include <Button.h>
-#include <Font.h>
-#include <ImageView.h>
-#include <Label.h>
-#include <Localization.h>
-#include <NavigationController.h>
-#include <Screen.h>
-#include <ServiceSettings.h>
-#include <View.h>
+#include "foundation/CnHelper.h"
+#include "foundation/net/ServiceSettings.h"
+#include "foundation/ui/CnHelperViews.h"
+#include "foundation/ui/ProgressHudAdditions.h"
+#include "foundation/ui/TermsWebPage.h"
+#include "platform/AppSettings.h"
+#include "platform/Localization.h"
+#include "platform/views/Button.h"
+#include "platform/views/Font.h"
+#include "platform/views/ImageView.h"
+#include "platform/views/Label.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/Screen.h"
+#include "platform/views/View.h"
 
 #include <QDesktopServices>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
+
+namespace lantu {
 
 namespace {
 
@@ -174,9 +176,10 @@ void TermsViewController::initErrorView()
     retry->titleLabel()->setFont(Font::systemFontOfSize(16));
     const QMarginsF caps = Image::edgeInsets(0, 6, 0, 6);
     retry->setBackgroundImage(
-        CnHelper::resizeSourceWithImageNameWithInsets(QStringLiteral("web_view_btn_normal"), caps),
+        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("web_view_btn_normal"), caps),
         Button::State::Normal);
-    retry->setBackgroundImage(CnHelper::resizeSourceWithImageNameWithInsets(QStringLiteral("web_view_btn_press"), caps),
+    retry->setBackgroundImage(
+        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("web_view_btn_press"), caps),
         Button::State::Highlighted);
     connect(retry, &Button::clicked, this, &TermsViewController::retryWebView);
 
@@ -239,3 +242,5 @@ bool TermsViewController::webViewShouldStartLoadWithRequest(const QUrl& url, boo
         QDesktopServices::openUrl(url);
     return false;
 }
+
+} // namespace lantu

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "BaseViewController.h"
-#include "TermsViewDelegate.h"
-
-#include <DelegatePointer.h>
+#include "foundation/ui/BaseViewController.h"
+#include "foundation/ui/TermsViewDelegate.h"
+#include "platform/DelegatePointer.h"
 
 #include <QPointer>
 #include <QUrl>
 #include <QWebEngineView>
 
 class QWebEngineLoadingInfo;
+
+namespace lantu {
 
 // Shows one web page inside the app: the software licence and service agreement when nothing else is
 // given, or a page of the service that another screen names. While a page loads the title is busy; a
@@ -87,3 +88,5 @@ private:
     // must leave the page as it was.
     QUrl m_refusedUrl;
 };
+
+} // namespace lantu

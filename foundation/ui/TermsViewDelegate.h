@@ -1,5 +1,7 @@
 #pragma once
 
+namespace lantu {
+
 // What the web page screen tells the screen that opened it. Optional.
 class TermsViewDelegate
 {
@@ -12,3 +14,5 @@ public:
 protected:
     TermsViewDelegate() = default;
 };
+
+} // namespace lantu

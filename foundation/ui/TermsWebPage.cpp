@@ -1,6 +1,8 @@
-#include "TermsWebPage.h"
+#include "foundation/ui/TermsWebPage.h"
 
 #include <QWebEngineSettings>
+
+namespace lantu {
 
 TermsWebPage::TermsWebPage(Decision decision, QObject* parent)
     : QWebEnginePage(parent)
@@ -15,3 +17,5 @@ bool TermsWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type,
 {
     return m_decision ? m_decision(url, type, isMainFrame) : false;
 }
+
+} // namespace lantu

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace lantu {
+
 // The page of the web page screen: it asks its screen about every navigation, links of frames included,
 // before anything loads; links of schemes the engine does not know go nowhere. It shows no error page of
 // its own; the screen shows its error panel instead.
@@ -21,3 +23,5 @@ protected:
 private:
     Decision m_decision;
 };
+
+} // namespace lantu

@@ -1,8 +1,10 @@
-#include "TouchTracking.h"
+#include "foundation/ui/TouchTracking.h"
 
 #include <QMouseEvent>
 #include <QTouchEvent>
 #include <QWidget>
+
+namespace lantu {
 
 void TouchTracking::acceptTouches(QWidget* widget)
 {
@@ -46,3 +48,5 @@ std::optional<TouchTracking::Touch> TouchTracking::touchOf(const QEvent* event)
         return std::nullopt;
     }
 }
+
+} // namespace lantu

@@ -7,6 +7,8 @@
 class QEvent;
 class QWidget;
 
+namespace lantu {
+
 // One finger, or the left mouse button, as a widget that handles its own touches follows it: the widget's
 // mouse events and the first point of its touch events become the four phases of a phone touch, with the
 // position in the widget's coordinates. A double click counts as a second press, as a second tap would.
@@ -30,3 +32,5 @@ public:
 private:
     TouchTracking() = delete;
 };
+
+} // namespace lantu

@@ -1,15 +1,17 @@
-#include "TwinLabelToggle.h"
+#include "foundation/ui/TwinLabelToggle.h"
 
-#include "CnHelper.h"
-#include "TouchTracking.h"
-
-#include <Font.h>
-#include <Label.h>
-#include <Localization.h>
+#include "foundation/CnHelper.h"
+#include "foundation/ui/CnHelperViews.h"
+#include "foundation/ui/TouchTracking.h"
+#include "platform/Localization.h"
+#include "platform/views/Font.h"
+#include "platform/views/Label.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace lantu {
 
 namespace {
 
@@ -61,8 +63,8 @@ void TwinLabelToggle::awakeFromNib()
     setFocusPolicy(Qt::NoFocus);
     m_thumbImage = Image::named(m_imgMid);
     const QMarginsF caps = Image::edgeInsets(0, kTrackCap, 0, kTrackCap);
-    m_minimumTrackImage = CnHelper::resizeSourceWithImageNameWithInsets(m_imgOn, caps);
-    m_maximumTrackImage = CnHelper::resizeSourceWithImageNameWithInsets(m_imgOff, caps);
+    m_minimumTrackImage = CnHelperViews::resizeSourceWithImageNameWithInsets(m_imgOn, caps);
+    m_maximumTrackImage = CnHelperViews::resizeSourceWithImageNameWithInsets(m_imgOff, caps);
     m_on = false;
     m_value = 0;
 
@@ -253,3 +255,5 @@ void TwinLabelToggle::touchCancelled()
     m_on = m_stateBeforeTouch;
     setOnAnimated(m_on, true);
 }
+
+} // namespace lantu

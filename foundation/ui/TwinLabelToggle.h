@@ -1,9 +1,11 @@
 #pragma once
 
-#include <Animation.h>
-#include <Image.h>
+#include "platform/views/Animation.h"
+#include "platform/views/Image.h"
 
 #include <QWidget>
+
+namespace lantu {
 
 class Label;
 
@@ -83,3 +85,5 @@ private:
     Image m_maximumTrackImage;
     Animation m_glide;
 };
+
+} // namespace lantu

@@ -1,7 +1,9 @@
-#include "ViewAnimation.h"
+#include "foundation/ui/ViewAnimation.h"
 
 #include <QObject>
 #include <QVariantMap>
+
+namespace lantu {
 
 namespace {
 
@@ -62,3 +64,5 @@ void ViewAnimation::removeAssociatedObjects(QObject* view)
 {
     view->setProperty(kAssociatedObjects, QVariant());
 }
+
+} // namespace lantu

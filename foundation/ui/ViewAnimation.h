@@ -5,6 +5,8 @@
 
 class QObject;
 
+namespace lantu {
+
 // Values any view can carry for the screens that animate or debounce it: whether it is being animated,
 // when it was last tapped, and a free tag value. They stay with the view until replaced or removed.
 class ViewAnimation final
@@ -24,3 +26,5 @@ private:
     static QVariant value(const QObject* view, const QString& key);
     static void setValue(QObject* view, const QString& key, const QVariant& value);
 };
+
+} // namespace lantu

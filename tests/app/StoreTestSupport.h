@@ -1,14 +1,16 @@
 #pragma once
 
-#include <ChatMessage.h>
-#include <HistroyList.h>
-#include <LocalStore.h>
+#include "app/store/ChatMessage.h"
+#include "app/store/HistroyList.h"
+#include "app/store/LocalStore.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QUuid>
+
+namespace lantu {
 
 // A connection of its own to a store file, to look at or prepare the file behind the store's back.
 class RawDatabase final
@@ -84,3 +86,5 @@ inline QStringList orderIds(const QList<std::shared_ptr<HistroyList>>& rows)
         ids.append(row->orderid());
     return ids;
 }
+
+} // namespace lantu

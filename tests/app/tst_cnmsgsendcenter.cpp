@@ -1,7 +1,8 @@
-#include "StoreTestSupport.h"
+#include "app/CnMsgSendCenter.h"
+#include "tests/app/StoreTestSupport.h"
+#include "tests/support/LocalServiceFixture.h"
 
-#include <CnMsgSendCenter.h>
-#include <LocalServiceFixture.h>
+using namespace lantu;
 
 namespace {
 

@@ -1,8 +1,9 @@
-#include "StoreTestSupport.h"
+#include "app/store/FetchedResultsController.h"
+#include "foundation/CnHelper.h"
+#include "tests/app/StoreTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
-#include <CnHelper.h>
-#include <FetchedResultsController.h>
-#include <TestEnvironment.h>
+using namespace lantu;
 
 namespace {
 

@@ -1,14 +1,15 @@
-#include "StoreTestSupport.h"
-
-#include <CnHelper.h>
-#include <StoreSchema.h>
-#include <TestEnvironment.h>
+#include "app/store/StoreSchema.h"
+#include "foundation/CnHelper.h"
+#include "tests/app/StoreTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
+
+using namespace lantu;
 
 namespace {
 

@@ -1,14 +1,15 @@
-#include "StoreTestSupport.h"
-
-#include <CnHelper.h>
-#include <OrderInfo.h>
-#include <StoreOperations.h>
-#include <TestEnvironment.h>
-#include <WaitingScreenPresenter.h>
+#include "app/StoreOperations.h"
+#include "app/WaitingScreenPresenter.h"
+#include "foundation/CnHelper.h"
+#include "foundation/OrderInfo.h"
+#include "tests/app/StoreTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+using namespace lantu;
 
 namespace {
 

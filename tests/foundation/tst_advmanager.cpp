@@ -1,9 +1,11 @@
-#include <AdvManager.h>
-#include <CnAPIRequest.h>
-#include <LocalServiceFixture.h>
-#include <PropertyList.h>
+#include "foundation/AdvManager.h"
+#include "foundation/net/CnAPIRequest.h"
+#include "platform/PropertyList.h"
+#include "tests/support/LocalServiceFixture.h"
 
 #include <QTest>
+
+using namespace lantu;
 
 namespace {
 

@@ -1,6 +1,8 @@
-#include <Base64.h>
+#include "foundation/Base64.h"
 
 #include <QTest>
+
+using namespace lantu;
 
 class TestBase64 : public QObject
 {

@@ -1,7 +1,9 @@
-#include <CityConfigHelper.h>
-#include <TestEnvironment.h>
+#include "foundation/CityConfigHelper.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QTest>
+
+using namespace lantu;
 
 namespace {
 

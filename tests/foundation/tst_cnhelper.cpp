@@ -1,10 +1,12 @@
-#include <CnHelper.h>
-#include <TestEnvironment.h>
+#include "foundation/CnHelper.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+
+using namespace lantu;
 
 class TestCnHelper : public QObject
 {

@@ -1,10 +1,13 @@
-#include <CnHelper.h>
-#include <TestEnvironment.h>
-#include <Window.h>
+#include "foundation/CnHelper.h"
+#include "foundation/ui/CnHelperViews.h"
+#include "platform/views/Window.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QLocale>
 #include <QPainter>
 #include <QTest>
+
+using namespace lantu;
 
 namespace {
 
@@ -220,12 +223,12 @@ private Q_SLOTS:
     void textSizes()
     {
         const QFont font = QFont();
-        QCOMPARE(CnHelper::getAutoSizeFont(QString(), font), QSizeF());
-        QCOMPARE(CnHelper::getAutoSizeConstraintFont(QString(), QSizeF(100, 100), font), QSizeF());
+        QCOMPARE(CnHelperViews::getAutoSizeFont(QString(), font), QSizeF());
+        QCOMPARE(CnHelperViews::getAutoSizeConstraintFont(QString(), QSizeF(100, 100), font), QSizeF());
         const QString text = QStringLiteral("您的账号已在其他地方登录，您将下线");
-        const QSizeF line = CnHelper::getAutoSizeFont(text, font);
+        const QSizeF line = CnHelperViews::getAutoSizeFont(text, font);
         QVERIFY(line.width() > 100);
-        const QSizeF wrapped = CnHelper::getAutoSizeConstraintFont(text, QSizeF(100, 1000), font);
+        const QSizeF wrapped = CnHelperViews::getAutoSizeConstraintFont(text, QSizeF(100, 1000), font);
         QVERIFY(wrapped.width() <= 100);
         QVERIFY(wrapped.height() >= 2 * line.height());
     }
@@ -234,18 +237,18 @@ private Q_SLOTS:
     {
         const Image source(filled(50, 30, Qt::green));
         const QMarginsF insets = Image::edgeInsets(2, 15, 3, 8);
-        const Image current = CnHelper::resizeSourceWithImageWithInsets(source, insets);
+        const Image current = CnHelperViews::resizeSourceWithImageWithInsets(source, insets);
         QVERIFY(current.isResizable());
         QCOMPARE(current.capInsets(), insets);
 
         m_env->device().m_systemVersion = QStringLiteral("4.3.5");
-        const Image old = CnHelper::resizeSourceWithImageWithInsets(source, Image::edgeInsets(2.7, 15.9, 3, 8));
+        const Image old = CnHelperViews::resizeSourceWithImageWithInsets(source, Image::edgeInsets(2.7, 15.9, 3, 8));
         QCOMPARE(old.capInsets(), Image::edgeInsets(2, 15, 30 - 2 - 1, 50 - 15 - 1));
     }
 
     void namedImagesOfTheApp()
     {
-        const Image bar = CnHelper::resizeSourceWithImageNameWithInsets(
+        const Image bar = CnHelperViews::resizeSourceWithImageNameWithInsets(
             QStringLiteral("top_bar64.png"), Image::edgeInsets(2, 5, 2, 5));
         QCOMPARE(bar.size(), QSizeF(320, 64));
         QVERIFY(Image::named(QStringLiteral("background")).size().width() > 0);
@@ -256,12 +259,12 @@ private Q_SLOTS:
     {
         const Image bitmap(filled(100, 200, Qt::white));
         const Image cover(filled(20, 20, Qt::red));
-        const Image covered = CnHelper::coverBitmapCoverImgCoverFrame(bitmap, cover, QRectF(10, 10, 20, 20));
+        const Image covered = CnHelperViews::coverBitmapCoverImgCoverFrame(bitmap, cover, QRectF(10, 10, 20, 20));
         QCOMPARE(covered.size(), QSizeF(100, 200));
         QCOMPARE(covered.bitmap().pixelColor(15, 15 + 64), QColor(Qt::red));
         QCOMPARE(covered.bitmap().pixelColor(15, 15), QColor(Qt::white));
 
-        const Image outside = CnHelper::coverBitmapCoverImgCoverFrame(bitmap, cover, QRectF(90, 10, 20, 20));
+        const Image outside = CnHelperViews::coverBitmapCoverImgCoverFrame(bitmap, cover, QRectF(90, 10, 20, 20));
         QCOMPARE(outside.bitmap().cacheKey(), bitmap.bitmap().cacheKey());
     }
 
@@ -271,7 +274,7 @@ private Q_SLOTS:
         QPalette colours = window.palette();
         colours.setColor(QPalette::Window, Qt::blue);
         window.setPalette(colours);
-        const Image shot = CnHelper::screenShotWithRect(Image(filled(40, 40, Qt::red)), QRectF(10, 10, 40, 40));
+        const Image shot = CnHelperViews::screenShotWithRect(Image(filled(40, 40, Qt::red)), QRectF(10, 10, 40, 40));
         QCOMPARE(shot.size(), QSizeF(320, 480));
         QCOMPARE(shot.bitmap().pixelColor(300, 400), QColor(Qt::blue));
         QCOMPARE(shot.bitmap().pixelColor(20, 20 + 64), QColor(Qt::red));

@@ -1,11 +1,13 @@
-#include <CnHelper.h>
-#include <CnLoginInfo.h>
-#include <PropertyList.h>
-#include <TestEnvironment.h>
+#include "foundation/CnHelper.h"
+#include "foundation/CnLoginInfo.h"
+#include "platform/PropertyList.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+using namespace lantu;
 
 namespace {
 

@@ -1,12 +1,14 @@
-#include <CnLoginInfo.h>
-#include <Json.h>
-#include <OrderInfo.h>
-#include <PropertyList.h>
-#include <TestEnvironment.h>
-#include <UserDefaults.h>
+#include "foundation/CnLoginInfo.h"
+#include "foundation/OrderInfo.h"
+#include "platform/Json.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QTest>
+
+using namespace lantu;
 
 namespace {
 

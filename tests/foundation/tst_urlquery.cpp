@@ -1,6 +1,8 @@
-#include <UrlQuery.h>
+#include "foundation/UrlQuery.h"
 
 #include <QTest>
+
+using namespace lantu;
 
 class TestUrlQuery : public QObject
 {

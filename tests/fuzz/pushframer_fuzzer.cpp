@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes, cut into arbitrary reads, through the push framer and checks every result
 // against a byte-by-byte model: the same messages in the same order, the same tail, the bound kept,
 // and a sink that stops the read ends it there.
-#include <PushFramer.h>
+#include "foundation/net/PushFramer.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <vector>
+
+using namespace lantu;
 
 namespace {
 

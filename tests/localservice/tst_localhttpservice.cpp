@@ -1,17 +1,18 @@
-#include <FormBody.h>
-#include <LocalHttpService.h>
-#include <RequestSign.h>
-#include <ServiceSettings.h>
-#include <SignatureCheck.h>
-#include <TestEnvironment.h>
-
-#include <Json.h>
+#include "foundation/net/RequestSign.h"
+#include "foundation/net/ServiceSettings.h"
+#include "platform/Json.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/localservice/FormBody.h"
+#include "tools/localservice/LocalHttpService.h"
+#include "tools/localservice/SignatureCheck.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+
+using namespace lantu;
 
 namespace {
 

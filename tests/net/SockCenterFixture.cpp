@@ -1,8 +1,10 @@
-#include "SockCenterFixture.h"
+#include "tests/net/SockCenterFixture.h"
 
-#include <NotificationCenter.h>
+#include "platform/NotificationCenter.h"
 
 #include <QTest>
+
+namespace lantu {
 
 namespace {
 
@@ -75,3 +77,5 @@ bool SockCenterFixture::waitFor(const std::function<bool()>& condition)
 {
     return QTest::qWaitFor(condition, kWaitMs);
 }
+
+} // namespace lantu

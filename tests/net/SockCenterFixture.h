@@ -1,14 +1,16 @@
 #pragma once
 
-#include <LocalPushServer.h>
-#include <QVSockCenter.h>
-#include <QVSockCenterDelegate.h>
-#include <TestEnvironment.h>
+#include "foundation/net/QVSockCenter.h"
+#include "foundation/net/QVSockCenterDelegate.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/localservice/LocalPushServer.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
+
+namespace lantu {
 
 // Writes what the socket tells it into one log, beside the state notifications, so a test sees the order.
 class RecordingDelegate final : public QVSockCenterDelegate
@@ -51,3 +53,5 @@ struct SockCenterFixture
     RecordingDelegate delegate { log };
     QObject observer;
 };
+
+} // namespace lantu

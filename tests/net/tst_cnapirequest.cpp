@@ -1,16 +1,17 @@
-#include <CnAPIHelper.h>
-#include <CnAPIRequest.h>
-#include <CnAPIRequestDelegate.h>
-#include <LocalServiceFixture.h>
-#include <ServiceError.h>
-#include <ServiceSettings.h>
-
-#include <AppSettings.h>
-#include <Json.h>
+#include "foundation/net/CnAPIHelper.h"
+#include "foundation/net/CnAPIRequest.h"
+#include "foundation/net/CnAPIRequestDelegate.h"
+#include "foundation/net/ServiceError.h"
+#include "foundation/net/ServiceSettings.h"
+#include "platform/AppSettings.h"
+#include "platform/Json.h"
+#include "tests/support/LocalServiceFixture.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace lantu;
 
 namespace {
 

@@ -1,10 +1,12 @@
-#include <CnAPIRequest.h>
-#include <CnNetworkEngine.h>
-#include <LocalServiceFixture.h>
-#include <RecordingAsker.h>
-#include <ServiceError.h>
+#include "foundation/net/CnAPIRequest.h"
+#include "foundation/net/CnNetworkEngine.h"
+#include "foundation/net/ServiceError.h"
+#include "tests/support/LocalServiceFixture.h"
+#include "tests/support/RecordingAsker.h"
 
 #include <QTest>
+
+using namespace lantu;
 
 using Kind = RecordingAsker::Kind;
 

@@ -1,11 +1,10 @@
-#include <CnAPIRequest.h>
-#include <CnNetworkEngine.h>
-#include <GaoDeRequest.h>
-#include <LocalServiceFixture.h>
-#include <RecordingAsker.h>
-#include <ServiceSettings.h>
-
-#include <AppSettings.h>
+#include "foundation/net/CnAPIRequest.h"
+#include "foundation/net/CnNetworkEngine.h"
+#include "foundation/net/GaoDeRequest.h"
+#include "foundation/net/ServiceSettings.h"
+#include "platform/AppSettings.h"
+#include "tests/support/LocalServiceFixture.h"
+#include "tests/support/RecordingAsker.h"
 
 #include <QLocale>
 #include <QSet>
@@ -13,6 +12,8 @@
 #include <QTest>
 
 #include <functional>
+
+using namespace lantu;
 
 namespace {
 

@@ -1,7 +1,9 @@
-#include "SockCenterFixture.h"
+#include "tests/net/SockCenterFixture.h"
 
 #include <QJsonDocument>
 #include <QTest>
+
+using namespace lantu;
 
 namespace {
 

@@ -1,6 +1,8 @@
-#include <PushFramer.h>
+#include "foundation/net/PushFramer.h"
 
 #include <QTest>
+
+using namespace lantu;
 
 namespace {
 

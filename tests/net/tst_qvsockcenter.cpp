@@ -1,12 +1,13 @@
-#include "SockCenterFixture.h"
-
-#include <AppSettings.h>
-#include <NotificationCenter.h>
+#include "platform/AppSettings.h"
+#include "platform/NotificationCenter.h"
+#include "tests/net/SockCenterFixture.h"
 
 #include <QTcpServer>
 #include <QTest>
 
 #include <memory>
+
+using namespace lantu;
 
 using L = QList<QByteArray>;
 

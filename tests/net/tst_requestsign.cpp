@@ -1,4 +1,4 @@
-#include <RequestSign.h>
+#include "foundation/net/RequestSign.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include <limits>
+
+using namespace lantu;
 
 // Expected values were computed with an independent implementation (Python's hashlib and zlib).
 class TestRequestSign : public QObject

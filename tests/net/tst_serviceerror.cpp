@@ -1,6 +1,8 @@
-#include <ServiceError.h>
+#include "foundation/net/ServiceError.h"
 
 #include <QTest>
+
+using namespace lantu;
 
 class TestServiceError : public QObject
 {

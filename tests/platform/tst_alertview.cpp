@@ -1,9 +1,11 @@
-#include <ActionSheet.h>
-#include <AlertView.h>
-#include <Button.h>
-#include <Window.h>
+#include "platform/views/ActionSheet.h"
+#include "platform/views/AlertView.h"
+#include "platform/views/Button.h"
+#include "platform/views/Window.h"
 
 #include <QTest>
+
+using namespace lantu;
 
 namespace {
 

@@ -1,7 +1,9 @@
-#include <QtKeychainStore.h>
+#include "platform/QtKeychainStore.h"
 
 #include <QTest>
 #include <QUuid>
+
+using namespace lantu;
 
 // Runs against the desktop's Secret Service; the test command provides one on a private D-Bus.
 class TestKeychain : public QObject

@@ -1,15 +1,17 @@
-#include <BarButtonItem.h>
-#include <Button.h>
-#include <Label.h>
-#include <Layer.h>
-#include <ManualScheduler.h>
-#include <NavigationBar.h>
-#include <NavigationController.h>
-#include <NavigationItem.h>
-#include <Scheduler.h>
-#include <Window.h>
+#include "platform/ManualScheduler.h"
+#include "platform/Scheduler.h"
+#include "platform/views/BarButtonItem.h"
+#include "platform/views/Button.h"
+#include "platform/views/Label.h"
+#include "platform/views/Layer.h"
+#include "platform/views/NavigationBar.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/NavigationItem.h"
+#include "platform/views/Window.h"
 
 #include <QTest>
+
+using namespace lantu;
 
 namespace {
 

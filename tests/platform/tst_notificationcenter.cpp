@@ -1,8 +1,10 @@
-#include <NotificationCenter.h>
+#include "platform/NotificationCenter.h"
 
 #include <QTest>
 
 #include <memory>
+
+using namespace lantu;
 
 class TestNotificationCenter : public QObject
 {

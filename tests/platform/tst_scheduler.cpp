@@ -1,10 +1,12 @@
-#include <ManualScheduler.h>
-#include <TimerScheduler.h>
+#include "platform/ManualScheduler.h"
+#include "platform/TimerScheduler.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+
+using namespace lantu;
 
 class TestScheduler : public QObject
 {

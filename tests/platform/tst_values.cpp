@@ -1,6 +1,6 @@
-#include <Json.h>
-#include <PropertyList.h>
-#include <UserDefaults.h>
+#include "platform/Json.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace lantu;
 
 namespace {
 

@@ -1,14 +1,16 @@
-#include <Animation.h>
-#include <Image.h>
-#include <Layer.h>
-#include <ManualScheduler.h>
-#include <ProgressHud.h>
-#include <Scheduler.h>
-#include <View.h>
+#include "platform/ManualScheduler.h"
+#include "platform/Scheduler.h"
+#include "platform/views/Animation.h"
+#include "platform/views/Image.h"
+#include "platform/views/Layer.h"
+#include "platform/views/ProgressHud.h"
+#include "platform/views/View.h"
 
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
+
+using namespace lantu;
 
 class TestWidgets : public QObject
 {

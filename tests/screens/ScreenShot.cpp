@@ -1,4 +1,6 @@
-#include "ScreenShot.h"
+#include "tests/screens/ScreenShot.h"
+
+namespace lantu {
 
 namespace {
 
@@ -19,3 +21,5 @@ const std::vector<ScreenShot::Entry>& ScreenShot::all()
 {
     return registry();
 }
+
+} // namespace lantu

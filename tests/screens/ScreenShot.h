@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+namespace lantu {
+
 class TestEnvironment;
 
 // One picture of the gallery: a function that builds a widget (usually a window with a screen in it) and
@@ -24,3 +26,5 @@ public:
     };
     static const std::vector<Entry>& all();
 };
+
+} // namespace lantu

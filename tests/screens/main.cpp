@@ -1,10 +1,11 @@
-#include "ScreenShot.h"
-
-#include <TestEnvironment.h>
+#include "tests/screens/ScreenShot.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTextStream>
+
+using namespace lantu;
 
 // Renders every picture of the gallery offscreen, at twice the point size, into PNG files of the folder
 // given as the only argument (by default the one the build names).

@@ -1,15 +1,16 @@
-#include "ScreenShot.h"
+#include "foundation/ui/BaseViewController.h"
+#include "foundation/ui/CnToastView.h"
+#include "foundation/ui/ProgressHudAdditions.h"
+#include "platform/Localization.h"
+#include "platform/views/ActionSheet.h"
+#include "platform/views/AlertView.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/Screen.h"
+#include "platform/views/Window.h"
+#include "tests/screens/ScreenShot.h"
+#include "tests/support/TestEnvironment.h"
 
-#include <ActionSheet.h>
-#include <AlertView.h>
-#include <BaseViewController.h>
-#include <CnToastView.h>
-#include <Localization.h>
-#include <NavigationController.h>
-#include <ProgressHudAdditions.h>
-#include <Screen.h>
-#include <TestEnvironment.h>
-#include <Window.h>
+using namespace lantu;
 
 namespace {
 

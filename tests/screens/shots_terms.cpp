@@ -1,20 +1,21 @@
-#include "ScreenShot.h"
-
-#include <AppSettings.h>
-#include <BaseViewController.h>
-#include <LocalHttpService.h>
-#include <Localization.h>
-#include <NavigationController.h>
-#include <ServiceSettings.h>
-#include <TermsViewController.h>
-#include <TestEnvironment.h>
-#include <Window.h>
+#include "foundation/net/ServiceSettings.h"
+#include "foundation/ui/BaseViewController.h"
+#include "foundation/ui/TermsViewController.h"
+#include "platform/AppSettings.h"
+#include "platform/Localization.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/Window.h"
+#include "tests/screens/ScreenShot.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/localservice/LocalHttpService.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QWebEngineView>
 
 #include <functional>
+
+using namespace lantu;
 
 namespace {
 

@@ -1,16 +1,17 @@
-#include "ScreenShot.h"
+#include "foundation/ui/BaseViewController.h"
+#include "foundation/ui/CircularProgressView.h"
+#include "foundation/ui/CnTextField.h"
+#include "foundation/ui/CoverView.h"
+#include "foundation/ui/TwinLabelToggle.h"
+#include "platform/Localization.h"
+#include "platform/views/Font.h"
+#include "platform/views/Label.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/Window.h"
+#include "tests/screens/ScreenShot.h"
+#include "tests/support/TestEnvironment.h"
 
-#include <BaseViewController.h>
-#include <CircularProgressView.h>
-#include <CnTextField.h>
-#include <CoverView.h>
-#include <Font.h>
-#include <Label.h>
-#include <Localization.h>
-#include <NavigationController.h>
-#include <TestEnvironment.h>
-#include <TwinLabelToggle.h>
-#include <Window.h>
+using namespace lantu;
 
 namespace {
 

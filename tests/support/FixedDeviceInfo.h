@@ -1,6 +1,8 @@
 #pragma once
 
-#include <DeviceInfo.h>
+#include "platform/DeviceInfo.h"
+
+namespace lantu {
 
 // Device values a test sets as it needs them.
 class FixedDeviceInfo final : public DeviceInfo
@@ -18,3 +20,5 @@ public:
     QString m_bundleVersion = QStringLiteral("2.3.0");
     QStringList m_languages { QStringLiteral("zh-Hans-CN") };
 };
+
+} // namespace lantu

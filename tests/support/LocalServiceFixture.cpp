@@ -1,7 +1,9 @@
-#include "LocalServiceFixture.h"
+#include "tests/support/LocalServiceFixture.h"
 
-#include <AppSettings.h>
-#include <ServiceSettings.h>
+#include "foundation/net/ServiceSettings.h"
+#include "platform/AppSettings.h"
+
+namespace lantu {
 
 LocalServiceFixture::LocalServiceFixture()
     : m_engine(std::make_unique<CnNetworkEngine>())
@@ -31,3 +33,5 @@ void LocalServiceFixture::signIn(const QString& uid, const QString& token, int i
     if (!mobile.isNull())
         account.setMobile(mobile);
 }
+
+} // namespace lantu

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "TestEnvironment.h"
+#include "foundation/net/CnNetworkEngine.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/localservice/LocalHttpService.h"
 
-#include <CnNetworkEngine.h>
-#include <LocalHttpService.h>
+namespace lantu {
 
 // A test's own service: the test stand-ins of TestEnvironment, the local test service on a free loopback
 // port with the client's settings pointing at it, and a fresh CnNetworkEngine installed as the shared one.
@@ -29,3 +30,5 @@ private:
     quint16 m_port = 0;
     std::unique_ptr<CnNetworkEngine> m_engine;
 };
+
+} // namespace lantu

@@ -1,7 +1,9 @@
-#include "RecordingAsker.h"
+#include "tests/support/RecordingAsker.h"
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>
+
+namespace lantu {
 
 bool RecordingAsker::waitForCalls(int count, int timeoutMs)
 {
@@ -26,7 +28,7 @@ void RecordingAsker::cnNetworkEngineDataReceivedTagUserInfo(
 }
 
 void RecordingAsker::cnNetworkEngineErrorTagUserInfo(
-    CnNetworkEngine* engine, const ::Error& error, CnAPIRequest* tag, const QVariantMap& userInfo)
+    CnNetworkEngine* engine, const lantu::Error& error, CnAPIRequest* tag, const QVariantMap& userInfo)
 {
     add(Call { Kind::ErrorWithInfo, engine, {}, error, tag, userInfo, {} });
 }
@@ -36,7 +38,7 @@ void RecordingAsker::cnNetworkEngineDataReceivedTag(CnNetworkEngine* engine, con
     add(Call { Kind::Data, engine, data, {}, tag, {}, {} });
 }
 
-void RecordingAsker::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const ::Error& error, CnAPIRequest* tag)
+void RecordingAsker::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const lantu::Error& error, CnAPIRequest* tag)
 {
     add(Call { Kind::Error, engine, {}, error, tag, {}, {} });
 }
@@ -50,3 +52,5 @@ void RecordingAsker::cnNetworkEngineGdResultDataFailed(CnNetworkEngine* engine, 
 {
     add(Call { Kind::GdFailed, engine, {}, {}, nullptr, {}, result });
 }
+
+} // namespace lantu

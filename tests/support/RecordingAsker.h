@@ -1,13 +1,15 @@
 #pragma once
 
-#include <CnNetworkEngineDelegate.h>
-#include <Error.h>
+#include "foundation/net/CnNetworkEngineDelegate.h"
+#include "platform/Error.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
 #include <QVariantMap>
+
+namespace lantu {
 
 class CnAPIRequest;
 
@@ -24,7 +26,7 @@ public:
         Kind kind;
         CnNetworkEngine* engine = nullptr;
         QVariantMap data;
-        ::Error error;
+        lantu::Error error;
         CnAPIRequest* tag = nullptr;
         QVariantMap userInfo;
         QVariant result;
@@ -38,9 +40,9 @@ public:
     void cnNetworkEngineDataReceivedTagUserInfo(
         CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag, const QVariantMap& userInfo) override;
     void cnNetworkEngineErrorTagUserInfo(
-        CnNetworkEngine* engine, const ::Error& error, CnAPIRequest* tag, const QVariantMap& userInfo) override;
+        CnNetworkEngine* engine, const lantu::Error& error, CnAPIRequest* tag, const QVariantMap& userInfo) override;
     void cnNetworkEngineDataReceivedTag(CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag) override;
-    void cnNetworkEngineErrorTag(CnNetworkEngine* engine, const ::Error& error, CnAPIRequest* tag) override;
+    void cnNetworkEngineErrorTag(CnNetworkEngine* engine, const lantu::Error& error, CnAPIRequest* tag) override;
     void cnNetworkEngineGdResultDataSuccess(CnNetworkEngine* engine, const QVariant& result) override;
     void cnNetworkEngineGdResultDataFailed(CnNetworkEngine* engine, const QVariant& result) override;
 
@@ -50,3 +52,5 @@ Q_SIGNALS:
 private:
     void add(Call call);
 };
+
+} // namespace lantu

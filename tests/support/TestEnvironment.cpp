@@ -1,10 +1,12 @@
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
-#include <AppPaths.h>
-#include <AppSettings.h>
-#include <DeviceInfo.h>
-#include <Keychain.h>
-#include <Scheduler.h>
+#include "platform/AppPaths.h"
+#include "platform/AppSettings.h"
+#include "platform/DeviceInfo.h"
+#include "platform/Keychain.h"
+#include "platform/Scheduler.h"
+
+namespace lantu {
 
 TestEnvironment::TestEnvironment()
 {
@@ -37,3 +39,5 @@ void TestEnvironment::restart()
     UserDefaults::setStandardUserDefaults(m_defaults.get());
     CnLoginInfo::setInstance(m_loginInfo.get());
 }
+
+} // namespace lantu

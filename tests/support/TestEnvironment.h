@@ -1,15 +1,16 @@
 #pragma once
 
-#include "FixedDeviceInfo.h"
-
-#include <CnLoginInfo.h>
-#include <ManualScheduler.h>
-#include <MemoryKeychain.h>
-#include <UserDefaults.h>
+#include "foundation/CnLoginInfo.h"
+#include "platform/ManualScheduler.h"
+#include "platform/MemoryKeychain.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/FixedDeviceInfo.h"
 
 #include <QTemporaryDir>
 
 #include <memory>
+
+namespace lantu {
 
 // Puts the app's shared services on test stand-ins for as long as it lives: a temporary app folder,
 // fresh user defaults, an in-memory keychain, fixed device values, a manual clock and a new account state.
@@ -39,3 +40,5 @@ private:
     ManualScheduler m_scheduler;
     std::unique_ptr<CnLoginInfo> m_loginInfo;
 };
+
+} // namespace lantu

@@ -1,7 +1,9 @@
-#include "FormBody.h"
+#include "tools/localservice/FormBody.h"
 
 #include <QRegularExpression>
 #include <QUrl>
+
+namespace lantu {
 
 namespace {
 
@@ -114,3 +116,5 @@ FormBody FormBody::parseMultipart(const QByteArray& boundary, const QByteArray& 
     }
     return form;
 }
+
+} // namespace lantu

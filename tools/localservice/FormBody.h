@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QString>
 
+namespace lantu {
+
 // A form body as the service reads it: URL-encoded fields, or multipart form data with fields and file
 // parts. Used by the local test service only.
 class FormBody final
@@ -31,3 +33,5 @@ private:
     static FormBody parseUrlEncoded(const QByteArray& body);
     static FormBody parseMultipart(const QByteArray& boundary, const QByteArray& body);
 };
+
+} // namespace lantu

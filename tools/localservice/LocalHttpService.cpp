@@ -1,9 +1,8 @@
-#include "LocalHttpService.h"
+#include "tools/localservice/LocalHttpService.h"
 
-#include "SignatureCheck.h"
-
-#include <Json.h>
-#include <ServiceSettings.h>
+#include "foundation/net/ServiceSettings.h"
+#include "platform/Json.h"
+#include "tools/localservice/SignatureCheck.h"
 
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -11,6 +10,8 @@
 #include <QMetaEnum>
 #include <QTcpSocket>
 #include <QTimer>
+
+namespace lantu {
 
 namespace {
 
@@ -324,3 +325,5 @@ QVariantMap LocalHttpService::defaultRegeoReply()
         { QStringLiteral("regeocode"), regeocode },
     };
 }
+
+} // namespace lantu

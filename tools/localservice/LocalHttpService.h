@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReceivedRequest.h"
-#include "ScriptedReply.h"
+#include "tools/localservice/ReceivedRequest.h"
+#include "tools/localservice/ScriptedReply.h"
 
 #include <QHash>
 #include <QList>
@@ -17,6 +17,8 @@ class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponder;
 class QTcpSocket;
+
+namespace lantu {
 
 // The HTTP side of the local test service, on 127.0.0.1 only. It speaks the service's API:
 //   POST /taxi/p/js.do, /taxi/a/js.do   JSON commands; the signature is checked over the exact body
@@ -99,3 +101,5 @@ private:
     std::list<Held> m_held;
     quint64 m_sequence = 0;
 };
+
+} // namespace lantu

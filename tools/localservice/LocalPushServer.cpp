@@ -1,15 +1,18 @@
-#include "LocalPushServer.h"
+#include "tools/localservice/LocalPushServer.h"
 
-#include <Json.h>
-#include <Scheduler.h>
+#include "platform/Json.h"
+#include "platform/Scheduler.h"
 
 #include <QHostAddress>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <algorithm>
 #include <sys/socket.h>
+
+#include <algorithm>
+
+namespace lantu {
 
 namespace {
 
@@ -276,3 +279,5 @@ LocalPushServer::Connection* LocalPushServer::current() const
     }
     return nullptr;
 }
+
+} // namespace lantu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <PushFramer.h>
+#include "foundation/net/PushFramer.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,6 +15,8 @@
 
 class QTcpServer;
 class QTcpSocket;
+
+namespace lantu {
 
 // The push side of the local test service: a TCP server on 127.0.0.1 that speaks the push channel
 // (JSON messages each ended by 0x07). By itself it answers authentication and heartbeats and records
@@ -113,3 +115,5 @@ private:
     QByteArray m_bytes;
     QList<qint64> m_acknowledged;
 };
+
+} // namespace lantu

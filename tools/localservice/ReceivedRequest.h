@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormBody.h"
+#include "tools/localservice/FormBody.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrlQuery>
 #include <QVariantMap>
+
+namespace lantu {
 
 // One request as the local test service received it, kept for tests to inspect.
 struct ReceivedRequest
@@ -50,3 +52,5 @@ struct ReceivedRequest
     bool hasQueryItem(const QString& key) const { return query.hasQueryItem(key); }
     QString queryValue(const QString& key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
 };
+
+} // namespace lantu

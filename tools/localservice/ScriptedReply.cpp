@@ -1,6 +1,8 @@
-#include "ScriptedReply.h"
+#include "tools/localservice/ScriptedReply.h"
 
-#include <Json.h>
+#include "platform/Json.h"
+
+namespace lantu {
 
 ScriptedReply ScriptedReply::json(const QVariantMap& object, int status)
 {
@@ -28,3 +30,5 @@ ScriptedReply ScriptedReply::raw(const QByteArray& body, const QByteArray& conte
     reply.contentType = contentType;
     return reply;
 }
+
+} // namespace lantu

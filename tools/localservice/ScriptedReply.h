@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+namespace lantu {
+
 // How the local test service answers one request: status, body and content type, and when: at once,
 // after a delay, or only when the test releases held requests.
 struct ScriptedReply
@@ -21,3 +23,5 @@ struct ScriptedReply
         int cmd, qint64 code, const QString& msg = QString(), const QVariant& result = QVariantMap());
     static ScriptedReply raw(const QByteArray& body, const QByteArray& contentType, int status = 200);
 };
+
+} // namespace lantu

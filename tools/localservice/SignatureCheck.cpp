@@ -1,8 +1,10 @@
-#include "SignatureCheck.h"
+#include "tools/localservice/SignatureCheck.h"
 
 #include <QCryptographicHash>
 
 #include <zlib.h>
+
+namespace lantu {
 
 namespace {
 
@@ -62,3 +64,5 @@ bool SignatureCheck::isValid(QByteArrayView text, const QByteArray& sign, qint32
         crc32(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(crcInput.constData()), static_cast<uInt>(crcInput.size()));
     return expected == crc;
 }
+
+} // namespace lantu

@@ -1,13 +1,14 @@
-#include "LocalHttpService.h"
-#include "LocalPushServer.h"
-
-#include <AppSettings.h>
-#include <QVSockCenter.h>
-#include <ServiceSettings.h>
+#include "foundation/net/QVSockCenter.h"
+#include "foundation/net/ServiceSettings.h"
+#include "platform/AppSettings.h"
+#include "tools/localservice/LocalHttpService.h"
+#include "tools/localservice/LocalPushServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+
+using namespace lantu;
 
 // The local test service on 127.0.0.1, for running the app on one machine without the real service:
 // the HTTP API and the push channel.

@@ -1,23 +1,26 @@
-#include <ActivityIndicatorView.h>
-#include <BarButtonItem.h>
-#include <BaseViewController.h>
-#include <Button.h>
-#include <CnAPIRequest.h>
-#include <CnHelper.h>
-#include <Font.h>
-#include <ImageView.h>
-#include <Label.h>
-#include <Layer.h>
-#include <LocalServiceFixture.h>
-#include <NavigationBar.h>
-#include <NavigationController.h>
-#include <NavigationItem.h>
-#include <ProgressHud.h>
-#include <ProgressHudAdditions.h>
-#include <TestEnvironment.h>
-#include <View.h>
+#include "foundation/CnHelper.h"
+#include "foundation/net/CnAPIRequest.h"
+#include "foundation/ui/BaseViewController.h"
+#include "foundation/ui/CnHelperViews.h"
+#include "foundation/ui/ProgressHudAdditions.h"
+#include "platform/views/ActivityIndicatorView.h"
+#include "platform/views/BarButtonItem.h"
+#include "platform/views/Button.h"
+#include "platform/views/Font.h"
+#include "platform/views/ImageView.h"
+#include "platform/views/Label.h"
+#include "platform/views/Layer.h"
+#include "platform/views/NavigationBar.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/NavigationItem.h"
+#include "platform/views/ProgressHud.h"
+#include "platform/views/View.h"
+#include "tests/support/LocalServiceFixture.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QTest>
+
+using namespace lantu;
 
 namespace {
 
@@ -217,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(m_root->navigationItem()->titleView(), label);
         QCOMPARE(label->text(), QStringLiteral("发布打车"));
         const qreal width
-            = CnHelper::getAutoSizeFont(QStringLiteral("发布打车"), Font::boldSystemFontOfSize(20)).width();
+            = CnHelperViews::getAutoSizeFont(QStringLiteral("发布打车"), Font::boldSystemFontOfSize(20)).width();
         QCOMPARE(label->width(), qCeil(width));
         QCOMPARE(label->height(), 44);
         QCOMPARE(label->textColor(), QColor(Qt::white));
@@ -248,7 +251,7 @@ private Q_SLOTS:
         const QList<ActivityIndicatorView*> indicators = busy->findChildren<ActivityIndicatorView*>();
         QCOMPARE(indicators.size(), 1);
         QCOMPARE(View::tag(indicators.first()), 1000);
-        const qreal width = CnHelper::getAutoSizeFont(second, Font::systemFontOfSize(20)).width();
+        const qreal width = CnHelperViews::getAutoSizeFont(second, Font::systemFontOfSize(20)).width();
         QCOMPARE(indicators.first()->geometry(), QRect(int(100 - 30 - width / 2), 12, 20, 20));
         QVERIFY(indicators.first()->isAnimating());
 
@@ -270,7 +273,8 @@ private Q_SLOTS:
     void fontsMeasureTwelvePointsPerChineseCharacter()
     {
         // The widths below assume the app's Chinese face: every character is as wide as the font is high.
-        QCOMPARE(CnHelper::getAutoSizeFont(QStringLiteral("五个汉字了"), Font::boldSystemFontOfSize(12)).width(), 60.0);
+        QCOMPARE(
+            CnHelperViews::getAutoSizeFont(QStringLiteral("五个汉字了"), Font::boldSystemFontOfSize(12)).width(), 60.0);
     }
 
     void barButtonWidths_data()

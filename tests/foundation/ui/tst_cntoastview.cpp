@@ -1,11 +1,13 @@
-#include <CnToastView.h>
-#include <Label.h>
-#include <Screen.h>
-#include <TestEnvironment.h>
-#include <View.h>
-#include <Window.h>
+#include "foundation/ui/CnToastView.h"
+#include "platform/views/Label.h"
+#include "platform/views/Screen.h"
+#include "platform/views/View.h"
+#include "platform/views/Window.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QTest>
+
+using namespace lantu;
 
 class TestCnToastView : public QObject
 {

@@ -1,15 +1,17 @@
-#include <CircularProgressView.h>
-#include <CnTextField.h>
-#include <CoverView.h>
-#include <PanButtonView.h>
-#include <TestEnvironment.h>
-#include <View.h>
+#include "foundation/ui/CircularProgressView.h"
+#include "foundation/ui/CnTextField.h"
+#include "foundation/ui/CoverView.h"
+#include "foundation/ui/PanButtonView.h"
+#include "platform/views/View.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
+
+using namespace lantu;
 
 Q_DECLARE_METATYPE(QList<QPointF>)
 

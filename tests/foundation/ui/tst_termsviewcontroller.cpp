@@ -1,21 +1,23 @@
-#include <AppSettings.h>
-#include <BarButtonItem.h>
-#include <Button.h>
-#include <Label.h>
-#include <LocalServiceFixture.h>
-#include <NavigationBar.h>
-#include <NavigationController.h>
-#include <NavigationItem.h>
-#include <ProgressHud.h>
-#include <ProgressHudAdditions.h>
-#include <TermsViewController.h>
-#include <Window.h>
+#include "foundation/ui/ProgressHudAdditions.h"
+#include "foundation/ui/TermsViewController.h"
+#include "platform/AppSettings.h"
+#include "platform/views/BarButtonItem.h"
+#include "platform/views/Button.h"
+#include "platform/views/Label.h"
+#include "platform/views/NavigationBar.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/NavigationItem.h"
+#include "platform/views/ProgressHud.h"
+#include "platform/views/Window.h"
+#include "tests/support/LocalServiceFixture.h"
 
 #include <QDesktopServices>
 #include <QTest>
 #include <QWebEngineHistory>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+using namespace lantu;
 
 namespace {
 

@@ -1,9 +1,11 @@
-#include <Label.h>
-#include <TestEnvironment.h>
-#include <TwinLabelToggle.h>
+#include "foundation/ui/TwinLabelToggle.h"
+#include "platform/views/Label.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace lantu;
 
 namespace {
 

@@ -1,13 +1,15 @@
-#include <DeviceScreenHeight.h>
-#include <ImageExtend.h>
-#include <ProgressHud.h>
-#include <ProgressHudAdditions.h>
-#include <Screen.h>
-#include <TestEnvironment.h>
-#include <ViewAnimation.h>
+#include "foundation/ui/DeviceScreenHeight.h"
+#include "foundation/ui/ImageExtend.h"
+#include "foundation/ui/ProgressHudAdditions.h"
+#include "foundation/ui/ViewAnimation.h"
+#include "platform/views/ProgressHud.h"
+#include "platform/views/Screen.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QTest>
 #include <QWidget>
+
+using namespace lantu;
 
 class TestUiHelpers : public QObject
 {

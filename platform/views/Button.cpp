@@ -1,0 +1,125 @@
+#include "platform/views/Button.h"
+
+#include "platform/views/Font.h"
+#include "platform/views/Label.h"
+
+#include <QPainter>
+
+namespace lantu {
+
+Button::Button(QWidget* parent)
+    : QAbstractButton(parent)
+    , m_titleLabel(new Label(this))
+{
+    m_titleLabel->setFont(Font::systemFontOfSize(15));
+    m_titleLabel->setTextAlignment(Qt::AlignCenter);
+    m_titleLabel->setShadowOffset({ 0, 0 });
+    m_titleColors.insert(State::Normal, Qt::white);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::pressed, this, &Button::refresh);
+    connect(this, &QAbstractButton::released, this, &Button::refresh);
+    refresh();
+}
+
+void Button::setBackgroundImage(const Image& image, State state)
+{
+    m_backgrounds.insert(state, image);
+    update();
+}
+
+void Button::setImage(const Image& image, State state)
+{
+    m_images.insert(state, image);
+    refresh();
+}
+
+void Button::setTitle(const QString& title, State state)
+{
+    m_titles.insert(state, title);
+    refresh();
+}
+
+QString Button::title(State state) const
+{
+    return forState(m_titles, state);
+}
+
+void Button::setTitleColor(const QColor& color, State state)
+{
+    m_titleColors.insert(state, color);
+    refresh();
+}
+
+QColor Button::titleColor(State state) const
+{
+    return forState(m_titleColors, state);
+}
+
+void Button::setTitleShadowColor(const QColor& color, State state)
+{
+    m_titleShadowColors.insert(state, color);
+    refresh();
+}
+
+QColor Button::titleShadowColor(State state) const
+{
+    return forState(m_titleShadowColors, state);
+}
+
+void Button::setTitleEdgeInsets(const QMarginsF& insets)
+{
+    m_titleInsets = insets;
+    refresh();
+}
+
+Button::State Button::currentState() const
+{
+    return isDown() ? State::Highlighted : State::Normal;
+}
+
+Image Button::currentImage() const
+{
+    return forState(m_images, currentState());
+}
+
+void Button::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    refresh();
+}
+
+// Lays out the image and the title as one centred row and shows the current state's title.
+void Button::refresh()
+{
+    const State state = currentState();
+    m_titleLabel->setText(title(state));
+    m_titleLabel->setTextColor(titleColor(state));
+    m_titleLabel->setShadowColor(titleShadowColor(state));
+    m_titleLabel->sizeToFit();
+    const QSizeF imageSize = currentImage().size();
+    const QSizeF titleSize = m_titleLabel->size();
+    const qreal contentWidth = imageSize.width() + titleSize.width();
+    const qreal left = (width() - contentWidth) / 2 + imageSize.width();
+    const qreal top = (height() - titleSize.height()) / 2;
+    const QPointF shift(
+        (m_titleInsets.left() - m_titleInsets.right()) / 2, (m_titleInsets.top() - m_titleInsets.bottom()) / 2);
+    m_titleLabel->move((QPointF(left, top) + shift).toPoint());
+    m_titleLabel->setVisible(!m_titleLabel->text().isEmpty());
+    update();
+}
+
+void Button::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    forState(m_backgrounds, currentState()).drawInRect(&painter, rect());
+    const Image image = currentImage();
+    if (image.isNull())
+        return;
+    const QSizeF imageSize = image.size();
+    const qreal contentWidth = imageSize.width() + (m_titleLabel->text().isEmpty() ? 0 : m_titleLabel->width());
+    const QPointF origin((width() - contentWidth) / 2, (height() - imageSize.height()) / 2);
+    image.drawInRect(&painter, QRectF(origin, imageSize));
+}
+
+} // namespace lantu

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/views/Image.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QMap>
+#include <QMarginsF>
+
+namespace lantu {
+
+class Label;
+
+// A tappable view with a background image, an image and a title per state; what a state leaves unset
+// falls back to the normal state. The image and the title sit side by side, centred; the title edge
+// insets move the title inside that area. clicked() is the touch-up-inside event.
+class Button : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    enum class State { Normal, Highlighted };
+
+    explicit Button(QWidget* parent = nullptr);
+
+    void setBackgroundImage(const Image& image, State state);
+    Image backgroundImage(State state) const { return m_backgrounds.value(state); }
+    void setImage(const Image& image, State state);
+    Image image(State state) const { return m_images.value(state); }
+    void setTitle(const QString& title, State state);
+    QString title(State state) const;
+    void setTitleColor(const QColor& color, State state);
+    QColor titleColor(State state) const;
+    void setTitleShadowColor(const QColor& color, State state);
+    QColor titleShadowColor(State state) const;
+    void setTitleEdgeInsets(const QMarginsF& insets);
+    QMarginsF titleEdgeInsets() const { return m_titleInsets; }
+
+    // The label that shows the current title: its font and shadow offset are the button's.
+    Label* titleLabel() const { return m_titleLabel; }
+    State currentState() const;
+    QString currentTitle() const { return title(currentState()); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    template <typename T> T forState(const QMap<State, T>& values, State state) const
+    {
+        return values.contains(state) ? values.value(state) : values.value(State::Normal);
+    }
+    void refresh();
+    Image currentImage() const;
+
+    QMap<State, Image> m_backgrounds;
+    QMap<State, Image> m_images;
+    QMap<State, QString> m_titles;
+    QMap<State, QColor> m_titleColors;
+    QMap<State, QColor> m_titleShadowColors;
+    QMarginsF m_titleInsets;
+    Label* m_titleLabel;
+};
+
+} // namespace lantu

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/views/Animation.h"
+#include "platform/views/Transition.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+
+#include <optional>
+
+class QWidget;
+
+namespace lantu {
+
+// The animations attached to one view, by key. A transition added to a view animates whatever changes in
+// the view right after it was added (the screens shown, a bar hidden): the view's picture at that moment
+// is kept, the new picture is taken once the change is done, and the two move over each other for the
+// transition's duration. A transition is removed when it completes; a new one ends the one running.
+// The layer belongs to its view.
+class Layer final : public QObject
+{
+    Q_OBJECT
+public:
+    static Layer* of(QWidget* view);
+
+    void addAnimation(const Transition& transition, const QString& key);
+    void removeAnimationForKey(const QString& key);
+    void removeAllAnimations();
+    std::optional<Transition> animationForKey(const QString& key) const;
+    QStringList animationKeys() const { return m_animations.keys(); }
+
+private:
+    struct Running
+    {
+        Transition transition;
+        QPointer<QWidget> overlay;
+        Scheduler::Handle capture = 0;
+        Animation animation;
+    };
+
+    explicit Layer(QWidget* view);
+    void start(const QString& key);
+    void finish(const QString& key);
+    void end(Running& running);
+
+    QWidget* m_view;
+    QMap<QString, Running> m_animations;
+};
+
+} // namespace lantu
