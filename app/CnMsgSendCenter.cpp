@@ -94,7 +94,7 @@ void CnMsgSendCenter::cnNetworkEngineDataReceivedTagUserInfo(
         return;
     // The engine hands over only code 0 here; an answer that is not about this command cannot confirm the
     // message, and leaving it pending would show it as sending for ever.
-    if (data.value(QStringLiteral("cmd")).toLongLong() != kSendMessageCommand) {
+    if (commandOf(data) != ServiceCommand::SendMessage) {
         finish(*send, ChatMessage::StateFailed, std::nullopt);
         return;
     }

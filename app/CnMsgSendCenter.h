@@ -15,8 +15,8 @@ namespace lantu {
 
 class ChatMessage;
 
-// Sends the passenger's chat messages (command 30008, a form request on the service client's one-at-a-time
-// queue) on behalf of the conversation screens, and records each message's outcome on its stored row:
+// Sends the passenger's chat messages (ServiceCommand::SendMessage, a form request on the service client's
+// one-at-a-time queue) on behalf of the conversation screens, and records each message's outcome on its stored row:
 // state 1 when the service took it, 3 when it did not, saved at once. A screen registers itself with a
 // call-back and sends only while it is registered; the call-back hears of a sent message (0) and of the
 // refusal 3015 (1). A message keeps its row alive until its outcome is recorded, whatever happens to the
@@ -26,7 +26,6 @@ class CnMsgSendCenter final : public QObject, public CnNetworkEngineDelegate
     Q_OBJECT
 
 public:
-    static constexpr int kSendMessageCommand = 30008;
     static constexpr qint64 kClosedConversationCode = 3015;
     enum Outcome { OutcomeSent = 0, OutcomeClosed = 1 };
 

@@ -134,6 +134,24 @@ StoreOperations::addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpT
     const QString& content, int side, int type, const QString& mediaPath, const QVariant& additionalInfo,
     const std::optional<Coordinate>& gpsInfo, double upTime, const std::shared_ptr<HistroyList>& item, bool isReceive)
 {
+    return addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive({
+        .content = content,
+        .side = side,
+        .type = type,
+        .mediaPath = mediaPath,
+        .additionalInfo = additionalInfo,
+        .gpsInfo = gpsInfo,
+        .upTime = upTime,
+        .item = item,
+        .isReceive = isReceive,
+    });
+}
+
+std::shared_ptr<ChatMessage>
+StoreOperations::addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
+    const NewChatMessage& added)
+{
+    const std::shared_ptr<HistroyList>& item = added.item;
     // A message without its order could never be listed or counted; nothing is stored for it.
     if (!item || item->isDeleted())
         return {};
@@ -141,14 +159,14 @@ StoreOperations::addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpT
     const auto message = store->insertNewObject<ChatMessage>();
     if (!message)
         return {};
-    message->setMsgside(side);
-    message->setMsgtype(type);
-    message->setMsgcontent(content.isNull() ? QStringLiteral("") : content);
-    message->setMsglocalpath(mediaPath.isNull() ? QStringLiteral("") : mediaPath);
-    message->setAdditionalinfo(additionalInfo);
+    message->setMsgside(added.side);
+    message->setMsgtype(added.type);
+    message->setMsgcontent(added.content.isNull() ? QStringLiteral("") : added.content);
+    message->setMsglocalpath(added.mediaPath.isNull() ? QStringLiteral("") : added.mediaPath);
+    message->setAdditionalinfo(added.additionalInfo);
     bool countsAsUnread = false;
-    if (isReceive) {
-        message->setState(type == ChatMessage::TypeText ? ChatMessage::StateDone : ChatMessage::StatePending);
+    if (added.isReceive) {
+        message->setState(added.type == ChatMessage::TypeText ? ChatMessage::StateDone : ChatMessage::StatePending);
         const bool onScreen = !CnHelper::isEmpty(m_currentActiveOrderId) && m_currentActiveOrderId == item->orderid();
         message->setIsread(onScreen);
         countsAsUnread = !onScreen;
@@ -156,10 +174,10 @@ StoreOperations::addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpT
         message->setState(ChatMessage::StatePending);
         message->setIsread(true);
     }
-    message->setDate(upTime);
-    message->setHasgps(gpsInfo.has_value());
-    message->setLat(gpsInfo ? gpsInfo->latitude : 0);
-    message->setLon(gpsInfo ? gpsInfo->longitude : 0);
+    message->setDate(added.upTime);
+    message->setHasgps(added.gpsInfo.has_value());
+    message->setLat(added.gpsInfo ? added.gpsInfo->latitude : 0);
+    message->setLon(added.gpsInfo ? added.gpsInfo->longitude : 0);
     const double now = nowSeconds();
     message->setSortdate(now);
     message->setHistroyitem(item);

@@ -34,6 +34,21 @@ public:
     static inline const QString kOrderAudioForLaunch = QStringLiteral("orderAudioForLaunch");
     static constexpr qint64 kPresentDelayMs = 1000;
 
+    // A conversation message to add: its text or media file, who said it (ChatMessage's sides and types),
+    // where and when (seconds since 1970), the order it belongs to and whether it came in.
+    struct NewChatMessage
+    {
+        QString content;
+        int side = 0;
+        int type = 0;
+        QString mediaPath;
+        QVariant additionalInfo;
+        std::optional<Coordinate> gpsInfo;
+        double upTime = 0;
+        std::shared_ptr<HistroyList> item;
+        bool isReceive = false;
+    };
+
     // The store file defaults to the documents folder's "CoreData/data.sqlite".
     explicit StoreOperations(const QString& storePath = QString(), QObject* parent = nullptr);
     ~StoreOperations() override;
@@ -58,6 +73,9 @@ public:
         int side, int type, const QString& mediaPath, const QVariant& additionalInfo,
         const std::optional<Coordinate>& gpsInfo, double upTime, const std::shared_ptr<HistroyList>& item,
         bool isReceive);
+    std::shared_ptr<ChatMessage>
+    addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
+        const NewChatMessage& message);
     qint64 totalUnreadMsgCount(int kind);
 
     QString currentActiveOrderId() const { return m_currentActiveOrderId; }

@@ -239,8 +239,13 @@ void BM_AddMessages_Store(benchmark::State& state)
         state.ResumeTiming();
         for (int i = 0; i < kAddedMessages; ++i) {
             operations->addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
-                QStringLiteral("师傅您好，我在路口等您"), ChatMessage::SideDriver, ChatMessage::TypeText, QString(), 0,
-                std::nullopt, now(), order, true);
+                { .content = QStringLiteral("师傅您好，我在路口等您"),
+                    .side = ChatMessage::SideDriver,
+                    .type = ChatMessage::TypeText,
+                    .additionalInfo = 0,
+                    .upTime = now(),
+                    .item = order,
+                    .isReceive = true });
         }
         state.PauseTiming();
         order.reset();

@@ -2,20 +2,18 @@
 
 #include "foundation/net/CnAPIRequest.h"
 #include "foundation/net/CnNetworkEngine.h"
+#include "platform/InstanceSlot.h"
 #include "platform/UserDefaults.h"
-
-#include <memory>
 
 namespace lantu {
 
 namespace {
 
 const QString kAdvId = QStringLiteral("advid");
-constexpr int kReportCommand = 50319;
 
-std::unique_ptr<AdvManager>& sharedSlot()
+InstanceSlot<AdvManager>& slot()
 {
-    static std::unique_ptr<AdvManager> instance;
+    static InstanceSlot<AdvManager> instance;
     return instance;
 }
 
@@ -37,20 +35,22 @@ AdvManager::~AdvManager() = default;
 
 AdvManager* AdvManager::sharedInstance()
 {
-    std::unique_ptr<AdvManager>& instance = sharedSlot();
-    if (!instance)
-        instance = std::make_unique<AdvManager>();
-    return instance.get();
+    return slot().get();
+}
+
+void AdvManager::setSharedInstance(AdvManager* manager)
+{
+    slot().set(manager);
 }
 
 void AdvManager::releaseInstance()
 {
-    std::unique_ptr<AdvManager>& instance = sharedSlot();
+    AdvManager* instance = slot().existing();
     if (!instance)
         return;
     instance->pauseInstance();
-    // The service client holds its askers as QPointers, so a late reply finds nobody.
-    instance.reset();
+    // The service client holds its askers without ownership, so a late reply finds nobody.
+    slot().resetDefault();
 }
 
 AdvItem* AdvManager::counterFor(Slot& slot, const QVariantMap& ad)
@@ -211,7 +211,7 @@ void AdvManager::cnNetworkEngineDataReceivedTag(CnNetworkEngine* engine, const Q
     Q_UNUSED(engine)
     if (!tag || tag != m_advUploadRequest)
         return;
-    endFlight(data.value(QStringLiteral("cmd")).toLongLong() == kReportCommand);
+    endFlight(commandOf(data) == ServiceCommand::UploadAdFeedback);
 }
 
 void AdvManager::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag)

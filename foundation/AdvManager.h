@@ -21,9 +21,9 @@ class CnAPIRequest;
 // The process-wide counter of advertisement impressions: per advertising slot and ad, how often it was
 // shown, for how many seconds in all and how often its link was tapped. The ad views register the ads they
 // receive and report each display start, display end and tap; every 30 seconds the open counts go to the
-// service (command 50319), and the service's answer decides whether they are done or stay open. Counts
-// that the service has not confirmed are kept in the user defaults as they change, so neither a crash nor
-// a kill loses them. The application pauses it in the background, resumes it in the foreground and
+// service (ServiceCommand::UploadAdFeedback), and the service's answer decides whether they are done or
+// stay open. Counts that the service has not confirmed are kept in the user defaults as they change, so
+// neither a crash nor a kill loses them. The application pauses it in the background, resumes it in the foreground and
 // releases it at termination. Main thread only; reached through sharedInstance().
 class AdvManager final : public QObject, public CnNetworkEngineDelegate
 {
@@ -45,9 +45,11 @@ public:
     ~AdvManager() override;
     Q_DISABLE_COPY_MOVE(AdvManager)
 
-    // The counter, created on the first call.
+    // The counter, created on the first call; a test installs its own with setSharedInstance().
     static AdvManager* sharedInstance();
-    // Pauses the shared counter and drops it; a later sharedInstance() starts again from the stored counts.
+    static void setSharedInstance(AdvManager* manager);
+    // Pauses the shared counter and drops it (an installed one is only paused); a later sharedInstance()
+    // starts again from the stored counts.
     static void releaseInstance();
 
     // Every ad of the list whose "advid" the slot does not know yet gets a counter with all counts 0;

@@ -1,14 +1,12 @@
 #include "platform/AppPaths.h"
 
 #include <QDir>
-#include <QMutex>
 #include <QStandardPaths>
 
 namespace lantu {
 
 namespace {
 
-QMutex rootMutex;
 QString overriddenRoot;
 
 QString ensured(const QString& path)
@@ -21,7 +19,6 @@ QString ensured(const QString& path)
 
 QString AppPaths::root()
 {
-    QMutexLocker lock(&rootMutex);
     if (!overriddenRoot.isEmpty())
         return overriddenRoot;
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
@@ -29,7 +26,6 @@ QString AppPaths::root()
 
 void AppPaths::setRoot(const QString& root)
 {
-    QMutexLocker lock(&rootMutex);
     overriddenRoot = root;
 }
 

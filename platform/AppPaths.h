@@ -5,7 +5,7 @@
 namespace lantu {
 
 // Where the app keeps its files. Production uses the user's application data folder; a test points the
-// whole tree at a temporary folder with setRoot().
+// whole tree at a temporary folder with setRoot(). Main thread only.
 class AppPaths final
 {
 public:

@@ -1,6 +1,5 @@
 #include "platform/AppSettings.h"
 
-#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -8,7 +7,6 @@ namespace lantu {
 
 namespace {
 
-QMutex overridesMutex;
 QHash<QString, QString> overrides;
 
 QString configFile()
@@ -33,12 +31,9 @@ QString AppSettings::environmentName(const QString& key)
 
 QString AppSettings::value(const QString& key, const QString& defaultValue)
 {
-    {
-        QMutexLocker lock(&overridesMutex);
-        const auto it = overrides.constFind(key);
-        if (it != overrides.constEnd())
-            return it.value();
-    }
+    const auto it = overrides.constFind(key);
+    if (it != overrides.constEnd())
+        return it.value();
     const QString environment = environmentName(key);
     if (qEnvironmentVariableIsSet(environment.toLatin1().constData()))
         return qEnvironmentVariable(environment.toLatin1().constData());
@@ -55,13 +50,11 @@ int AppSettings::intValue(const QString& key, int defaultValue)
 
 void AppSettings::setOverride(const QString& key, const QString& value)
 {
-    QMutexLocker lock(&overridesMutex);
     overrides.insert(key, value);
 }
 
 void AppSettings::clearOverrides()
 {
-    QMutexLocker lock(&overridesMutex);
     overrides.clear();
 }
 

@@ -8,7 +8,7 @@ namespace lantu {
 // Deployment settings: hosts, ports, keys and shared values that the phone app had built in.
 // A value comes from, in this order: a value set by a test, the environment ("api/host" is read from
 // LANTU_API_HOST), the settings file (LANTU_CONFIG, or lantu.ini in the user's config folder), and
-// finally the default given by the caller, which points at the local test service.
+// finally the default given by the caller, which points at the local test service. Main thread only.
 class AppSettings final
 {
 public:

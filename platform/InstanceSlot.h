@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QMutex>
-#include <QMutexLocker>
-
 #include <functional>
 #include <memory>
 
 namespace lantu {
 
-// Holds the process-wide instance of a shared service. The default is made on first use under a lock;
-// a test installs its own instance with set() and removes it again with set(nullptr). The slot never owns
-// an installed instance.
-template <typename T>
-class InstanceSlot final
+// Holds the process-wide instance of a shared service. The default is made on first use; a test installs
+// its own instance with set() and removes it again with set(nullptr). The slot never owns an installed
+// instance. Main thread only: every shared service of the app lives on the main thread's event loop.
+template <typename T> class InstanceSlot final
 {
 public:
     using Factory = std::function<std::unique_ptr<T>()>;
@@ -24,7 +20,6 @@ public:
 
     T* get()
     {
-        QMutexLocker lock(&m_mutex);
         if (m_installed)
             return m_installed;
         if (!m_default)
@@ -32,14 +27,15 @@ public:
         return m_default.get();
     }
 
-    void set(T* instance)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_installed = instance;
-    }
+    // The instance in use, without making the default.
+    T* existing() const { return m_installed ? m_installed : m_default.get(); }
+
+    void set(T* instance) { m_installed = instance; }
+
+    // Destroys the default instance; the next get() makes a new one.
+    void resetDefault() { m_default.reset(); }
 
 private:
-    QMutex m_mutex;
     Factory m_factory;
     T* m_installed = nullptr;
     std::unique_ptr<T> m_default;

@@ -39,7 +39,8 @@ QUrl publicUrl(const QByteArray& sign)
         QUrl::StrictMode);
 }
 
-CnAPIRequest* jsonRequest(int cmd, const std::optional<QVariantMap>& parameter, QObject* target, bool signedIn)
+CnAPIRequest* jsonRequest(
+    ServiceCommand cmd, const std::optional<QVariantMap>& parameter, RequestReceiver target, bool signedIn)
 {
     const QByteArray body = Json::serialize(CnAPIHelper::outterRequestCmdWithDict(cmd, parameter));
     const QByteArray sign = makeRequestSign(body);
@@ -54,9 +55,9 @@ CnAPIRequest* jsonRequest(int cmd, const std::optional<QVariantMap>& parameter, 
 
 } // namespace
 
-QVariantMap CnAPIHelper::outterRequestCmdWithDict(int cmd, const std::optional<QVariantMap>& dict)
+QVariantMap CnAPIHelper::outterRequestCmdWithDict(ServiceCommand cmd, const std::optional<QVariantMap>& dict)
 {
-    QVariantMap envelope { { QStringLiteral("cmd"), cmd } };
+    QVariantMap envelope { { QStringLiteral("cmd"), commandNumber(cmd) } };
     if (dict)
         envelope.insert(QStringLiteral("request"), *dict);
     return envelope;
@@ -64,7 +65,7 @@ QVariantMap CnAPIHelper::outterRequestCmdWithDict(int cmd, const std::optional<Q
 
 CnAPIRequest* CnAPIHelper::newBaseCnApiRequest(const QUrl& url)
 {
-    CnAPIRequest* request = CnAPIRequest::requestWithURL(url);
+    CnAPIRequest* request = CnAPIRequest::requestWithURL(url, networkManager());
     request->addRequestHeader("Content-Type", "application/json");
     return request;
 }
@@ -94,24 +95,24 @@ QNetworkAccessManager* CnAPIHelper::networkManager()
 }
 
 CnAPIRequest* CnAPIHelper::apiCommonUserRequestParameterTarget(
-    int cmd, const std::optional<QVariantMap>& parameter, QObject* target)
+    ServiceCommand cmd, const std::optional<QVariantMap>& parameter, RequestReceiver target)
 {
     return jsonRequest(cmd, parameter, target, true);
 }
 
 CnAPIRequest* CnAPIHelper::apiCommonPublicRequestParameterTarget(
-    int cmd, const std::optional<QVariantMap>& parameter, QObject* target)
+    ServiceCommand cmd, const std::optional<QVariantMap>& parameter, RequestReceiver target)
 {
     return jsonRequest(cmd, parameter, target, false);
 }
 
 CnAPIRequest* CnAPIHelper::apiFormMessageRequestParameterFileTarget(
-    int cmd, const QVariantMap& parameter, const QString& file, QObject* target)
+    ServiceCommand cmd, const QVariantMap& parameter, const QString& file, RequestReceiver target)
 {
     CnAPIRequest* request
         = newBaseCnApiRequest(signedInUrl(kFormPath, makeRequestSign(ServiceSettings::formSignText())));
     request->setRequestCmd(cmd);
-    request->addPostValue(QStringLiteral("cmd"), QString::number(cmd));
+    request->addPostValue(QStringLiteral("cmd"), QString::number(commandNumber(cmd)));
     for (auto it = parameter.constBegin(); it != parameter.constEnd(); ++it)
         request->addPostValue(it.key(), CnAPIRequest::formText(it.value()));
     if (!file.isEmpty())

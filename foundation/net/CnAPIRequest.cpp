@@ -1,7 +1,5 @@
 #include "foundation/net/CnAPIRequest.h"
 
-#include "foundation/net/CnAPIHelper.h"
-#include "foundation/net/CnAPIRequestDelegate.h"
 #include "foundation/net/ServiceError.h"
 #include "platform/Json.h"
 
@@ -31,22 +29,18 @@ QByteArray quotedName(const QString& name)
     return '"' + bytes + '"';
 }
 
-CnAPIRequestDelegate* receiverOf(QObject* object)
-{
-    return dynamic_cast<CnAPIRequestDelegate*>(object);
-}
-
 } // namespace
 
-CnAPIRequest::CnAPIRequest(const QUrl& url)
+CnAPIRequest::CnAPIRequest(const QUrl& url, QNetworkAccessManager* manager)
     : m_request(url)
-    , m_timeout(this, CnAPIHelper::kRequestTimeoutMs)
+    , m_manager(manager)
+    , m_timeout(this, kTimeoutMs)
 {
 }
 
-CnAPIRequest* CnAPIRequest::requestWithURL(const QUrl& url)
+CnAPIRequest* CnAPIRequest::requestWithURL(const QUrl& url, QNetworkAccessManager* manager)
 {
-    return new CnAPIRequest(url);
+    return new CnAPIRequest(url, manager);
 }
 
 CnAPIRequest::~CnAPIRequest()
@@ -90,6 +84,10 @@ QString CnAPIRequest::formText(const QVariant& value)
     case QMetaType::QStringList:
     case QMetaType::QVariantMap:
         return QString::fromUtf8(Json::serialize(value));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // Always plain decimal digits: a service reading "stime" or a position rejects "3e+05".
+        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
     case QMetaType::Nullptr:
     case QMetaType::UnknownType:
         return QString();
@@ -140,7 +138,7 @@ void CnAPIRequest::start()
     if (m_started || m_ended)
         return;
     m_started = true;
-    QNetworkAccessManager* manager = CnAPIHelper::networkManager();
+    QNetworkAccessManager* manager = m_manager;
     if (!m_isForm) {
         m_reply = manager->post(m_request, m_postData);
     } else if (m_files.isEmpty()) {
@@ -187,7 +185,7 @@ void CnAPIRequest::requestDone()
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (m_timeout.hasFired()) {
         requestWentWrong(ServiceError::transportError(ServiceError::TransportCode::RequestTimedOut, m_requestCmd,
-            QStringLiteral("no data sent or received for %1 seconds").arg(CnAPIHelper::kRequestTimeoutMs / 1000)));
+            QStringLiteral("no data sent or received for %1 seconds").arg(kTimeoutMs / 1000)));
     } else if (status.isValid() && status.toInt() != 200) {
         requestWentWrong(ServiceError::serverError(status.toInt(), m_requestCmd));
     } else if (reply->error() != QNetworkReply::NoError) {
@@ -206,7 +204,7 @@ void CnAPIRequest::requestWentWrong(const Error& error)
         return;
     m_ended = true;
     const QPointer<CnAPIRequest> self(this);
-    if (CnAPIRequestDelegate* receiver = receiverOf(m_cnAPIDelegate))
+    if (CnAPIRequestDelegate* receiver = m_cnAPIDelegate.delegate())
         receiver->cnAPIRequestDidFail(this, error);
     if (self)
         end();
@@ -216,7 +214,7 @@ void CnAPIRequest::deliverSuccess(const QVariantMap& reply)
 {
     m_ended = true;
     const QPointer<CnAPIRequest> self(this);
-    if (CnAPIRequestDelegate* receiver = receiverOf(m_cnAPIDelegate))
+    if (CnAPIRequestDelegate* receiver = m_cnAPIDelegate.delegate())
         receiver->cnAPIRequestDidSuccess(this, reply);
     if (self)
         end();

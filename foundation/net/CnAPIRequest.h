@@ -1,6 +1,9 @@
 #pragma once
 
+#include "foundation/net/CnAPIRequestDelegate.h"
+#include "foundation/net/CnNetworkEngineDelegate.h"
 #include "foundation/net/ReplyTimeout.h"
+#include "foundation/net/ServiceCommand.h"
 #include "platform/Error.h"
 
 #include <QList>
@@ -12,6 +15,7 @@
 #include <QVariantMap>
 
 class QHttpMultiPart;
+class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace lantu {
@@ -20,26 +24,30 @@ namespace lantu {
 // part), the receiver of its outcome (the engine) and the screen or service that asked (targetDelegate).
 // A queue of CnAPIHelper starts it; the outcome reaches the receiver once, on the main thread, after which
 // the request ends and deletes itself on the next turn of the event loop. Anyone who keeps the pointer to
-// compare a later tag holds it as a QPointer. A transfer that sends and receives nothing for 30 seconds
+// compare a later tag holds it as a QPointer. A transfer that sends and receives nothing for kTimeoutMs
 // fails with the transport code RequestTimedOut.
 class CnAPIRequest final : public QObject
 {
     Q_OBJECT
 
 public:
-    static CnAPIRequest* requestWithURL(const QUrl& url);
+    // A transfer that sends and receives nothing for this long fails.
+    static constexpr int kTimeoutMs = 30000;
+
+    // The request goes out through the given network access manager, which must outlive it.
+    static CnAPIRequest* requestWithURL(const QUrl& url, QNetworkAccessManager* manager);
     ~CnAPIRequest() override;
     Q_DISABLE_COPY_MOVE(CnAPIRequest)
 
     QUrl url() const { return m_request.url(); }
-    int requestCmd() const { return m_requestCmd; }
-    void setRequestCmd(int cmd) { m_requestCmd = cmd; }
-    // The receiver of the outcome: an object that implements CnAPIRequestDelegate; held without ownership.
-    QObject* cnAPIDelegate() const { return m_cnAPIDelegate; }
-    void setCnAPIDelegate(QObject* receiver) { m_cnAPIDelegate = receiver; }
+    ServiceCommand requestCmd() const { return m_requestCmd; }
+    void setRequestCmd(ServiceCommand cmd) { m_requestCmd = cmd; }
+    // The receiver of the outcome (the engine); held without ownership.
+    const RequestReceiver& cnAPIDelegate() const { return m_cnAPIDelegate; }
+    void setCnAPIDelegate(RequestReceiver receiver) { m_cnAPIDelegate = std::move(receiver); }
     // Whoever asked for the command; held without ownership, read by the engine when the outcome arrives.
-    QObject* targetDelegate() const { return m_targetDelegate; }
-    void setTargetDelegate(QObject* target) { m_targetDelegate = target; }
+    const EngineAsker& targetDelegate() const { return m_targetDelegate; }
+    void setTargetDelegate(EngineAsker target) { m_targetDelegate = std::move(target); }
     const QVariantMap& userInfo() const { return m_userInfo; }
     void setUserInfo(const QVariantMap& info) { m_userInfo = info; }
 
@@ -56,7 +64,8 @@ public:
     void cancel();
 
     // A parameter value as a form field's text: texts as they are, booleans "1"/"0", numbers in their
-    // shortest form, lists and dictionaries as JSON, nothing and null as an empty text.
+    // shortest form as plain decimals (never with an exponent), lists and dictionaries as JSON, nothing and
+    // null as an empty text.
     static QString formText(const QVariant& value);
 
 Q_SIGNALS:
@@ -64,7 +73,7 @@ Q_SIGNALS:
     void ended();
 
 private:
-    explicit CnAPIRequest(const QUrl& url);
+    CnAPIRequest(const QUrl& url, QNetworkAccessManager* manager);
 
     struct FilePart
     {
@@ -82,9 +91,10 @@ private:
     void end();
 
     QNetworkRequest m_request;
-    int m_requestCmd = 0;
-    QPointer<QObject> m_cnAPIDelegate;
-    QPointer<QObject> m_targetDelegate;
+    QPointer<QNetworkAccessManager> m_manager;
+    ServiceCommand m_requestCmd {};
+    RequestReceiver m_cnAPIDelegate;
+    EngineAsker m_targetDelegate;
     QVariantMap m_userInfo;
     QByteArray m_postData;
     QList<QPair<QString, QString>> m_postValues;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/net/Asker.h"
+
 #include <QVariantMap>
 
 namespace lantu {
@@ -32,5 +34,8 @@ public:
 protected:
     CnAPIRequestDelegate() = default;
 };
+
+// The receiver of a request's outcome.
+using RequestReceiver = Asker<CnAPIRequestDelegate>;
 
 } // namespace lantu

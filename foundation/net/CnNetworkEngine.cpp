@@ -40,7 +40,7 @@ void CnNetworkEngine::setSharedInstance(CnNetworkEngine* engine)
     slot().set(engine);
 }
 
-CnAPIRequest* CnNetworkEngine::track(CnAPIRequest* request, QObject* asker, const QVariantMap& info)
+CnAPIRequest* CnNetworkEngine::track(CnAPIRequest* request, EngineAsker asker, const QVariantMap& info)
 {
     request->setUserInfo(info);
     request->setTargetDelegate(asker);
@@ -49,41 +49,39 @@ CnAPIRequest* CnNetworkEngine::track(CnAPIRequest* request, QObject* asker, cons
 }
 
 CnAPIRequest* CnNetworkEngine::issueUserCommandParamDelegate(
-    int cmd, const std::optional<QVariantMap>& param, QObject* asker)
+    ServiceCommand cmd, const std::optional<QVariantMap>& param, EngineAsker asker)
 {
     return track(CnAPIHelper::apiCommonUserRequestParameterTarget(cmd, param, this), asker, {});
 }
 
 CnAPIRequest* CnNetworkEngine::issueUserCommandParamDelegateWithInfo(
-    int cmd, const std::optional<QVariantMap>& param, QObject* asker, const QVariantMap& info)
+    ServiceCommand cmd, const std::optional<QVariantMap>& param, EngineAsker asker, const QVariantMap& info)
 {
     return track(CnAPIHelper::apiCommonUserRequestParameterTarget(cmd, param, this), asker, info);
 }
 
 CnAPIRequest* CnNetworkEngine::issuePublicCommandParamDelegate(
-    int cmd, const std::optional<QVariantMap>& param, QObject* asker)
+    ServiceCommand cmd, const std::optional<QVariantMap>& param, EngineAsker asker)
 {
     return track(CnAPIHelper::apiCommonPublicRequestParameterTarget(cmd, param, this), asker, {});
 }
 
 CnAPIRequest* CnNetworkEngine::issueMessageCommandParamFileDelegate(
-    int cmd, const QVariantMap& param, const QString& file, QObject* asker)
+    ServiceCommand cmd, const QVariantMap& param, const QString& file, EngineAsker asker)
 {
     return track(CnAPIHelper::apiFormMessageRequestParameterFileTarget(cmd, param, file, this), asker, {});
 }
 
 CnAPIRequest* CnNetworkEngine::issueMessageCommandParamFileDelegateWithInfo(
-    int cmd, const QVariantMap& param, const QString& file, QObject* asker, const QVariantMap& info)
+    ServiceCommand cmd, const QVariantMap& param, const QString& file, EngineAsker asker, const QVariantMap& info)
 {
     return track(CnAPIHelper::apiFormMessageRequestParameterFileTarget(cmd, param, file, this), asker, info);
 }
 
-void CnNetworkEngine::clearDelegate(QObject* asker)
+void CnNetworkEngine::clearDelegate(const QObject* asker)
 {
-    if (!asker)
-        return;
     for (const QPointer<CnAPIRequest>& request : std::as_const(m_requestArray)) {
-        if (request && request->targetDelegate() == asker)
+        if (request && request->targetDelegate().isObject(asker))
             request->setTargetDelegate(nullptr);
     }
 }
@@ -102,7 +100,7 @@ CnNetworkEngineDelegate* CnNetworkEngine::takeAsker(CnAPIRequest* request)
 {
     if (!m_requestArray.removeOne(request))
         return nullptr;
-    return dynamic_cast<CnNetworkEngineDelegate*>(request->targetDelegate());
+    return request->targetDelegate().delegate();
 }
 
 void CnNetworkEngine::cnAPIRequestDidSuccess(CnAPIRequest* request, const QVariantMap& reply)

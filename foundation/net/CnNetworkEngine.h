@@ -2,6 +2,7 @@
 
 #include "foundation/net/CnAPIRequestDelegate.h"
 #include "foundation/net/CnNetworkEngineDelegate.h"
+#include "foundation/net/ServiceCommand.h"
 
 #include <QList>
 #include <QObject>
@@ -32,6 +33,16 @@ public:
     // The keys' values that the command table adds itself.
     static inline const QString kSource = QStringLiteral("zorvanti");
 
+    // What the passenger is about to pay, for getPayOrderInfo...: a null text or channel is left out.
+    struct PayOrderInfo
+    {
+        QString orderId;
+        QString driverId;
+        QString payMoney;
+        QVariant payChannel;
+        int chantype = 0;
+    };
+
     CnNetworkEngine();
     ~CnNetworkEngine() override;
     Q_DISABLE_COPY_MOVE(CnNetworkEngine)
@@ -39,17 +50,19 @@ public:
     static CnNetworkEngine* sharedInstance();
     static void setSharedInstance(CnNetworkEngine* engine);
 
-    CnAPIRequest* issueUserCommandParamDelegate(int cmd, const std::optional<QVariantMap>& param, QObject* asker);
+    CnAPIRequest* issueUserCommandParamDelegate(
+        ServiceCommand cmd, const std::optional<QVariantMap>& param, EngineAsker asker);
     CnAPIRequest* issueUserCommandParamDelegateWithInfo(
-        int cmd, const std::optional<QVariantMap>& param, QObject* asker, const QVariantMap& info);
-    CnAPIRequest* issuePublicCommandParamDelegate(int cmd, const std::optional<QVariantMap>& param, QObject* asker);
+        ServiceCommand cmd, const std::optional<QVariantMap>& param, EngineAsker asker, const QVariantMap& info);
+    CnAPIRequest* issuePublicCommandParamDelegate(
+        ServiceCommand cmd, const std::optional<QVariantMap>& param, EngineAsker asker);
     CnAPIRequest* issueMessageCommandParamFileDelegate(
-        int cmd, const QVariantMap& param, const QString& file, QObject* asker);
+        ServiceCommand cmd, const QVariantMap& param, const QString& file, EngineAsker asker);
     CnAPIRequest* issueMessageCommandParamFileDelegateWithInfo(
-        int cmd, const QVariantMap& param, const QString& file, QObject* asker, const QVariantMap& info);
+        ServiceCommand cmd, const QVariantMap& param, const QString& file, EngineAsker asker, const QVariantMap& info);
 
     // Every pending request of that asker forgets it; their outcomes, when they come, are dropped.
-    void clearDelegate(QObject* asker);
+    void clearDelegate(const QObject* asker);
     // The pending requests, in the order issued.
     QList<CnAPIRequest*> requestArray() const;
 
@@ -61,72 +74,71 @@ public:
     static QVariantMap checkDestinationCoodinate(const QVariantMap& dict);
 
     // The command table. A text argument that is null is left out of the request.
-    CnAPIRequest* loginPasswordDelegate(const QString& mobile, const QString& password, QObject* asker); // 10001
-    CnAPIRequest* verifyMobileDelegate(const QVariantMap& dict, QObject* asker); // 10002
-    CnAPIRequest* verifyCodeDelegate(const QVariantMap& dict, QObject* asker); // 10003
-    CnAPIRequest* checkUpdateDelegate(const QString& city, QObject* asker); // 10007
-    CnAPIRequest* getDestListDelegate(const QString& city, QObject* asker); // 10010
-    CnAPIRequest* doSystemMsgActionDelegate(const QVariantMap& dict, QObject* asker); // 10011
-    CnAPIRequest* uploadCrashLogDelegate(const QVariantMap& dict, QObject* asker); // 10016
-    CnAPIRequest* uploadEventLogDelegate(const QString& event, const QString& log, QObject* asker); // 10017
-    CnAPIRequest* getVerifyCodeDelegate(const QString& mobile, QObject* asker); // 10020
-    CnAPIRequest* startUseDelegate(const QVariantMap& dict, QObject* asker); // 10022
-    CnAPIRequest* getCityConfig(QObject* asker); // 10031
-    CnAPIRequest* verifyAliQuickLoginWithUserIdDelegate(const QString& token, const QString& userId,
-        QObject* asker); // 10033
-    CnAPIRequest* getAliWapLoginParam(QObject* asker); // 10034
+    CnAPIRequest* loginPasswordDelegate(const QString& mobile, const QString& password, EngineAsker asker);
+    CnAPIRequest* verifyMobileDelegate(const QVariantMap& dict, EngineAsker asker);
+    CnAPIRequest* verifyCodeDelegate(const QVariantMap& dict, EngineAsker asker);
+    CnAPIRequest* checkUpdateDelegate(const QString& city, EngineAsker asker);
+    CnAPIRequest* getDestListDelegate(const QString& city, EngineAsker asker);
+    CnAPIRequest* doSystemMsgActionDelegate(const QVariantMap& dict, EngineAsker asker);
+    CnAPIRequest* uploadCrashLogDelegate(const QVariantMap& dict, EngineAsker asker);
+    CnAPIRequest* uploadEventLogDelegate(const QString& event, const QString& log, EngineAsker asker);
+    CnAPIRequest* getVerifyCodeDelegate(const QString& mobile, EngineAsker asker);
+    CnAPIRequest* startUseDelegate(const QVariantMap& dict, EngineAsker asker);
+    CnAPIRequest* getCityConfig(EngineAsker asker);
+    CnAPIRequest* verifyAliQuickLoginWithUserIdDelegate(const QString& token, const QString& userId, EngineAsker asker);
+    CnAPIRequest* getAliWapLoginParam(EngineAsker asker);
     // The wallet's call-back values go out under the service's names ("app_id" as "appid", ...).
-    CnAPIRequest* aliWalletCallbackLoginDelegate(const QVariantMap& callback, QObject* asker); // 10044
-    CnAPIRequest* verifyTokenDelegate(const QString& uid, QObject* asker); // 20001
-    CnAPIRequest* setNameDelegate(const QString& name, QObject* asker); // 20002
-    CnAPIRequest* publishOrderDelegate(const QVariantMap& order, QObject* asker); // 30001
+    CnAPIRequest* aliWalletCallbackLoginDelegate(const QVariantMap& callback, EngineAsker asker);
+    CnAPIRequest* verifyTokenDelegate(const QString& uid, EngineAsker asker);
+    CnAPIRequest* setNameDelegate(const QString& name, EngineAsker asker);
+    CnAPIRequest* publishOrderDelegate(const QVariantMap& order, EngineAsker asker);
     CnAPIRequest* publishAudioOrderFileDelegate(const QVariantMap& order, const QString& file,
-        QObject* asker); // 30001, form
-    CnAPIRequest* cancelOrderDelegate(const QVariantMap& dict, QObject* asker); // 30002
+        EngineAsker asker); // form
+    CnAPIRequest* cancelOrderDelegate(const QVariantMap& dict, EngineAsker asker);
     CnAPIRequest* sendMessageFileDelegateWithInfo(
-        const QVariantMap& dict, const QString& file, QObject* asker, const QVariantMap& info = {}); // 30008, form
+        const QVariantMap& dict, const QString& file, EngineAsker asker, const QVariantMap& info = {}); // form
     CnAPIRequest* commentServiceDelegateWithInfo(
-        const QVariantMap& dict, QObject* asker, const QVariantMap& info = {}); // 30009
-    CnAPIRequest* closeOrderDelegateWithInfo(
-        const QVariantMap& dict, QObject* asker, const QVariantMap& info = {}); // 30010
-    CnAPIRequest* getDriverLocationDelegate(const QString& orderId, QObject* asker); // 30014
-    CnAPIRequest* publishDateOrderDelegate(const QVariantMap& order, QObject* asker); // 30015
+        const QVariantMap& dict, EngineAsker asker, const QVariantMap& info = {});
+    CnAPIRequest* closeOrderDelegateWithInfo(const QVariantMap& dict, EngineAsker asker, const QVariantMap& info = {});
+    CnAPIRequest* getDriverLocationDelegate(const QString& orderId, EngineAsker asker);
+    CnAPIRequest* publishDateOrderDelegate(const QVariantMap& order, EngineAsker asker);
     CnAPIRequest* publishAudioDateOrderFileDelegate(const QVariantMap& order, const QString& file,
-        QObject* asker); // 30015, form
-    CnAPIRequest* uploadLocationLngDelegate(double lat, double lng, QObject* asker); // 50005
-    CnAPIRequest* clientConfigDelegate(const QString& city, QObject* asker); // 50110
+        EngineAsker asker); // form
+    CnAPIRequest* uploadLocationLngDelegate(double lat, double lng, EngineAsker asker);
+    CnAPIRequest* clientConfigDelegate(const QString& city, EngineAsker asker);
     CnAPIRequest* getPayOrderInfoDriverIdPayMoneyPayChannelChantypeDelegate(const QString& orderId,
-        const QString& driverId, const QString& payMoney, const QVariant& payChannel, int chantype,
-        QObject* asker); // 50300
+        const QString& driverId, const QString& payMoney, const QVariant& payChannel, int chantype, EngineAsker asker);
+    CnAPIRequest* getPayOrderInfoDriverIdPayMoneyPayChannelChantypeDelegate(
+        const PayOrderInfo& payment, EngineAsker asker);
     CnAPIRequest* responsePayOrderInfoDriverIdPayResultDelegate(
-        const QString& orderId, const QString& driverId, const QString& payResult, QObject* asker); // 50301
-    CnAPIRequest* getInfoTextBeforePubDelegate(const QVariantMap& dict, QObject* asker); // 50302
-    CnAPIRequest* getNearbyDriversDelegate(const QVariantMap& dict, QObject* asker); // 50303
-    CnAPIRequest* setPriceDelegate(const QVariantMap& dict, QObject* asker); // 50305
-    CnAPIRequest* getNearbyDriversBeforeParamDelegate(int cmd, const QVariantMap& dict, QObject* asker); // any
-    CnAPIRequest* getShareInfoDelegate(const QVariantMap& dict, QObject* asker); // 50307
+        const QString& orderId, const QString& driverId, const QString& payResult, EngineAsker asker);
+    CnAPIRequest* getInfoTextBeforePubDelegate(const QVariantMap& dict, EngineAsker asker);
+    CnAPIRequest* getNearbyDriversDelegate(const QVariantMap& dict, EngineAsker asker);
+    CnAPIRequest* setPriceDelegate(const QVariantMap& dict, EngineAsker asker);
+    CnAPIRequest* getNearbyDriversBeforeParamDelegate(
+        ServiceCommand cmd, const QVariantMap& dict, EngineAsker asker); // any command
+    CnAPIRequest* getShareInfoDelegate(const QVariantMap& dict, EngineAsker asker);
     CnAPIRequest* getOrderInfoDelegateWithInfo(
-        const QVariantMap& dict, QObject* asker, const QVariantMap& info = {}); // 50309
+        const QVariantMap& dict, EngineAsker asker, const QVariantMap& info = {});
     CnAPIRequest* reportGpsAfterCommentingDriverIdLatLngDelegate(
-        const QString& orderId, const QString& driverId, double lat, double lng, QObject* asker); // 50310
-    CnAPIRequest* uploadMyFromToWithToArrayDelegate(const std::optional<QVariantList>& fromArray,
-        const std::optional<QVariantList>& toArray, QObject* asker); // 50312
-    CnAPIRequest* downloadMyFromTo(QObject* asker); // 50313
+        const QString& orderId, const QString& driverId, double lat, double lng, EngineAsker asker);
+    CnAPIRequest* uploadMyFromToWithToArrayDelegate(
+        const std::optional<QVariantList>& fromArray, const std::optional<QVariantList>& toArray, EngineAsker asker);
+    CnAPIRequest* downloadMyFromTo(EngineAsker asker);
     CnAPIRequest* uploadQuickTaxiWithWorkArrayWithFreqArrayDelegate(const std::optional<QVariantList>& home,
-        const std::optional<QVariantList>& workArray, const std::optional<QVariantList>& freqArray,
-        QObject* asker); // 50314
-    CnAPIRequest* downloadQuickTaxi(QObject* asker); // 50315
-    CnAPIRequest* getUserProfile(QObject* asker); // 50316
-    CnAPIRequest* getAdHomeDelegate(const QVariantMap& dict, QObject* asker); // 50317
-    CnAPIRequest* getAdCatchOrdersDelegate(const QVariantMap& dict, QObject* asker); // 50318
-    CnAPIRequest* uploadAdFeedbackDelegate(const QVariantList& list, QObject* asker); // 50319
-    CnAPIRequest* contactShareWithTextDelegate(const QString& numbers, const QString& text, QObject* asker); // 50320
+        const std::optional<QVariantList>& workArray, const std::optional<QVariantList>& freqArray, EngineAsker asker);
+    CnAPIRequest* downloadQuickTaxi(EngineAsker asker);
+    CnAPIRequest* getUserProfile(EngineAsker asker);
+    CnAPIRequest* getAdHomeDelegate(const QVariantMap& dict, EngineAsker asker);
+    CnAPIRequest* getAdCatchOrdersDelegate(const QVariantMap& dict, EngineAsker asker);
+    CnAPIRequest* uploadAdFeedbackDelegate(const QVariantList& list, EngineAsker asker);
+    CnAPIRequest* contactShareWithTextDelegate(const QString& numbers, const QString& text, EngineAsker asker);
     // The outside reverse-geocoding web service, answered through the two "Gd" call-backs. Not registered
     // here, so clearDelegate() does not reach it; the request holds its asker as a QPointer instead.
-    GaoDeRequest* reverseCodeForGaodeWithLatDelegate(double lng, double lat, QObject* asker);
+    GaoDeRequest* reverseCodeForGaodeWithLatDelegate(double lng, double lat, EngineAsker asker);
 
 private:
-    CnAPIRequest* track(CnAPIRequest* request, QObject* asker, const QVariantMap& info);
+    CnAPIRequest* track(CnAPIRequest* request, EngineAsker asker, const QVariantMap& info);
     CnNetworkEngineDelegate* takeAsker(CnAPIRequest* request);
     void deliverError(CnNetworkEngineDelegate* asker, const Error& error, CnAPIRequest* request);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/net/Asker.h"
+
 #include <QVariant>
 #include <QVariantMap>
 
@@ -9,8 +11,9 @@ struct Error;
 class CnAPIRequest;
 class CnNetworkEngine;
 
-// What a caller of CnNetworkEngine answers. A caller is a QObject that also derives from this class and
-// overrides the call-backs it wants; the others do nothing. All calls come on the main thread.
+// What a caller of CnNetworkEngine answers. A caller is a QObject that also derives from this class (the
+// compiler refuses any other, see Asker) and overrides the call-backs it wants; the others do nothing. All calls come
+// on the main thread.
 //
 // A request issued with caller info (a non-empty userInfo) is answered only through the two call-backs
 // that take userInfo, any other request only through the two without it: there is no fallback between
@@ -68,5 +71,8 @@ public:
 protected:
     CnNetworkEngineDelegate() = default;
 };
+
+// Whoever asked the service client for a command.
+using EngineAsker = Asker<CnNetworkEngineDelegate>;
 
 } // namespace lantu

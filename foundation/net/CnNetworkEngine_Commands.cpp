@@ -79,50 +79,51 @@ QString encodedQueryValue(const QString& value)
 
 } // namespace
 
-CnAPIRequest* CnNetworkEngine::loginPasswordDelegate(const QString& mobile, const QString& password, QObject* asker)
+CnAPIRequest* CnNetworkEngine::loginPasswordDelegate(const QString& mobile, const QString& password, EngineAsker asker)
 {
     QVariantMap params;
     putText(params, kMob, mobile);
     putText(params, QStringLiteral("pwd"), password);
-    return issuePublicCommandParamDelegate(10001, withDevice(withSource(params)), asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::Login, withDevice(withSource(params)), asker);
 }
 
-CnAPIRequest* CnNetworkEngine::verifyMobileDelegate(const QVariantMap& dict, QObject* asker)
+CnAPIRequest* CnNetworkEngine::verifyMobileDelegate(const QVariantMap& dict, EngineAsker asker)
 {
-    return issuePublicCommandParamDelegate(10002, dict, asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::VerifyMobile, dict, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::verifyCodeDelegate(const QVariantMap& dict, QObject* asker)
+CnAPIRequest* CnNetworkEngine::verifyCodeDelegate(const QVariantMap& dict, EngineAsker asker)
 {
-    return issuePublicCommandParamDelegate(10003, withDevice(dict), asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::VerifyCode, withDevice(dict), asker);
 }
 
-CnAPIRequest* CnNetworkEngine::checkUpdateDelegate(const QString& city, QObject* asker)
+CnAPIRequest* CnNetworkEngine::checkUpdateDelegate(const QString& city, EngineAsker asker)
 {
     QVariantMap params;
     putText(params, QStringLiteral("city"), city);
-    return issuePublicCommandParamDelegate(10007, withSource(withDevice(withOwnMobile(params))), asker);
+    return issuePublicCommandParamDelegate(
+        ServiceCommand::CheckUpdate, withSource(withDevice(withOwnMobile(params))), asker);
 }
 
-CnAPIRequest* CnNetworkEngine::getDestListDelegate(const QString& city, QObject* asker)
+CnAPIRequest* CnNetworkEngine::getDestListDelegate(const QString& city, EngineAsker asker)
 {
     QVariantMap params;
     putText(params, QStringLiteral("city"), city);
     params.insert(QStringLiteral("uuid"), CnHelper::getUserUUID());
-    return issuePublicCommandParamDelegate(10010, params, asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::GetDestList, params, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::doSystemMsgActionDelegate(const QVariantMap& dict, QObject* asker)
+CnAPIRequest* CnNetworkEngine::doSystemMsgActionDelegate(const QVariantMap& dict, EngineAsker asker)
 {
-    return issuePublicCommandParamDelegate(10011, dict, asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::DoSystemMsgAction, dict, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::uploadCrashLogDelegate(const QVariantMap& dict, QObject* asker)
+CnAPIRequest* CnNetworkEngine::uploadCrashLogDelegate(const QVariantMap& dict, EngineAsker asker)
 {
-    return issuePublicCommandParamDelegate(10016, dict, asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::UploadCrashLog, dict, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::uploadEventLogDelegate(const QString& event, const QString& log, QObject* asker)
+CnAPIRequest* CnNetworkEngine::uploadEventLogDelegate(const QString& event, const QString& log, EngineAsker asker)
 {
     QVariantMap params;
     const QVariant idx = CnLoginInfo::instance()->idx();
@@ -130,41 +131,41 @@ CnAPIRequest* CnNetworkEngine::uploadEventLogDelegate(const QString& event, cons
         params.insert(QStringLiteral("idx"), idx);
     putText(params, QStringLiteral("event"), event);
     putText(params, QStringLiteral("log"), log);
-    return issuePublicCommandParamDelegate(10017, params, asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::UploadEvent, params, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::getVerifyCodeDelegate(const QString& mobile, QObject* asker)
+CnAPIRequest* CnNetworkEngine::getVerifyCodeDelegate(const QString& mobile, EngineAsker asker)
 {
     QVariantMap params;
     putText(params, kMob, mobile);
-    return issuePublicCommandParamDelegate(10020, withDevice(params), asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::GetVerifyCode, withDevice(params), asker);
 }
 
-CnAPIRequest* CnNetworkEngine::startUseDelegate(const QVariantMap& dict, QObject* asker)
+CnAPIRequest* CnNetworkEngine::startUseDelegate(const QVariantMap& dict, EngineAsker asker)
 {
-    return issuePublicCommandParamDelegate(10022, withDevice(dict), asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::StartUse, withDevice(dict), asker);
 }
 
-CnAPIRequest* CnNetworkEngine::getCityConfig(QObject* asker)
+CnAPIRequest* CnNetworkEngine::getCityConfig(EngineAsker asker)
 {
-    return issuePublicCommandParamDelegate(10031, std::nullopt, asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::GetCityConfig, std::nullopt, asker);
 }
 
 CnAPIRequest* CnNetworkEngine::verifyAliQuickLoginWithUserIdDelegate(
-    const QString& token, const QString& userId, QObject* asker)
+    const QString& token, const QString& userId, EngineAsker asker)
 {
     QVariantMap params;
     putText(params, QStringLiteral("token"), token);
     putText(params, QStringLiteral("userid"), userId);
-    return issuePublicCommandParamDelegate(10033, withDevice(params), asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::VerifyAliQuickLogin, withDevice(params), asker);
 }
 
-CnAPIRequest* CnNetworkEngine::getAliWapLoginParam(QObject* asker)
+CnAPIRequest* CnNetworkEngine::getAliWapLoginParam(EngineAsker asker)
 {
-    return issuePublicCommandParamDelegate(10034, withSource(withDevice({})), asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::GetAliWapLoginParam, withSource(withDevice({})), asker);
 }
 
-CnAPIRequest* CnNetworkEngine::aliWalletCallbackLoginDelegate(const QVariantMap& callback, QObject* asker)
+CnAPIRequest* CnNetworkEngine::aliWalletCallbackLoginDelegate(const QVariantMap& callback, EngineAsker asker)
 {
     static const QList<QPair<QString, QString>> renamed {
         { QStringLiteral("app_id"), QStringLiteral("appid") },
@@ -179,219 +180,234 @@ CnAPIRequest* CnNetworkEngine::aliWalletCallbackLoginDelegate(const QVariantMap&
         if (value != callback.constEnd() && !CnHelper::isNull(*value))
             params.insert(to, *value);
     }
-    return issuePublicCommandParamDelegate(10044, withSource(withDevice(params)), asker);
+    return issuePublicCommandParamDelegate(
+        ServiceCommand::AliWalletCallbackLogin, withSource(withDevice(params)), asker);
 }
 
-CnAPIRequest* CnNetworkEngine::verifyTokenDelegate(const QString& uid, QObject* asker)
+CnAPIRequest* CnNetworkEngine::verifyTokenDelegate(const QString& uid, EngineAsker asker)
 {
     QVariantMap params;
     putText(params, kPid, uid);
-    return issueUserCommandParamDelegate(20001, withSource(withDevice(params)), asker);
+    return issueUserCommandParamDelegate(ServiceCommand::VerifyToken, withSource(withDevice(params)), asker);
 }
 
-CnAPIRequest* CnNetworkEngine::setNameDelegate(const QString& name, QObject* asker)
+CnAPIRequest* CnNetworkEngine::setNameDelegate(const QString& name, EngineAsker asker)
 {
     QVariantMap params = withPid();
     putText(params, QStringLiteral("name"), name);
-    return issueUserCommandParamDelegate(20002, params, asker);
+    return issueUserCommandParamDelegate(ServiceCommand::SetName, params, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::publishOrderDelegate(const QVariantMap& order, QObject* asker)
+CnAPIRequest* CnNetworkEngine::publishOrderDelegate(const QVariantMap& order, EngineAsker asker)
 {
-    return issueUserCommandParamDelegate(30001, checkDestinationCoodinate(order), asker);
+    return issueUserCommandParamDelegate(ServiceCommand::PublishOrder, checkDestinationCoodinate(order), asker);
 }
 
 CnAPIRequest* CnNetworkEngine::publishAudioOrderFileDelegate(
-    const QVariantMap& order, const QString& file, QObject* asker)
+    const QVariantMap& order, const QString& file, EngineAsker asker)
 {
-    return issueMessageCommandParamFileDelegate(30001, spokenOrder(order), file, asker);
+    return issueMessageCommandParamFileDelegate(ServiceCommand::PublishOrder, spokenOrder(order), file, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::cancelOrderDelegate(const QVariantMap& dict, QObject* asker)
+CnAPIRequest* CnNetworkEngine::cancelOrderDelegate(const QVariantMap& dict, EngineAsker asker)
 {
-    return issueUserCommandParamDelegate(30002, dict, asker);
+    return issueUserCommandParamDelegate(ServiceCommand::CancelOrder, dict, asker);
 }
 
 CnAPIRequest* CnNetworkEngine::sendMessageFileDelegateWithInfo(
-    const QVariantMap& dict, const QString& file, QObject* asker, const QVariantMap& info)
+    const QVariantMap& dict, const QString& file, EngineAsker asker, const QVariantMap& info)
 {
-    return issueMessageCommandParamFileDelegateWithInfo(30008, dict, file, asker, info);
+    return issueMessageCommandParamFileDelegateWithInfo(ServiceCommand::SendMessage, dict, file, asker, info);
 }
 
 CnAPIRequest* CnNetworkEngine::commentServiceDelegateWithInfo(
-    const QVariantMap& dict, QObject* asker, const QVariantMap& info)
+    const QVariantMap& dict, EngineAsker asker, const QVariantMap& info)
 {
-    return issueUserCommandParamDelegateWithInfo(30009, dict, asker, info);
+    return issueUserCommandParamDelegateWithInfo(ServiceCommand::CommentService, dict, asker, info);
 }
 
 CnAPIRequest* CnNetworkEngine::closeOrderDelegateWithInfo(
-    const QVariantMap& dict, QObject* asker, const QVariantMap& info)
+    const QVariantMap& dict, EngineAsker asker, const QVariantMap& info)
 {
-    return issueUserCommandParamDelegateWithInfo(30010, dict, asker, info);
+    return issueUserCommandParamDelegateWithInfo(ServiceCommand::CloseOrder, dict, asker, info);
 }
 
-CnAPIRequest* CnNetworkEngine::getDriverLocationDelegate(const QString& orderId, QObject* asker)
+CnAPIRequest* CnNetworkEngine::getDriverLocationDelegate(const QString& orderId, EngineAsker asker)
 {
     QVariantMap params = withPid();
     putText(params, QStringLiteral("oid"), orderId);
-    return issueUserCommandParamDelegate(30014, params, asker);
+    return issueUserCommandParamDelegate(ServiceCommand::GetDriverLocation, params, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::publishDateOrderDelegate(const QVariantMap& order, QObject* asker)
+CnAPIRequest* CnNetworkEngine::publishDateOrderDelegate(const QVariantMap& order, EngineAsker asker)
 {
-    return issueUserCommandParamDelegate(30015, checkDestinationCoodinate(order), asker);
+    return issueUserCommandParamDelegate(ServiceCommand::PublishDateOrder, checkDestinationCoodinate(order), asker);
 }
 
 CnAPIRequest* CnNetworkEngine::publishAudioDateOrderFileDelegate(
-    const QVariantMap& order, const QString& file, QObject* asker)
+    const QVariantMap& order, const QString& file, EngineAsker asker)
 {
-    return issueMessageCommandParamFileDelegate(30015, checkDestinationCoodinate(spokenOrder(order)), file, asker);
+    return issueMessageCommandParamFileDelegate(
+        ServiceCommand::PublishDateOrder, checkDestinationCoodinate(spokenOrder(order)), file, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::uploadLocationLngDelegate(double lat, double lng, QObject* asker)
+CnAPIRequest* CnNetworkEngine::uploadLocationLngDelegate(double lat, double lng, EngineAsker asker)
 {
     QVariantMap params = withPid();
     params.insert(QStringLiteral("lat"), lat);
     params.insert(QStringLiteral("lng"), lng);
-    return issueUserCommandParamDelegate(50005, params, asker);
+    return issueUserCommandParamDelegate(ServiceCommand::UploadLocation, params, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::clientConfigDelegate(const QString& city, QObject* asker)
+CnAPIRequest* CnNetworkEngine::clientConfigDelegate(const QString& city, EngineAsker asker)
 {
     QVariantMap params = withPid();
     putText(params, QStringLiteral("city"), city);
-    return issuePublicCommandParamDelegate(50110, params, asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::ClientConfig, params, asker);
 }
 
 CnAPIRequest* CnNetworkEngine::getPayOrderInfoDriverIdPayMoneyPayChannelChantypeDelegate(const QString& orderId,
-    const QString& driverId, const QString& payMoney, const QVariant& payChannel, int chantype, QObject* asker)
+    const QString& driverId, const QString& payMoney, const QVariant& payChannel, int chantype, EngineAsker asker)
+{
+    return getPayOrderInfoDriverIdPayMoneyPayChannelChantypeDelegate({ .orderId = orderId,
+                                                                         .driverId = driverId,
+                                                                         .payMoney = payMoney,
+                                                                         .payChannel = payChannel,
+                                                                         .chantype = chantype },
+        asker);
+}
+
+CnAPIRequest* CnNetworkEngine::getPayOrderInfoDriverIdPayMoneyPayChannelChantypeDelegate(
+    const PayOrderInfo& payment, EngineAsker asker)
 {
     QVariantMap params = withPid();
-    putText(params, QStringLiteral("did"), driverId);
-    putText(params, QStringLiteral("oid"), orderId);
-    putText(params, QStringLiteral("money"), payMoney);
-    if (!CnHelper::isNull(payChannel))
-        params.insert(QStringLiteral("pchannel"), payChannel);
-    params.insert(QStringLiteral("chantype"), chantype);
-    return issueUserCommandParamDelegate(50300, withBuild(params), asker);
+    putText(params, QStringLiteral("did"), payment.driverId);
+    putText(params, QStringLiteral("oid"), payment.orderId);
+    putText(params, QStringLiteral("money"), payment.payMoney);
+    if (!CnHelper::isNull(payment.payChannel))
+        params.insert(QStringLiteral("pchannel"), payment.payChannel);
+    params.insert(QStringLiteral("chantype"), payment.chantype);
+    return issueUserCommandParamDelegate(ServiceCommand::GetPayOrderInfo, withBuild(params), asker);
 }
 
 CnAPIRequest* CnNetworkEngine::responsePayOrderInfoDriverIdPayResultDelegate(
-    const QString& orderId, const QString& driverId, const QString& payResult, QObject* asker)
+    const QString& orderId, const QString& driverId, const QString& payResult, EngineAsker asker)
 {
     QVariantMap params = withPid();
     putText(params, QStringLiteral("did"), driverId);
     putText(params, QStringLiteral("oid"), orderId);
     putText(params, QStringLiteral("pres"), payResult);
-    return issueUserCommandParamDelegate(50301, withBuild(params), asker);
+    return issueUserCommandParamDelegate(ServiceCommand::ResponsePayOrderInfo, withBuild(params), asker);
 }
 
-CnAPIRequest* CnNetworkEngine::getInfoTextBeforePubDelegate(const QVariantMap& dict, QObject* asker)
+CnAPIRequest* CnNetworkEngine::getInfoTextBeforePubDelegate(const QVariantMap& dict, EngineAsker asker)
 {
-    return issuePublicCommandParamDelegate(50302, dict, asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::GetInfoTextBeforePub, dict, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::getNearbyDriversDelegate(const QVariantMap& dict, QObject* asker)
+CnAPIRequest* CnNetworkEngine::getNearbyDriversDelegate(const QVariantMap& dict, EngineAsker asker)
 {
-    return issueUserCommandParamDelegate(50303, dict, asker);
+    return issueUserCommandParamDelegate(ServiceCommand::GetNearbyDrivers, dict, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::setPriceDelegate(const QVariantMap& dict, QObject* asker)
+CnAPIRequest* CnNetworkEngine::setPriceDelegate(const QVariantMap& dict, EngineAsker asker)
 {
-    return issueUserCommandParamDelegate(50305, dict, asker);
+    return issueUserCommandParamDelegate(ServiceCommand::SetPrice, dict, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::getNearbyDriversBeforeParamDelegate(int cmd, const QVariantMap& dict, QObject* asker)
+CnAPIRequest* CnNetworkEngine::getNearbyDriversBeforeParamDelegate(
+    ServiceCommand cmd, const QVariantMap& dict, EngineAsker asker)
 {
     return issuePublicCommandParamDelegate(cmd, dict, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::getShareInfoDelegate(const QVariantMap& dict, QObject* asker)
+CnAPIRequest* CnNetworkEngine::getShareInfoDelegate(const QVariantMap& dict, EngineAsker asker)
 {
-    return issueUserCommandParamDelegate(50307, dict, asker);
+    return issueUserCommandParamDelegate(ServiceCommand::GetShareInfo, dict, asker);
 }
 
 CnAPIRequest* CnNetworkEngine::getOrderInfoDelegateWithInfo(
-    const QVariantMap& dict, QObject* asker, const QVariantMap& info)
+    const QVariantMap& dict, EngineAsker asker, const QVariantMap& info)
 {
-    return issueUserCommandParamDelegateWithInfo(50309, dict, asker, info);
+    return issueUserCommandParamDelegateWithInfo(ServiceCommand::GetOrderInfo, dict, asker, info);
 }
 
 CnAPIRequest* CnNetworkEngine::reportGpsAfterCommentingDriverIdLatLngDelegate(
-    const QString& orderId, const QString& driverId, double lat, double lng, QObject* asker)
+    const QString& orderId, const QString& driverId, double lat, double lng, EngineAsker asker)
 {
     QVariantMap params = withPid();
     putText(params, QStringLiteral("did"), driverId);
     putText(params, QStringLiteral("oid"), orderId);
     params.insert(QStringLiteral("lat"), lat);
     params.insert(QStringLiteral("lng"), lng);
-    return issueUserCommandParamDelegate(50310, params, asker);
+    return issueUserCommandParamDelegate(ServiceCommand::ReportGpsAfterCommenting, params, asker);
 }
 
 CnAPIRequest* CnNetworkEngine::uploadMyFromToWithToArrayDelegate(
-    const std::optional<QVariantList>& fromArray, const std::optional<QVariantList>& toArray, QObject* asker)
+    const std::optional<QVariantList>& fromArray, const std::optional<QVariantList>& toArray, EngineAsker asker)
 {
     QVariantMap params = withPid();
     putList(params, QStringLiteral("fromarray"), fromArray);
     putList(params, QStringLiteral("toarray"), toArray);
-    return issueUserCommandParamDelegate(50312, params, asker);
+    return issueUserCommandParamDelegate(ServiceCommand::UploadMyFromTo, params, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::downloadMyFromTo(QObject* asker)
+CnAPIRequest* CnNetworkEngine::downloadMyFromTo(EngineAsker asker)
 {
-    return issueUserCommandParamDelegate(50313, withPid(), asker);
+    return issueUserCommandParamDelegate(ServiceCommand::DownloadMyFromTo, withPid(), asker);
 }
 
 CnAPIRequest* CnNetworkEngine::uploadQuickTaxiWithWorkArrayWithFreqArrayDelegate(
     const std::optional<QVariantList>& home, const std::optional<QVariantList>& workArray,
-    const std::optional<QVariantList>& freqArray, QObject* asker)
+    const std::optional<QVariantList>& freqArray, EngineAsker asker)
 {
     QVariantMap params = withPid();
     putList(params, QStringLiteral("homecfg"), home);
     putList(params, QStringLiteral("workarray"), workArray);
     putList(params, QStringLiteral("freqarray"), freqArray);
-    return issueUserCommandParamDelegate(50314, params, asker);
+    return issueUserCommandParamDelegate(ServiceCommand::UploadQuickTaxi, params, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::downloadQuickTaxi(QObject* asker)
+CnAPIRequest* CnNetworkEngine::downloadQuickTaxi(EngineAsker asker)
 {
-    return issueUserCommandParamDelegate(50315, withPid(), asker);
+    return issueUserCommandParamDelegate(ServiceCommand::DownloadQuickTaxi, withPid(), asker);
 }
 
-CnAPIRequest* CnNetworkEngine::getUserProfile(QObject* asker)
+CnAPIRequest* CnNetworkEngine::getUserProfile(EngineAsker asker)
 {
-    return issueUserCommandParamDelegate(50316, withPid(), asker);
+    return issueUserCommandParamDelegate(ServiceCommand::GetUserProfile, withPid(), asker);
 }
 
-CnAPIRequest* CnNetworkEngine::getAdHomeDelegate(const QVariantMap& dict, QObject* asker)
+CnAPIRequest* CnNetworkEngine::getAdHomeDelegate(const QVariantMap& dict, EngineAsker asker)
 {
-    return issuePublicCommandParamDelegate(50317, dict, asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::GetAdHome, dict, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::getAdCatchOrdersDelegate(const QVariantMap& dict, QObject* asker)
+CnAPIRequest* CnNetworkEngine::getAdCatchOrdersDelegate(const QVariantMap& dict, EngineAsker asker)
 {
-    return issuePublicCommandParamDelegate(50318, dict, asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::GetAdCatchOrders, dict, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::uploadAdFeedbackDelegate(const QVariantList& list, QObject* asker)
+CnAPIRequest* CnNetworkEngine::uploadAdFeedbackDelegate(const QVariantList& list, EngineAsker asker)
 {
     QVariantMap params;
     const QString uid = CnLoginInfo::instance()->uid();
     if (!CnHelper::isEmpty(uid))
         params.insert(kPid, uid);
     params.insert(QStringLiteral("advreply"), list);
-    return issuePublicCommandParamDelegate(50319, params, asker);
+    return issuePublicCommandParamDelegate(ServiceCommand::UploadAdFeedback, params, asker);
 }
 
-CnAPIRequest* CnNetworkEngine::contactShareWithTextDelegate(const QString& numbers, const QString& text, QObject* asker)
+CnAPIRequest* CnNetworkEngine::contactShareWithTextDelegate(
+    const QString& numbers, const QString& text, EngineAsker asker)
 {
     QVariantMap params = withOwnMobile(withPid());
     putText(params, QStringLiteral("tmobs"), numbers);
     putText(params, QStringLiteral("sharecontent"), text);
-    return issueUserCommandParamDelegate(50320, params, asker);
+    return issueUserCommandParamDelegate(ServiceCommand::ContactShare, params, asker);
 }
 
-GaoDeRequest* CnNetworkEngine::reverseCodeForGaodeWithLatDelegate(double lng, double lat, QObject* asker)
+GaoDeRequest* CnNetworkEngine::reverseCodeForGaodeWithLatDelegate(double lng, double lat, EngineAsker asker)
 {
     // asprintf formats in the C locale, so the decimal separator is always a point.
     const QString location = QString::asprintf("%0.6f,%0.6f", lng, lat);

@@ -41,7 +41,7 @@ void GaoDeRequest::requestFinished()
     reply->deleteLater();
     deleteLater();
 
-    auto* receiver = dynamic_cast<CnNetworkEngineDelegate*>(m_cnNetworkDelegate.data());
+    CnNetworkEngineDelegate* receiver = m_cnNetworkDelegate.delegate();
     if (!receiver)
         return;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

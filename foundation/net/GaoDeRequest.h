@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/net/CnNetworkEngineDelegate.h"
 #include "foundation/net/ReplyTimeout.h"
 
 #include <QNetworkRequest>
@@ -11,8 +12,8 @@ class QNetworkReply;
 
 namespace lantu {
 
-// One GET to the outside reverse-geocoding web service. Its asker (cnNetworkDelegate, a QObject that also
-// derives from CnNetworkEngineDelegate) is held as a QPointer and hears exactly one of
+// One GET to the outside reverse-geocoding web service. Its asker (cnNetworkDelegate) is held without
+// ownership and hears exactly one of
 // cnNetworkEngineGdResultDataSuccess (status 200; the parsed JSON, nothing when the body is not JSON) or
 // cnNetworkEngineGdResultDataFailed (a transport failure, 30 seconds of silence, or any other status),
 // on the main thread. The request deletes itself after its outcome. Made and started by CnNetworkEngine.
@@ -26,8 +27,8 @@ public:
     Q_DISABLE_COPY_MOVE(GaoDeRequest)
 
     QUrl url() const { return m_request.url(); }
-    QObject* cnNetworkDelegate() const { return m_cnNetworkDelegate; }
-    void setCnNetworkDelegate(QObject* delegate) { m_cnNetworkDelegate = delegate; }
+    const EngineAsker& cnNetworkDelegate() const { return m_cnNetworkDelegate; }
+    void setCnNetworkDelegate(EngineAsker delegate) { m_cnNetworkDelegate = std::move(delegate); }
 
     void start();
 
@@ -35,7 +36,7 @@ private:
     void requestFinished();
 
     QNetworkRequest m_request;
-    QPointer<QObject> m_cnNetworkDelegate;
+    EngineAsker m_cnNetworkDelegate;
     QPointer<QNetworkReply> m_reply;
     ReplyTimeout m_timeout;
 };

@@ -3,8 +3,6 @@
 #include "foundation/net/ServiceSettings.h"
 
 #include <QCryptographicHash>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRandomGenerator>
 
 #include <zlib.h>
@@ -47,12 +45,9 @@ qint32 hashStringPoly(QByteArrayView text, qint32 multiplier)
 
 QByteArray makeRandomDigits()
 {
-    static QMutex mutex;
-    static QRandomGenerator generator(QRandomGenerator::system()->generate());
-    QMutexLocker lock(&mutex);
     QByteArray digits(kNonceLength, '0');
     for (char& digit : digits)
-        digit = static_cast<char>('0' + generator.bounded(10));
+        digit = static_cast<char>('0' + QRandomGenerator::global()->bounded(10));
     return digits;
 }
 

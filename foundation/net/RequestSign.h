@@ -19,7 +19,7 @@ namespace lantu {
 // taken as signed (0x80 and above count negative) whatever the platform's char is.
 qint32 hashStringPoly(QByteArrayView text, qint32 multiplier);
 
-// Eight decimal digits from a generator of its own, seeded once from the system's entropy.
+// Eight decimal digits from Qt's global generator, which is seeded from the system's entropy.
 QByteArray makeRandomDigits();
 
 // The signature of text with a given nonce (eight digits) and multiplier.

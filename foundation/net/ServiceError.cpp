@@ -4,9 +4,9 @@ namespace lantu {
 
 namespace {
 
-QVariantMap commandDetails(int requestCmd)
+QVariantMap commandDetails(ServiceCommand requestCmd)
 {
-    return QVariantMap { { ServiceError::kRequestCommandKey, requestCmd } };
+    return QVariantMap { { ServiceError::kRequestCommandKey, commandNumber(requestCmd) } };
 }
 
 } // namespace
@@ -16,19 +16,19 @@ Error ServiceError::apiError(const QVariantMap& reply)
     return Error { kApiDomain, reply.value(QStringLiteral("code")).toLongLong(), reply };
 }
 
-Error ServiceError::serverError(int httpStatus, int requestCmd)
+Error ServiceError::serverError(int httpStatus, ServiceCommand requestCmd)
 {
     return Error { kServerDomain, httpStatus, commandDetails(requestCmd) };
 }
 
-Error ServiceError::transportError(TransportCode code, int requestCmd, const QString& description)
+Error ServiceError::transportError(TransportCode code, ServiceCommand requestCmd, const QString& description)
 {
     QVariantMap details = commandDetails(requestCmd);
     details.insert(QStringLiteral("description"), description);
     return Error { kTransportDomain, static_cast<int>(code), details };
 }
 
-Error ServiceError::badReplyError(int requestCmd)
+Error ServiceError::badReplyError(ServiceCommand requestCmd)
 {
     return Error { kBadReplyDomain, kBadReplyCode, commandDetails(requestCmd) };
 }
@@ -80,17 +80,17 @@ ServiceError::Kind ServiceError::kind(const Error& error)
     return Kind::Other;
 }
 
-int ServiceError::replyCommand(const Error& error)
+ServiceCommand ServiceError::replyCommand(const Error& error)
 {
-    return error.userInfo.value(kReplyCommandKey).toInt();
+    return commandOf(error.userInfo);
 }
 
-int ServiceError::failedCommand(const Error& error)
+ServiceCommand ServiceError::failedCommand(const Error& error)
 {
     const auto cmd = error.userInfo.constFind(kReplyCommandKey);
     if (cmd != error.userInfo.constEnd())
-        return cmd->toInt();
-    return error.userInfo.value(kRequestCommandKey).toInt();
+        return static_cast<ServiceCommand>(cmd->toInt());
+    return static_cast<ServiceCommand>(error.userInfo.value(kRequestCommandKey).toInt());
 }
 
 } // namespace lantu

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/net/ServiceCommand.h"
 #include "platform/Error.h"
 
 #include <QNetworkReply>
@@ -68,9 +69,9 @@ public:
     };
 
     static Error apiError(const QVariantMap& reply);
-    static Error serverError(int httpStatus, int requestCmd);
-    static Error transportError(TransportCode code, int requestCmd, const QString& description);
-    static Error badReplyError(int requestCmd);
+    static Error serverError(int httpStatus, ServiceCommand requestCmd);
+    static Error transportError(TransportCode code, ServiceCommand requestCmd, const QString& description);
+    static Error badReplyError(ServiceCommand requestCmd);
     static TransportCode transportCode(QNetworkReply::NetworkError error);
 
     // The class of an error decides the generic handling: the network toast, the log-out on a rejected
@@ -82,10 +83,10 @@ public:
     static bool isFrozenAccount(const Error& error) { return kind(error) == Kind::FrozenAccount; }
 
     // The command that handlers dispatch on: "cmd" of the details, which only errors made from a reply
-    // carry; 0 for transport and HTTP failures, which therefore reach only generic branches.
-    static int replyCommand(const Error& error);
+    // carry; 0 (no command) for transport and HTTP failures, which therefore reach only generic branches.
+    static ServiceCommand replyCommand(const Error& error);
     // The command that failed, whatever the kind: "cmd" of the details, otherwise "rcmd".
-    static int failedCommand(const Error& error);
+    static ServiceCommand failedCommand(const Error& error);
 
 private:
     ServiceError() = delete;

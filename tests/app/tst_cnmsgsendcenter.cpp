@@ -42,7 +42,7 @@ public:
         center.sendMessageParamFileUserData(screen, params(), file, message);
     }
 
-    QList<ReceivedRequest> sent() { return service.service().receivedCommand(30008); }
+    QList<ReceivedRequest> sent() { return service.service().receivedCommand(ServiceCommand::SendMessage); }
 
     // The state as it stands in the file, not in memory.
     int storedState()
@@ -116,11 +116,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("state");
         QTest::addColumn<QList<int>>("outcomes");
 
-        QTest::newRow("sent") << ScriptedReply::code(30008, 0) << int(ChatMessage::StateDone) << QList<int> { 0 };
-        QTest::newRow("conversation closed, 3015")
-            << ScriptedReply::code(30008, 3015) << int(ChatMessage::StateFailed) << QList<int> { 1 };
+        QTest::newRow("sent") << ScriptedReply::code(ServiceCommand::SendMessage, 0) << int(ChatMessage::StateDone)
+                              << QList<int> { 0 };
+        QTest::newRow("conversation closed, 3015") << ScriptedReply::code(ServiceCommand::SendMessage, 3015)
+                                                   << int(ChatMessage::StateFailed) << QList<int> { 1 };
         QTest::newRow("other refusal, 3014")
-            << ScriptedReply::code(30008, 3014) << int(ChatMessage::StateFailed) << QList<int>();
+            << ScriptedReply::code(ServiceCommand::SendMessage, 3014) << int(ChatMessage::StateFailed) << QList<int>();
         QTest::newRow("HTTP status 500") << ScriptedReply::raw("{}", "application/json", 500)
                                          << int(ChatMessage::StateFailed) << QList<int>();
         QTest::newRow("answer that is not JSON")
@@ -128,7 +129,7 @@ private Q_SLOTS:
         QTest::newRow("JSON array") << ScriptedReply::raw("[0]", "application/json") << int(ChatMessage::StateFailed)
                                     << QList<int>();
         QTest::newRow("code 0 about another command")
-            << ScriptedReply::code(30009, 0) << int(ChatMessage::StateFailed) << QList<int>();
+            << ScriptedReply::code(ServiceCommand::CommentService, 0) << int(ChatMessage::StateFailed) << QList<int>();
     }
 
     void theAnswerDecidesStateAndCallBack()
@@ -137,7 +138,7 @@ private Q_SLOTS:
         QFETCH(int, state);
         QFETCH(QList<int>, outcomes);
         SendFixture f;
-        f.service.service().setReply(30008, reply);
+        f.service.service().setReply(ServiceCommand::SendMessage, reply);
         Screen screen;
         f.center.addCallbackCallback(&screen, screen.callback());
         f.send(&screen);
@@ -202,9 +203,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, destroyed);
         SendFixture f;
-        ScriptedReply slow = ScriptedReply::code(30008, 3015);
+        ScriptedReply slow = ScriptedReply::code(ServiceCommand::SendMessage, 3015);
         slow.hold = true;
-        f.service.service().setReply(30008, slow);
+        f.service.service().setReply(ServiceCommand::SendMessage, slow);
         auto screen = std::make_unique<Screen>();
         QList<int> heard;
         f.center.addCallbackCallback(screen.get(), [&heard](int outcome) { heard.append(outcome); });

@@ -213,7 +213,13 @@ private Q_SLOTS:
 
         auto message
             = operations.addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
-                "你好", received ? 1 : 2, type, QString(), 0, std::nullopt, 1700000000.5, order, received);
+                { .content = "你好",
+                    .side = received ? 1 : 2,
+                    .type = type,
+                    .additionalInfo = 0,
+                    .upTime = 1700000000.5,
+                    .item = order,
+                    .isReceive = received });
         QVERIFY(message);
         QVERIFY(!message->hasChanges());
         QTEST(message->isread(), "expectedRead");
@@ -237,7 +243,15 @@ private Q_SLOTS:
         QVERIFY(store.save().isNull());
         auto message
             = operations.addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
-                QString(), 1, 3, "/r/photo", 2, Coordinate { 31.5, 121.25 }, 10, assistant, true);
+                { .content = QString(),
+                    .side = 1,
+                    .type = 3,
+                    .mediaPath = "/r/photo",
+                    .additionalInfo = 2,
+                    .gpsInfo = Coordinate { 31.5, 121.25 },
+                    .upTime = 10,
+                    .item = assistant,
+                    .isReceive = true });
         QCOMPARE(message->msgcontent(), QString(""));
         QCOMPARE(message->msglocalpath(), QString("/r/photo"));
         QCOMPARE(message->additionalinfo(), 2.0);
@@ -248,7 +262,13 @@ private Q_SLOTS:
         QCOMPARE(assistant->lastmodifydate(), nowSeconds(env) + HistroyList::kAssistantTimeBoost);
         // Without its order there is nothing to add the message to.
         QVERIFY(!operations.addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
-            "x", 1, 1, QString(), 0, std::nullopt, 10, nullptr, true));
+            { .content = "x",
+                .side = 1,
+                .type = 1,
+                .additionalInfo = 0,
+                .upTime = 10,
+                .item = nullptr,
+                .isReceive = true }));
     }
 
     void ordersAndMessagesSurviveRestart()
@@ -259,9 +279,21 @@ private Q_SLOTS:
             StoreOperations operations;
             auto row = operations.addNewHistroyItemPassengerId("7006", kUid);
             operations.addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
-                "到了吗", 2, 1, QString(), 0, std::nullopt, 20, row, false);
+                { .content = "到了吗",
+                    .side = 2,
+                    .type = 1,
+                    .additionalInfo = 0,
+                    .upTime = 20,
+                    .item = row,
+                    .isReceive = false });
             operations.addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
-                "到了", 1, 1, QString(), 0, std::nullopt, 21, row, true);
+                { .content = "到了",
+                    .side = 1,
+                    .type = 1,
+                    .additionalInfo = 0,
+                    .upTime = 21,
+                    .item = row,
+                    .isReceive = true });
         }
         env.restart();
         signIn(env);
@@ -439,7 +471,13 @@ private Q_SLOTS:
         QVERIFY(row);
         QVERIFY(!operations.managedObjectContext()->movedAsidePath().isEmpty());
         QVERIFY(operations.addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
-            "在吗", 1, 1, QString(), 0, std::nullopt, 1, row, true));
+            { .content = "在吗",
+                .side = 1,
+                .type = 1,
+                .additionalInfo = 0,
+                .upTime = 1,
+                .item = row,
+                .isReceive = true }));
         QCOMPARE(operations.histroyItemForOrderId("7013"), row);
         QCOMPARE(row->unreadMessageCount(operations.managedObjectContext()), qint64(1));
     }

@@ -73,7 +73,7 @@ public:
             manager->advDidClickLinkWithType(ad(qint64(10 + slot)), slot);
     }
 
-    QList<ReceivedRequest> reports() { return service.service().receivedCommand(50319); }
+    QList<ReceivedRequest> reports() { return service.service().receivedCommand(ServiceCommand::UploadAdFeedback); }
 
     // Moves to the next report and waits until it has arrived and, unless it is held, been answered.
     bool nextReport(bool answered = true)
@@ -223,7 +223,8 @@ private Q_SLOTS:
     void countsMadeDuringAFlightGoToTheNextReportOnce()
     {
         AdvFixture f;
-        f.service.service().setReply(50319, held(ScriptedReply::code(50319, 0)));
+        f.service.service().setReply(
+            ServiceCommand::UploadAdFeedback, held(ScriptedReply::code(ServiceCommand::UploadAdFeedback, 0)));
         f.show(AdvManager::AdvSlotRabOk, 3);
         QVERIFY(f.nextReport(false));
         f.show(AdvManager::AdvSlotRabOk, 7, 1);
@@ -231,7 +232,8 @@ private Q_SLOTS:
         f.service.service().releaseHeld();
         QTRY_VERIFY(!f.manager->isReportInFlight());
 
-        f.service.service().setReply(50319, ScriptedReply::code(50319, 0));
+        f.service.service().setReply(
+            ServiceCommand::UploadAdFeedback, ScriptedReply::code(ServiceCommand::UploadAdFeedback, 0));
         QVERIFY(f.nextReport());
         QCOMPARE(records(f.reports()[0]), (QList<Record> { { 11, 1, 1, 3000, 0 } }));
         QCOMPARE(records(f.reports()[1]), (QList<Record> { { 11, 1, 1, 7000, 1 } }));
@@ -243,7 +245,7 @@ private Q_SLOTS:
     void aFailedReportSendsEverythingAgain_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
-        QTest::newRow("refused with a reply code") << ScriptedReply::code(50319, 1, "busy");
+        QTest::newRow("refused with a reply code") << ScriptedReply::code(ServiceCommand::UploadAdFeedback, 1, "busy");
         QTest::newRow("HTTP status") << ScriptedReply::raw("oops", "text/plain", 500);
         QTest::newRow("not JSON") << ScriptedReply::raw("<html>", "text/html");
     }
@@ -252,14 +254,15 @@ private Q_SLOTS:
     {
         QFETCH(ScriptedReply, reply);
         AdvFixture f;
-        f.service.service().setReply(50319, held(reply));
+        f.service.service().setReply(ServiceCommand::UploadAdFeedback, held(reply));
         f.show(AdvManager::AdvSlotHomeTopBar, 3);
         QVERIFY(f.nextReport(false));
         f.show(AdvManager::AdvSlotHomeTopBar, 2, 1);
         f.service.service().releaseHeld();
         QTRY_VERIFY(!f.manager->isReportInFlight());
 
-        f.service.service().setReply(50319, ScriptedReply::code(50319, 0));
+        f.service.service().setReply(
+            ServiceCommand::UploadAdFeedback, ScriptedReply::code(ServiceCommand::UploadAdFeedback, 0));
         QVERIFY(f.nextReport());
         QCOMPARE(records(f.reports()[1]), (QList<Record> { { 10, 0, 2, 5000, 1 } }));
     }
@@ -267,7 +270,8 @@ private Q_SLOTS:
     void aReportWhoseAnswerNeverArrivesGivesItsCountsBack()
     {
         AdvFixture f;
-        f.service.service().setReply(50319, held(ScriptedReply::code(50319, 0)));
+        f.service.service().setReply(
+            ServiceCommand::UploadAdFeedback, held(ScriptedReply::code(ServiceCommand::UploadAdFeedback, 0)));
         f.show(AdvManager::AdvSlotHomeTopBar, 3);
         QVERIFY(f.nextReport(false));
         const QList<CnAPIRequest*> pending = f.service.engine().requestArray();
@@ -290,7 +294,8 @@ private Q_SLOTS:
         QFETCH(qint64, code);
         QFETCH(quint32, openSeconds);
         AdvFixture f;
-        f.service.service().setReply(50319, held(ScriptedReply::code(50319, code)));
+        f.service.service().setReply(
+            ServiceCommand::UploadAdFeedback, held(ScriptedReply::code(ServiceCommand::UploadAdFeedback, code)));
         f.show(AdvManager::AdvSlotHomeTopBar, 3);
         QVERIFY(f.nextReport(false));
         f.manager->pauseInstance();
@@ -362,14 +367,15 @@ private Q_SLOTS:
         fixture.env().defaults().setObjectForKey(stored, AdvManager::kStoreKey);
         AdvManager manager;
         QCoreApplication::processEvents();
-        QVERIFY(fixture.service().receivedCommand(50319).isEmpty());
+        QVERIFY(fixture.service().receivedCommand(ServiceCommand::UploadAdFeedback).isEmpty());
         QVERIFY(!manager.advItem(0, 0));
     }
 
     void releaseSavesAndALaterSharedInstanceStartsFromTheStoredCounts()
     {
         LocalServiceFixture fixture;
-        fixture.service().setReply(50319, held(ScriptedReply::code(50319, 0)));
+        fixture.service().setReply(
+            ServiceCommand::UploadAdFeedback, held(ScriptedReply::code(ServiceCommand::UploadAdFeedback, 0)));
         AdvManager* first = AdvManager::sharedInstance();
         QCOMPARE(AdvManager::sharedInstance(), first);
         first->addNewAdvToManagerWithType({ ad(qint64(5)) }, AdvManager::AdvSlotHomeTopBar);
@@ -377,8 +383,9 @@ private Q_SLOTS:
         fixture.env().scheduler().setNow(fixture.env().scheduler().now() + 4 * kSecond);
         first->advShowStopWithType(std::nullopt, AdvManager::AdvSlotHomeTopBar);
         fixture.env().scheduler().advance(AdvManager::kReportIntervalMs);
-        QTRY_COMPARE(fixture.service().receivedCommand(50319).size(), 1);
-        QCOMPARE(records(fixture.service().receivedCommand(50319)[0]), (QList<Record> { { 5, 0, 1, 4000, 0 } }));
+        QTRY_COMPARE(fixture.service().receivedCommand(ServiceCommand::UploadAdFeedback).size(), 1);
+        QCOMPARE(records(fixture.service().receivedCommand(ServiceCommand::UploadAdFeedback)[0]),
+            (QList<Record> { { 5, 0, 1, 4000, 0 } }));
 
         AdvManager::releaseInstance();
         // The late answer finds no counter.
@@ -386,10 +393,11 @@ private Q_SLOTS:
         QTRY_VERIFY(fixture.engine().requestArray().isEmpty());
 
         fixture.env().restart();
-        fixture.service().setReply(50319, ScriptedReply::code(50319, 0));
+        fixture.service().setReply(
+            ServiceCommand::UploadAdFeedback, ScriptedReply::code(ServiceCommand::UploadAdFeedback, 0));
         AdvManager* second = AdvManager::sharedInstance();
         QCOMPARE(second->advItem(0, 5)->showTime, 4u);
-        QTRY_COMPARE(fixture.service().receivedCommand(50319).size(), 2);
+        QTRY_COMPARE(fixture.service().receivedCommand(ServiceCommand::UploadAdFeedback).size(), 2);
         AdvManager::releaseInstance();
     }
 };

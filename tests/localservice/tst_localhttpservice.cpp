@@ -61,6 +61,19 @@ QString signQuery(const QByteArray& text)
     return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(makeRequestSign(text))));
 }
 
+QByteArray envelope(ServiceCommand cmd, const std::optional<QVariantMap>& request = std::nullopt)
+{
+    QVariantMap object { { "cmd", commandNumber(cmd) } };
+    if (request)
+        object.insert("request", *request);
+    return Json::serialize(object);
+}
+
+QByteArray number(ServiceCommand cmd)
+{
+    return QByteArray::number(commandNumber(cmd));
+}
+
 QVariantMap replyOf(const Answer& answer)
 {
     return Json::parseObject(answer.body).value_or(QVariantMap());
@@ -125,11 +138,11 @@ private Q_SLOTS:
         TestEnvironment env;
         LocalHttpService service;
         Client client(service.listen());
-        const QByteArray body = R"({"cmd":50316,"request":{"pid":"u1"}})";
+        const QByteArray body = envelope(ServiceCommand::GetUserProfile, QVariantMap { { "pid", "u1" } });
 
         Answer answer = client.post("/taxi/a/js.do?sign=" + signQuery(body), body);
         QCOMPARE(answer.status, 200);
-        QCOMPARE(replyOf(answer).value("cmd").toInt(), 50316);
+        QCOMPARE(commandOf(replyOf(answer)), ServiceCommand::GetUserProfile);
         QCOMPARE(replyOf(answer).value("code").toInt(), 0);
 
         QCOMPARE(client.post("/taxi/a/js.do?sign=" + signQuery("other"), body).status, 403);
@@ -159,16 +172,17 @@ private Q_SLOTS:
         TestEnvironment env;
         LocalHttpService service;
         Client client(service.listen());
-        service.setReply(10031, ScriptedReply::code(10031, 1008, "frozen", QVariantList { 1 }));
-        const QByteArray body = R"({"cmd":10031})";
+        service.setReply(ServiceCommand::GetCityConfig,
+            ScriptedReply::code(ServiceCommand::GetCityConfig, 1008, "frozen", QVariantList { 1 }));
+        const QByteArray body = envelope(ServiceCommand::GetCityConfig);
         const QVariantMap reply = replyOf(client.post("/taxi/a/js.do?sign=" + signQuery(body), body));
         QCOMPARE(reply.value("code").toInt(), 1008);
         QCOMPARE(reply.value("msg"), QVariant("frozen"));
         QCOMPARE(reply.value("result").toList().size(), 1);
 
-        ScriptedReply held = ScriptedReply::code(10031, 0);
+        ScriptedReply held = ScriptedReply::code(ServiceCommand::GetCityConfig, 0);
         held.hold = true;
-        service.setReply(10031, held);
+        service.setReply(ServiceCommand::GetCityConfig, held);
         QNetworkAccessManager manager;
         QNetworkRequest request(
             QUrl(QStringLiteral("http://127.0.0.1:%1/taxi/a/js.do?sign=%2").arg(service.port()).arg(signQuery(body))));
@@ -191,20 +205,23 @@ private Q_SLOTS:
         Client client(service.listen());
         const QString query = "/taxi/p/form.do?token=t&idx=1&sign=" + signQuery(ServiceSettings::formSignText());
 
-        client.post(query, "cmd=30008&msg=a+b%26c%3D&empty=", "application/x-www-form-urlencoded; charset=utf-8");
-        const QByteArray multipart = "--XyZ\r\nContent-Disposition: form-data; name=\"cmd\"\r\n\r\n30001\r\n"
-                                     "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a;b.jpg\"\r\n"
-                                     "Content-Type: image/jpeg\r\n\r\n\r\n--XyZ-not-a-boundary\r\n"
-                                     "--XyZ--\r\n";
+        client.post(query, "cmd=" + number(ServiceCommand::SendMessage) + "&msg=a+b%26c%3D&empty=",
+            "application/x-www-form-urlencoded; charset=utf-8");
+        const QByteArray multipart = "--XyZ\r\nContent-Disposition: form-data; name=\"cmd\"\r\n\r\n"
+            + number(ServiceCommand::PublishOrder)
+            + "\r\n"
+              "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a;b.jpg\"\r\n"
+              "Content-Type: image/jpeg\r\n\r\n\r\n--XyZ-not-a-boundary\r\n"
+              "--XyZ--\r\n";
         client.post(query, multipart, "multipart/form-data; charset=utf-8; boundary=\"XyZ\"");
 
         const QList<ReceivedRequest> received = service.received();
         QCOMPARE(received.size(), 2);
-        QCOMPARE(received[0].cmd, 30008);
+        QCOMPARE(received[0].cmd, ServiceCommand::SendMessage);
         QCOMPARE(received[0].params.value("msg"), QVariant("a b&c="));
         QCOMPARE(received[0].params.value("empty"), QVariant(""));
         QVERIFY(received[0].signatureValid);
-        QCOMPARE(received[1].cmd, 30001);
+        QCOMPARE(received[1].cmd, ServiceCommand::PublishOrder);
         QVERIFY(received[1].isMultipart);
         QCOMPARE(received[1].files.size(), 1);
         QCOMPARE(received[1].files[0].fileName, QString("a;b.jpg"));

@@ -51,7 +51,7 @@ private Q_SLOTS:
     {
         LocalServiceFixture fixture;
         Receiver receiver;
-        CnAPIHelper::apiCommonPublicRequestParameterTarget(10031, std::nullopt, &receiver);
+        CnAPIHelper::apiCommonPublicRequestParameterTarget(ServiceCommand::GetCityConfig, std::nullopt, &receiver);
         QTRY_COMPARE(receiver.outcomes.size(), 1);
         QVERIFY(receiver.outcomes[0].success);
 
@@ -72,7 +72,7 @@ private Q_SLOTS:
         Receiver receiver;
         const QVariantMap params { { "flag", true }, { "big", qint64(1700000000123) }, { "real", 30.25 },
             { "text", QString::fromUtf8("西湖 \"引号\"") }, { "empty", QVariantMap() } };
-        CnAPIHelper::apiCommonUserRequestParameterTarget(50309, params, &receiver);
+        CnAPIHelper::apiCommonUserRequestParameterTarget(ServiceCommand::GetOrderInfo, params, &receiver);
         QTRY_COMPARE(receiver.outcomes.size(), 1);
 
         const ReceivedRequest received = fixture.service().received().value(0);
@@ -99,7 +99,8 @@ private Q_SLOTS:
         LocalServiceFixture fixture;
         fixture.signIn("u1", token, 42);
         Receiver receiver;
-        CnAPIHelper::apiCommonUserRequestParameterTarget(50316, QVariantMap { { "pid", "u1" } }, &receiver);
+        CnAPIHelper::apiCommonUserRequestParameterTarget(
+            ServiceCommand::GetUserProfile, QVariantMap { { "pid", "u1" } }, &receiver);
         QTRY_COMPARE(receiver.outcomes.size(), 1);
         QVERIFY(receiver.outcomes[0].success);
 
@@ -109,6 +110,31 @@ private Q_SLOTS:
         QVERIFY(received.signatureValid);
     }
 
+    void formTextOfValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("milliseconds as a double") << QVariant(300000.0) << "300000";
+        QTest::newRow("large double") << QVariant(1e21) << "1000000000000000000000";
+        QTest::newRow("small double") << QVariant(0.000015) << "0.000015";
+        QTest::newRow("position") << QVariant(120.123456) << "120.123456";
+        QTest::newRow("negative") << QVariant(-2.5) << "-2.5";
+        QTest::newRow("float") << QVariant(0.5f) << "0.5";
+        QTest::newRow("64-bit integer") << QVariant(qint64(1700000000123)) << "1700000000123";
+        QTest::newRow("boolean") << QVariant(false) << "0";
+        QTest::newRow("text") << QVariant("1e5") << "1e5";
+        QTest::newRow("list") << QVariant(QVariantList { 1, "a" }) << R"([1,"a"])";
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << "";
+    }
+
+    void formTextOfValues()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QCOMPARE(CnAPIRequest::formText(value), text);
+    }
+
     void formWithoutFileIsUrlEncoded()
     {
         LocalServiceFixture fixture;
@@ -116,7 +142,8 @@ private Q_SLOTS:
         Receiver receiver;
         const QVariantMap params { { "msg", QString::fromUtf8("你好 a&b=c+d") }, { "n", 3 }, { "flag", true },
             { "lat", 30.2 } };
-        CnAPIHelper::apiFormMessageRequestParameterFileTarget(30008, params, QString(), &receiver);
+        CnAPIHelper::apiFormMessageRequestParameterFileTarget(
+            ServiceCommand::SendMessage, params, QString(), &receiver);
         QTRY_COMPARE(receiver.outcomes.size(), 1);
         QVERIFY(receiver.outcomes[0].success);
 
@@ -124,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(received.kind, ReceivedRequest::Kind::Form);
         QVERIFY(received.contentType.startsWith("application/x-www-form-urlencoded"));
         QVERIFY(!received.isMultipart);
-        QCOMPARE(received.formFields.value(0), qMakePair(QString("cmd"), QString("30008")));
+        QCOMPARE(received.formFields.value(0), qMakePair(QString("cmd"), QString::number(commandNumber(ServiceCommand::SendMessage))));
         QCOMPARE(received.params.value("msg").toString(), params.value("msg").toString());
         QCOMPARE(received.params.value("n"), QVariant("3"));
         QCOMPARE(received.params.value("flag"), QVariant("1"));
@@ -147,7 +174,7 @@ private Q_SLOTS:
 
         Receiver receiver;
         CnAPIHelper::apiFormMessageRequestParameterFileTarget(
-            30001, QVariantMap { { "type", 2 }, { "from", "西湖" } }, path, &receiver);
+            ServiceCommand::PublishOrder, QVariantMap { { "type", 2 }, { "from", "西湖" } }, path, &receiver);
         QTRY_COMPARE(receiver.outcomes.size(), 1);
         QVERIFY(receiver.outcomes[0].success);
 
@@ -172,14 +199,15 @@ private Q_SLOTS:
         LocalServiceFixture fixture;
         Receiver receiver;
         CnAPIHelper::apiFormMessageRequestParameterFileTarget(
-            30008, QVariantMap(), fixture.env().root() + "/none.jpg", &receiver);
+            ServiceCommand::SendMessage, QVariantMap(), fixture.env().root() + "/none.jpg", &receiver);
         CnAPIHelper::apiFormMessageRequestParameterFileTarget(
-            30008, QVariantMap { { "msg", "next" } }, QString(), &receiver);
+            ServiceCommand::SendMessage, QVariantMap { { "msg", "next" } }, QString(), &receiver);
         QTRY_COMPARE(receiver.outcomes.size(), 2);
         QVERIFY(!receiver.outcomes[0].success);
         QCOMPARE(receiver.outcomes[0].error.domain, ServiceError::kTransportDomain);
         QCOMPARE(receiver.outcomes[0].error.code, int(ServiceError::TransportCode::FileManagement));
-        QCOMPARE(receiver.outcomes[0].error.userInfo.value("rcmd"), QVariant(30008));
+        QCOMPARE(
+            receiver.outcomes[0].error.userInfo.value("rcmd"), QVariant(commandNumber(ServiceCommand::SendMessage)));
         QVERIFY(receiver.outcomes[1].success);
         QCOMPARE(fixture.service().received().size(), 1);
     }
@@ -187,14 +215,18 @@ private Q_SLOTS:
     void formRequestsNeverOverlap()
     {
         LocalServiceFixture fixture;
-        ScriptedReply slow = ScriptedReply::code(30008, 0);
+        ScriptedReply slow = ScriptedReply::code(ServiceCommand::SendMessage, 0);
         slow.delayMs = 60;
-        fixture.service().setReply(30008, slow);
+        fixture.service().setReply(ServiceCommand::SendMessage, slow);
         Receiver receiver;
         for (int i = 0; i < 3; ++i)
             CnAPIHelper::apiFormMessageRequestParameterFileTarget(
-                30008, QVariantMap { { "n", i } }, QString(), &receiver);
-        QTRY_COMPARE(receiver.outcomes.size(), 3);
+                ServiceCommand::SendMessage, QVariantMap { { "n", i } }, QString(), &receiver);
+        for (int i = 0; i < 3; ++i) {
+            QTRY_COMPARE(fixture.service().received().size(), i + 1);
+            fixture.env().scheduler().advance(slow.delayMs);
+            QTRY_COMPARE(receiver.outcomes.size(), i + 1);
+        }
 
         const QList<ReceivedRequest> received = fixture.service().received();
         QCOMPARE(received.size(), 3);
@@ -208,15 +240,17 @@ private Q_SLOTS:
     void httpStatusIsServerError()
     {
         LocalServiceFixture fixture;
-        fixture.service().setReply(50316, ScriptedReply::json(QVariantMap { { "cmd", 50316 }, { "code", 0 } }, 404));
+        fixture.service().setReply(ServiceCommand::GetUserProfile,
+            ScriptedReply::json(
+                QVariantMap { { "cmd", commandNumber(ServiceCommand::GetUserProfile) }, { "code", 0 } }, 404));
         Receiver receiver;
-        CnAPIHelper::apiCommonUserRequestParameterTarget(50316, QVariantMap(), &receiver);
+        CnAPIHelper::apiCommonUserRequestParameterTarget(ServiceCommand::GetUserProfile, QVariantMap(), &receiver);
         QTRY_COMPARE(receiver.outcomes.size(), 1);
         const Error error = receiver.outcomes[0].error;
         QVERIFY(!receiver.outcomes[0].success);
         QCOMPARE(error.domain, QString("CnErrorDomainServer"));
         QCOMPARE(error.code, 404);
-        QCOMPARE(error.userInfo.value("rcmd"), QVariant(50316));
+        QCOMPARE(error.userInfo.value("rcmd"), QVariant(commandNumber(ServiceCommand::GetUserProfile)));
         QVERIFY(!error.userInfo.contains("cmd"));
         QVERIFY(ServiceError::isNetworkTrouble(error));
     }
@@ -234,24 +268,25 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         LocalServiceFixture fixture;
-        fixture.service().setReply(10031, ScriptedReply::raw(body, "text/html"));
+        fixture.service().setReply(ServiceCommand::GetCityConfig, ScriptedReply::raw(body, "text/html"));
         Receiver receiver;
-        CnAPIHelper::apiCommonPublicRequestParameterTarget(10031, std::nullopt, &receiver);
+        CnAPIHelper::apiCommonPublicRequestParameterTarget(ServiceCommand::GetCityConfig, std::nullopt, &receiver);
         QTRY_COMPARE(receiver.outcomes.size(), 1);
         QVERIFY(!receiver.outcomes[0].success);
         QCOMPARE(receiver.outcomes[0].error.domain, ServiceError::kBadReplyDomain);
-        QCOMPARE(receiver.outcomes[0].error.userInfo.value("rcmd"), QVariant(10031));
+        QCOMPARE(
+            receiver.outcomes[0].error.userInfo.value("rcmd"), QVariant(commandNumber(ServiceCommand::GetCityConfig)));
         QVERIFY(ServiceError::isNetworkTrouble(receiver.outcomes[0].error));
     }
 
     void silentTransferTimesOut()
     {
         LocalServiceFixture fixture;
-        ScriptedReply never = ScriptedReply::code(50309, 0);
+        ScriptedReply never = ScriptedReply::code(ServiceCommand::GetOrderInfo, 0);
         never.hold = true;
-        fixture.service().setReply(50309, never);
+        fixture.service().setReply(ServiceCommand::GetOrderInfo, never);
         Receiver receiver;
-        CnAPIHelper::apiCommonUserRequestParameterTarget(50309, QVariantMap(), &receiver);
+        CnAPIHelper::apiCommonUserRequestParameterTarget(ServiceCommand::GetOrderInfo, QVariantMap(), &receiver);
         QTRY_COMPARE(fixture.service().heldCount(), 1);
         QCoreApplication::processEvents();
 
@@ -264,7 +299,7 @@ private Q_SLOTS:
         const Error error = receiver.outcomes[0].error;
         QCOMPARE(error.domain, ServiceError::kTransportDomain);
         QCOMPARE(error.code, int(ServiceError::TransportCode::RequestTimedOut));
-        QCOMPARE(error.userInfo.value("rcmd"), QVariant(50309));
+        QCOMPARE(error.userInfo.value("rcmd"), QVariant(commandNumber(ServiceCommand::GetOrderInfo)));
         QVERIFY(ServiceError::isNetworkTrouble(error));
     }
 
@@ -273,7 +308,7 @@ private Q_SLOTS:
         LocalServiceFixture fixture;
         AppSettings::setOverride(ServiceSettings::kApiPortKey, QString::number(closedPort()));
         Receiver receiver;
-        CnAPIHelper::apiCommonPublicRequestParameterTarget(10031, std::nullopt, &receiver);
+        CnAPIHelper::apiCommonPublicRequestParameterTarget(ServiceCommand::GetCityConfig, std::nullopt, &receiver);
         QTRY_COMPARE(receiver.outcomes.size(), 1);
         QCOMPARE(receiver.outcomes[0].error.domain, ServiceError::kTransportDomain);
         QCOMPARE(receiver.outcomes[0].error.code, int(ServiceError::TransportCode::ConnectionFailure));
@@ -283,8 +318,8 @@ private Q_SLOTS:
     {
         LocalServiceFixture fixture;
         auto receiver = std::make_unique<Receiver>();
-        QPointer<CnAPIRequest> request
-            = CnAPIHelper::apiCommonPublicRequestParameterTarget(10031, std::nullopt, receiver.get());
+        QPointer<CnAPIRequest> request = CnAPIHelper::apiCommonPublicRequestParameterTarget(
+            ServiceCommand::GetCityConfig, std::nullopt, receiver.get());
         receiver.reset();
         QTRY_VERIFY(request.isNull());
         QCOMPARE(fixture.service().received().size(), 1);

@@ -1,3 +1,4 @@
+#include "foundation/net/CnAPIHelper.h"
 #include "foundation/net/CnAPIRequest.h"
 #include "foundation/net/CnNetworkEngine.h"
 #include "foundation/net/ServiceError.h"
@@ -25,8 +26,9 @@ private Q_SLOTS:
     {
         LocalServiceFixture fixture;
         fixture.signIn("u1", "tok", 1);
-        fixture.service().setReply(
-            30002, ScriptedReply::code(30002, 3003, QString::fromUtf8("订单已被抢"), QVariantMap { { "did", "d9" } }));
+        fixture.service().setReply(ServiceCommand::CancelOrder,
+            ScriptedReply::code(
+                ServiceCommand::CancelOrder, 3003, QString::fromUtf8("订单已被抢"), QVariantMap { { "did", "d9" } }));
         RecordingAsker asker;
         CnAPIRequest* tag
             = fixture.engine().cancelOrderDelegate(QVariantMap { { "pid", "u1" }, { "oid", "o1" } }, &asker);
@@ -38,10 +40,10 @@ private Q_SLOTS:
         QCOMPARE(call.engine, &fixture.engine());
         QCOMPARE(call.error.domain, QString("CnApiErr"));
         QCOMPARE(call.error.code, 3003);
-        QCOMPARE(call.error.userInfo.value("cmd"), QVariant(qint64(30002)));
+        QCOMPARE(call.error.userInfo.value("cmd"), QVariant(qint64(commandNumber(ServiceCommand::CancelOrder))));
         QCOMPARE(call.error.userInfo.value("msg").toString(), QString::fromUtf8("订单已被抢"));
         QCOMPARE(call.error.userInfo.value("result").toMap().value("did"), QVariant("d9"));
-        QCOMPARE(ServiceError::replyCommand(call.error), 30002);
+        QCOMPARE(ServiceError::replyCommand(call.error), ServiceCommand::CancelOrder);
     }
 
     void callBackVariantFollowsCallerInfo_data()
@@ -63,7 +65,8 @@ private Q_SLOTS:
         QFETCH(qint64, code);
         QFETCH(int, expected);
         LocalServiceFixture fixture;
-        fixture.service().setReply(50309, ScriptedReply::code(50309, code));
+        fixture.service().setReply(
+            ServiceCommand::GetOrderInfo, ScriptedReply::code(ServiceCommand::GetOrderInfo, code));
         RecordingAsker asker;
         CnAPIRequest* tag
             = fixture.engine().getOrderInfoDelegateWithInfo(QVariantMap { { "oid", "o1" } }, &asker, info);
@@ -111,13 +114,13 @@ private Q_SLOTS:
         fixture.engine().reportGpsAfterCommentingDriverIdLatLngDelegate("o1", "d1", 30.1, 120.2, nullptr);
         QTRY_COMPARE(fixture.service().received().size(), 1);
         QTRY_VERIFY(fixture.engine().requestArray().isEmpty());
-        QCOMPARE(fixture.service().received()[0].cmd, 50310);
+        QCOMPARE(fixture.service().received()[0].cmd, ServiceCommand::ReportGpsAfterCommenting);
     }
 
     void replyThatIsNotJsonIsAnErrorNotASuccess()
     {
         LocalServiceFixture fixture;
-        fixture.service().setReply(10031, ScriptedReply::raw("busy", "text/plain"));
+        fixture.service().setReply(ServiceCommand::GetCityConfig, ScriptedReply::raw("busy", "text/plain"));
         RecordingAsker asker;
         fixture.engine().getCityConfig(&asker);
         QVERIFY(asker.waitForCalls(1));
@@ -129,10 +132,10 @@ private Q_SLOTS:
     {
         LocalServiceFixture fixture;
         RecordingAsker asker;
-        CnAPIRequest* stray = CnAPIRequest::requestWithURL(QUrl("http://127.0.0.1/"));
+        CnAPIRequest* stray = CnAPIRequest::requestWithURL(QUrl("http://127.0.0.1/"), CnAPIHelper::networkManager());
         stray->setTargetDelegate(&asker);
         fixture.engine().cnAPIRequestDidSuccess(stray, QVariantMap { { "code", 0 } });
-        fixture.engine().cnAPIRequestDidFail(stray, ServiceError::serverError(500, 1));
+        fixture.engine().cnAPIRequestDidFail(stray, ServiceError::serverError(500, ServiceCommand::GetCityConfig));
         QVERIFY(asker.calls.isEmpty());
         delete stray;
     }
@@ -140,9 +143,9 @@ private Q_SLOTS:
     void engineGoneCancelsWhatIsPending()
     {
         LocalServiceFixture fixture;
-        ScriptedReply slow = ScriptedReply::code(50313, 0);
+        ScriptedReply slow = ScriptedReply::code(ServiceCommand::DownloadMyFromTo, 0);
         slow.hold = true;
-        fixture.service().setReply(50313, slow);
+        fixture.service().setReply(ServiceCommand::DownloadMyFromTo, slow);
         RecordingAsker asker;
         auto engine = std::make_unique<CnNetworkEngine>();
         QPointer<CnAPIRequest> pending = engine->downloadMyFromTo(&asker);

@@ -18,7 +18,7 @@ using namespace lantu;
 namespace {
 
 using Kind = ReceivedRequest::Kind;
-using Issue = std::function<void(CnNetworkEngine&, QObject* asker, const QString& clip)>;
+using Issue = std::function<void(CnNetworkEngine&, EngineAsker asker, const QString& clip)>;
 using Check = std::function<void(const ReceivedRequest&)>;
 
 const QString kUid = QStringLiteral("u100");
@@ -28,7 +28,7 @@ const QStringList kDevice { "os", "osver", "hw", "cliver", "uuid", "cmid", "appl
 struct Command
 {
     const char* name;
-    int cmd;
+    ServiceCommand cmd;
     Kind kind;
     QStringList keys;
     Issue issue;
@@ -46,52 +46,54 @@ QVariantMap order()
 const QList<Command>& commands()
 {
     static const QList<Command> table {
-        { "login", 10001, Kind::Public, QStringList { "mob", "pwd", "source" } + kDevice,
+        { "login", ServiceCommand::Login, Kind::Public, QStringList { "mob", "pwd", "source" } + kDevice,
             [](auto& e, auto a, auto&) { e.loginPasswordDelegate("13900000000", "secret", a); },
             [](const ReceivedRequest& r) {
                 QCOMPARE(r.params.value("mob"), QVariant("13900000000"));
                 QCOMPARE(r.params.value("source"), QVariant("zorvanti"));
             } },
-        { "verifyMobile", 10002, Kind::Public, { "mob", "countrycode" },
+        { "verifyMobile", ServiceCommand::VerifyMobile, Kind::Public, { "mob", "countrycode" },
             [](auto& e, auto a, auto&) {
                 e.verifyMobileDelegate({ { "mob", "139" }, { "countrycode", "86" } }, a);
             } },
-        { "verifyCode", 10003, Kind::Public, QStringList { "mob", "verify" } + kDevice,
+        { "verifyCode", ServiceCommand::VerifyCode, Kind::Public, QStringList { "mob", "verify" } + kDevice,
             [](auto& e, auto a, auto&) {
                 e.verifyCodeDelegate({ { "mob", "139" }, { "verify", "1234" } }, a);
             } },
-        { "checkUpdate", 10007, Kind::Public, QStringList { "city", "mob", "source" } + kDevice,
+        { "checkUpdate", ServiceCommand::CheckUpdate, Kind::Public, QStringList { "city", "mob", "source" } + kDevice,
             [](auto& e, auto a, auto&) { e.checkUpdateDelegate(QString::fromUtf8("杭州"), a); },
             [](const ReceivedRequest& r) { QCOMPARE(r.params.value("mob"), QVariant(kMobile)); } },
-        { "getDestList", 10010, Kind::Public, { "city", "uuid" },
+        { "getDestList", ServiceCommand::GetDestList, Kind::Public, { "city", "uuid" },
             [](auto& e, auto a, auto&) { e.getDestListDelegate(QString::fromUtf8("杭州"), a); } },
-        { "doSystemMsgAction", 10011, Kind::Public, { "pid", "aid" },
+        { "doSystemMsgAction", ServiceCommand::DoSystemMsgAction, Kind::Public, { "pid", "aid" },
             [](auto& e, auto a, auto&) {
                 e.doSystemMsgActionDelegate({ { "pid", kUid }, { "aid", 4 } }, a);
             } },
-        { "uploadCrashLog", 10016, Kind::Public, { "log", "time" },
+        { "uploadCrashLog", ServiceCommand::UploadCrashLog, Kind::Public, { "log", "time" },
             [](auto& e, auto a, auto&) {
                 e.uploadCrashLogDelegate({ { "log", "trace" }, { "time", 1 } }, a);
             } },
-        { "uploadEventLog", 10017, Kind::Public, { "idx", "event", "log" },
+        { "uploadEventLog", ServiceCommand::UploadEvent, Kind::Public, { "idx", "event", "log" },
             [](auto& e, auto a, auto&) { e.uploadEventLogDelegate("share", "wechat", a); },
             [](const ReceivedRequest& r) { QCOMPARE(r.params.value("idx").toInt(), 5); } },
-        { "getVerifyCode", 10020, Kind::Public, QStringList { "mob" } + kDevice,
+        { "getVerifyCode", ServiceCommand::GetVerifyCode, Kind::Public, QStringList { "mob" } + kDevice,
             [](auto& e, auto a, auto&) { e.getVerifyCodeDelegate("13900000000", a); } },
-        { "startUse", 10022, Kind::Public, QStringList { "mob", "verify", "aliuid" } + kDevice,
+        { "startUse", ServiceCommand::StartUse, Kind::Public, QStringList { "mob", "verify", "aliuid" } + kDevice,
             [](auto& e, auto a, auto&) {
                 e.startUseDelegate({ { "mob", "139" }, { "verify", "1234" }, { "aliuid", "" } }, a);
             } },
-        { "getCityConfig", 10031, Kind::Public, {}, [](auto& e, auto a, auto&) { e.getCityConfig(a); },
+        { "getCityConfig", ServiceCommand::GetCityConfig, Kind::Public, {},
+            [](auto& e, auto a, auto&) { e.getCityConfig(a); },
             [](const ReceivedRequest& r) {
                 QVERIFY(!r.hasRequestMember);
                 QCOMPARE(r.body, QByteArray(R"({"cmd":10031})"));
             } },
-        { "verifyAliQuickLogin", 10033, Kind::Public, QStringList { "token", "userid" } + kDevice,
+        { "verifyAliQuickLogin", ServiceCommand::VerifyAliQuickLogin, Kind::Public,
+            QStringList { "token", "userid" } + kDevice,
             [](auto& e, auto a, auto&) { e.verifyAliQuickLoginWithUserIdDelegate("wallet-token", "2088", a); } },
-        { "getAliWapLoginParam", 10034, Kind::Public, QStringList { "source" } + kDevice,
+        { "getAliWapLoginParam", ServiceCommand::GetAliWapLoginParam, Kind::Public, QStringList { "source" } + kDevice,
             [](auto& e, auto a, auto&) { e.getAliWapLoginParam(a); } },
-        { "aliWalletCallbackLogin", 10044, Kind::Public,
+        { "aliWalletCallbackLogin", ServiceCommand::AliWalletCallbackLogin, Kind::Public,
             QStringList { "appid", "ver", "aliver", "aliuid", "authcode", "source" } + kDevice,
             [](auto& e, auto a, auto&) {
                 e.aliWalletCallbackLoginDelegate(
@@ -106,55 +108,63 @@ const QList<Command>& commands()
                 QCOMPARE(r.params.value("aliuid"), QVariant("2088"));
                 QCOMPARE(r.params.value("authcode"), QVariant("C0DE"));
             } },
-        { "verifyToken", 20001, Kind::SignedIn, QStringList { "pid", "source" } + kDevice,
+        { "verifyToken", ServiceCommand::VerifyToken, Kind::SignedIn, QStringList { "pid", "source" } + kDevice,
             [](auto& e, auto a, auto&) { e.verifyTokenDelegate("u777", a); },
             [](const ReceivedRequest& r) { QCOMPARE(r.params.value("pid"), QVariant("u777")); } },
-        { "setName", 20002, Kind::SignedIn, { "pid", "name" },
+        { "setName", ServiceCommand::SetName, Kind::SignedIn, { "pid", "name" },
             [](auto& e, auto a, auto&) { e.setNameDelegate(QString::fromUtf8("小明"), a); } },
-        { "publishOrder", 30001, Kind::SignedIn, order().keys(),
+        { "publishOrder", ServiceCommand::PublishOrder, Kind::SignedIn, order().keys(),
             [](auto& e, auto a, auto&) { e.publishOrderDelegate(order(), a); },
             [](const ReceivedRequest& r) { QCOMPARE(r.params, order()); } },
-        { "publishAudioOrder", 30001, Kind::Form, order().keys() + QStringList { "type" },
+        { "publishAudioOrder", ServiceCommand::PublishOrder, Kind::Form, order().keys() + QStringList { "type" },
             [](auto& e, auto a, auto& clip) { e.publishAudioOrderFileDelegate(order(), clip, a); },
             [](const ReceivedRequest& r) {
                 QCOMPARE(r.params.value("type"), QVariant("2"));
                 QCOMPARE(r.params.value("isnormalorder"), QVariant("1"));
+                QCOMPARE(r.params.value("stime"), QVariant("300000"));
+                QCOMPARE(r.params.value("flat"), QVariant("30.27"));
             },
             true },
-        { "cancelOrder", 30002, Kind::SignedIn, { "pid", "oid" },
+        { "cancelOrder", ServiceCommand::CancelOrder, Kind::SignedIn, { "pid", "oid" },
             [](auto& e, auto a, auto&) {
                 e.cancelOrderDelegate({ { "pid", kUid }, { "oid", "o1" } }, a);
             } },
-        { "sendMessage", 30008, Kind::Form, { "pid", "oid", "msg" },
+        { "sendMessage", ServiceCommand::SendMessage, Kind::Form, { "pid", "oid", "msg" },
             [](auto& e, auto a, auto&) {
                 e.sendMessageFileDelegateWithInfo(
                     { { "pid", kUid }, { "oid", "o1" }, { "msg", "hi" } }, QString(), a, { { "target", "t" } });
             } },
-        { "commentService", 30009, Kind::SignedIn, { "pid", "oid", "did", "eval", "desc" },
+        { "commentService", ServiceCommand::CommentService, Kind::SignedIn, { "pid", "oid", "did", "eval", "desc" },
             [](auto& e, auto a, auto&) {
                 e.commentServiceDelegateWithInfo(
                     { { "pid", kUid }, { "oid", "o1" }, { "did", "d1" }, { "eval", 1 }, { "desc", "ok" } }, a);
             } },
-        { "closeOrder", 30010, Kind::SignedIn, { "pid", "oid", "did" },
+        { "closeOrder", ServiceCommand::CloseOrder, Kind::SignedIn, { "pid", "oid", "did" },
             [](auto& e, auto a, auto&) {
                 e.closeOrderDelegateWithInfo({ { "pid", kUid }, { "oid", "o1" }, { "did", "d1" } }, a, { { "k", 1 } });
             } },
-        { "getDriverLocation", 30014, Kind::SignedIn, { "pid", "oid" },
+        { "getDriverLocation", ServiceCommand::GetDriverLocation, Kind::SignedIn, { "pid", "oid" },
             [](auto& e, auto a, auto&) { e.getDriverLocationDelegate("o1", a); },
             [](const ReceivedRequest& r) { QCOMPARE(r.params.value("oid"), QVariant("o1")); } },
-        { "publishDateOrder", 30015, Kind::SignedIn, order().keys(),
+        { "publishDateOrder", ServiceCommand::PublishDateOrder, Kind::SignedIn, order().keys(),
             [](auto& e, auto a, auto&) { e.publishDateOrderDelegate(order(), a); } },
-        { "publishAudioDateOrder", 30015, Kind::Form, order().keys() + QStringList { "type" },
-            [](auto& e, auto a, auto& clip) { e.publishAudioDateOrderFileDelegate(order(), clip, a); }, nullptr, true },
-        { "uploadLocation", 50005, Kind::SignedIn, { "pid", "lat", "lng" },
+        { "publishAudioDateOrder", ServiceCommand::PublishDateOrder, Kind::Form,
+            order().keys() + QStringList { "type" },
+            [](auto& e, auto a, auto& clip) { e.publishAudioDateOrderFileDelegate(order(), clip, a); },
+            [](const ReceivedRequest& r) {
+                QCOMPARE(r.params.value("stime"), QVariant("300000"));
+                QCOMPARE(r.params.value("tlng"), QVariant("120.1"));
+            },
+            true },
+        { "uploadLocation", ServiceCommand::UploadLocation, Kind::SignedIn, { "pid", "lat", "lng" },
             [](auto& e, auto a, auto&) { e.uploadLocationLngDelegate(30.25, 120.5, a); },
             [](const ReceivedRequest& r) {
                 QCOMPARE(r.params.value("lat").toDouble(), 30.25);
                 QCOMPARE(r.params.value("lng").toDouble(), 120.5);
             } },
-        { "clientConfig", 50110, Kind::Public, { "pid", "city" },
+        { "clientConfig", ServiceCommand::ClientConfig, Kind::Public, { "pid", "city" },
             [](auto& e, auto a, auto&) { e.clientConfigDelegate(QString::fromUtf8("杭州"), a); } },
-        { "getPayOrderInfo", 50300, Kind::SignedIn,
+        { "getPayOrderInfo", ServiceCommand::GetPayOrderInfo, Kind::SignedIn,
             { "pid", "did", "oid", "money", "hw", "cliver", "pchannel", "chantype" },
             [](auto& e, auto a, auto&) {
                 e.getPayOrderInfoDriverIdPayMoneyPayChannelChantypeDelegate("o1", "d1", "12.50", 2, 1, a);
@@ -165,65 +175,71 @@ const QList<Command>& commands()
                 QCOMPARE(r.params.value("cliver"), QVariant("2.3.0"));
                 QCOMPARE(r.params.value("chantype").toInt(), 1);
             } },
-        { "responsePayOrderInfo", 50301, Kind::SignedIn, { "pid", "did", "oid", "pres", "hw", "cliver" },
+        { "responsePayOrderInfo", ServiceCommand::ResponsePayOrderInfo, Kind::SignedIn,
+            { "pid", "did", "oid", "pres", "hw", "cliver" },
             [](auto& e, auto a, auto&) { e.responsePayOrderInfoDriverIdPayResultDelegate("o1", "d1", "ok&sign=1", a); },
             [](const ReceivedRequest& r) { QCOMPARE(r.params.value("pres"), QVariant("ok&sign=1")); } },
-        { "getInfoTextBeforePub", 50302, Kind::Public, { "lat", "lng" },
+        { "getInfoTextBeforePub", ServiceCommand::GetInfoTextBeforePub, Kind::Public, { "lat", "lng" },
             [](auto& e, auto a, auto&) {
                 e.getInfoTextBeforePubDelegate({ { "lat", 30.1 }, { "lng", 120.1 } }, a);
             } },
-        { "getNearbyDrivers", 50303, Kind::SignedIn, { "pid", "lat", "lng", "oid" },
+        { "getNearbyDrivers", ServiceCommand::GetNearbyDrivers, Kind::SignedIn, { "pid", "lat", "lng", "oid" },
             [](auto& e, auto a, auto&) {
                 e.getNearbyDriversDelegate({ { "pid", kUid }, { "lat", 30.1 }, { "lng", 120.1 }, { "oid", "o1" } }, a);
             } },
-        { "setPrice", 50305, Kind::SignedIn, { "pid", "oid", "price" },
+        { "setPrice", ServiceCommand::SetPrice, Kind::SignedIn, { "pid", "oid", "price" },
             [](auto& e, auto a, auto&) {
                 e.setPriceDelegate({ { "pid", kUid }, { "oid", "o1" }, { "price", 5 } }, a);
             } },
-        { "getNearbyDriversBefore", 50306, Kind::Public, { "lat", "lng" },
+        { "getNearbyDriversBefore", ServiceCommand::GetNearbyDriversBefore, Kind::Public, { "lat", "lng" },
             [](auto& e, auto a, auto&) {
-                e.getNearbyDriversBeforeParamDelegate(50306, { { "lat", 30.1 }, { "lng", 120.1 } }, a);
+                e.getNearbyDriversBeforeParamDelegate(
+                    ServiceCommand::GetNearbyDriversBefore, { { "lat", 30.1 }, { "lng", 120.1 } }, a);
             } },
-        { "getShareInfo", 50307, Kind::SignedIn, { "pid", "oid" },
+        { "getShareInfo", ServiceCommand::GetShareInfo, Kind::SignedIn, { "pid", "oid" },
             [](auto& e, auto a, auto&) {
                 e.getShareInfoDelegate({ { "pid", kUid }, { "oid", "o1" } }, a);
             } },
-        { "getOrderInfo", 50309, Kind::SignedIn, { "pid", "oid" },
+        { "getOrderInfo", ServiceCommand::GetOrderInfo, Kind::SignedIn, { "pid", "oid" },
             [](auto& e, auto a, auto&) {
                 e.getOrderInfoDelegateWithInfo({ { "pid", kUid }, { "oid", "o1" } }, a);
             } },
-        { "reportGpsAfterCommenting", 50310, Kind::SignedIn, { "pid", "did", "oid", "lat", "lng" },
+        { "reportGpsAfterCommenting", ServiceCommand::ReportGpsAfterCommenting, Kind::SignedIn,
+            { "pid", "did", "oid", "lat", "lng" },
             [](auto& e, auto a, auto&) {
                 e.reportGpsAfterCommentingDriverIdLatLngDelegate("o1", "d1", 30.1, 120.1, a);
             } },
-        { "uploadMyFromTo", 50312, Kind::SignedIn, { "fromarray", "toarray", "pid" },
+        { "uploadMyFromTo", ServiceCommand::UploadMyFromTo, Kind::SignedIn, { "fromarray", "toarray", "pid" },
             [](auto& e, auto a, auto&) {
                 e.uploadMyFromToWithToArrayDelegate(
                     QVariantList { QVariantMap { { "addr", "a" } } }, QVariantList(), a);
             } },
-        { "downloadMyFromTo", 50313, Kind::SignedIn, { "pid" }, [](auto& e, auto a, auto&) { e.downloadMyFromTo(a); } },
-        { "uploadQuickTaxi", 50314, Kind::SignedIn, { "homecfg", "workarray", "freqarray", "pid" },
+        { "downloadMyFromTo", ServiceCommand::DownloadMyFromTo, Kind::SignedIn, { "pid" },
+            [](auto& e, auto a, auto&) { e.downloadMyFromTo(a); } },
+        { "uploadQuickTaxi", ServiceCommand::UploadQuickTaxi, Kind::SignedIn,
+            { "homecfg", "workarray", "freqarray", "pid" },
             [](auto& e, auto a, auto&) {
                 e.uploadQuickTaxiWithWorkArrayWithFreqArrayDelegate(
                     QVariantList { 1 }, QVariantList { 2 }, QVariantList { 3 }, a);
             } },
-        { "downloadQuickTaxi", 50315, Kind::SignedIn, { "pid" },
+        { "downloadQuickTaxi", ServiceCommand::DownloadQuickTaxi, Kind::SignedIn, { "pid" },
             [](auto& e, auto a, auto&) { e.downloadQuickTaxi(a); } },
-        { "getUserProfile", 50316, Kind::SignedIn, { "pid" }, [](auto& e, auto a, auto&) { e.getUserProfile(a); },
+        { "getUserProfile", ServiceCommand::GetUserProfile, Kind::SignedIn, { "pid" },
+            [](auto& e, auto a, auto&) { e.getUserProfile(a); },
             [](const ReceivedRequest& r) { QCOMPARE(r.params.value("pid"), QVariant(kUid)); } },
-        { "getAdHome", 50317, Kind::Public, { "city" },
+        { "getAdHome", ServiceCommand::GetAdHome, Kind::Public, { "city" },
             [](auto& e, auto a, auto&) {
                 e.getAdHomeDelegate({ { "city", "hz" } }, a);
             } },
-        { "getAdCatchOrders", 50318, Kind::Public, { "city", "lat", "lng" },
+        { "getAdCatchOrders", ServiceCommand::GetAdCatchOrders, Kind::Public, { "city", "lat", "lng" },
             [](auto& e, auto a, auto&) {
                 e.getAdCatchOrdersDelegate({ { "city", "hz" }, { "lat", 30.1 }, { "lng", 120.1 } }, a);
             } },
-        { "uploadAdFeedback", 50319, Kind::Public, { "pid", "advreply" },
+        { "uploadAdFeedback", ServiceCommand::UploadAdFeedback, Kind::Public, { "pid", "advreply" },
             [](auto& e, auto a, auto&) {
                 e.uploadAdFeedbackDelegate({ QVariantMap { { "advid", 3 } } }, a);
             } },
-        { "contactShare", 50320, Kind::SignedIn, { "pid", "mob", "tmobs", "sharecontent" },
+        { "contactShare", ServiceCommand::ContactShare, Kind::SignedIn, { "pid", "mob", "tmobs", "sharecontent" },
             [](auto& e, auto a, auto&) { e.contactShareWithTextDelegate("13911112222,13933334444", "来试试", a); },
             [](const ReceivedRequest& r) { QCOMPARE(r.params.value("mob"), QVariant(kMobile)); } },
     };
@@ -292,7 +308,8 @@ private Q_SLOTS:
             QCOMPARE(received.queryValue("idx"), QString("5"));
         }
         QCOMPARE(received.files.size(), command.hasFile ? 1 : 0);
-        if (received.params.contains("pid") && command.cmd != 20001 && command.cmd != 10011)
+        if (received.params.contains("pid") && command.cmd != ServiceCommand::VerifyToken
+            && command.cmd != ServiceCommand::DoSystemMsgAction)
             QCOMPARE(received.params.value("pid"), QVariant(kUid));
         if (received.params.contains("apple"))
             QCOMPARE(received.params.value("apple"), QVariant("devtoken"));
@@ -368,11 +385,11 @@ private Q_SLOTS:
         fixture.engine().uploadQuickTaxiWithWorkArrayWithFreqArrayDelegate(
             std::nullopt, std::nullopt, QVariantList { 1 }, &asker);
         QTRY_COMPARE(fixture.service().received().size(), 2);
-        const ReceivedRequest fromTo = fixture.service().receivedCommand(50312).value(0);
+        const ReceivedRequest fromTo = fixture.service().receivedCommand(ServiceCommand::UploadMyFromTo).value(0);
         QCOMPARE(sorted(fromTo.params.keys()), sorted({ "toarray", "pid" }));
         QCOMPARE(fromTo.params.value("toarray"), QVariant(QVariantList()));
-        QCOMPARE(
-            sorted(fixture.service().receivedCommand(50314).value(0).params.keys()), sorted({ "freqarray", "pid" }));
+        QCOMPARE(sorted(fixture.service().receivedCommand(ServiceCommand::UploadQuickTaxi).value(0).params.keys()),
+            sorted({ "freqarray", "pid" }));
     }
 
     void spokenPublishSendsTypeTwoAndLeavesTheRecord()

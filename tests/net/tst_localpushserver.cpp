@@ -1,3 +1,5 @@
+#include "foundation/net/PushCommand.h"
+#include "platform/Json.h"
 #include "tests/net/SockCenterFixture.h"
 
 #include <QJsonDocument>
@@ -10,6 +12,12 @@ namespace {
 QVariantMap parsed(const QByteArray& message)
 {
     return QJsonDocument::fromJson(message).toVariant().toMap();
+}
+
+QByteArray authentication(const QString& token)
+{
+    return Json::serialize({ { "cmd", commandNumber(PushCommand::Authenticate) },
+        { "request", QVariantMap { { "pid", "u1" }, { "idx", 3 }, { "tkn", token } } } });
 }
 
 } // namespace
@@ -25,14 +33,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("strict");
         QTest::addColumn<int>("code");
 
-        QTest::newRow("token accepted") << QByteArray(R"({"cmd":1,"request":{"pid":"u1","idx":3,"tkn":"t"}})") << false
-                                        << 0;
-        QTest::newRow("empty token refused")
-            << QByteArray(R"({"cmd":1,"request":{"pid":"u1","idx":3,"tkn":""}})") << false << 1;
-        QTest::newRow("refused by the test")
-            << QByteArray(R"({"cmd":1,"request":{"pid":"u1","idx":3,"tkn":"old"}})") << true << 1;
-        QTest::newRow("accepted by the test")
-            << QByteArray(R"({"cmd":1,"request":{"pid":"u1","idx":3,"tkn":"new"}})") << true << 0;
+        QTest::newRow("token accepted") << authentication("t") << false << 0;
+        QTest::newRow("empty token refused") << authentication("") << false << 1;
+        QTest::newRow("refused by the test") << authentication("old") << true << 1;
+        QTest::newRow("accepted by the test") << authentication("new") << true << 0;
     }
 
     void answersAuthentication()
@@ -47,7 +51,8 @@ private Q_SLOTS:
         QVERIFY(f.open());
         QVERIFY(f.sockCenter.sendData(request));
         QVERIFY(f.waitFor([&] { return f.delegate.messages.size() == 1; }));
-        QCOMPARE(parsed(f.delegate.messages.first()), (QVariantMap { { "cmd", 1 }, { "code", code } }));
+        QCOMPARE(parsed(f.delegate.messages.first()),
+            (QVariantMap { { "cmd", commandNumber(PushCommand::Authenticate) }, { "code", code } }));
     }
 
     void answersHeartbeats()
@@ -55,9 +60,11 @@ private Q_SLOTS:
         SockCenterFixture f;
         f.server.setHeartbeatIntervalMs(35000);
         QVERIFY(f.open());
-        QVERIFY(f.sockCenter.sendData(R"({"cmd":7,"i":3,"lat":31.230416,"lng":121.473701})"));
+        QVERIFY(f.sockCenter.sendData(Json::serialize({ { "cmd", commandNumber(PushCommand::Heartbeat) }, { "i", 3 },
+            { "lat", 31.230416 }, { "lng", 121.473701 } })));
         QVERIFY(f.waitFor([&] { return f.delegate.messages.size() == 1; }));
-        QCOMPARE(parsed(f.delegate.messages.first()), (QVariantMap { { "cmd", 7 }, { "c", 0 }, { "t", 35000 } }));
+        QCOMPARE(parsed(f.delegate.messages.first()),
+            (QVariantMap { { "cmd", commandNumber(PushCommand::Heartbeat) }, { "c", 0 }, { "t", 35000 } }));
     }
 
     void recordsWithoutAnswering()
@@ -65,15 +72,16 @@ private Q_SLOTS:
         SockCenterFixture f;
         QVERIFY(f.open());
         f.server.setAnswering(false);
-        const qint64 index = f.server.sendEvent(8003, { { "oid", "42" } });
+        const qint64 index = f.server.sendEvent(PushCommand::OrderAccepted, { { "oid", "42" } });
         QVERIFY(f.waitFor([&] { return f.delegate.messages.size() == 1; }));
         QCOMPARE(parsed(f.delegate.messages.first()),
-            (QVariantMap {
-                { "cmd", 8003 }, { "code", 0 }, { "idx", index }, { "result", QVariantMap { { "oid", "42" } } } }));
-        QCOMPARE(f.server.sendEvent(8006, {}), index + 1);
+            (QVariantMap { { "cmd", commandNumber(PushCommand::OrderAccepted) }, { "code", 0 }, { "idx", index },
+                { "result", QVariantMap { { "oid", "42" } } } }));
+        QCOMPARE(f.server.sendEvent(PushCommand::DriverMessage, {}), index + 1);
 
-        QVERIFY(f.sockCenter.sendData(R"({"cmd":1,"request":{"pid":"u1","idx":3,"tkn":"t"}})"));
-        QVERIFY(f.sockCenter.sendData(QStringLiteral(R"({"cmd":10,"idx":%1})").arg(index).toUtf8()));
+        QVERIFY(f.sockCenter.sendData(authentication("t")));
+        QVERIFY(f.sockCenter.sendData(
+            Json::serialize({ { "cmd", commandNumber(PushCommand::Acknowledge) }, { "idx", index } })));
         QVERIFY(f.sockCenter.sendData("not json"));
         QVERIFY(f.waitFor([&] { return f.server.receivedMessages().size() == 3; }));
         QCOMPARE(f.server.receivedMessages().last(), QByteArray("not json"));
@@ -98,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(f.server.listen());
         QVERIFY(!f.server.hasClient());
         QVERIFY(!f.server.sendFrame("x"));
-        QCOMPARE(f.server.sendEvent(8003, {}), -1);
+        QCOMPARE(f.server.sendEvent(PushCommand::OrderAccepted, {}), -1);
         QVERIFY(!f.server.startEndlessFrame());
     }
 };

@@ -51,23 +51,29 @@ private Q_SLOTS:
     void failedCommand_data()
     {
         QTest::addColumn<QVariantMap>("details");
-        QTest::addColumn<int>("replyCommand");
-        QTest::addColumn<int>("failedCommand");
+        QTest::addColumn<ServiceCommand>("replyCommand");
+        QTest::addColumn<ServiceCommand>("failedCommand");
+        const ServiceCommand none {};
 
-        QTest::newRow("reply error") << QVariantMap { { "cmd", 30001 }, { "code", 3003 } } << 30001 << 30001;
-        QTest::newRow("transport error")
-            << ServiceError::transportError(ServiceError::TransportCode::RequestTimedOut, 50309, "late").userInfo << 0
-            << 50309;
-        QTest::newRow("http error") << ServiceError::serverError(404, 10031).userInfo << 0 << 10031;
-        QTest::newRow("bad reply") << ServiceError::badReplyError(20001).userInfo << 0 << 20001;
-        QTest::newRow("nothing") << QVariantMap() << 0 << 0;
+        QTest::newRow("reply error") << QVariantMap { { "cmd", commandNumber(ServiceCommand::PublishOrder) },
+            { "code", 3003 } } << ServiceCommand::PublishOrder
+                                     << ServiceCommand::PublishOrder;
+        QTest::newRow("transport error") << ServiceError::transportError(
+            ServiceError::TransportCode::RequestTimedOut, ServiceCommand::GetOrderInfo, "late")
+                                                .userInfo
+                                         << none << ServiceCommand::GetOrderInfo;
+        QTest::newRow("http error") << ServiceError::serverError(404, ServiceCommand::GetCityConfig).userInfo << none
+                                    << ServiceCommand::GetCityConfig;
+        QTest::newRow("bad reply") << ServiceError::badReplyError(ServiceCommand::VerifyToken).userInfo << none
+                                   << ServiceCommand::VerifyToken;
+        QTest::newRow("nothing") << QVariantMap() << none << none;
     }
 
     void failedCommand()
     {
         QFETCH(QVariantMap, details);
-        QFETCH(int, replyCommand);
-        QFETCH(int, failedCommand);
+        QFETCH(ServiceCommand, replyCommand);
+        QFETCH(ServiceCommand, failedCommand);
         const Error error { ServiceError::kApiDomain, 1, details };
         QCOMPARE(ServiceError::replyCommand(error), replyCommand);
         QCOMPARE(ServiceError::failedCommand(error), failedCommand);
@@ -75,8 +81,8 @@ private Q_SLOTS:
 
     void apiErrorKeepsTheWholeReply()
     {
-        const QVariantMap reply { { "cmd", 30002 }, { "code", 3003 }, { "msg", "已被抢" },
-            { "result", QVariantMap() } };
+        const QVariantMap reply { { "cmd", commandNumber(ServiceCommand::CancelOrder) }, { "code", 3003 },
+            { "msg", "已被抢" }, { "result", QVariantMap() } };
         const Error error = ServiceError::apiError(reply);
         QCOMPARE(error.domain, QString("CnApiErr"));
         QCOMPARE(error.code, 3003);
@@ -105,7 +111,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         const auto mapped = ServiceError::transportCode(static_cast<QNetworkReply::NetworkError>(qtError));
         QCOMPARE(int(mapped), code);
-        const Error error = ServiceError::transportError(mapped, 1, QString());
+        const Error error = ServiceError::transportError(mapped, ServiceCommand::GetCityConfig, QString());
         QCOMPARE(error.domain, ServiceError::kTransportDomain);
         QVERIFY(ServiceError::isNetworkTrouble(error));
     }

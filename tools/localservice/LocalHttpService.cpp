@@ -2,6 +2,7 @@
 
 #include "foundation/net/ServiceSettings.h"
 #include "platform/Json.h"
+#include "platform/Scheduler.h"
 #include "tools/localservice/SignatureCheck.h"
 
 #include <QHttpServer>
@@ -9,7 +10,6 @@
 #include <QHttpServerResponder>
 #include <QMetaEnum>
 #include <QTcpSocket>
-#include <QTimer>
 
 namespace lantu {
 
@@ -72,7 +72,7 @@ quint16 LocalHttpService::listen(quint16 port)
     return m_port;
 }
 
-void LocalHttpService::setReply(int cmd, const ScriptedReply& reply)
+void LocalHttpService::setReply(ServiceCommand cmd, const ScriptedReply& reply)
 {
     m_replies.insert(cmd, reply);
 }
@@ -123,7 +123,7 @@ ScriptedReply LocalHttpService::htmlPage(
     return ScriptedReply::raw(html.toUtf8(), "text/html; charset=utf-8");
 }
 
-QList<ReceivedRequest> LocalHttpService::receivedCommand(int cmd) const
+QList<ReceivedRequest> LocalHttpService::receivedCommand(ServiceCommand cmd) const
 {
     QList<ReceivedRequest> matching;
     for (const ReceivedRequest& request : m_received) {
@@ -147,7 +147,7 @@ void LocalHttpService::handle(const QHttpServerRequest& request, QHttpServerResp
     received.arrivedAt = ++m_sequence;
     const ScriptedReply reply = replyFor(received);
     const quint64 arrival = received.arrivedAt;
-    const int cmd = received.cmd;
+    const ServiceCommand cmd = received.cmd;
     m_received.append(received);
     Q_EMIT requestReceived(cmd);
 
@@ -156,7 +156,7 @@ void LocalHttpService::handle(const QHttpServerRequest& request, QHttpServerResp
         m_held.push_back(Held { std::make_unique<QHttpServerResponder>(std::move(responder)), socket, reply, arrival });
     } else if (reply.delayMs > 0) {
         auto delayed = std::make_shared<QHttpServerResponder>(std::move(responder));
-        QTimer::singleShot(
+        Scheduler::instance()->singleShot(
             reply.delayMs, this, [this, delayed, socket, reply, arrival] { answer(*delayed, socket, reply, arrival); });
     } else {
         answer(responder, socket, reply, arrival);
@@ -184,7 +184,7 @@ void LocalHttpService::readCommand(ReceivedRequest& received) const
     case ReceivedRequest::Kind::SignedIn:
     case ReceivedRequest::Kind::Public:
         if (const std::optional<QVariantMap> envelope = Json::parseObject(received.body)) {
-            received.cmd = envelope->value(QStringLiteral("cmd")).toInt();
+            received.cmd = commandOf(*envelope);
             received.hasRequestMember = envelope->contains(QStringLiteral("request"));
             received.params = envelope->value(QStringLiteral("request")).toMap();
         }
@@ -195,7 +195,7 @@ void LocalHttpService::readCommand(ReceivedRequest& received) const
         received.isMultipart = form.isMultipart;
         received.formFields = form.fields;
         received.files = form.files;
-        received.cmd = form.value(QStringLiteral("cmd")).toInt();
+        received.cmd = commandOf({ { QStringLiteral("cmd"), form.value(QStringLiteral("cmd")) } });
         for (const auto& [key, value] : form.fields) {
             if (key != QLatin1String("cmd"))
                 received.params.insert(key, value);
@@ -236,7 +236,7 @@ ScriptedReply LocalHttpService::replyFor(const ReceivedRequest& received) const
 
 ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received) const
 {
-    if (received.cmd == 0)
+    if (received.cmd == ServiceCommand {})
         return plain(400, "no command");
     if (!received.signatureValid)
         return plain(403, "bad signature");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/net/ServiceCommand.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
 
@@ -44,7 +45,7 @@ public:
     quint16 listen(quint16 port = 0);
     quint16 port() const { return m_port; }
 
-    void setReply(int cmd, const ScriptedReply& reply);
+    void setReply(ServiceCommand cmd, const ScriptedReply& reply);
     void clearReplies();
     void setRegeoReply(const std::optional<ScriptedReply>& reply);
     void setSession(const QString& token, int idx);
@@ -58,7 +59,7 @@ public:
 
     QList<ReceivedRequest> received() const { return m_received; }
     // The requests of one command, in the order they arrived.
-    QList<ReceivedRequest> receivedCommand(int cmd) const;
+    QList<ReceivedRequest> receivedCommand(ServiceCommand cmd) const;
     void clearReceived() { m_received.clear(); }
     int heldCount() const { return static_cast<int>(m_held.size()); }
     // Answers every held request with its scripted reply.
@@ -68,7 +69,7 @@ public:
     static QVariantMap defaultRegeoReply();
 
 Q_SIGNALS:
-    void requestReceived(int cmd);
+    void requestReceived(ServiceCommand cmd);
 
 private:
     struct Held
@@ -92,7 +93,7 @@ private:
 
     std::unique_ptr<QHttpServer> m_server;
     quint16 m_port = 0;
-    QHash<int, ScriptedReply> m_replies;
+    QHash<ServiceCommand, ScriptedReply> m_replies;
     std::optional<ScriptedReply> m_regeoReply;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;

@@ -107,12 +107,12 @@ bool LocalPushServer::sendJson(const QVariantMap& message)
     return sendFrame(Json::serialize(message));
 }
 
-qint64 LocalPushServer::sendEvent(int cmd, const QVariantMap& result, int code)
+qint64 LocalPushServer::sendEvent(PushCommand cmd, const QVariantMap& result, int code)
 {
     if (!hasClient())
         return -1;
     const qint64 index = m_nextEventIndex++;
-    sendJson({ { "cmd", cmd }, { "code", code }, { "idx", index }, { "result", result } });
+    sendJson({ { "cmd", commandNumber(cmd) }, { "code", code }, { "idx", index }, { "result", result } });
     return index;
 }
 
@@ -236,7 +236,7 @@ void LocalPushServer::handleMessage(const QPointer<QTcpSocket>& socket, const QB
     m_messages.append(message);
     if (const std::optional<QVariantMap> parsed = Json::parseObject(message)) {
         const QVariantMap& map = *parsed;
-        if (map.value("cmd").toInt() == 10)
+        if (pushCommandOf(map) == PushCommand::Acknowledge)
             m_acknowledged.append(map.value("idx").toLongLong());
         if (m_answering && socket)
             answer(socket, map);
@@ -247,14 +247,16 @@ void LocalPushServer::handleMessage(const QPointer<QTcpSocket>& socket, const QB
 void LocalPushServer::answer(QTcpSocket* socket, const QVariantMap& message)
 {
     // Answers go back on the connection the message came from, which need not be the current one.
-    switch (message.value("cmd").toInt()) {
-    case 1: {
+    switch (pushCommandOf(message)) {
+    case PushCommand::Authenticate: {
         const bool accepted = m_authenticator && m_authenticator(message.value("request").toMap());
-        socket->write(PushFramer::frame(Json::serialize({ { "cmd", 1 }, { "code", accepted ? 0 : kRefusedCode } })));
+        socket->write(PushFramer::frame(Json::serialize(
+            { { "cmd", commandNumber(PushCommand::Authenticate) }, { "code", accepted ? 0 : kRefusedCode } })));
         break;
     }
-    case 7:
-        socket->write(PushFramer::frame(Json::serialize({ { "cmd", 7 }, { "c", 0 }, { "t", m_heartbeatIntervalMs } })));
+    case PushCommand::Heartbeat:
+        socket->write(PushFramer::frame(Json::serialize(
+            { { "cmd", commandNumber(PushCommand::Heartbeat) }, { "c", 0 }, { "t", m_heartbeatIntervalMs } })));
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/net/PushCommand.h"
 #include "foundation/net/PushFramer.h"
 
 #include <QByteArray>
@@ -60,7 +61,7 @@ public:
     bool sendFrames(const QList<QByteArray>& messages);
     bool sendJson(const QVariantMap& message);
     // Sends a pushed event with the next event index and returns that index, or -1 without a client.
-    qint64 sendEvent(int cmd, const QVariantMap& result, int code = 0);
+    qint64 sendEvent(PushCommand cmd, const QVariantMap& result, int code = 0);
     // Sends the bytes exactly as given, in one write.
     bool sendRaw(const QByteArray& bytes);
     // Sends the bytes in pieces cut at the given offsets, one write per piece, gapMs apart (through the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/net/ServiceCommand.h"
 #include "tools/localservice/FormBody.h"
 
 #include <QByteArray>
@@ -32,7 +33,7 @@ struct ReceivedRequest
     QByteArray body;
 
     // The command: "cmd" of the JSON envelope or of the form; 0 when there is none.
-    int cmd = 0;
+    ServiceCommand cmd {};
     // Whether the JSON envelope had a "request" member at all.
     bool hasRequestMember = false;
     // "request" of the envelope (kinds kept), or the form's fields other than "cmd" (texts).

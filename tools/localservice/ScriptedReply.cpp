@@ -12,10 +12,10 @@ ScriptedReply ScriptedReply::json(const QVariantMap& object, int status)
     return reply;
 }
 
-ScriptedReply ScriptedReply::code(int cmd, qint64 code, const QString& msg, const QVariant& result)
+ScriptedReply ScriptedReply::code(ServiceCommand cmd, qint64 code, const QString& msg, const QVariant& result)
 {
     return json(QVariantMap {
-        { QStringLiteral("cmd"), cmd },
+        { QStringLiteral("cmd"), commandNumber(cmd) },
         { QStringLiteral("code"), code },
         { QStringLiteral("msg"), msg },
         { QStringLiteral("result"), result },

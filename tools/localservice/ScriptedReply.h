@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/net/ServiceCommand.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -20,7 +22,7 @@ struct ScriptedReply
     static ScriptedReply json(const QVariantMap& object, int status = 200);
     // {"cmd": cmd, "code": code, "msg": msg, "result": result}
     static ScriptedReply code(
-        int cmd, qint64 code, const QString& msg = QString(), const QVariant& result = QVariantMap());
+        ServiceCommand cmd, qint64 code, const QString& msg = QString(), const QVariant& result = QVariantMap());
     static ScriptedReply raw(const QByteArray& body, const QByteArray& contentType, int status = 200);
 };
 

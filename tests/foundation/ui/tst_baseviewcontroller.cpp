@@ -486,10 +486,10 @@ private Q_SLOTS:
         auto* leavingScreen = new Screen(&leaving);
         fixture.engine().getUserProfile(&stayingScreen);
         CnAPIRequest* request = fixture.engine().getUserProfile(leavingScreen);
-        QCOMPARE(request->targetDelegate(), leavingScreen);
+        QCOMPARE(request->targetDelegate().object(), static_cast<QObject*>(leavingScreen));
 
         delete leavingScreen;
-        QVERIFY(!request->targetDelegate());
+        QVERIFY(!request->targetDelegate().object());
         QTRY_COMPARE_WITH_TIMEOUT(staying.size(), 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(fixture.engine().requestArray().isEmpty(), 5000);
         QVERIFY(leaving.isEmpty());
