@@ -1,11 +1,10 @@
 #include "app/CnMsgSendCenter.h"
 
+#include "app/Logging.h"
 #include "app/store/ChatMessage.h"
 #include "app/store/LocalStore.h"
 #include "foundation/net/CnNetworkEngine.h"
 #include "foundation/net/ServiceError.h"
-
-#include <QDebug>
 
 #include <algorithm>
 
@@ -121,7 +120,7 @@ void CnMsgSendCenter::finish(const PendingSend& send, qint64 state, std::optiona
         if (LocalStore* store = send.row->store()) {
             const Error saved = store->save();
             if (!saved.isNull())
-                qWarning() << "message state not saved:" << saved.description();
+                qCWarning(lcChat) << "message state not saved:" << saved.description();
         }
     }
     if (!outcome)

@@ -1,11 +1,11 @@
 #include "app/StoreOperations.h"
 
+#include "app/Logging.h"
 #include "app/WaitingScreenPresenter.h"
 #include "app/store/ChatMessage.h"
 #include "app/store/FetchRequest.h"
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
-#include "app/store/StoreLog.h"
 #include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/OrderInfo.h"

@@ -1,13 +1,13 @@
 #include "foundation/CnLoginInfo.h"
 
 #include "foundation/CnHelper.h"
+#include "foundation/Logging.h"
 #include "platform/InstanceSlot.h"
 #include "platform/Keychain.h"
 #include "platform/Localization.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -179,7 +179,7 @@ QString CnLoginInfo::readSecret(const QString& account)
 void CnLoginInfo::storeSecret(const QString& account, const QString& value)
 {
     if (!Keychain::instance()->write(service(), account, value))
-        qWarning() << "could not keep" << account << "in the keychain";
+        qCWarning(lcAccount) << "could not keep" << account << "in the keychain";
 }
 
 void CnLoginInfo::save()
@@ -237,9 +237,9 @@ void CnLoginInfo::savePerUserFiles()
         return;
     QString error;
     if (m_settingInfo && !PropertyList::writeFile(settingFilePath(m_uid), *m_settingInfo, &error))
-        qWarning() << "settings not saved:" << error;
+        qCWarning(lcAccount) << "settings not saved:" << error;
     if (m_personInfo && !PropertyList::writeFile(personFilePath(m_uid), *m_personInfo, &error))
-        qWarning() << "passenger record not saved:" << error;
+        qCWarning(lcAccount) << "passenger record not saved:" << error;
 }
 
 void CnLoginInfo::reset()
@@ -269,13 +269,13 @@ void CnLoginInfo::reset()
 void CnLoginInfo::setUid(const QString& uid)
 {
     if (!uid.isEmpty() && !isAcceptableUid(uid)) {
-        qWarning() << "refused a user id that is not letters and digits:" << uid;
+        qCWarning(lcAccount) << "refused a user id that is not letters and digits:" << uid;
         return;
     }
     if (!m_uid.isEmpty() && m_uid != uid) {
         QString error;
         if (m_settingInfo && !PropertyList::writeFile(settingFilePath(m_uid), *m_settingInfo, &error))
-            qWarning() << "settings not saved:" << error;
+            qCWarning(lcAccount) << "settings not saved:" << error;
         m_settingInfo.reset();
     }
     m_uid = uid;
@@ -287,12 +287,12 @@ void CnLoginInfo::setUid(const QString& uid)
         m_settingInfo = PropertyList::readDictionaryFile(path);
         if (m_settingInfo)
             return;
-        qWarning() << "settings file unreadable, starting from the defaults:" << path;
+        qCWarning(lcAccount) << "settings file unreadable, starting from the defaults:" << path;
     }
     m_settingInfo = QVariantMap { { QStringLiteral("mute"), false } };
     QString error;
     if (!PropertyList::writeFile(path, *m_settingInfo, &error))
-        qWarning() << "settings not saved:" << error;
+        qCWarning(lcAccount) << "settings not saved:" << error;
 }
 
 } // namespace lantu

@@ -1,6 +1,6 @@
 #include "platform/QtKeychainStore.h"
 
-#include <QDebug>
+#include "platform/Logging.h"
 #include <QEventLoop>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
@@ -38,7 +38,7 @@ std::optional<QString> QtKeychainStore::read(const QString& service, const QStri
     if (error == QKeychain::EntryNotFound)
         return std::nullopt;
     if (error != QKeychain::NoError) {
-        qWarning() << "keychain read failed:" << account << job.errorString();
+        qCWarning(lcKeychain) << "keychain read failed:" << account << job.errorString();
         return std::nullopt;
     }
     return job.textData();
@@ -50,7 +50,7 @@ bool QtKeychainStore::write(const QString& service, const QString& account, cons
     job.setKey(account);
     job.setTextData(value);
     if (run(job) != QKeychain::NoError) {
-        qWarning() << "keychain write failed:" << account << job.errorString();
+        qCWarning(lcKeychain) << "keychain write failed:" << account << job.errorString();
         return false;
     }
     return true;

@@ -1,9 +1,8 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AppPaths.h"
+#include "platform/Logging.h"
 #include "platform/PropertyList.h"
-
-#include <QDebug>
 
 namespace lantu {
 
@@ -16,7 +15,7 @@ bool readPropertyList(QIODevice& device, QSettings::SettingsMap& map)
     QString error;
     const std::optional<QVariant> value = PropertyList::read(device, &error);
     if (!value || value->typeId() != QMetaType::QVariantMap) {
-        qWarning() << "preferences unreadable, starting empty:" << error;
+        qCWarning(lcPreferences) << "preferences unreadable, starting empty:" << error;
         return false;
     }
     const QVariantMap dictionary = value->toMap();
@@ -32,7 +31,7 @@ bool writePropertyList(QIODevice& device, const QSettings::SettingsMap& map)
         dictionary.insert(it.key(), it.value());
     QString error;
     if (!PropertyList::write(device, dictionary, &error)) {
-        qWarning() << "preferences not written:" << error;
+        qCWarning(lcPreferences) << "preferences not written:" << error;
         return false;
     }
     return true;

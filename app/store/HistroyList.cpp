@@ -1,9 +1,9 @@
 #include "app/store/HistroyList.h"
 
+#include "app/Logging.h"
 #include "app/store/ChatMessage.h"
 #include "app/store/FetchRequest.h"
 #include "app/store/LocalStore.h"
-#include "app/store/StoreLog.h"
 
 namespace lantu {
 

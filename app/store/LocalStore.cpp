@@ -1,6 +1,6 @@
 #include "app/store/LocalStore.h"
 
-#include "app/store/StoreLog.h"
+#include "app/Logging.h"
 #include "app/store/StoreSchema.h"
 #include "platform/Scheduler.h"
 
@@ -13,8 +13,6 @@
 #include <QSqlQuery>
 
 namespace lantu {
-
-Q_LOGGING_CATEGORY(lcStore, "lantu.store")
 
 namespace {
 
