@@ -1,7 +1,7 @@
 #include "foundation/CnLoginInfo.h"
 
-#include "foundation/CnHelper.h"
 #include "foundation/Logging.h"
+#include "platform/AppPaths.h"
 #include "platform/InstanceSlot.h"
 #include "platform/Keychain.h"
 #include "platform/Localization.h"
@@ -79,12 +79,12 @@ QString CnLoginInfo::profileKey(const QString& uid)
 
 QString CnLoginInfo::settingFilePath(const QString& uid)
 {
-    return CnHelper::documentPath() + QStringLiteral("/setting_%1.plist").arg(uid);
+    return AppPaths::documents() + QStringLiteral("/setting_%1.plist").arg(uid);
 }
 
 QString CnLoginInfo::personFilePath(const QString& uid)
 {
-    return CnHelper::documentPath() + QStringLiteral("/persion_%1.plist").arg(uid);
+    return AppPaths::documents() + QStringLiteral("/persion_%1.plist").arg(uid);
 }
 
 void CnLoginInfo::load()
