@@ -1,3 +1,4 @@
+#include "foundation/ui/WebEngineSandbox.h"
 #include "tests/screens/ScreenShot.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_SCALE_FACTOR", "2");
     qputenv("TZ", "Asia/Shanghai");
+    WebEngineSandbox::disableForRoot();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(LANTU_SCREENS_DIR);

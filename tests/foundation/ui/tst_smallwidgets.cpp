@@ -55,15 +55,15 @@ private:
     bool m_takesStart;
 };
 
-// Drives one finger over a widget either as a mouse or as a touch screen; positions are in the widget's
-// parent's coordinates, as the phone code reasons about presses. Touches go through the window system, so
-// the widget's window must be shown, and land on whole points.
+// Drives one finger over a widget either as a mouse or, given the test's touch screen, as a touch screen;
+// positions are in the widget's parent's coordinates, as the phone code reasons about presses. Touches go
+// through the window system, so the widget's window must be shown, and land on whole points.
 class Finger final
 {
 public:
-    Finger(QWidget* widget, bool touch)
+    Finger(QWidget* widget, QPointingDevice* touchScreen)
         : m_widget(widget)
-        , m_device(touch ? QTest::createTouchDevice() : nullptr)
+        , m_device(touchScreen)
     {
     }
 
@@ -122,8 +122,13 @@ class TestSmallWidgets : public QObject
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
+    // One for all cases, registered with the window system, which never deletes it.
+    std::unique_ptr<QPointingDevice> m_touchScreen;
+
+    QPointingDevice* touchScreenIf(bool touch) const { return touch ? m_touchScreen.get() : nullptr; }
 
 private Q_SLOTS:
+    void initTestCase() { m_touchScreen.reset(QTest::createTouchDevice()); }
     void init() { m_env = std::make_unique<TestEnvironment>(); }
     void cleanup() { m_env.reset(); }
 
@@ -198,7 +203,7 @@ private Q_SLOTS:
         if (withDelegate)
             cover->setDelegate(&recorder);
 
-        Finger finger(cover, touch);
+        Finger finger(cover, touchScreenIf(touch));
         finger.press({ 100, 100 });
         finger.move({ 105, 104 });
         QCOMPARE(cover->parentWidget(), &window);
@@ -222,7 +227,7 @@ private Q_SLOTS:
         cover->resize(320, 568);
         QCOMPARE(cover->shade()->geometry(), QRect(0, 0, 320, 568));
 
-        Finger finger(cover, false);
+        Finger finger(cover, nullptr);
         finger.press({ 100, 100 });
         finger.move({ 100, 160 });
         finger.release({ 100, 101 });
@@ -396,7 +401,7 @@ private Q_SLOTS:
         area->setDelegate(&recorder);
         QSignalSpy clicks(area, &QAbstractButton::clicked);
 
-        Finger finger(area, touch);
+        Finger finger(area, touchScreenIf(touch));
         finger.press(path.first());
         QCOMPARE(area->isSelected(), takesStart);
         QCOMPARE(area->downPoint(), path.first());
@@ -419,7 +424,7 @@ private Q_SLOTS:
         QVERIFY(!area.isSelected());
         PressRecorder recorder(true);
         area.setDelegate(&recorder);
-        Finger finger(&area, false);
+        Finger finger(&area, nullptr);
         finger.press({ 150, 130 });
         finger.move({ 150, 170 });
         finger.release({ 150, 171 });

@@ -24,7 +24,8 @@ class TestTwinLabelToggle : public QObject
 private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<QWidget> m_window;
-    QPointingDevice* m_touchScreen = nullptr;
+    // Registered with the window system, which never deletes it.
+    std::unique_ptr<QPointingDevice> m_touchScreen;
 
     // A shown window holding a carpool switch, so touches can reach it through the window system.
     TwinLabelToggle* shownSwitch()
@@ -41,14 +42,14 @@ private:
     void press(TwinLabelToggle* toggle, bool touch, const QPoint& point)
     {
         if (touch)
-            QTest::touchEvent(m_window.get(), m_touchScreen).press(0, point, toggle);
+            QTest::touchEvent(m_window.get(), m_touchScreen.get()).press(0, point, toggle);
         else
             QTest::mousePress(toggle, Qt::LeftButton, {}, point);
     }
     void move(TwinLabelToggle* toggle, bool touch, const QPoint& point)
     {
         if (touch) {
-            QTest::touchEvent(m_window.get(), m_touchScreen).move(0, point, toggle);
+            QTest::touchEvent(m_window.get(), m_touchScreen.get()).move(0, point, toggle);
         } else {
             QMouseEvent event(
                 QEvent::MouseMove, point, toggle->mapToGlobal(point), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -58,13 +59,13 @@ private:
     void release(TwinLabelToggle* toggle, bool touch, const QPoint& point)
     {
         if (touch)
-            QTest::touchEvent(m_window.get(), m_touchScreen).release(0, point, toggle);
+            QTest::touchEvent(m_window.get(), m_touchScreen.get()).release(0, point, toggle);
         else
             QTest::mouseRelease(toggle, Qt::LeftButton, {}, point);
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_touchScreen = QTest::createTouchDevice(); }
+    void initTestCase() { m_touchScreen.reset(QTest::createTouchDevice()); }
     void init() { m_env = std::make_unique<TestEnvironment>(); }
     void cleanup()
     {
