@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Builds the push framer's fuzz target with clang and libFuzzer and runs it for a bounded time.
-# Usage: tests/fuzz/run.sh [seconds, default 25]. Skips, successfully, where clang or libFuzzer is missing.
+# Usage: tests/fuzz/run.sh [seconds, default 25; 0 skips]. Skips, successfully, where clang or libFuzzer is missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds=${1:-25}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
+
+# libFuzzer reads 0 seconds as "no limit"; here it means no fuzzing.
+if [ "$seconds" -le 0 ]; then
+    echo "fuzzing skipped: no time given"
+    exit 0
+fi
 
 if ! command -v clang++ >/dev/null; then
     echo "fuzzing skipped: clang++ is not installed"
