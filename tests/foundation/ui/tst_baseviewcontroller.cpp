@@ -409,6 +409,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("height");
         QTest::newRow("system 7 and later") << QStringLiteral("12.1.0") << 64;
         QTest::newRow("before system 7") << QStringLiteral("6.1.3") << 44;
+        QTest::newRow("system that does not tell its version") << QStringLiteral("unknown") << 64;
+        QTest::newRow("no version text") << QString() << 64;
     }
 
     void headView()
