@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <limits>
+
 namespace lantu {
 
 namespace {
@@ -152,14 +154,14 @@ bool CnHelper::isNetworkReachable()
 
 int CnHelper::getDeviceSystemVersion()
 {
-    return DeviceInfo::instance()->systemVersion().section(QLatin1Char('.'), 0, 0).toInt();
+    return static_cast<int>(qMin(systemVersionNumber(), double(std::numeric_limits<int>::max())));
 }
 
 double CnHelper::systemVersionNumber()
 {
     static const QRegularExpression leadingNumber(QStringLiteral("^\\s*([0-9]+(\\.[0-9]+)?)"));
     const QRegularExpressionMatch match = leadingNumber.match(DeviceInfo::instance()->systemVersion());
-    return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+    return match.hasMatch() ? match.captured(1).toDouble() : kCurrentSystemVersion;
 }
 
 int CnHelper::getNavigationBarHeight()

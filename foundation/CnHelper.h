@@ -42,8 +42,16 @@ public:
 
     static int lastestIdx();
     static bool isNetworkReachable();
+    // What a system that does not tell its version counts as (QSysInfo says "unknown", or the text has no
+    // leading number). The version rules only set old systems apart: below 7 the installation's identifier
+    // is the hardware address and the bar is the short one, below 5 images stretch the old way. A machine
+    // that cannot say its version is far more likely new than that old, and taking it for old would send
+    // its hardware address to the service. 12 is the Debian release this build is made for.
+    static constexpr int kCurrentSystemVersion = 12;
+    // The whole-number part of systemVersionNumber().
     static int getDeviceSystemVersion();
-    // The leading number of the system's version text, as "12.1.0" reads 12.1.
+    // The leading number of the system's version text, as "12.1.0" reads 12.1; kCurrentSystemVersion when
+    // the text has none.
     static double systemVersionNumber();
     static int getNavigationBarHeight();
     // 2 when the user's first language is Traditional Chinese, otherwise 1.

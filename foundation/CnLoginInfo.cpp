@@ -108,16 +108,29 @@ void CnLoginInfo::loadSaved()
     m_mobile = defaults->stringForKey(kMobileKey);
     m_password = readSecret(kPasswordKey);
     m_token = readSecret(kTokenKey);
-    setUid(defaults->stringForKey(kUidKey));
-    if (!m_uid.isEmpty())
-        loadProfileValues();
-
     const std::optional<QString> keychainIdx = Keychain::instance()->read(service(), kIdxAccount);
     if (!keychainIdx || keychainIdx->isEmpty())
         m_idx = defaults->objectForKey(kIdxKey);
     else
         m_idx = keychainIdx->toInt();
     m_deviceToken = defaults->stringForKey(kDeviceTokenKey);
+    adoptSession(defaults->stringForKey(kUidKey));
+    if (!m_uid.isEmpty())
+        loadProfileValues();
+}
+
+// A session is a user id with its token. Half of one (a user id whose token the keychain cannot give, or
+// a token whose user id is gone or refused) is dropped whole: a user id without its token looks signed in
+// and the service refuses it as signed in elsewhere, a token alone belongs to nobody.
+void CnLoginInfo::adoptSession(const QString& uid)
+{
+    if (!uid.isEmpty() && !m_token.isEmpty())
+        setUid(uid);
+    if (m_uid.isEmpty() && (!uid.isEmpty() || !m_token.isEmpty())) {
+        qCWarning(lcAccount) << "the saved session is incomplete; starting signed out";
+        m_token = QString();
+        m_idx = 0;
+    }
 }
 
 void CnLoginInfo::loadProfileValues()
@@ -143,9 +156,9 @@ void CnLoginInfo::migrateFromKeychain()
     m_mobile = item(kLegacyMobile);
     m_password = item(kLegacyPassword);
     m_token = item(kLegacyToken);
-    setUid(item(kLegacyUid));
     m_idx = numberFromKeychainText(keychain->read(service(), kIdxAccount));
     m_deviceToken = item(kLegacyDeviceToken);
+    adoptSession(item(kLegacyUid));
     for (const QString& account : { kLegacyMobile, kLegacyPassword, kLegacyToken, kLegacyUid, kLegacyDeviceToken })
         keychain->remove(service(), account);
 
@@ -176,10 +189,12 @@ QString CnLoginInfo::readSecret(const QString& account)
     return value;
 }
 
-void CnLoginInfo::storeSecret(const QString& account, const QString& value)
+bool CnLoginInfo::storeSecret(const QString& account, const QString& value)
 {
-    if (!Keychain::instance()->write(service(), account, value))
-        qCWarning(lcAccount) << "could not keep" << account << "in the keychain";
+    if (Keychain::instance()->write(service(), account, value))
+        return true;
+    qCWarning(lcAccount) << "could not keep" << account << "in the keychain";
+    return false;
 }
 
 void CnLoginInfo::save()
@@ -189,18 +204,37 @@ void CnLoginInfo::save()
         defaults->setObjectForKey(m_mobile, kMobileKey);
     if (!m_password.isEmpty())
         storeSecret(kPasswordKey, m_password);
-    if (!m_token.isEmpty())
-        storeSecret(kTokenKey, m_token);
-    if (!m_uid.isEmpty())
-        defaults->setObjectForKey(m_uid, kUidKey);
-
-    Keychain::instance()->write(service(), kIdxAccount, QString::number(m_idx.toInt()));
+    if (m_token.isEmpty() || storeSecret(kTokenKey, m_token))
+        saveSession();
+    else
+        saveSignedOutSession();
     if (!m_deviceToken.isEmpty())
         defaults->setObjectForKey(m_deviceToken, kDeviceTokenKey);
-    defaults->setObjectForKey(m_idx, kIdxKey);
 
     saveProfile();
     savePerUserFiles();
+}
+
+void CnLoginInfo::saveSession()
+{
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    if (!m_uid.isEmpty())
+        defaults->setObjectForKey(m_uid, kUidKey);
+    Keychain::instance()->write(service(), kIdxAccount, QString::number(m_idx.toInt()));
+    defaults->setObjectForKey(m_idx, kIdxKey);
+}
+
+// Without its token the session cannot be resumed, so nothing is left that would make the next start look
+// signed in; this run keeps its session in memory.
+void CnLoginInfo::saveSignedOutSession()
+{
+    qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    defaults->removeObjectForKey(kUidKey);
+    defaults->setObjectForKey(0, kIdxKey);
+    Keychain* keychain = Keychain::instance();
+    keychain->write(service(), kIdxAccount, QStringLiteral("0"));
+    keychain->remove(service(), kTokenKey);
 }
 
 void CnLoginInfo::saveProfile()

@@ -80,12 +80,15 @@ public:
 
 private:
     void loadSaved();
+    void adoptSession(const QString& uid);
     void migrateFromKeychain();
     void loadProfileValues();
+    void saveSession();
+    void saveSignedOutSession();
     void saveProfile();
     void savePerUserFiles();
     QString readSecret(const QString& account);
-    void storeSecret(const QString& account, const QString& value);
+    bool storeSecret(const QString& account, const QString& value);
 
     QString m_uid;
     QString m_token;

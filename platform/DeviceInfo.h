@@ -11,7 +11,8 @@ class DeviceInfo
 public:
     virtual ~DeviceInfo() = default;
 
-    // The operating system's version text, such as "12" or "22.04".
+    // The operating system's version text, such as "12" or "22.04"; "unknown" where the system does not
+    // tell it.
     virtual QString systemVersion() const;
     // The generic kind of machine, not its exact hardware type.
     virtual QString model() const;

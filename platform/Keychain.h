@@ -7,8 +7,9 @@
 namespace lantu {
 
 // Secret storage by service and account, as the phone's keychain held it. Calls are synchronous;
-// a missing item reads as nothing. Production stores in the desktop's Secret Service (QtKeychainStore);
-// tests install a MemoryKeychain.
+// a missing item reads as nothing, and so does a read that fails (a locked or absent Secret Service);
+// a write or removal that fails returns false. Production stores in the desktop's Secret Service
+// (QtKeychainStore); tests install a MemoryKeychain.
 class Keychain
 {
 public:

@@ -7,7 +7,8 @@
 
 namespace lantu {
 
-// A keychain that lives in memory only; for tests.
+// A keychain that lives in memory only; for tests. It can be made to refuse every call, as a locked or
+// missing Secret Service does: reads give nothing, writes and removals fail and change nothing.
 class MemoryKeychain final : public Keychain
 {
 public:
@@ -16,9 +17,11 @@ public:
     bool remove(const QString& service, const QString& account) override;
 
     int count() const { return static_cast<int>(m_items.size()); }
+    void setRefusing(bool refusing) { m_refusing = refusing; }
 
 private:
     QHash<QPair<QString, QString>, QString> m_items;
+    bool m_refusing = false;
 };
 
 } // namespace lantu

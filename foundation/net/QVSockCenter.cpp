@@ -89,6 +89,13 @@ void QVSockCenter::stop()
     QTcpSocket* socket = detachSocket();
     if (!socket)
         return;
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        // An attempt still under way is dropped outright: disconnectFromHost() would let it finish, open
+        // the connection and only then close it, and an attempt that failed would never signal its end.
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     socket->setReadBufferSize(kClosingReadBufferSize);
     socket->disconnectFromHost();

@@ -48,8 +48,8 @@ public:
     // Opens a connection to the URL's host and port. An earlier connection is closed first, and bytes
     // left over from it are dropped, so nothing of it reaches the new one.
     void start(const QUrl& url);
-    // Closes the connection without telling the delegate; what was already sent still goes out.
-    // The state stays as it was.
+    // Closes the connection without telling the delegate; what was already sent still goes out. An attempt
+    // still connecting is given up at once, so no connection opens later. The state stays as it was.
     void stop();
     // Sends one message (without terminator). Returns whether it was handed to the connection: only
     // while the state is open, and never for a message holding the terminator byte.

@@ -39,11 +39,6 @@ Transition customTransition(Transition::Type type, Transition::Subtype subtype)
 
 } // namespace
 
-QString BaseViewController::barBackgroundName()
-{
-    return QLatin1String(CnHelper::getDeviceSystemVersion() < 7 ? "top_bar.png" : "top_bar64.png");
-}
-
 const QColor& BaseViewController::barTitleShadowColor()
 {
     static const QColor colour(36, 75, 14);
@@ -78,8 +73,8 @@ void BaseViewController::viewDidLoad()
 void BaseViewController::initBaseViews()
 {
     if (NavigationController* navigation = navigationController()) {
-        navigation->navigationBar()->setBackgroundImage(
-            CnHelperViews::resizeSourceWithImageNameWithInsets(barBackgroundName(), Image::edgeInsets(2, 5, 2, 5)));
+        navigation->navigationBar()->setBackgroundImage(CnHelperViews::resizeSourceWithImageNameWithInsets(
+            NavigationBarThemeStyle::barPictureName(), Image::edgeInsets(2, 5, 2, 5)));
     }
     QPalette colours = palette();
     colours.setBrush(QPalette::Window, Image::named(QStringLiteral("background")).patternBrush());

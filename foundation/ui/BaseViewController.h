@@ -109,7 +109,6 @@ private:
 
     static BarButtonLook backLook(const QString& normal = {}, const QString& down = {});
     static BarButtonLook plainLook(const QString& normal = {}, const QString& down = {});
-    static QString barBackgroundName();
     static const QColor& barTitleShadowColor();
     static Label* makeBarTitleLabel();
     static void applyBarButtonTitleStyle(Button* button);

@@ -2,6 +2,7 @@
 
 #include "foundation/CnHelper.h"
 #include "foundation/ui/CnHelperViews.h"
+#include "foundation/ui/NavigationBarThemeStyle.h"
 #include "platform/Localization.h"
 #include "platform/views/BarButtonItem.h"
 #include "platform/views/Button.h"
@@ -75,13 +76,20 @@ void BaseViewController::setBackgrounds(Button* button, const BarButtonLook& loo
         CnHelperViews::resizeSourceWithImageNameWithInsets(down, look.capInsets), Button::State::Highlighted);
 }
 
+// The tip reaches past the button's top right corner. A bar button's view grows to hold it, as its parent
+// would cut it off too.
 void BaseViewController::addTipImage(Button* button, const QString& tip, int tag)
 {
     if (CnHelper::isEmpty(tip))
         return;
-    auto* tipView = new ImageView(Image::named(tip), button);
-    tipView->setGeometry(button->width() - 11, -2, kTipSide, kTipSide);
-    View::setTag(tipView, tag);
+    button->setBadge(Image::named(tip), QRect(button->width() - 11, -2, kTipSide, kTipSide));
+    ImageView* badge = button->badge();
+    if (!badge)
+        return;
+    View::setTag(badge, tag);
+    QWidget* holder = button->parentWidget();
+    const QRect reach = badge->geometry();
+    holder->resize(holder->size().expandedTo(QSize(reach.right() + 1, reach.bottom() + 1)));
 }
 
 QWidget* BaseViewController::makeBarButton(qreal width, const BarButtonLook& look, Action action, Button** button)
@@ -162,7 +170,6 @@ void BaseViewController::setRightButtonItemImg_normalImg_downImg_contentImg_tipT
         width += qMax(titleWidth(title) + 8, kMinimumWidth);
     Button* button = nullptr;
     QWidget* container = makeBarButton(width, plainLook(normal, down), std::move(action), &button);
-    container->move(kBarWidth - container->width(), 0);
     if (!contentImage.isNull())
         button->setImage(contentImage, Button::State::Normal);
     if (!title.isNull()) {
@@ -178,6 +185,7 @@ void BaseViewController::setRightButtonItemImg_normalImg_downImg_contentImg_tipT
     }
     View::setTag(button, kRightButtonTag);
     addTipImage(button, tip, 0);
+    container->move(kBarWidth - container->width(), 0);
     navigationItem()->setRightBarButtonItem(new BarButtonItem(container));
 }
 
@@ -209,8 +217,8 @@ void BaseViewController::addHeadView(QWidget* superview)
     m_viewHead->setPalette(colours);
     m_viewHead->setAutoFillBackground(true);
     auto* backgroundView = new ImageView(m_viewHead);
-    backgroundView->setImage(
-        CnHelperViews::resizeSourceWithImageNameWithInsets(barBackgroundName(), Image::edgeInsets(2, 5, 2, 5)));
+    backgroundView->setImage(CnHelperViews::resizeSourceWithImageNameWithInsets(
+        NavigationBarThemeStyle::barPictureName(), Image::edgeInsets(2, 5, 2, 5)));
     backgroundView->setGeometry(0, 0, int(m_framerect.width()), height);
     m_viewHead->show();
 }

@@ -4,7 +4,10 @@
 #include "foundation/ui/CnHelperViews.h"
 #include "platform/views/Font.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QtMath>
 
 namespace lantu {
@@ -13,6 +16,9 @@ namespace {
 
 const QString kDefaultBackground = QStringLiteral("input_box.png");
 constexpr qreal kBackgroundCap = 10;
+// QLineEdit keeps this much more on each side of its text, inside its contents and text margins
+// (QLineEditPrivate::horizontalMargin, which it does not expose).
+constexpr int kLineEditInnerMargin = 2;
 
 } // namespace
 
@@ -41,7 +47,6 @@ CnTextField::CnTextField(
     setUp(CnHelper::isEmpty(bgImg) ? kDefaultBackground : bgImg);
 }
 
-// The line edit lays its text out in its contents less the text margins, so the margins carry the text rect.
 void CnTextField::setUp(const QString& backgroundName)
 {
     setFrame(false);
@@ -50,7 +55,7 @@ void CnTextField::setUp(const QString& backgroundName)
     colours.setColor(QPalette::Base, Qt::transparent);
     colours.setColor(QPalette::Text, Qt::black);
     setPalette(colours);
-    setTextMargins(qRound(m_dleft), qRound(m_dtop), qRound(m_dright), qRound(m_dbuttom));
+    applyTextRect();
     setBackground(CnHelperViews::resizeSourceWithImageNameWithInsets(
         backgroundName, Image::edgeInsets(kBackgroundCap, kBackgroundCap, kBackgroundCap, kBackgroundCap)));
 }
@@ -71,10 +76,39 @@ QRectF CnTextField::editingRectForBounds(const QRectF& bounds) const
     return textRectForBounds(bounds);
 }
 
+// The line edit lays its text out in the style's contents rectangle less the text margins, and keeps its own
+// inner margin on the left and right besides; the text margins take back both, so the text, the placeholder
+// and the cursor keep to textRectForBounds() whatever the style.
+void CnTextField::applyTextRect()
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const QRect bounds = rect();
+    const QMargins styleInsets(contents.left() - bounds.left(), contents.top() - bounds.top(),
+        bounds.right() - contents.right(), bounds.bottom() - contents.bottom());
+    const QMargins inner(kLineEditInnerMargin, 0, kLineEditInnerMargin, 0);
+    const QMargins wanted(qRound(m_dleft), qRound(m_dtop), qRound(m_dright), qRound(m_dbuttom));
+    setTextMargins(wanted - styleInsets - inner);
+}
+
 void CnTextField::setBackground(const Image& background)
 {
     m_background = background;
     update();
+}
+
+void CnTextField::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    applyTextRect();
+}
+
+void CnTextField::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::StyleChange)
+        applyTextRect();
 }
 
 void CnTextField::paintEvent(QPaintEvent* event)

@@ -33,9 +33,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setUp(const QString& backgroundName);
+    void applyTextRect();
 
     qreal m_dtop = kDefaultTopBottomMargin;
     qreal m_dbuttom = kDefaultTopBottomMargin;

@@ -1,8 +1,10 @@
 #include "platform/views/Button.h"
 
 #include "platform/views/Font.h"
+#include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace lantu {
@@ -19,6 +21,11 @@ Button::Button(QWidget* parent)
     connect(this, &QAbstractButton::pressed, this, &Button::refresh);
     connect(this, &QAbstractButton::released, this, &Button::refresh);
     refresh();
+}
+
+Button::~Button()
+{
+    delete m_badge.data();
 }
 
 void Button::setBackgroundImage(const Image& image, State state)
@@ -86,6 +93,62 @@ void Button::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
     refresh();
+}
+
+void Button::setBadge(const Image& image, const QRect& frame)
+{
+    if (image.isNull()) {
+        delete m_badge.data();
+        return;
+    }
+    if (!m_badge) {
+        m_badge = new ImageView;
+        m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_badge->setImage(image);
+    m_badgeFrame = frame;
+    placeBadge();
+}
+
+ImageView* Button::badge() const
+{
+    return m_badge;
+}
+
+bool Button::event(QEvent* event)
+{
+    const bool handled = QAbstractButton::event(event);
+    switch (event->type()) {
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::ParentChange:
+    case QEvent::ZOrderChange:
+        placeBadge();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void Button::moveEvent(QMoveEvent* event)
+{
+    QAbstractButton::moveEvent(event);
+    placeBadge();
+}
+
+// A badge without a parent would be a window of its own, so it waits hidden until the button has one.
+void Button::placeBadge()
+{
+    if (!m_badge)
+        return;
+    QWidget* parent = parentWidget();
+    if (m_badge->parentWidget() != parent)
+        m_badge->setParent(parent);
+    m_badge->setGeometry(m_badgeFrame.translated(pos()));
+    m_badge->setVisible(parent && !isHidden());
+    if (parent)
+        m_badge->raise();
 }
 
 // Lays out the image and the title as one centred row and shows the current state's title.

@@ -6,14 +6,22 @@
 #include <QColor>
 #include <QMap>
 #include <QMarginsF>
+#include <QPointer>
+#include <QRect>
 
 namespace lantu {
 
+class ImageView;
 class Label;
 
 // A tappable view with a background image, an image and a title per state; what a state leaves unset
 // falls back to the normal state. The image and the title sit side by side, centred; the title edge
 // insets move the title inside that area. clicked() is the touch-up-inside event.
+//
+// A badge (a small picture such as a tip over a corner) may reach past the button's edges, which a child
+// widget cannot: Qt cuts every child off at its parent's rectangle. So the badge is a sibling stacked above
+// the button in the button's parent, kept in step with the button's place, visibility and parent, and
+// deleted with the button. Taps on it reach the button.
 class Button : public QAbstractButton
 {
     Q_OBJECT
@@ -21,6 +29,7 @@ public:
     enum class State { Normal, Highlighted };
 
     explicit Button(QWidget* parent = nullptr);
+    ~Button() override;
 
     void setBackgroundImage(const Image& image, State state);
     Image backgroundImage(State state) const { return m_backgrounds.value(state); }
@@ -40,9 +49,15 @@ public:
     State currentState() const;
     QString currentTitle() const { return title(currentState()); }
 
+    // Shows the picture at `frame`, in the button's coordinates; a null picture takes the badge away.
+    void setBadge(const Image& image, const QRect& frame);
+    ImageView* badge() const;
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     template <typename T> T forState(const QMap<State, T>& values, State state) const
@@ -51,6 +66,7 @@ private:
     }
     void refresh();
     Image currentImage() const;
+    void placeBadge();
 
     QMap<State, Image> m_backgrounds;
     QMap<State, Image> m_images;
@@ -59,6 +75,8 @@ private:
     QMap<State, QColor> m_titleShadowColors;
     QMarginsF m_titleInsets;
     Label* m_titleLabel;
+    QPointer<ImageView> m_badge;
+    QRect m_badgeFrame;
 };
 
 } // namespace lantu

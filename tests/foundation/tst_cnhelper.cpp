@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <limits>
+
 using namespace lantu;
 
 class TestCnHelper : public QObject
@@ -146,26 +148,39 @@ private Q_SLOTS:
     void systemValues_data()
     {
         QTest::addColumn<QString>("version");
-        QTest::addColumn<QString>("language");
         QTest::addColumn<int>("major");
+        QTest::addColumn<double>("number");
         QTest::addColumn<int>("barHeight");
+        QTest::addColumn<bool>("usesMacAddress");
+        QTest::addColumn<QString>("language");
         QTest::addColumn<int>("languageCode");
-        QTest::newRow("old system, traditional") << "6.1.3" << "zh-Hant" << 6 << 44 << 2;
-        QTest::newRow("new system, simplified") << "7.0" << "zh-Hans" << 7 << 64 << 1;
-        QTest::newRow("region tag") << "12" << "zh-Hant-TW" << 12 << 64 << 2;
-        QTest::newRow("english") << "17.2.1" << "en" << 17 << 64 << 1;
+        const int current = CnHelper::kCurrentSystemVersion;
+        QTest::newRow("old system, traditional") << "6.1.3" << 6 << 6.1 << 44 << true << "zh-Hant" << 2;
+        QTest::newRow("new system, simplified") << "7.0" << 7 << 7.0 << 64 << false << "zh-Hans" << 1;
+        QTest::newRow("region tag") << "12" << 12 << 12.0 << 64 << false << "zh-Hant-TW" << 2;
+        QTest::newRow("english") << "17.2.1" << 17 << 17.2 << 64 << false << "en" << 1;
+        QTest::newRow("words after the number") << "6 (old)" << 6 << 6.0 << 44 << true << "zh-Hans" << 1;
+        QTest::newRow("unknown") << "unknown" << current << double(current) << 64 << false << "zh-Hans" << 1;
+        QTest::newRow("empty") << "" << current << double(current) << 64 << false << "zh-Hans" << 1;
+        QTest::newRow("no leading number") << "v6.1" << current << double(current) << 64 << false << "zh-Hans" << 1;
+        QTest::newRow("garbage") << "\x01?#" << current << double(current) << 64 << false << "zh-Hans" << 1;
+        QTest::newRow("too large for a whole number")
+            << "99999999999" << std::numeric_limits<int>::max() << 99999999999.0 << 64 << false << "zh-Hans" << 1;
     }
 
     void systemValues()
     {
         QFETCH(QString, version);
         QFETCH(QString, language);
+        QFETCH(bool, usesMacAddress);
         TestEnvironment env;
         env.device().m_systemVersion = version;
         env.device().m_languages = { language, "en" };
         QTEST(CnHelper::getDeviceSystemVersion(), "major");
+        QTEST(CnHelper::systemVersionNumber(), "number");
         QTEST(CnHelper::getNavigationBarHeight(), "barHeight");
         QTEST(CnHelper::getSystemLanguage(), "languageCode");
+        QCOMPARE(CnHelper::getUserUUID() == env.device().m_macAddress, usesMacAddress);
     }
 
     void lastestIdxReadsTheStoredIndex()

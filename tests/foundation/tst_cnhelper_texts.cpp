@@ -244,6 +244,9 @@ private Q_SLOTS:
         m_env->device().m_systemVersion = QStringLiteral("4.3.5");
         const Image old = CnHelperViews::resizeSourceWithImageWithInsets(source, Image::edgeInsets(2.7, 15.9, 3, 8));
         QCOMPARE(old.capInsets(), Image::edgeInsets(2, 15, 30 - 2 - 1, 50 - 15 - 1));
+
+        m_env->device().m_systemVersion = QStringLiteral("unknown");
+        QCOMPARE(CnHelperViews::resizeSourceWithImageWithInsets(source, insets).capInsets(), insets);
     }
 
     void namedImagesOfTheApp()

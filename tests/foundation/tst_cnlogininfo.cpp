@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace lantu;
@@ -25,6 +26,25 @@ void signIn(CnLoginInfo& info, const QString& uid)
     info.setCredit(qint64(30));
     info.setTaxiCount(qint64(4));
     info.save();
+}
+
+// What would make the app take itself for signed in, or hand a session's values to the service.
+QStringList sessionLeftovers(CnLoginInfo& info)
+{
+    QStringList left;
+    if (info.isSignedIn())
+        left << "user id";
+    if (!info.token().isEmpty())
+        left << "token";
+    if (info.idxValue() != 0)
+        left << "account index";
+    if (info.settingInfo())
+        left << "settings";
+    if (info.personInfo())
+        left << "passenger record";
+    if (!info.title().isNull())
+        left << "profile values";
+    return left;
 }
 
 QByteArray preferencesText(TestEnvironment& env)
@@ -196,6 +216,77 @@ private Q_SLOTS:
         QCOMPARE(next.credit(), QVariant(qint64(30)));
         QCOMPARE(next.taxiCount(), QVariant(qint64(4)));
         QCOMPARE(next.personInfo()->value("name"), QVariant("Li"));
+    }
+
+    void saveThatCannotKeepTheTokenSignsOutTheNextStart_data()
+    {
+        QTest::addColumn<bool>("earlierSession");
+        QTest::newRow("first sign-in") << false;
+        QTest::newRow("sign-in over an earlier session") << true;
+    }
+
+    void saveThatCannotKeepTheTokenSignsOutTheNextStart()
+    {
+        QFETCH(bool, earlierSession);
+        TestEnvironment env;
+        env.loginInfo().load();
+        if (earlierSession)
+            signIn(env.loginInfo(), "1001");
+        env.keychain().setRefusing(true);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("qelt_token"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("next start is signed out"));
+        signIn(env.loginInfo(), "1002");
+        QCOMPARE(env.loginInfo().token(), QString("tok+&#1002"));
+
+        // Whether the keychain answers again or not, an earlier session's token must not pair with anything.
+        for (const bool refusing : { true, false }) {
+            env.keychain().setRefusing(refusing);
+            env.restart();
+            env.loginInfo().load();
+            QCOMPARE(sessionLeftovers(env.loginInfo()), QStringList());
+            QVERIFY(!env.defaults().contains("qelt_uid"));
+            QCOMPARE(env.defaults().objectForKey("qelt_idx").toInt(), 0);
+        }
+    }
+
+    void unreadableKeychainStartsSignedOut()
+    {
+        TestEnvironment env;
+        env.loginInfo().load();
+        signIn(env.loginInfo(), "1001");
+        env.keychain().setRefusing(true);
+        env.restart();
+        env.loginInfo().load();
+        QCOMPARE(sessionLeftovers(env.loginInfo()), QStringList());
+
+        // Nothing stored was dropped: once the keychain answers, the session is back.
+        env.keychain().setRefusing(false);
+        env.restart();
+        env.loginInfo().load();
+        QCOMPARE(env.loginInfo().uid(), QString("1001"));
+        QCOMPARE(env.loginInfo().token(), QString("tok+&#1001"));
+        QCOMPARE(env.loginInfo().idx().toInt(), 12);
+    }
+
+    void tokenLeftInPreferencesWaitsForTheKeychain()
+    {
+        TestEnvironment env;
+        env.loginInfo().load();
+        env.defaults().setObjectForKey("old-token", "qelt_token");
+        env.defaults().setObjectForKey("1001", "qelt_uid");
+        env.keychain().setRefusing(true);
+        env.restart();
+        env.loginInfo().load();
+        QCOMPARE(env.loginInfo().uid(), QString("1001"));
+        QCOMPARE(env.loginInfo().token(), QString("old-token"));
+        QVERIFY(env.defaults().contains("qelt_token"));
+
+        env.keychain().setRefusing(false);
+        env.restart();
+        env.loginInfo().load();
+        QCOMPARE(env.loginInfo().token(), QString("old-token"));
+        QVERIFY(!env.defaults().contains("qelt_token"));
+        QCOMPARE(env.keychain().read(kService, "qelt_token"), std::optional<QString>("old-token"));
     }
 
     void unsafeUserIdIsRefused_data()

@@ -1,7 +1,9 @@
 #include "platform/AppSettings.h"
 #include "platform/NotificationCenter.h"
 #include "tests/net/SockCenterFixture.h"
+#include "tests/net/UnansweredListener.h"
 
+#include <QPointer>
 #include <QTcpServer>
 #include <QTest>
 
@@ -10,6 +12,22 @@
 using namespace lantu;
 
 using L = QList<QByteArray>;
+
+namespace {
+
+// A port that was free a moment ago and has nobody listening now.
+QUrl portNobodyListensOn()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return {};
+    QUrl url;
+    url.setHost("127.0.0.1");
+    url.setPort(probe.serverPort());
+    return url;
+}
+
+} // namespace
 
 class TestQVSockCenter : public QObject
 {
@@ -177,11 +195,8 @@ private Q_SLOTS:
         SockCenterFixture f;
         QUrl url;
         if (how == "refused") {
-            // A port that was free a moment ago and has nobody listening now.
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            url.setHost("127.0.0.1");
-            url.setPort(probe.serverPort());
+            url = portNobodyListensOn();
+            QVERIFY(url.isValid());
         } else if (how == "no host") {
             url.setPort(4199);
         } else {
@@ -257,6 +272,76 @@ private Q_SLOTS:
         QVERIFY(f.waitFor([&] { return !f.delegate.messages.isEmpty(); }));
         QCOMPARE(f.delegate.messages, L { "new" });
         QCOMPARE(f.delegate.errorCount, 0);
+    }
+
+    void stopWhileConnectingEndsTheAttempt_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::newRow("peer slow to answer") << "unanswered";
+        QTest::newRow("peer answers at once") << "server";
+        QTest::newRow("nobody listens") << "refused";
+    }
+
+    void stopWhileConnectingEndsTheAttempt()
+    {
+        QFETCH(QString, peer);
+
+        SockCenterFixture f;
+        UnansweredListener unanswered;
+        QUrl url;
+        if (peer == "unanswered") {
+            QVERIFY(unanswered.listen());
+            url = unanswered.url();
+        } else if (peer == "server") {
+            QVERIFY(f.server.listen());
+            url = f.server.url();
+        } else {
+            url = portNobodyListensOn();
+            QVERIFY(url.isValid());
+        }
+        f.sockCenter.start(url);
+        const QPointer<QTcpSocket> attempt = f.sockCenter.findChild<QTcpSocket*>();
+        QVERIFY(attempt);
+        QCOMPARE(attempt->state(), QAbstractSocket::ConnectingState);
+        bool opened = false;
+        QObject::connect(attempt, &QAbstractSocket::stateChanged,
+            [&](QAbstractSocket::SocketState state) { opened |= state == QAbstractSocket::ConnectedState; });
+
+        f.sockCenter.stop();
+        QCOMPARE(attempt->state(), QAbstractSocket::UnconnectedState);
+        if (peer == "unanswered")
+            QCOMPARE(unanswered.pendingAttempts(), 0);
+        QTRY_VERIFY(attempt.isNull());
+        QVERIFY(!opened);
+        QCOMPARE(f.log, QStringList { "state 2" });
+        QCOMPARE(f.sockCenter.state(), QVSockCenter::StateConnecting);
+    }
+
+    void restartWhileConnectingLeavesOneSocket_data()
+    {
+        QTest::addColumn<bool>("stopFirst");
+        QTest::newRow("stop, then start") << true;
+        QTest::newRow("start again") << false;
+    }
+
+    void restartWhileConnectingLeavesOneSocket()
+    {
+        QFETCH(bool, stopFirst);
+
+        SockCenterFixture f;
+        // The first attempt waits at a port that leaves it pending: one to the push server itself would be
+        // queued there by the system before the restart, whatever the socket did after.
+        UnansweredListener unanswered;
+        QVERIFY(unanswered.listen());
+        f.sockCenter.start(unanswered.url());
+        QCOMPARE(unanswered.pendingAttempts(), 1);
+        if (stopFirst)
+            f.sockCenter.stop();
+        QVERIFY(f.open());
+        QCOMPARE(unanswered.pendingAttempts(), 0);
+        QTRY_COMPARE(f.sockCenter.findChildren<QTcpSocket*>().size(), 1);
+        QCOMPARE(f.server.connectionCount(), 1);
+        QCOMPARE(f.log.count("connected"), 1);
     }
 
     void endlessFrameTripsTheBound()

@@ -1,12 +1,15 @@
 #include "platform/ManualScheduler.h"
 #include "platform/Scheduler.h"
 #include "platform/views/Animation.h"
+#include "platform/views/Button.h"
 #include "platform/views/Image.h"
+#include "platform/views/ImageView.h"
 #include "platform/views/Layer.h"
 #include "platform/views/ProgressHud.h"
 #include "platform/views/View.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -153,6 +156,51 @@ private Q_SLOTS:
         QCOMPARE(View::alpha(child), 0.25);
         View::setAlpha(child, 1.0);
         QVERIFY(!child->graphicsEffect());
+    }
+
+    void buttonBadgeKeepsInStepWithItsButton()
+    {
+        QWidget parent;
+        parent.resize(200, 100);
+        auto* button = new Button(&parent);
+        button->setGeometry(20, 30, 50, 30);
+        int clicks = 0;
+        QObject::connect(button, &Button::clicked, [&clicks] { ++clicks; });
+        QImage dot(15, 15, QImage::Format_ARGB32_Premultiplied);
+        dot.fill(Qt::red);
+        button->setBadge(Image(dot), QRect(39, -2, 15, 15));
+        const QPointer<ImageView> badge = button->badge();
+        QVERIFY(badge);
+        QCOMPARE(badge->parentWidget(), &parent);
+        QCOMPARE(badge->geometry(), QRect(59, 28, 15, 15));
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QVERIFY(badge->isVisible());
+        // Siblings stack in the order of their parent's children.
+        const auto badgeOnTop = [&] { return parent.children().indexOf(badge) > parent.children().indexOf(button); };
+        QVERIFY(badgeOnTop());
+
+        // Over the button, a tap on the badge is the button's.
+        QTest::mouseClick(parent.windowHandle(), Qt::LeftButton, {}, QPoint(62, 35));
+        QCOMPARE(clicks, 1);
+
+        button->move(100, 50);
+        QCOMPARE(badge->geometry(), QRect(139, 48, 15, 15));
+        button->hide();
+        QVERIFY(!badge->isVisible());
+        button->show();
+        QVERIFY(badge->isVisible());
+        auto* cover = new QWidget(&parent);
+        cover->show();
+        button->raise();
+        QVERIFY(badgeOnTop());
+
+        QWidget other;
+        button->setParent(&other);
+        QCOMPARE(badge->parentWidget(), &other);
+        QCOMPARE(badge->isHidden(), button->isHidden());
+        delete button;
+        QVERIFY(!badge);
     }
 };
 

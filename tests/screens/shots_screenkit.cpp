@@ -82,6 +82,32 @@ const ScreenShot headView("base_screen_head_view", [](TestEnvironment&) -> std::
     return window;
 });
 
+// Tip badges reach past their buttons' top right corners and show whole.
+const ScreenShot barTips("base_screen_tip_badges", [](TestEnvironment&) -> std::unique_ptr<QWidget> {
+    const QString tip = QStringLiteral("gallery_tip.png");
+    auto* screen = new BaseViewController;
+    screen->setTitleText(Localization::text("消息"));
+    screen->setBackButtonItemImg_normalImg_downImg_tip(Localization::text("返回"), {}, {}, tip);
+    screen->setRightButtonItemImg_normalImg_downImg_contentImg_tipTitle_colorTitle_fontShadow_colorAction(
+        Localization::text("分享"), {}, {}, {}, tip, QColor(), std::nullopt, QColor(), {});
+    return windowWithPushed(screen);
+});
+
+const ScreenShot headTips("base_screen_head_view_tip_badges", [](TestEnvironment&) -> std::unique_ptr<QWidget> {
+    const QString tip = QStringLiteral("gallery_tip.png");
+    auto window = std::make_unique<Window>();
+    auto* home = new BaseViewController;
+    auto* navigation = new NavigationController(home);
+    navigation->setNavigationBarHiddenAnimated(true, false);
+    window->setRootViewController(navigation);
+    home->setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
+        Localization::text("菜单"), {}, {}, {}, tip, nullptr, {});
+    home->setRightButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
+        Localization::text("附近的车"), {}, {}, {}, tip, nullptr, {});
+    window->makeKeyAndVisible();
+    return window;
+});
+
 // Half-way through the custom push from a screen without bar: the new screen moves in over the old one.
 const ScreenShot customPush("transition_custom_push", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
     auto window = std::make_unique<Window>();

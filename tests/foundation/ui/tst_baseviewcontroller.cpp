@@ -18,6 +18,7 @@
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QPainter>
 #include <QTest>
 
 using namespace lantu;
@@ -72,6 +73,35 @@ Button* buttonIn(QWidget* container)
     return container ? container->findChild<Button*>() : nullptr;
 }
 
+// The view that shows the named picture somewhere inside the widget, or nothing.
+ImageView* viewShowing(QWidget* widget, const QString& picture)
+{
+    const QImage bitmap = Image::named(picture).bitmap();
+    for (ImageView* view : widget->findChildren<ImageView*>()) {
+        if (view->image().bitmap() == bitmap)
+            return view;
+    }
+    return nullptr;
+}
+
+QImage stretched(const Image& picture, const QSize& size)
+{
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(), size), picture.bitmap());
+    return canvas;
+}
+
+QImage rendered(QWidget* widget)
+{
+    QImage canvas(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    widget->render(&canvas, {}, {}, QWidget::DrawChildren);
+    return canvas;
+}
+
 } // namespace
 
 class TestBaseViewController : public QObject
@@ -106,6 +136,30 @@ private Q_SLOTS:
         m_navigation.reset();
         deleteLaterNow();
         m_env.reset();
+    }
+
+    void barPictureFollowsTheSystemVersion_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("system 7 and later") << QStringLiteral("12.1.0") << QStringLiteral("top_bar64.png");
+        QTest::newRow("before system 7") << QStringLiteral("6.1.3") << QStringLiteral("top_bar.png");
+    }
+
+    // Every place that sets a bar background: the screen's navigation bar, its head view and the default
+    // that every other bar falls back on.
+    void barPictureFollowsTheSystemVersion()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, picture);
+        m_env->device().m_systemVersion = version;
+        Screen* screen = pushed();
+        const Image expected = Image::named(picture);
+        QCOMPARE(m_navigation->navigationBar()->backgroundImage().bitmap(), expected.bitmap());
+        screen->addHeadView(nullptr);
+        QVERIFY(viewShowing(screen->viewHead(), picture));
+        NavigationBar plain;
+        QCOMPARE(rendered(&plain), stretched(expected, plain.size()));
     }
 
     void setUpGivesTheBarItsBackgroundAndTakesTheApplicationFrame()
@@ -365,9 +419,60 @@ private Q_SLOTS:
         QCOMPARE(button->titleColor(Button::State::Normal), QColor(Qt::yellow));
         QVERIFY(!button->titleShadowColor(Button::State::Normal).isValid());
         QCOMPARE(button->image(Button::State::Normal).size(), QSizeF(20, 20));
-        auto* tip = button->findChild<ImageView*>();
+        ImageView* tip = button->badge();
         QVERIFY(tip);
-        QCOMPARE(tip->geometry(), QRect(button->width() - 11, -2, 15, 15));
+        QCOMPARE(tip->geometry(), QRect(button->x() + button->width() - 11, button->y() - 2, 15, 15));
+    }
+
+    void tipBadgesShowWhole_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("back button") << "back";
+        QTest::newRow("right image button") << "right";
+        QTest::newRow("head view, left") << "head left";
+        QTest::newRow("head view, right") << "head right";
+    }
+
+    void tipBadgesShowWhole()
+    {
+        QFETCH(QString, place);
+        const QString tip = QStringLiteral("test_tip.png");
+        Screen* screen = pushed();
+        Button* button = nullptr;
+        if (place == "back") {
+            screen->setBackButtonItemImg_normalImg_downImg_tip(QStringLiteral("返回"), {}, {}, tip);
+            button = buttonIn(leftView(screen));
+        } else if (place == "right") {
+            screen->setRightButtonItemImg_normalImg_downImg_contentImg_tipTitle_colorTitle_fontShadow_colorAction(
+                QString(), {}, {}, QStringLiteral("test_content.png"), tip, QColor(), std::nullopt, QColor(), {});
+            button = buttonIn(rightView(screen));
+        } else {
+            m_navigation->setNavigationBarHiddenAnimated(true, false);
+            const QString title = QStringLiteral("附近");
+            if (place == "head left") {
+                screen->setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
+                    title, {}, {}, {}, tip, nullptr, {});
+                button = screen->btnLeft();
+            } else {
+                screen->setRightButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
+                    title, {}, {}, {}, tip, nullptr, {});
+                button = screen->btnRight();
+            }
+        }
+        m_navigation->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_navigation.get()));
+
+        QWidget* top = m_navigation.get();
+        ImageView* badge = viewShowing(top, tip);
+        QVERIFY(badge);
+        QVERIFY(badge->isVisible());
+        const QRect expected(button->mapTo(top, QPoint(button->width() - 11, -2)), QSize(15, 15));
+        QCOMPARE(QRect(badge->mapTo(top, QPoint()), badge->size()), expected);
+        QCOMPARE(badge->visibleRegion(), QRegion(badge->rect()));
+        // The red disc shows above the button's top edge and beyond its right edge too.
+        const QImage shown = top->grab().toImage();
+        QCOMPARE(shown.pixelColor(expected.topLeft() + QPoint(7, 1)), QColor(Qt::red));
+        QCOMPARE(shown.pixelColor(expected.topLeft() + QPoint(13, 7)), QColor(Qt::red));
     }
 
     void barButtonsCallTheirActions()
@@ -409,6 +514,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("height");
         QTest::newRow("system 7 and later") << QStringLiteral("12.1.0") << 64;
         QTest::newRow("before system 7") << QStringLiteral("6.1.3") << 44;
+        QTest::newRow("system that does not tell its version") << QStringLiteral("unknown") << 64;
+        QTest::newRow("no version text") << QString() << 64;
     }
 
     void headView()
@@ -431,11 +538,11 @@ private Q_SLOTS:
         screen->setRightButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
             QStringLiteral("附近"), {}, {}, {}, QStringLiteral("test_tip.png"), nullptr, {});
         QCOMPARE(screen->btnRight()->geometry(), QRect(320 - 50 - 10, height - 36, 50, 30));
-        QVERIFY(View::viewWithTag(screen->btnRight(), 5001));
+        QCOMPARE(View::viewWithTag(screen->viewHead(), 5001), screen->btnRight()->badge());
         screen->setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
             QString(), {}, {}, QStringLiteral("test_content.png"), QStringLiteral("test_tip.png"), nullptr, {});
         QCOMPARE(screen->btnLeft()->geometry(), QRect(10, height - 36, 40, 30));
-        QVERIFY(View::viewWithTag(screen->btnLeft(), 5000));
+        QCOMPARE(View::viewWithTag(screen->viewHead(), 5000), screen->btnLeft()->badge());
 
         screen->setTitleImageCustomSuperView(QStringLiteral("test_content.png"), nullptr);
         QCOMPARE(screen->imgvBg()->geometry(), QRect(150, 12 + height - 44, 20, 20));

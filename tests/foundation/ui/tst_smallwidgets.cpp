@@ -114,6 +114,22 @@ QImage rendered(QWidget* widget)
     return image;
 }
 
+// The first column where the field's picture with the text differs from its picture without, or -1.
+int firstTextColumn(CnTextField& field, const QString& text)
+{
+    field.clear();
+    const QImage empty = rendered(&field);
+    field.setText(text);
+    const QImage written = rendered(&field);
+    for (int x = 0; x < empty.width(); ++x) {
+        for (int y = 0; y < empty.height(); ++y) {
+            if (empty.pixel(x, y) != written.pixel(x, y))
+                return x;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestSmallWidgets : public QObject
@@ -141,6 +157,8 @@ private Q_SLOTS:
         QTest::newRow("offset bounds") << QRectF(10, 20, 200, 40) << QList<qreal>() << QRectF(16, 25, 188, 30);
         QTest::newRow("own margins") << QRectF(0, 0, 200, 40) << QList<qreal> { 30, 10, 2, 4 }
                                      << QRectF(30, 2, 160, 34);
+        QTest::newRow("margins thinner than the line edit's own")
+            << QRectF(0, 0, 200, 40) << QList<qreal> { 1, 1, 1, 1 } << QRectF(1, 1, 198, 38);
     }
 
     void textFieldKeepsItsTextInsideTheMargins()
@@ -155,8 +173,13 @@ private Q_SLOTS:
         QCOMPARE(field->textRectForBounds(bounds), expected);
         QCOMPARE(field->placeholderRectForBounds(bounds), expected);
         QCOMPARE(field->editingRectForBounds(bounds), expected);
-        const QRectF ownText = field->textRectForBounds(QRectF(field->rect()));
-        QCOMPARE(QRectF(QRect(field->rect()).marginsRemoved(field->textMargins())), ownText);
+        // The first glyph's ink starts at the text rectangle's left plus the glyph's own left bearing.
+        const QString text = QStringLiteral("Hello");
+        const qreal inkLeft = field->textRectForBounds(QRectF(field->rect())).left()
+            + QFontMetricsF(field->font()).leftBearing(text.front());
+        const int column = firstTextColumn(*field, text);
+        QVERIFY2(
+            qAbs(column - inkLeft) < 1, qPrintable(QStringLiteral("ink from %1, not %2").arg(column).arg(inkLeft)));
     }
 
     void textFieldDrawsTheStretchedInputBox()
@@ -174,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(fromLayout.background().bitmap(), Image::named("input_box").bitmap());
         QCOMPARE(field.background().bitmap(), Image::named("input_box").bitmap());
         QCOMPARE(custom.background().bitmap(), Image::named("web_view_btn_normal").bitmap());
-        QCOMPARE(fromLayout.textMargins(), QMargins(6, 5, 6, 5));
+        QCOMPARE(fromLayout.textMargins(), field.textMargins());
         // The box shows through: the corner is its border, the middle its white face.
         const QImage picture = rendered(&field);
         QVERIFY(qAlpha(picture.pixel(100, 38)) > 0);
