@@ -113,21 +113,12 @@ bool QVSockCenter::sendData(const QByteArray& data)
     return m_socket->write(frame) == frame.size();
 }
 
-QVSockCenter::State QVSockCenter::state() const
-{
-    QMutexLocker lock(&m_stateMutex);
-    return m_state;
-}
-
 void QVSockCenter::setState(State state)
 {
-    {
-        QMutexLocker lock(&m_stateMutex);
-        if (m_state == state)
-            return;
-        m_state = state;
-    }
-    // Posted after the lock is released: an observer may well set the state again.
+    if (m_state == state)
+        return;
+    m_state = state;
+    // Observers may set the state again from here; the new state is already in place.
     NotificationCenter::defaultCenter()->postNotificationName(QString::fromLatin1(kStateChangeNotification), nullptr,
         { { QString::fromLatin1(kStateKey), static_cast<int>(state) } });
 }

@@ -3,7 +3,6 @@
 #include "foundation/net/PushFramer.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QObject>
 #include <QUrl>
 
@@ -55,7 +54,7 @@ public:
     // while the state is open, and never for a message holding the terminator byte.
     bool sendData(const QByteArray& data);
 
-    State state() const;
+    State state() const { return m_state; }
     // Posts the state-change notification when the value changes.
     void setState(State state);
     QVSockCenterDelegate* delegate() const { return m_delegate; }
@@ -79,7 +78,6 @@ private:
     // Moves on whenever the current connection is given up, so work that a call-back made obsolete
     // (it stopped or restarted the socket) is not continued.
     quint64 m_connection = 0;
-    mutable QMutex m_stateMutex;
     State m_state = StateNone;
 };
 
