@@ -32,6 +32,34 @@ class BaseViewController : public ViewController, public CnNetworkEngineDelegate
 public:
     using Action = std::function<void()>;
 
+    // A picture-and-title button of the navigation bar. A null title makes an image-only button; empty
+    // picture names take the default backgrounds; content is a picture beside the title, tip the name of a
+    // badge over the button's corner. An invalid colour or no font means the default.
+    struct RightBarButton
+    {
+        QString title;
+        QString normal;
+        QString down;
+        QString content;
+        QString tip;
+        QColor titleColor;
+        std::optional<QFont> titleFont;
+        QColor shadowColor;
+        Action action;
+    };
+
+    // A button of the head view that stands in for the navigation bar; a null superview means this screen.
+    struct HeadBarButton
+    {
+        QString title;
+        QString normal;
+        QString down;
+        QString content;
+        QString tip;
+        QWidget* superview = nullptr;
+        Action action;
+    };
+
     // How back leaves the screen: the navigation controller's animated pop, or the custom pop.
     static constexpr int kSkipTypePop = 0;
     static constexpr int kSkipTypeCustom = 4;
@@ -64,10 +92,11 @@ public:
         const QString& title, const QString& normal, const QString& down, const QString& tip);
     void setLeftButtomItemAction(const QString& title, Action action);
     void setRightButtomItemAction(const QString& title, Action action);
-    // An invalid colour or no font means the default.
     void setRightButtonItemImg_normalImg_downImg_contentImg_tipTitle_colorTitle_fontShadow_colorAction(
         const QString& title, const QString& normal, const QString& down, const QString& content, const QString& tip,
         const QColor& titleColor, const std::optional<QFont>& titleFont, const QColor& shadowColor, Action action);
+    void setRightButtonItemImg_normalImg_downImg_contentImg_tipTitle_colorTitle_fontShadow_colorAction(
+        const RightBarButton& button);
     void setRightButtomItemTitle(const QString& title);
     void setBackButtonItemNil();
 
@@ -77,9 +106,11 @@ public:
     void setRightButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(const QString& title,
         const QString& normal, const QString& down, const QString& content, const QString& tip, QWidget* superview,
         Action action);
+    void setRightButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(const HeadBarButton& button);
     void setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(const QString& title,
         const QString& normal, const QString& down, const QString& content, const QString& tip, QWidget* superview,
         Action action);
+    void setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(const HeadBarButton& button);
     void setLeftButtonNilCustom();
 
 public Q_SLOTS:
@@ -118,8 +149,7 @@ private:
     QWidget* makeBarButton(qreal width, const BarButtonLook& look, Action action, Button** button);
     QWidget* makeTitledBarButton(const QString& title, Action action, Button** button);
     void installBackButton(const QString& title, const BarButtonLook& look, const QString& tip, Action action);
-    Button* makeHeadButton(const QString& title, const QString& normal, const QString& down, const QString& content,
-        const QString& tip, int tipTag, Action action);
+    Button* makeHeadButton(const HeadBarButton& look, int tipTag);
 
     int m_skipType = kSkipTypePop;
 };

@@ -162,29 +162,46 @@ void BaseViewController::setRightButtonItemImg_normalImg_downImg_contentImg_tipT
     const QString& title, const QString& normal, const QString& down, const QString& content, const QString& tip,
     const QColor& titleColor, const std::optional<QFont>& titleFont, const QColor& shadowColor, Action action)
 {
-    const Image contentImage = CnHelper::isEmpty(content) ? Image() : Image::named(content);
+    setRightButtonItemImg_normalImg_downImg_contentImg_tipTitle_colorTitle_fontShadow_colorAction({
+        .title = title,
+        .normal = normal,
+        .down = down,
+        .content = content,
+        .tip = tip,
+        .titleColor = titleColor,
+        .titleFont = titleFont,
+        .shadowColor = shadowColor,
+        .action = std::move(action),
+    });
+}
+
+void BaseViewController::setRightButtonItemImg_normalImg_downImg_contentImg_tipTitle_colorTitle_fontShadow_colorAction(
+    const RightBarButton& look)
+{
+    const QString& title = look.title;
+    const Image contentImage = CnHelper::isEmpty(look.content) ? Image() : Image::named(look.content);
     qreal width = contentImage.isNull() ? 3 : contentImage.size().width() + 3;
     if (title.isNull())
         width = kImageOnlyWidth;
     else
         width += qMax(titleWidth(title) + 8, kMinimumWidth);
     Button* button = nullptr;
-    QWidget* container = makeBarButton(width, plainLook(normal, down), std::move(action), &button);
+    QWidget* container = makeBarButton(width, plainLook(look.normal, look.down), look.action, &button);
     if (!contentImage.isNull())
         button->setImage(contentImage, Button::State::Normal);
     if (!title.isNull()) {
-        button->titleLabel()->setFont(titleFont.value_or(Font::boldSystemFontOfSize(12)));
-        const QColor colour = titleColor.isValid() ? titleColor : QColor(Qt::white);
+        button->titleLabel()->setFont(look.titleFont.value_or(Font::boldSystemFontOfSize(12)));
+        const QColor colour = look.titleColor.isValid() ? look.titleColor : QColor(Qt::white);
         button->setTitleColor(colour, Button::State::Normal);
         button->setTitleColor(colour, Button::State::Highlighted);
-        if (shadowColor.isValid()) {
-            button->setTitleShadowColor(shadowColor, Button::State::Normal);
+        if (look.shadowColor.isValid()) {
+            button->setTitleShadowColor(look.shadowColor, Button::State::Normal);
             button->titleLabel()->setShadowOffset({ 0, -1 });
         }
         button->setTitle(title, Button::State::Normal);
     }
     View::setTag(button, kRightButtonTag);
-    addTipImage(button, tip, 0);
+    addTipImage(button, look.tip, 0);
     container->move(kBarWidth - container->width(), 0);
     navigationItem()->setRightBarButtonItem(new BarButtonItem(container));
 }
@@ -243,22 +260,21 @@ void BaseViewController::setTitleImageCustomSuperView(const QString& imageName, 
         qCeil(size.height()));
 }
 
-Button* BaseViewController::makeHeadButton(const QString& title, const QString& normal, const QString& down,
-    const QString& content, const QString& tip, int tipTag, Action action)
+Button* BaseViewController::makeHeadButton(const HeadBarButton& look, int tipTag)
 {
     auto* button = new Button(m_viewHead);
-    setBackgrounds(button, plainLook(normal, down));
-    if (!CnHelper::isEmpty(content))
-        button->setImage(Image::named(content), Button::State::Normal);
+    setBackgrounds(button, plainLook(look.normal, look.down));
+    if (!CnHelper::isEmpty(look.content))
+        button->setImage(Image::named(look.content), Button::State::Normal);
     qreal width = kImageOnlyWidth;
-    if (!title.isNull()) {
+    if (!look.title.isNull()) {
         applyBarButtonTitleStyle(button);
-        button->setTitle(title, Button::State::Normal);
-        width = qMax(titleWidth(title) + 8, kMinimumWidth);
+        button->setTitle(look.title, Button::State::Normal);
+        width = qMax(titleWidth(look.title) + 8, kMinimumWidth);
     }
     button->resize(qCeil(width), kButtonHeight);
-    connectAction(button, std::move(action));
-    addTipImage(button, tip, tipTag);
+    connectAction(button, look.action);
+    addTipImage(button, look.tip, tipTag);
     button->show();
     return button;
 }
@@ -267,9 +283,21 @@ void BaseViewController::setRightButtonItemCustomImg_normalImg_downImg_contentIm
     const QString& title, const QString& normal, const QString& down, const QString& content, const QString& tip,
     QWidget* superview, Action action)
 {
-    addHeadView(superview);
+    setRightButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction({ .title = title,
+        .normal = normal,
+        .down = down,
+        .content = content,
+        .tip = tip,
+        .superview = superview,
+        .action = std::move(action) });
+}
+
+void BaseViewController::setRightButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
+    const HeadBarButton& look)
+{
+    addHeadView(look.superview);
     delete m_btnRight.data();
-    m_btnRight = makeHeadButton(title, normal, down, content, tip, kRightTipTag, std::move(action));
+    m_btnRight = makeHeadButton(look, kRightTipTag);
     m_btnRight->move(int(m_framerect.width()) - m_btnRight->width() - 10, CnHelper::getNavigationBarHeight() - 36);
 }
 
@@ -277,9 +305,21 @@ void BaseViewController::setLeftButtonItemCustomImg_normalImg_downImg_contentImg
     const QString& title, const QString& normal, const QString& down, const QString& content, const QString& tip,
     QWidget* superview, Action action)
 {
-    addHeadView(superview);
+    setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction({ .title = title,
+        .normal = normal,
+        .down = down,
+        .content = content,
+        .tip = tip,
+        .superview = superview,
+        .action = std::move(action) });
+}
+
+void BaseViewController::setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
+    const HeadBarButton& look)
+{
+    addHeadView(look.superview);
     delete m_btnLeft.data();
-    m_btnLeft = makeHeadButton(title, normal, down, content, tip, kLeftTipTag, std::move(action));
+    m_btnLeft = makeHeadButton(look, kLeftTipTag);
     m_btnLeft->move(10, CnHelper::getNavigationBarHeight() - 36);
 }
 

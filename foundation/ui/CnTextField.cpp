@@ -37,14 +37,20 @@ CnTextField::CnTextField(const QRect& frame, QWidget* parent)
 
 CnTextField::CnTextField(
     const QRect& frame, const QString& bgImg, qreal dleft, qreal dright, qreal dtop, qreal dbuttom, QWidget* parent)
+    : CnTextField(
+        frame, Look { .bgImg = bgImg, .dleft = dleft, .dright = dright, .dtop = dtop, .dbuttom = dbuttom }, parent)
+{
+}
+
+CnTextField::CnTextField(const QRect& frame, const Look& look, QWidget* parent)
     : QLineEdit(parent)
-    , m_dtop(dtop)
-    , m_dbuttom(dbuttom)
-    , m_dleft(dleft)
-    , m_dright(dright)
+    , m_dtop(look.dtop)
+    , m_dbuttom(look.dbuttom)
+    , m_dleft(look.dleft)
+    , m_dright(look.dright)
 {
     setGeometry(frame);
-    setUp(CnHelper::isEmpty(bgImg) ? kDefaultBackground : bgImg);
+    setUp(CnHelper::isEmpty(look.bgImg) ? kDefaultBackground : look.bgImg);
 }
 
 void CnTextField::setUp(const QString& backgroundName)

@@ -16,6 +16,16 @@ public:
     static constexpr qreal kDefaultTopBottomMargin = 5;
     static constexpr qreal kDefaultLeftRightMargin = 6;
 
+    // The background picture ("input_box.png" when the name is empty) and the text's margins inside it.
+    struct Look
+    {
+        QString bgImg;
+        qreal dleft = kDefaultLeftRightMargin;
+        qreal dright = kDefaultLeftRightMargin;
+        qreal dtop = kDefaultTopBottomMargin;
+        qreal dbuttom = kDefaultTopBottomMargin;
+    };
+
     // A field from a layout: the defaults of a field made in code, placed by its owner.
     explicit CnTextField(QWidget* parent = nullptr);
     // Margins top 5, bottom 5, left 6, right 6 on "input_box".
@@ -23,6 +33,7 @@ public:
     // The given margins on the named background ("input_box.png" when the name is empty).
     CnTextField(const QRect& frame, const QString& bgImg, qreal dleft, qreal dright, qreal dtop, qreal dbuttom,
         QWidget* parent = nullptr);
+    CnTextField(const QRect& frame, const Look& look, QWidget* parent = nullptr);
 
     QRectF textRectForBounds(const QRectF& bounds) const;
     QRectF placeholderRectForBounds(const QRectF& bounds) const;

@@ -45,12 +45,19 @@ QRegion roundedRegion(const QSize& size, qreal radius)
 
 TwinLabelToggle::TwinLabelToggle(const QRect& frame, const QString& leftText, const QString& rightText,
     const QString& imgOff, const QString& imgOn, const QString& imgMid, QWidget* parent)
+    : TwinLabelToggle(frame,
+        Look { .leftText = leftText, .rightText = rightText, .imgOff = imgOff, .imgOn = imgOn, .imgMid = imgMid },
+        parent)
+{
+}
+
+TwinLabelToggle::TwinLabelToggle(const QRect& frame, const Look& look, QWidget* parent)
     : QWidget(parent)
-    , m_textOn(leftText)
-    , m_textOff(rightText)
-    , m_imgOff(orDefault(imgOff, kDefaultImageOff))
-    , m_imgOn(orDefault(imgOn, kDefaultImageOn))
-    , m_imgMid(orDefault(imgMid, kDefaultImageMid))
+    , m_textOn(look.leftText)
+    , m_textOff(look.rightText)
+    , m_imgOff(orDefault(look.imgOff, kDefaultImageOff))
+    , m_imgOn(orDefault(look.imgOn, kDefaultImageOn))
+    , m_imgMid(orDefault(look.imgMid, kDefaultImageMid))
     , m_rectFrame(frame)
 {
     setGeometry(frame);

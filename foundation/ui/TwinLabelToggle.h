@@ -24,10 +24,20 @@ public:
     static constexpr qreal kClippingCornerRadius = 17;
     static constexpr int kLabelWidth = 50;
 
-    // Empty words take the localised "ON" and "OFF"; empty image names the defaults "switchOffPlain.png",
-    // "switchBlueBg.png" and "switchThumb.png".
+    // The words and pictures of the switch. Empty words take the localised "ON" and "OFF"; empty image names
+    // the defaults "switchOffPlain.png", "switchBlueBg.png" and "switchThumb.png".
+    struct Look
+    {
+        QString leftText;
+        QString rightText;
+        QString imgOff;
+        QString imgOn;
+        QString imgMid;
+    };
+
     TwinLabelToggle(const QRect& frame, const QString& leftText, const QString& rightText, const QString& imgOff,
         const QString& imgOn, const QString& imgMid, QWidget* parent = nullptr);
+    TwinLabelToggle(const QRect& frame, const Look& look, QWidget* parent = nullptr);
 
     bool isOn() const { return m_on; }
     void setOn(bool on);

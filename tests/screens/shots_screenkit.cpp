@@ -75,9 +75,9 @@ const ScreenShot headView("base_screen_head_view", [](TestEnvironment&) -> std::
     navigation->setNavigationBarHiddenAnimated(true, false);
     window->setRootViewController(navigation);
     home->setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
-        Localization::text("菜单"), {}, {}, {}, {}, nullptr, {});
+        { .title = Localization::text("菜单") });
     home->setRightButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
-        Localization::text("附近的车"), {}, {}, {}, {}, nullptr, {});
+        { .title = Localization::text("附近的车") });
     window->makeKeyAndVisible();
     return window;
 });
@@ -89,7 +89,7 @@ const ScreenShot barTips("base_screen_tip_badges", [](TestEnvironment&) -> std::
     screen->setTitleText(Localization::text("消息"));
     screen->setBackButtonItemImg_normalImg_downImg_tip(Localization::text("返回"), {}, {}, tip);
     screen->setRightButtonItemImg_normalImg_downImg_contentImg_tipTitle_colorTitle_fontShadow_colorAction(
-        Localization::text("分享"), {}, {}, {}, tip, QColor(), std::nullopt, QColor(), {});
+        { .title = Localization::text("分享"), .tip = tip });
     return windowWithPushed(screen);
 });
 
@@ -101,9 +101,9 @@ const ScreenShot headTips("base_screen_head_view_tip_badges", [](TestEnvironment
     navigation->setNavigationBarHiddenAnimated(true, false);
     window->setRootViewController(navigation);
     home->setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
-        Localization::text("菜单"), {}, {}, {}, tip, nullptr, {});
+        { .title = Localization::text("菜单"), .tip = tip });
     home->setRightButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
-        Localization::text("附近的车"), {}, {}, {}, tip, nullptr, {});
+        { .title = Localization::text("附近的车"), .tip = tip });
     window->makeKeyAndVisible();
     return window;
 });
@@ -116,7 +116,7 @@ const ScreenShot customPush("transition_custom_push", [](TestEnvironment& enviro
     navigation->setNavigationBarHiddenAnimated(true, false);
     window->setRootViewController(navigation);
     home->setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
-        Localization::text("菜单"), {}, {}, {}, {}, nullptr, {});
+        { .title = Localization::text("菜单") });
     window->makeKeyAndVisible();
     home->pushViewControllerCustom(titledScreen("关于岚途"));
     environment.scheduler().advance(BaseViewController::kCustomTransitionMs / 2);

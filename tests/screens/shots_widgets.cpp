@@ -44,7 +44,7 @@ const ScreenShot textFields("widget_text_fields", [](TestEnvironment&) -> std::u
     mobile->setPlaceholderText(Localization::text("请输入手机号码"));
     auto* code = new CnTextField(QRect(20, 85, 160, 40), screen);
     code->setText(QStringLiteral("638215"));
-    auto* address = new CnTextField(QRect(20, 140, 280, 40), QString(), 30, 10, 5, 5, screen);
+    auto* address = new CnTextField(QRect(20, 140, 280, 40), { .dleft = 30, .dright = 10 }, screen);
     address->setText(Localization::text("浙江省杭州市西湖区文三路90号"));
     caption(screen, QRect(20, 185, 280, 20), Localization::text("左边距 30"));
     for (QWidget* field :
@@ -81,13 +81,13 @@ const ScreenShot twinToggles("widget_twin_label_toggle", [](TestEnvironment& env
     auto window = windowWithScreen("发布打车", &screen);
     const QString on = Localization::text("愿拼车 ");
     const QString off = Localization::text(" 不拼车");
-    auto* carpoolOff = new TwinLabelToggle(QRect(20, 30, 79, 28), on, off, {}, {}, {}, screen);
-    auto* carpoolOn = new TwinLabelToggle(QRect(120, 30, 79, 28), on, off, {}, {}, {}, screen);
+    auto* carpoolOff = new TwinLabelToggle(QRect(20, 30, 79, 28), { .leftText = on, .rightText = off }, screen);
+    auto* carpoolOn = new TwinLabelToggle(QRect(120, 30, 79, 28), { .leftText = on, .rightText = off }, screen);
     carpoolOn->setOn(true);
-    auto* plainOff = new TwinLabelToggle(QRect(20, 80, 79, 28), {}, {}, {}, {}, {}, screen);
-    auto* plainOn = new TwinLabelToggle(QRect(120, 80, 79, 28), {}, {}, {}, {}, {}, screen);
+    auto* plainOff = new TwinLabelToggle(QRect(20, 80, 79, 28), TwinLabelToggle::Look {}, screen);
+    auto* plainOn = new TwinLabelToggle(QRect(120, 80, 79, 28), TwinLabelToggle::Look {}, screen);
     plainOn->setOn(true);
-    auto* gliding = new TwinLabelToggle(QRect(220, 80, 79, 28), {}, {}, {}, {}, {}, screen);
+    auto* gliding = new TwinLabelToggle(QRect(220, 80, 79, 28), TwinLabelToggle::Look {}, screen);
     gliding->setOnAnimated(true, true);
     environment.scheduler().advance(TwinLabelToggle::kGlideMs / 2);
     for (QWidget* toggle : { carpoolOff, carpoolOn, plainOff, plainOn, gliding })

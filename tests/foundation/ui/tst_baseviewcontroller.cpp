@@ -380,7 +380,7 @@ private Q_SLOTS:
             container = rightView(m_root);
         } else {
             m_root->setRightButtonItemImg_normalImg_downImg_contentImg_tipTitle_colorTitle_fontShadow_colorAction(
-                title, {}, {}, content, {}, QColor(), std::nullopt, QColor(), {});
+                { .title = title, .content = content });
             container = rightView(m_root);
         }
         QVERIFY(container);
@@ -412,8 +412,11 @@ private Q_SLOTS:
     {
         QFont font = Font::systemFontOfSize(15);
         m_root->setRightButtonItemImg_normalImg_downImg_contentImg_tipTitle_colorTitle_fontShadow_colorAction(
-            QStringLiteral("分享"), {}, {}, QStringLiteral("test_content.png"), QStringLiteral("test_tip.png"),
-            Qt::yellow, font, QColor(), {});
+            { .title = QStringLiteral("分享"),
+                .content = QStringLiteral("test_content.png"),
+                .tip = QStringLiteral("test_tip.png"),
+                .titleColor = Qt::yellow,
+                .titleFont = font });
         Button* button = buttonIn(rightView(m_root));
         QCOMPARE(button->titleLabel()->font().pixelSize(), 15);
         QCOMPARE(button->titleColor(Button::State::Normal), QColor(Qt::yellow));
@@ -444,18 +447,18 @@ private Q_SLOTS:
             button = buttonIn(leftView(screen));
         } else if (place == "right") {
             screen->setRightButtonItemImg_normalImg_downImg_contentImg_tipTitle_colorTitle_fontShadow_colorAction(
-                QString(), {}, {}, QStringLiteral("test_content.png"), tip, QColor(), std::nullopt, QColor(), {});
+                { .title = QString(), .content = QStringLiteral("test_content.png"), .tip = tip });
             button = buttonIn(rightView(screen));
         } else {
             m_navigation->setNavigationBarHiddenAnimated(true, false);
             const QString title = QStringLiteral("附近");
             if (place == "head left") {
                 screen->setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
-                    title, {}, {}, {}, tip, nullptr, {});
+                    { .title = title, .tip = tip });
                 button = screen->btnLeft();
             } else {
                 screen->setRightButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
-                    title, {}, {}, {}, tip, nullptr, {});
+                    { .title = title, .tip = tip });
                 button = screen->btnRight();
             }
         }
@@ -536,11 +539,12 @@ private Q_SLOTS:
         QCOMPARE(screen->viewHead(), head);
 
         screen->setRightButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
-            QStringLiteral("附近"), {}, {}, {}, QStringLiteral("test_tip.png"), nullptr, {});
+            { .title = QStringLiteral("附近"), .tip = QStringLiteral("test_tip.png") });
         QCOMPARE(screen->btnRight()->geometry(), QRect(320 - 50 - 10, height - 36, 50, 30));
         QCOMPARE(View::viewWithTag(screen->viewHead(), 5001), screen->btnRight()->badge());
-        screen->setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
-            QString(), {}, {}, QStringLiteral("test_content.png"), QStringLiteral("test_tip.png"), nullptr, {});
+        screen->setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction({ .title = QString(),
+            .content = QStringLiteral("test_content.png"),
+            .tip = QStringLiteral("test_tip.png") });
         QCOMPARE(screen->btnLeft()->geometry(), QRect(10, height - 36, 40, 30));
         QCOMPARE(View::viewWithTag(screen->viewHead(), 5000), screen->btnLeft()->badge());
 
@@ -554,10 +558,10 @@ private Q_SLOTS:
     {
         m_root->loadViewIfNeeded();
         m_root->setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
-            QStringLiteral("菜单"), {}, {}, {}, {}, nullptr, {});
+            { .title = QStringLiteral("菜单") });
         QPointer<Button> first = m_root->btnLeft();
         m_root->setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(
-            QStringLiteral("返回"), {}, {}, {}, {}, nullptr, {});
+            { .title = QStringLiteral("返回") });
         QVERIFY(!first);
         QCOMPARE(m_root->viewHead()->findChildren<Button*>().size(), 1);
         m_root->setLeftButtonNilCustom();

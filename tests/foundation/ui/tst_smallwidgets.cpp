@@ -169,7 +169,9 @@ private Q_SLOTS:
         const QRect frame(0, 0, 200, 40);
         std::unique_ptr<CnTextField> field = margins.isEmpty()
             ? std::make_unique<CnTextField>(frame)
-            : std::make_unique<CnTextField>(frame, QString(), margins[0], margins[1], margins[2], margins[3]);
+            : std::make_unique<CnTextField>(frame,
+                CnTextField::Look {
+                    .dleft = margins[0], .dright = margins[1], .dtop = margins[2], .dbuttom = margins[3] });
         QCOMPARE(field->textRectForBounds(bounds), expected);
         QCOMPARE(field->placeholderRectForBounds(bounds), expected);
         QCOMPARE(field->editingRectForBounds(bounds), expected);
@@ -186,7 +188,8 @@ private Q_SLOTS:
     {
         CnTextField fromLayout;
         CnTextField field(QRect(10, 20, 200, 40));
-        CnTextField custom(QRect(0, 0, 200, 40), QStringLiteral("web_view_btn_normal"), 1, 1, 1, 1);
+        CnTextField custom(QRect(0, 0, 200, 40),
+            { .bgImg = QStringLiteral("web_view_btn_normal"), .dleft = 1, .dright = 1, .dtop = 1, .dbuttom = 1 });
         QCOMPARE(field.geometry(), QRect(10, 20, 200, 40));
         QCOMPARE(field.font().pixelSize(), 15);
         QVERIFY(!field.hasFrame());

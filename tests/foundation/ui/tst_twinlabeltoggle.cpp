@@ -11,8 +11,9 @@ namespace {
 
 std::unique_ptr<TwinLabelToggle> carpoolSwitch(QWidget* parent = nullptr)
 {
-    return std::make_unique<TwinLabelToggle>(QRect(20, 30, 79, 28), QStringLiteral("愿拼车 "),
-        QStringLiteral(" 不拼车"), QString(), QString(), QString(), parent);
+    return std::make_unique<TwinLabelToggle>(QRect(20, 30, 79, 28),
+        TwinLabelToggle::Look { .leftText = QStringLiteral("愿拼车 "), .rightText = QStringLiteral(" 不拼车") },
+        parent);
 }
 
 } // namespace
@@ -75,7 +76,7 @@ private Q_SLOTS:
 
     void setUpUsesTheDefaults()
     {
-        TwinLabelToggle toggle(QRect(0, 0, 79, 28), QString(), QString(), QString(), QString(), QString());
+        TwinLabelToggle toggle(QRect(0, 0, 79, 28), TwinLabelToggle::Look {});
         QCOMPARE(toggle.thumbImage().bitmap(), Image::named("switchThumb.png").bitmap());
         QCOMPARE(toggle.minimumTrackImage().bitmap(), Image::named("switchBlueBg.png").bitmap());
         QCOMPARE(toggle.maximumTrackImage().bitmap(), Image::named("switchOffPlain.png").bitmap());
@@ -91,8 +92,12 @@ private Q_SLOTS:
         QVERIFY(!toggle.isOn());
         QCOMPARE(toggle.value(), 0.0f);
 
-        TwinLabelToggle own(QRect(0, 0, 79, 28), QStringLiteral("开"), QStringLiteral("关"),
-            QStringLiteral("web_view_btn_normal"), QStringLiteral("input_box"), QStringLiteral("web_view_pic"));
+        TwinLabelToggle own(QRect(0, 0, 79, 28),
+            { .leftText = QStringLiteral("开"),
+                .rightText = QStringLiteral("关"),
+                .imgOff = QStringLiteral("web_view_btn_normal"),
+                .imgOn = QStringLiteral("input_box"),
+                .imgMid = QStringLiteral("web_view_pic") });
         QCOMPARE(own.thumbImage().bitmap(), Image::named("web_view_pic").bitmap());
         QCOMPARE(own.minimumTrackImage().bitmap(), Image::named("input_box").bitmap());
         QCOMPARE(own.maximumTrackImage().bitmap(), Image::named("web_view_btn_normal").bitmap());
