@@ -34,6 +34,13 @@ QString AppPaths::documents()
     return ensured(root() + QStringLiteral("/Documents"));
 }
 
+QString AppPaths::caches()
+{
+    if (!overriddenRoot.isEmpty())
+        return ensured(overriddenRoot + QStringLiteral("/Caches"));
+    return ensured(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+}
+
 QString AppPaths::preferencesFile()
 {
     return ensured(root() + QStringLiteral("/Preferences")) + QStringLiteral("/preferences.plist");

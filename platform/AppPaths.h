@@ -14,6 +14,8 @@ public:
     // The folder the phone app called its documents folder: stores, media and property lists live here.
     static QString documents();
     static QString preferencesFile();
+    // Files the app can fetch again (map tiles): the user's cache folder, or "Caches" under a test's root.
+    static QString caches();
 
 private:
     AppPaths() = delete;

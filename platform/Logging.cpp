@@ -4,5 +4,7 @@ namespace lantu {
 
 Q_LOGGING_CATEGORY(lcKeychain, "lantu.keychain")
 Q_LOGGING_CATEGORY(lcPreferences, "lantu.preferences")
+Q_LOGGING_CATEGORY(lcMap, "lantu.map")
+Q_LOGGING_CATEGORY(lcLocation, "lantu.location")
 
 } // namespace lantu

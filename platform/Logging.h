@@ -7,5 +7,7 @@ namespace lantu {
 // The logging categories of the platform layer.
 Q_DECLARE_LOGGING_CATEGORY(lcKeychain) // "lantu.keychain": the system's secret store
 Q_DECLARE_LOGGING_CATEGORY(lcPreferences) // "lantu.preferences": the user defaults file
+Q_DECLARE_LOGGING_CATEGORY(lcMap) // "lantu.map": map tiles and the map search service
+Q_DECLARE_LOGGING_CATEGORY(lcLocation) // "lantu.location": the location service
 
 } // namespace lantu

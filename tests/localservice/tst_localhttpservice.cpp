@@ -1,11 +1,14 @@
 #include "foundation/net/RequestSign.h"
 #include "foundation/net/ServiceSettings.h"
 #include "platform/Json.h"
+#include "platform/map/MapSearchReply.h"
+#include "platform/map/MapSettings.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/localservice/FormBody.h"
 #include "tools/localservice/LocalHttpService.h"
 #include "tools/localservice/SignatureCheck.h"
 
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -239,11 +242,68 @@ private Q_SLOTS:
         QCOMPARE(file.body, QByteArray("#!AMR\nvoice"));
         QCOMPARE(client.get("/taxi/f/js.do?fileId=f1&type=1").status, 404);
 
-        const QString regeo = "/v3/geocode/regeo?location=120.1,30.2&extensions=all&output=json&key=%1&coordsys=gps";
-        const QVariantMap answer = replyOf(client.get(regeo.arg(ServiceSettings::kDefaultRegeoKey)));
-        QCOMPARE(answer, LocalHttpService::defaultRegeoReply());
-        QCOMPARE(replyOf(client.get(regeo.arg("wrong"))).value("info"), QVariant("INVALID_USER_KEY"));
+        // A point on Wangfujing street (WGS-84, longitude first) and one in Hangzhou, outside the city data.
+        const QString regeo = "/v3/geocode/regeo?location=%1&extensions=all&output=json&key=%2&coordsys=gps";
+        const QVariantMap answer
+            = replyOf(client.get(regeo.arg("116.410900,39.910000", ServiceSettings::kDefaultRegeoKey)));
+        QCOMPARE(answer.value("info"), QVariant("OK"));
+        const QVariantMap component = answer.value("regeocode").toMap().value("addressComponent").toMap();
+        QCOMPARE(component.value("city"), QVariant("北京市"));
+        QCOMPARE(component.value("district"), QVariant("东城区"));
+        QCOMPARE(component.value("streetNumber").toMap().value("street"), QVariant("王府井大街"));
+        QCOMPARE(component.value("neighborhood").toMap().value("name"), QVariant("王府井"));
+        QVERIFY(!answer.value("regeocode").toMap().value("pois").toList().isEmpty());
+
+        const QVariantMap far = replyOf(client.get(regeo.arg("120.1,30.2", ServiceSettings::kDefaultRegeoKey)));
+        QCOMPARE(far.value("info"), QVariant("OK"));
+        QCOMPARE(
+            far.value("regeocode").toMap().value("addressComponent").toMap().value("city"), QVariant(QVariantList()));
+        QCOMPARE(replyOf(client.get(regeo.arg("120.1,30.2", "wrong"))).value("info"), QVariant("INVALID_USER_KEY"));
         QCOMPARE(service.received().last().kind, ReceivedRequest::Kind::Regeo);
+    }
+
+    // The map search service checks its key before it answers.
+    void mapSearchKey()
+    {
+        TestEnvironment env;
+        LocalHttpService service;
+        Client client(service.listen());
+        const QString reverse = "/place/v1/reverse?location=39.915,116.404&key=%1";
+        QCOMPARE(replyOf(client.get(reverse.arg(MapSettings::kDefaultSearchKey))).value("status"), QVariant(0));
+        const QVariantMap refused = replyOf(client.get(reverse.arg("0123")));
+        QCOMPARE(refused.value("status"), QVariant(qint64(MapSearchReply::KeyRefused)));
+        QVERIFY(!refused.contains("result"));
+        QCOMPARE(service.received().last().kind, ReceivedRequest::Kind::MapSearch);
+    }
+
+    // Tiles come as PNG of 256 points at the asked scale and may be cached; a tile outside the world is not
+    // found.
+    void mapTiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("Tiananmen at 15, twice the pixels") << "/tiles/15/26979/12415.png?scale=2" << 200 << 512;
+        QTest::newRow("far from the city") << "/tiles/4/2/3.png" << 200 << 256;
+        QTest::newRow("column beyond the world") << "/tiles/3/8/0.png" << 404 << 0;
+        QTest::newRow("not a number") << "/tiles/15/x/12415.png" << 404 << 0;
+        QTest::newRow("scale too large") << "/tiles/15/26979/12415.png?scale=9" << 404 << 0;
+    }
+    void mapTiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(int, pixels);
+        TestEnvironment env;
+        LocalHttpService service;
+        Client client(service.listen());
+        const Answer tile = client.get(path);
+        QCOMPARE(tile.status, status);
+        QCOMPARE(service.received().last().kind, ReceivedRequest::Kind::Tile);
+        if (status != 200)
+            return;
+        const QImage image = QImage::fromData(tile.body, "PNG");
+        QCOMPARE(image.size(), QSize(pixels, pixels));
     }
 
     void webPagesByPath()
@@ -269,5 +329,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalHttpService)
+QTEST_MAIN(TestLocalHttpService)
 #include "tst_localhttpservice.moc"

@@ -3,7 +3,10 @@
 #include "foundation/net/ServiceSettings.h"
 #include "platform/Json.h"
 #include "platform/Scheduler.h"
+#include "platform/map/CoordinateConversion.h"
+#include "tools/localservice/RegeoReply.h"
 #include "tools/localservice/SignatureCheck.h"
+#include "tools/localservice/TileRenderer.h"
 
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -20,6 +23,7 @@ const QString kPublicPath = QStringLiteral("/taxi/a/js.do");
 const QString kFormPath = QStringLiteral("/taxi/p/form.do");
 const QString kDownloadPath = QStringLiteral("/taxi/f/js.do");
 const QString kRegeoPath = QStringLiteral("/v3/geocode/regeo");
+const QString kTilePrefix = QStringLiteral("/tiles/");
 const QString kPageSuffix = QStringLiteral(".htm");
 const QString kAgreementPath = QStringLiteral("/yszc.htm");
 constexpr int kRejectedSessionCode = -3;
@@ -38,6 +42,10 @@ ReceivedRequest::Kind kindOf(QHttpServerRequest::Method method, const QString& p
         return ReceivedRequest::Kind::Download;
     if (get && path == kRegeoPath)
         return ReceivedRequest::Kind::Regeo;
+    if (get && MapSearchService::handles(path))
+        return ReceivedRequest::Kind::MapSearch;
+    if (get && path.startsWith(kTilePrefix))
+        return ReceivedRequest::Kind::Tile;
     if (get && path.endsWith(kPageSuffix))
         return ReceivedRequest::Kind::WebPage;
     return ReceivedRequest::Kind::Unknown;
@@ -53,11 +61,27 @@ ScriptedReply plain(int status, const QByteArray& text)
     return ScriptedReply::raw(text, "text/plain; charset=utf-8", status);
 }
 
+// The position of a reverse-geocoding request in map coordinates: "location" is longitude first, and
+// "coordsys" "gps" marks WGS-84 (anything else is taken as the offset system the web service works in).
+std::optional<QGeoCoordinate> regeoPoint(const ReceivedRequest& received)
+{
+    const QStringList parts = received.queryValue(QStringLiteral("location")).split(u',');
+    bool longitudeOk = false;
+    bool latitudeOk = false;
+    const QGeoCoordinate point(parts.value(1).toDouble(&latitudeOk), parts.value(0).toDouble(&longitudeOk));
+    if (parts.size() != 2 || !latitudeOk || !longitudeOk)
+        return std::nullopt;
+    if (received.queryValue(QStringLiteral("coordsys")) == QLatin1String("gps"))
+        return CoordinateConversion::wgs84ToMap(point);
+    return CoordinateConversion::gcj02ToBd09(point);
+}
+
 } // namespace
 
 LocalHttpService::LocalHttpService(QObject* parent)
     : QObject(parent)
     , m_server(std::make_unique<QHttpServer>())
+    , m_mapSearch(CityData::builtIn())
 {
     m_server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         handle(request, std::move(responder));
@@ -85,6 +109,16 @@ void LocalHttpService::clearReplies()
 void LocalHttpService::setRegeoReply(const std::optional<ScriptedReply>& reply)
 {
     m_regeoReply = reply;
+}
+
+void LocalHttpService::setMapSearchReply(const std::optional<ScriptedReply>& reply)
+{
+    m_mapSearchReply = reply;
+}
+
+void LocalHttpService::setTileReply(const std::optional<ScriptedReply>& reply)
+{
+    m_tileReply = reply;
 }
 
 void LocalHttpService::setSession(const QString& token, int idx)
@@ -215,7 +249,7 @@ void LocalHttpService::readCommand(ReceivedRequest& received) const
     }
 }
 
-ScriptedReply LocalHttpService::replyFor(const ReceivedRequest& received) const
+ScriptedReply LocalHttpService::replyFor(const ReceivedRequest& received)
 {
     switch (received.kind) {
     case ReceivedRequest::Kind::SignedIn:
@@ -226,6 +260,10 @@ ScriptedReply LocalHttpService::replyFor(const ReceivedRequest& received) const
         return downloadReply(received);
     case ReceivedRequest::Kind::Regeo:
         return regeoReply(received);
+    case ReceivedRequest::Kind::MapSearch:
+        return mapSearchReply(received);
+    case ReceivedRequest::Kind::Tile:
+        return tileReply(received);
     case ReceivedRequest::Kind::WebPage:
         return pageReply(received);
     case ReceivedRequest::Kind::Unknown:
@@ -263,7 +301,47 @@ ScriptedReply LocalHttpService::regeoReply(const ReceivedRequest& received) cons
             { QStringLiteral("infocode"), QStringLiteral("10001") },
         });
     }
-    return m_regeoReply.value_or(ScriptedReply::json(defaultRegeoReply()));
+    if (m_regeoReply)
+        return *m_regeoReply;
+    const std::optional<QGeoCoordinate> point = regeoPoint(received);
+    if (!point) {
+        return ScriptedReply::json(QVariantMap {
+            { QStringLiteral("status"), QStringLiteral("0") },
+            { QStringLiteral("info"), QStringLiteral("INVALID_PARAMS") },
+            { QStringLiteral("infocode"), QStringLiteral("20000") },
+        });
+    }
+    return ScriptedReply::json(RegeoReply::compose(CityData::builtIn(), *point));
+}
+
+ScriptedReply LocalHttpService::mapSearchReply(const ReceivedRequest& received) const
+{
+    if (m_mapSearchReply)
+        return *m_mapSearchReply;
+    return ScriptedReply::raw(m_mapSearch.answer(received.path, received.query), "application/json");
+}
+
+ScriptedReply LocalHttpService::tileReply(const ReceivedRequest& received)
+{
+    if (m_tileReply)
+        return *m_tileReply;
+    const QStringList parts = received.path.mid(kTilePrefix.size()).split(u'/');
+    const QString row = parts.value(2);
+    bool ok[3] = {};
+    const int z = parts.value(0).toInt(&ok[0]);
+    const int x = parts.value(1).toInt(&ok[1]);
+    const int y = row.endsWith(QLatin1String(".png")) ? row.chopped(4).toInt(&ok[2]) : 0;
+    const QString scaleText = received.queryValue(QStringLiteral("scale"));
+    const int scale = scaleText.isEmpty() ? 1 : scaleText.toInt();
+    if (!m_tiles)
+        m_tiles = std::make_unique<TileRenderer>(CityData::builtIn());
+    const std::optional<QByteArray> png
+        = parts.size() == 3 && ok[0] && ok[1] && ok[2] ? m_tiles->png(z, x, y, scale) : std::nullopt;
+    if (!png)
+        return plain(404, "no such tile");
+    ScriptedReply reply = ScriptedReply::raw(*png, "image/png");
+    reply.cacheControl = QByteArrayLiteral("max-age=604800");
+    return reply;
 }
 
 ScriptedReply LocalHttpService::pageReply(const ReceivedRequest& received) const
@@ -285,45 +363,19 @@ void LocalHttpService::answer(
 {
     if (!socket || !socket->isOpen())
         return;
-    responder.write(reply.body, { { QByteArrayLiteral("Content-Type"), reply.contentType } },
-        static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+    if (reply.cacheControl.isEmpty()) {
+        responder.write(reply.body, { { QByteArrayLiteral("Content-Type"), reply.contentType } }, status);
+    } else {
+        responder.write(reply.body,
+            { { QByteArrayLiteral("Content-Type"), reply.contentType },
+                { QByteArrayLiteral("Cache-Control"), reply.cacheControl } },
+            status);
+    }
     for (ReceivedRequest& request : m_received) {
         if (request.arrivedAt == arrival)
             request.answeredAt = ++m_sequence;
     }
-}
-
-QVariantMap LocalHttpService::defaultRegeoReply()
-{
-    const QVariantMap component {
-        { QStringLiteral("province"), QStringLiteral("浙江省") },
-        { QStringLiteral("city"), QStringLiteral("杭州市") },
-        { QStringLiteral("district"), QStringLiteral("西湖区") },
-        { QStringLiteral("streetNumber"),
-            QVariantMap { { QStringLiteral("street"), QStringLiteral("文三路") },
-                { QStringLiteral("number"), QStringLiteral("90号") } } },
-        { QStringLiteral("neighborhood"),
-            QVariantMap { { QStringLiteral("name"), QVariantList() }, { QStringLiteral("type"), QVariantList() } } },
-    };
-    const QVariantMap regeocode {
-        { QStringLiteral("formatted_address"), QStringLiteral("浙江省杭州市西湖区文三路90号") },
-        { QStringLiteral("addressComponent"), component },
-        { QStringLiteral("pois"),
-            QVariantList { QVariantMap { { QStringLiteral("name"), QStringLiteral("东部软件园") } } } },
-        { QStringLiteral("roadinters"),
-            QVariantList { QVariantMap { { QStringLiteral("first_name"), QStringLiteral("文三路") },
-                { QStringLiteral("second_name"), QStringLiteral("学院路") },
-                { QStringLiteral("direction"), QStringLiteral("东北") } } } },
-        { QStringLiteral("roads"),
-            QVariantList { QVariantMap { { QStringLiteral("name"), QStringLiteral("学院路") },
-                { QStringLiteral("direction"), QStringLiteral("东") } } } },
-    };
-    return QVariantMap {
-        { QStringLiteral("status"), QStringLiteral("1") },
-        { QStringLiteral("info"), QStringLiteral("OK") },
-        { QStringLiteral("infocode"), QStringLiteral("10000") },
-        { QStringLiteral("regeocode"), regeocode },
-    };
 }
 
 } // namespace lantu

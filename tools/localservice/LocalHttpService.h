@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/net/ServiceCommand.h"
+#include "tools/localservice/MapSearchService.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
 
@@ -21,11 +22,16 @@ class QTcpSocket;
 
 namespace lantu {
 
+class TileRenderer;
+
 // The HTTP side of the local test service, on 127.0.0.1 only. It speaks the service's API:
 //   POST /taxi/p/js.do, /taxi/a/js.do   JSON commands; the signature is checked over the exact body
 //   POST /taxi/p/form.do                form commands (URL-encoded or multipart); signed over the form text
 //   GET  /taxi/f/js.do?fileId=&type=    files put in with addFile()
-//   GET  /v3/geocode/regeo              reverse geocoding, checked against the configured key
+//   GET  /v3/geocode/regeo              reverse geocoding from the city data (CityData), checked against the
+//                                       configured key
+//   GET  /place/v1/...                  the map search service (MapSearchService), from the same data
+//   GET  /tiles/{z}/{x}/{y}.png?scale=  map tiles drawn from the same data (TileRenderer)
 //   GET  any path ending in ".htm"      a web page: the one set with setPage(), else a plain page named
 //                                       after the path ("/yszc.htm" is the service agreement)
 // A request whose signature does not check gets status 403. When a session is set, a signed-in request
@@ -47,7 +53,12 @@ public:
 
     void setReply(ServiceCommand cmd, const ScriptedReply& reply);
     void clearReplies();
+    // Answers every reverse-geocoding, map search or tile request with the reply instead of one drawn from
+    // the city data, until set to nothing again; a held or delayed reply, or a failure, stands in for a
+    // service that does not answer or fails.
     void setRegeoReply(const std::optional<ScriptedReply>& reply);
+    void setMapSearchReply(const std::optional<ScriptedReply>& reply);
+    void setTileReply(const std::optional<ScriptedReply>& reply);
     void setSession(const QString& token, int idx);
     void clearSession();
     void addFile(const QString& fileId, int type, const QByteArray& data, const QByteArray& contentType);
@@ -65,9 +76,6 @@ public:
     // Answers every held request with its scripted reply.
     void releaseHeld();
 
-    // The reverse-geocoding answer given when no reply is scripted.
-    static QVariantMap defaultRegeoReply();
-
 Q_SIGNALS:
     void requestReceived(ServiceCommand cmd);
 
@@ -83,10 +91,12 @@ private:
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     ReceivedRequest record(const QHttpServerRequest& request) const;
     void readCommand(ReceivedRequest& received) const;
-    ScriptedReply replyFor(const ReceivedRequest& received) const;
+    ScriptedReply replyFor(const ReceivedRequest& received);
     ScriptedReply apiReply(const ReceivedRequest& received) const;
     ScriptedReply downloadReply(const ReceivedRequest& received) const;
     ScriptedReply regeoReply(const ReceivedRequest& received) const;
+    ScriptedReply mapSearchReply(const ReceivedRequest& received) const;
+    ScriptedReply tileReply(const ReceivedRequest& received);
     ScriptedReply pageReply(const ReceivedRequest& received) const;
     void answer(QHttpServerResponder& responder, const QPointer<QTcpSocket>& socket, const ScriptedReply& reply,
         quint64 arrival);
@@ -95,6 +105,10 @@ private:
     quint16 m_port = 0;
     QHash<ServiceCommand, ScriptedReply> m_replies;
     std::optional<ScriptedReply> m_regeoReply;
+    std::optional<ScriptedReply> m_mapSearchReply;
+    std::optional<ScriptedReply> m_tileReply;
+    MapSearchService m_mapSearch;
+    std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;
     QHash<QString, ScriptedReply> m_pages;

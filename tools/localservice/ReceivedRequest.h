@@ -21,6 +21,8 @@ struct ReceivedRequest
         Form, // POST /taxi/p/form.do
         Download, // GET /taxi/f/js.do
         Regeo, // GET /v3/geocode/regeo
+        MapSearch, // GET /place/v1/...
+        Tile, // GET /tiles/{z}/{x}/{y}.png
         WebPage, // GET any path ending in ".htm"
         Unknown,
     };

@@ -16,6 +16,8 @@ struct ScriptedReply
     int status = 200;
     QByteArray body;
     QByteArray contentType = QByteArrayLiteral("application/json");
+    // Sent as the Cache-Control header when set.
+    QByteArray cacheControl;
     int delayMs = 0;
     bool hold = false;
 

@@ -5,16 +5,19 @@
 #include "tools/localservice/LocalPushServer.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 using namespace lantu;
 
 // The local test service on 127.0.0.1, for running the app on one machine without the real service:
-// the HTTP API and the push channel.
+// the HTTP API, the reverse-geocoding and map search services, the map tiles and the push channel.
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Tiles are drawn with fonts, which need a GUI application; it needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     // The app's own name, so both read the same settings file and agree on ports and shared values.
     QCoreApplication::setApplicationName(QStringLiteral("lantu"));
     QTextStream out(stdout);
@@ -39,7 +42,7 @@ int main(int argc, char* argv[])
         err << "cannot listen for the HTTP API on 127.0.0.1:" << requested << Qt::endl;
         return 1;
     }
-    out << "HTTP API on 127.0.0.1:" << http.port() << Qt::endl;
+    out << "HTTP API, map search and map tiles on 127.0.0.1:" << http.port() << Qt::endl;
 
     LocalPushServer push;
     const int pushPort = AppSettings::intValue(QStringLiteral("push/port"), QVSockCenter::kDefaultPushPort);
