@@ -43,7 +43,7 @@ Error RecordAudio::startRecord()
         = std::make_unique<AudioRecorder>(m_recordedTmpFile, PcmFormat {}, AudioDevices::instance()->createInput());
     const Error error = recorder->record();
     if (!error.isNull()) {
-        qCWarning(lcVoice) << "recording not started:" << error.description();
+        qCInfo(lcVoice) << "recording not started:" << error.description();
         m_error = error;
         return error;
     }
