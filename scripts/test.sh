@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test. The tests run offscreen inside a
 # private D-Bus session with an unlocked keyring, so the keychain tests have a Secret Service.
-# Then the fuzz target runs for FUZZ_SECONDS (25 by default).
+# Then each fuzz target runs for FUZZ_SECONDS (15 by default).
 # With --sanitize the build goes to build-asan under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer (the CMake option LANTU_SANITIZE), and the same tests run without the fuzz step,
 # which has sanitizers of its own.
@@ -41,6 +41,6 @@ dbus-run-session -- sh -c '
 ' sh "$build"
 
 if ! $sanitize; then
-    # The push framer under libFuzzer for a short while; skipped where clang is missing.
-    tests/fuzz/run.sh "${FUZZ_SECONDS:-25}"
+    # The fuzz targets under libFuzzer for a short while each; skipped where clang is missing.
+    tests/fuzz/run.sh "${FUZZ_SECONDS:-15}"
 fi

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Builds the push framer's fuzz target with clang and libFuzzer and runs it for a bounded time.
-# Usage: tests/fuzz/run.sh [seconds, default 25; 0 skips]. Skips, successfully, where clang or libFuzzer is missing.
+# Builds the fuzz targets with clang and libFuzzer and runs each for a bounded time: the push framer and
+# the voice files (AMR, 3GP, WAV and CAF bytes).
+# Usage: tests/fuzz/run.sh [seconds per target, default 15; 0 skips]. Skips, successfully, where clang or
+# libFuzzer is missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-seconds=${1:-25}
+seconds=${1:-15}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
+# target, corpus folder under tests/fuzz/corpus, largest input
+targets=(
+    "pushframer_fuzzer pushframer 4096"
+    "voicefiles_fuzzer voicefiles 4096"
+)
 
 # libFuzzer reads 0 seconds as "no limit"; here it means no fuzzing.
 if [ "$seconds" -le 0 ]; then
@@ -27,12 +34,16 @@ fi
 
 cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build"
-mkdir -p "$build/corpus"
-echo "fuzzing the push framer for ${seconds} s (log: $build/fuzz.log)"
-if ! "$build/pushframer_fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-    -artifact_prefix="$build/" "$build/corpus" tests/fuzz/corpus >"$build/fuzz.log" 2>&1; then
-    tail -n 60 "$build/fuzz.log"
-    echo "the push framer fuzz target failed; the input that broke it is in $build/" >&2
-    exit 1
-fi
-grep -E '^(Done|stat::)' "$build/fuzz.log"
+for entry in "${targets[@]}"; do
+    read -r target corpus max_len <<<"$entry"
+    mkdir -p "$build/corpus/$corpus"
+    log="$build/$target.log"
+    echo "fuzzing $target for ${seconds} s (log: $log)"
+    if ! "$build/$target" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
+        -artifact_prefix="$build/$target-" "$build/corpus/$corpus" "tests/fuzz/corpus/$corpus" >"$log" 2>&1; then
+        tail -n 60 "$log"
+        echo "the fuzz target $target failed; the input that broke it is in $build/" >&2
+        exit 1
+    fi
+    grep -E '^(Done|stat::)' "$log"
+done

@@ -1,0 +1,39 @@
+#include "platform/audio/AudioDevices.h"
+
+#include "platform/InstanceSlot.h"
+#include "platform/audio/QtAudioInput.h"
+#include "platform/audio/QtAudioOutput.h"
+
+namespace lantu {
+
+namespace {
+
+InstanceSlot<AudioDevices>& slot()
+{
+    static InstanceSlot<AudioDevices> instance;
+    return instance;
+}
+
+} // namespace
+
+std::unique_ptr<AudioInput> AudioDevices::createInput()
+{
+    return std::make_unique<QtAudioInput>();
+}
+
+std::unique_ptr<AudioOutput> AudioDevices::createOutput()
+{
+    return std::make_unique<QtAudioOutput>();
+}
+
+AudioDevices* AudioDevices::instance()
+{
+    return slot().get();
+}
+
+void AudioDevices::setInstance(AudioDevices* devices)
+{
+    slot().set(devices);
+}
+
+} // namespace lantu

@@ -1,0 +1,8 @@
+#include "trip/Logging.h"
+
+namespace lantu {
+
+// The step-by-step diagnostics are debug lines, shown only when asked for (QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcVoice, "lantu.voice", QtInfoMsg)
+
+} // namespace lantu

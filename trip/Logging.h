@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace lantu {
+
+// The logging categories of the trip and after-ride part.
+Q_DECLARE_LOGGING_CATEGORY(lcVoice) // "lantu.voice": voice recording, play-back and the AMR file functions
+
+} // namespace lantu
