@@ -4,5 +4,7 @@ namespace lantu {
 
 Q_LOGGING_CATEGORY(lcKeychain, "lantu.keychain")
 Q_LOGGING_CATEGORY(lcPreferences, "lantu.preferences")
+Q_LOGGING_CATEGORY(lcApplication, "lantu.application")
+Q_LOGGING_CATEGORY(lcKits, "lantu.kits")
 
 } // namespace lantu

@@ -7,5 +7,7 @@ namespace lantu {
 // The logging categories of the platform layer.
 Q_DECLARE_LOGGING_CATEGORY(lcKeychain) // "lantu.keychain": the system's secret store
 Q_DECLARE_LOGGING_CATEGORY(lcPreferences) // "lantu.preferences": the user defaults file
+Q_DECLARE_LOGGING_CATEGORY(lcApplication) // "lantu.application": life cycle, windows, URLs, the desktop's services
+Q_DECLARE_LOGGING_CATEGORY(lcKits) // "lantu.kits": the stand-ins for the outside kits (share, messenger, analytics)
 
 } // namespace lantu
