@@ -78,7 +78,8 @@ std::optional<QVariantMap> CrashLog::uploadParameters() const
     const std::optional<QVariantMap> record = PropertyList::readDictionaryFile(m_path, &error);
     const QVariant callstack = record ? record->value(CrashController::kCallstack) : QVariant();
     if (callstack.typeId() != QMetaType::QVariantList) {
-        qCWarning(lcCrash) << "the crash record cannot be sent:" << (record ? QStringLiteral("no call stack") : error);
+        qCWarning(lcCrash).noquote() << "the crash record cannot be sent:"
+                                     << (record ? QStringLiteral("no call stack") : error);
         return std::nullopt;
     }
     QVariantMap params = senderParameters();

@@ -78,11 +78,15 @@ Window* Application::keyWindow() const
 
 void Application::follow(Window* window)
 {
-    if (m_window)
+    if (m_window) {
         m_window->removeEventFilter(this);
+        disconnect(m_window, nullptr, this, nullptr);
+    }
     m_window = window;
-    if (window)
-        window->installEventFilter(this);
+    if (!window)
+        return;
+    window->installEventFilter(this);
+    connect(window, &Window::destroying, this, [this] { follow(nullptr); });
 }
 
 void Application::connectRemoteNotifications()
