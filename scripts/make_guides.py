@@ -21,9 +21,8 @@ PAGES = [
 def taxi(cx, cy):
     return f"""
   <g transform="translate({cx - 80},{cy - 40})">
-    <path d="M86 -62 a22 22 0 1 1 -0.1 0 z" fill="#ffffff" stroke="{GREEN}" stroke-width="5"/>
-    <path d="M86 -14 l-16 -26 a20 20 0 1 1 32 0 z" fill="{GREEN}"/>
-    <circle cx="86" cy="-48" r="7" fill="#ffffff"/>
+    <path d="M80 -10 l-17 -27 a20 20 0 1 1 34 0 z" fill="{GREEN}"/>
+    <circle cx="80" cy="-52" r="7.5" fill="#ffffff"/>
     <rect x="58" y="4" width="46" height="14" rx="4" fill="{DARK}"/>
     <text x="81" y="15" font-family="{FONT}" font-size="10" font-weight="bold" fill="#ffffff" text-anchor="middle">TAXI</text>
     <path d="M20 40 q6 -22 28 -22 h64 q22 0 28 22 z" fill="#f6c431"/>
@@ -89,9 +88,12 @@ def dots(current, y):
 
 def page(index, tall):
     height = 588 if tall else 500
-    art_y, title_y, text_y, dots_y = (190, 300, 332, 560) if tall else (165, 268, 298, 478)
+    art_y, title_y, text_y, dots_y = (175, 300, 332, 560) if tall else (150, 268, 298, 478)
     title, text = PAGES[index]
-    art = [taxi, microphone, chat, arrival][index](160, art_y)
+    drawing = [taxi, microphone, chat, arrival][index](160, art_y)
+    art = f"""
+  <g transform="translate(160,{art_y}) scale(0.8) translate(-160,{-art_y})">{drawing}
+  </g>"""
     return f"""<svg xmlns="http://www.w3.org/2000/svg" width="320" height="{height}" viewBox="0 0 320 {height}">
   <defs>
     <linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">
@@ -100,8 +102,7 @@ def page(index, tall):
       <stop offset="1" stop-color="#ffffff"/>
     </linearGradient>
   </defs>
-  <rect width="320" height="{height}" fill="url(#sky)"/>
-  <rect y="{art_y + 88}" width="320" height="2" fill="#dfe9d4"/>{art}
+  <rect width="320" height="{height}" fill="url(#sky)"/>{art}
   <text x="160" y="{title_y}" font-family="{FONT}" font-size="26" font-weight="bold" fill="{DARK}" text-anchor="middle">{title}</text>
   <text x="160" y="{text_y}" font-family="{FONT}" font-size="14" fill="#6d7a63" text-anchor="middle">{text}</text>
   {dots(index, dots_y)}
