@@ -4,6 +4,7 @@
 #include "platform/InstanceSlot.h"
 #include "platform/LocalNotifications.h"
 #include "platform/Logging.h"
+#include "platform/Scheduler.h"
 #include "platform/UrlHandOff.h"
 #include "platform/views/ApplicationDelegate.h"
 #include "platform/views/ViewController.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QWindow>
 
 namespace lantu {
 
@@ -82,10 +84,15 @@ void Application::follow(Window* window)
         m_window->removeEventFilter(this);
         disconnect(m_window, nullptr, this, nullptr);
     }
+    if (m_surface)
+        m_surface->removeEventFilter(this);
     m_window = window;
+    m_surface = window ? window->windowHandle() : nullptr;
     if (!window)
         return;
     window->installEventFilter(this);
+    if (m_surface)
+        m_surface->installEventFilter(this);
     connect(window, &Window::destroying, this, [this] { follow(nullptr); });
 }
 
@@ -106,6 +113,9 @@ void Application::connectRemoteNotifications()
 
 bool Application::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window paints while its surface's first exposure is handled; the frame is out once that is done.
+    if (watched == m_surface.data() && event->type() == QEvent::Expose && m_surface->isExposed() && !m_framed)
+        Scheduler::instance()->singleShot(0, this, [this] { reportFirstFrame(); });
     if (watched != m_window.data())
         return false;
     switch (event->type()) {
@@ -126,9 +136,6 @@ bool Application::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::Show:
         windowDidShow();
-        break;
-    case QEvent::Paint:
-        reportFirstFrame();
         break;
     default:
         break;
@@ -226,7 +233,7 @@ void Application::bringWindowUp()
 
 void Application::reportFirstFrame()
 {
-    if (m_framed || !m_launched)
+    if (m_framed || !m_launched || !m_window)
         return;
     m_framed = true;
     const ViewController* root = m_window->rootViewController();

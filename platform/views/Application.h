@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QWindow>
 
 #include <functional>
 
@@ -91,6 +92,7 @@ private:
 
     DelegatePointer<ApplicationDelegate> m_delegate;
     QPointer<Window> m_window;
+    QPointer<QWindow> m_surface;
     UrlHandOff* m_handOff = nullptr;
     BackgroundTasks m_backgroundTasks;
     State m_state = State::Inactive;
