@@ -152,6 +152,12 @@ void AppDelegate::buildHomeNavigation()
     m_rootNaviViewController->setNavigationBarHiddenAnimated(true, false);
 }
 
+void AppDelegate::setHomeLoggedIn(bool loggedIn)
+{
+    if (HomeScreen* home = homeViewController())
+        home->setIsLoggedIn(loggedIn);
+}
+
 // The window hands back the root it had; nothing else keeps a replaced guide or home navigation.
 void AppDelegate::makeRoot(ViewController* controller)
 {

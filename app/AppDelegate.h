@@ -142,6 +142,7 @@ private:
     bool isGuideShown() const;
     void chooseFirstScreen();
     void buildHomeNavigation();
+    void setHomeLoggedIn(bool loggedIn);
     void makeRoot(ViewController* controller);
     void startSilentSignIn();
 

@@ -22,12 +22,12 @@ void AppDelegate::loginOk(const Notification* notification)
 void AppDelegate::logOut()
 {
     if (m_rootNaviViewController) {
-        homeViewController()->setIsLoggedIn(false);
+        setHomeLoggedIn(false);
         m_rootNaviViewController->dismissViewControllerAnimatedCompletion(false);
         m_rootNaviViewController->popToRootViewControllerAnimated(false);
     } else {
         buildHomeNavigation();
-        homeViewController()->setIsLoggedIn(false);
+        setHomeLoggedIn(false);
         makeRoot(m_rootNaviViewController);
     }
     stopTcpSocket();

@@ -106,7 +106,7 @@ void AppDelegate::chooseFirstScreen()
     m_window->makeKeyAndVisible();
     if (guide)
         return;
-    homeViewController()->setIsLoggedIn(true);
+    setHomeLoggedIn(true);
     startSilentSignIn();
 }
 
@@ -114,7 +114,7 @@ void AppDelegate::gotoRootView()
 {
     QPointer<NavigationController> dropped = m_rootNaviViewController;
     buildHomeNavigation();
-    homeViewController()->setIsLoggedIn(true);
+    setHomeLoggedIn(true);
     makeRoot(m_rootNaviViewController);
     if (dropped)
         dropped->deleteLater();

@@ -15,6 +15,7 @@
 #include "platform/LocalNotifications.h"
 #include "platform/MessengerClient.h"
 #include "platform/PropertyList.h"
+#include "platform/RatingPrompt.h"
 #include "platform/RemoteNotifications.h"
 #include "platform/ShareKit.h"
 #include "platform/SystemSound.h"
@@ -174,6 +175,8 @@ private Q_SLOTS:
         QCOMPARE(f.application.applicationState(), Application::State::Active);
         QVERIFY(!f.delegate->tcpActive());
         QCOMPARE(f.ride.conversions, 1);
+        QCOMPARE(f.analytics.calls(), QStringList({ "start channel=3001", "crashReport=on" }));
+        QCOMPARE(f.messenger.calls(), QStringList({ "registerApp" }));
         QTRY_COMPARE_WITH_TIMEOUT(f.received(ServiceCommand::GetCityConfig), 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(f.allAnswered(), 5000);
         QCOMPARE(f.received(ServiceCommand::VerifyToken), 0);
@@ -307,6 +310,20 @@ private Q_SLOTS:
         QCOMPARE(checks.size(), signedIn ? 1 : 0);
         if (signedIn)
             QCOMPARE(checks.first().params.value("apple").toString(), QStringLiteral("<0a1b2c3d 4e5f6071>"));
+    }
+
+    void ratingPromptAsksOnceAndNeverAtLaunch()
+    {
+        RatingPrompt prompt;
+        RatingPrompt::setInstance(&prompt);
+        AppDelegate::initialize();
+        const RatingPrompt::Configuration set = prompt.configuration();
+        QCOMPARE(set.applicationBundleId, QStringLiteral("cn.lantu.passenger"));
+        QVERIFY(!set.onlyPromptIfLatestVersion);
+        QVERIFY(!set.promptAtLaunch);
+        QVERIFY(set.promptOnce);
+        QCOMPARE(set.usesUntilPrompt + set.daysUntilPrompt + set.eventsUntilPrompt, 0);
+        RatingPrompt::setInstance(nullptr);
     }
 
     // Minimising the window begins the background task; showing it again ends it.
