@@ -26,11 +26,6 @@ void RemoteNotifications::deliverDeviceToken(const QByteArray& token)
     Q_EMIT didRegisterForRemoteNotificationsWithDeviceToken(token);
 }
 
-void RemoteNotifications::failRegistration(const Error& error)
-{
-    Q_EMIT didFailToRegisterForRemoteNotificationsWithError(error);
-}
-
 QString RemoteNotifications::tokenDescription(const QByteArray& token)
 {
     QString text = QStringLiteral("<");

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/Error.h"
-
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 
 namespace lantu {
 
@@ -26,7 +25,6 @@ public:
     Types registeredTypes() const { return m_types; }
 
     void deliverDeviceToken(const QByteArray& token);
-    void failRegistration(const Error& error);
 
     // The token's text as the phone writes a data object: lower-case hexadecimal digits in groups of four
     // bytes, separated by blanks, between angle brackets ("<0a1b2c3d 4e5f6071>").
@@ -37,7 +35,6 @@ public:
 
 Q_SIGNALS:
     void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& token);
-    void didFailToRegisterForRemoteNotificationsWithError(const lantu::Error& error);
 
 private:
     Types m_types;

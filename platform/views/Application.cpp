@@ -104,11 +104,6 @@ void Application::connectRemoteNotifications()
             if (m_delegate)
                 m_delegate->applicationDidRegisterForRemoteNotificationsWithDeviceToken(this, token);
         });
-    connect(remote, &RemoteNotifications::didFailToRegisterForRemoteNotificationsWithError, this,
-        [this](const Error& error) {
-            if (m_delegate)
-                m_delegate->applicationDidFailToRegisterForRemoteNotificationsWithError(this, error);
-        });
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event)

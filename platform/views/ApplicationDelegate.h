@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/Error.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -13,7 +11,8 @@ namespace lantu {
 class Application;
 
 // What the application object tells the app: the end of launching, the life-cycle changes, the device
-// token of pushed notifications and URLs handed to the app. Every operation is optional; all of them run
+// token of pushed notifications (a registration that does not answer is not reported) and URLs handed to
+// the app. Every operation is optional; all of them run
 // on the main thread.
 class ApplicationDelegate
 {
@@ -36,12 +35,6 @@ public:
     {
         Q_UNUSED(application)
         Q_UNUSED(deviceToken)
-    }
-    virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(
-        Application* application, const Error& error)
-    {
-        Q_UNUSED(application)
-        Q_UNUSED(error)
     }
     // A URL the app was started with or that a later start handed over. The desktop cannot tell which
     // program asked, so the source application is always empty.

@@ -95,7 +95,7 @@ void ScrollView::mouseReleaseEvent(QMouseEvent* event)
 void ScrollView::wheelEvent(QWheelEvent* event)
 {
     if (!m_paging)
-        return setContentOffsetAnimated(m_offset - event->angleDelta() / 4, false);
+        return QWidget::wheelEvent(event);
     const QPoint delta = event->angleDelta();
     const int step = delta.y() != 0 ? delta.y() : delta.x();
     if (step != 0)
