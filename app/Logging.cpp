@@ -4,5 +4,7 @@ namespace lantu {
 
 Q_LOGGING_CATEGORY(lcStore, "lantu.store")
 Q_LOGGING_CATEGORY(lcChat, "lantu.chat")
+Q_LOGGING_CATEGORY(lcApp, "lantu.app")
+Q_LOGGING_CATEGORY(lcCrash, "lantu.crash")
 
 } // namespace lantu

@@ -213,6 +213,23 @@ void StoreOperations::setCurrentActiveOrderId(const QString& orderId)
     defaults->synchronize();
 }
 
+bool StoreOperations::saveCurrentActiveOrder()
+{
+    if (CnHelper::isEmpty(m_currentActiveOrderId))
+        return false;
+    const auto row = histroyItemForOrderId(m_currentActiveOrderId);
+    if (row && !CnHelper::isEmpty(row->driverid()))
+        return false;
+    const CnLoginInfo* account = CnLoginInfo::instance();
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    defaults->setObjectForKey(m_currentActiveOrderId, kOrderIdForLaunch);
+    if (!CnHelper::isEmpty(account->audioFile()))
+        defaults->setObjectForKey(account->audioFile(), kOrderAudioForLaunch);
+    defaults->setObjectForKey(account->orderInfo(), kOrderInfoForLaunch);
+    defaults->synchronize();
+    return true;
+}
+
 void StoreOperations::checkUnHandledOrder()
 {
     const CnLoginInfo* account = CnLoginInfo::instance();

@@ -80,6 +80,10 @@ public:
 
     QString currentActiveOrderId() const { return m_currentActiveOrderId; }
     void setCurrentActiveOrderId(const QString& orderId);
+    // Keeps the order on screen for the next start when no driver has taken it (no row, or a row without a
+    // driver): its id, the ride-request record and, for a spoken request, the voice clip's path go into the
+    // user defaults. Answers whether it kept one.
+    bool saveCurrentActiveOrder();
 
     // Set while a kept waiting order is about to be shown again; acceptances are parked meanwhile.
     bool waitingForPresent() const { return m_waitingForPresent; }

@@ -14,10 +14,7 @@ struct Error
     QVariantMap userInfo;
 
     bool isNull() const { return domain.isEmpty(); }
-    QString description() const
-    {
-        return QStringLiteral("%1 %2").arg(domain).arg(code);
-    }
+    QString description() const { return QStringLiteral("%1 %2").arg(domain).arg(code); }
 };
 
 } // namespace lantu

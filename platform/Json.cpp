@@ -16,7 +16,7 @@ std::optional<QVariant> Json::parse(const QByteArray& text, QString* error)
     if (parseError.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1) {
         if (error)
             *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                   : QStringLiteral("not a single JSON value");
+                                                                  : QStringLiteral("not a single JSON value");
         return std::nullopt;
     }
     return document.array().at(0).toVariant();

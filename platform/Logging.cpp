@@ -6,5 +6,7 @@ Q_LOGGING_CATEGORY(lcKeychain, "lantu.keychain")
 Q_LOGGING_CATEGORY(lcPreferences, "lantu.preferences")
 Q_LOGGING_CATEGORY(lcMap, "lantu.map")
 Q_LOGGING_CATEGORY(lcLocation, "lantu.location")
+Q_LOGGING_CATEGORY(lcApplication, "lantu.application")
+Q_LOGGING_CATEGORY(lcKits, "lantu.kits")
 
 } // namespace lantu

@@ -9,5 +9,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcKeychain) // "lantu.keychain": the system's secret 
 Q_DECLARE_LOGGING_CATEGORY(lcPreferences) // "lantu.preferences": the user defaults file
 Q_DECLARE_LOGGING_CATEGORY(lcMap) // "lantu.map": map tiles and the map search service
 Q_DECLARE_LOGGING_CATEGORY(lcLocation) // "lantu.location": the location service
+Q_DECLARE_LOGGING_CATEGORY(lcApplication) // "lantu.application": life cycle, windows, URLs, the desktop's services
+Q_DECLARE_LOGGING_CATEGORY(lcKits) // "lantu.kits": the stand-ins for the outside kits (share, messenger, analytics)
 
 } // namespace lantu

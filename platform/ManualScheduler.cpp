@@ -12,7 +12,8 @@ ManualScheduler::ManualScheduler(qint64 startMs)
 Scheduler::Handle ManualScheduler::add(qint64 delayMs, bool repeat, QObject* owner, Task task)
 {
     const Handle handle = m_nextHandle++;
-    m_tasks.emplace(handle, Entry { m_now + delayMs, m_nextOrder++, delayMs, repeat, owner != nullptr, owner, std::move(task) });
+    m_tasks.emplace(
+        handle, Entry { m_now + delayMs, m_nextOrder++, delayMs, repeat, owner != nullptr, owner, std::move(task) });
     return handle;
 }
 

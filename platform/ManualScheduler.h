@@ -20,10 +20,16 @@ public:
     void cancelAll(const QObject* owner) override;
     bool isActive(Handle handle) const override;
     qint64 now() const override { return m_now; }
+    // Moves only with advance().
+    qint64 monotonicNow() const override { return m_now - m_clockShift; }
 
     void advance(qint64 ms);
-    // Moves the clock without running anything, as a changed system clock would.
-    void setNow(qint64 ms) { m_now = ms; }
+    // Moves the clock without running anything, as a changed system clock would; the monotonic clock stays.
+    void setNow(qint64 ms)
+    {
+        m_clockShift += ms - m_now;
+        m_now = ms;
+    }
     int pendingCount() const { return static_cast<int>(m_tasks.size()); }
     // Time until the next task falls due, or -1 when none is pending.
     qint64 nextDueIn() const;
@@ -47,6 +53,8 @@ private:
 
     std::map<Handle, Entry> m_tasks;
     qint64 m_now;
+    // How far setNow() moved the clock in all, which the monotonic clock leaves out.
+    qint64 m_clockShift = 0;
     Handle m_nextHandle = 1;
     quint64 m_nextOrder = 1;
 };

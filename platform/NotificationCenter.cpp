@@ -30,8 +30,7 @@ void NotificationCenter::removeObserver(QObject* observer)
 
 void NotificationCenter::removeObserver(QObject* observer, const QString& name)
 {
-    std::erase_if(m_registrations,
-        [&](const Registration& r) { return r.observer == observer && r.name == name; });
+    std::erase_if(m_registrations, [&](const Registration& r) { return r.observer == observer && r.name == name; });
 }
 
 void NotificationCenter::postNotificationName(const QString& name, QObject* object, const QVariantMap& userInfo)

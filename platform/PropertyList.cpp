@@ -22,9 +22,8 @@ bool isAbsent(const QVariant& value)
 // make the whole file unwritable, so it is left out of the text.
 QString xmlSafe(const QString& text)
 {
-    const auto allowed = [](char16_t c) {
-        return c >= 0x20 ? c != 0xFFFE && c != 0xFFFF : c == u'\t' || c == u'\n' || c == u'\r';
-    };
+    const auto allowed
+        = [](char16_t c) { return c >= 0x20 ? c != 0xFFFE && c != 0xFFFF : c == u'\t' || c == u'\n' || c == u'\r'; };
     if (std::all_of(text.begin(), text.end(), [&](QChar c) { return allowed(c.unicode()); }))
         return text;
     QString safe;
@@ -103,7 +102,8 @@ bool writeValue(QXmlStreamWriter& xml, const QVariant& value, QString* error)
         return true;
     case QMetaType::Double:
     case QMetaType::Float:
-        xml.writeTextElement(QStringLiteral("real"), QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
+        xml.writeTextElement(
+            QStringLiteral("real"), QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
         return true;
     case QMetaType::QDateTime:
         xml.writeTextElement(QStringLiteral("date"), value.toDateTime().toUTC().toString(Qt::ISODate));

@@ -31,6 +31,9 @@ public:
     // Milliseconds since 1970 (UTC).
     virtual qint64 now() const = 0;
     double nowSeconds() const { return static_cast<double>(now()) / 1000.0; }
+    // Milliseconds from an arbitrary start on a clock that only moves forward: a system clock set back or
+    // forward does not move it, so intervals measured on it stay true.
+    virtual qint64 monotonicNow() const = 0;
 
     static Scheduler* instance();
     static void setInstance(Scheduler* scheduler);

@@ -4,7 +4,10 @@
 
 namespace lantu {
 
-TimerScheduler::TimerScheduler() = default;
+TimerScheduler::TimerScheduler()
+{
+    m_clock.start();
+}
 
 // The timers are children of m_context and go with it.
 TimerScheduler::~TimerScheduler() = default;
@@ -69,6 +72,11 @@ bool TimerScheduler::isActive(Handle handle) const
 qint64 TimerScheduler::now() const
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 TimerScheduler::monotonicNow() const
+{
+    return m_clock.elapsed();
 }
 
 } // namespace lantu

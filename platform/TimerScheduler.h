@@ -2,6 +2,7 @@
 
 #include "platform/Scheduler.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,7 @@ public:
     void cancelAll(const QObject* owner) override;
     bool isActive(Handle handle) const override;
     qint64 now() const override;
+    qint64 monotonicNow() const override;
 
 protected:
     Handle add(qint64 delayMs, bool repeat, QObject* owner, Task task) override;
@@ -33,6 +35,7 @@ private:
     };
 
     QObject m_context;
+    QElapsedTimer m_clock;
     QHash<Handle, Entry> m_entries;
     Handle m_nextHandle = 1;
 };

@@ -35,6 +35,7 @@ Window::Window(QWidget* parent)
 
 Window::~Window()
 {
+    Q_EMIT destroying();
     allWindows().removeAll(this);
 }
 

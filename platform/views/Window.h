@@ -27,6 +27,10 @@ public:
     // The window made key last that still exists, else the first window.
     static Window* keyWindow();
 
+Q_SIGNALS:
+    // At the start of the window's destruction, before it hides: whoever follows its events lets go.
+    void destroying();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

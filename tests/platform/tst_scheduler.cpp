@@ -37,6 +37,24 @@ private Q_SLOTS:
         QCOMPARE(scheduler.now(), qint64(11000));
     }
 
+    // A system clock set back or forward moves now() but not the monotonic clock; advancing moves both.
+    void monotonicClockIgnoresClockChanges()
+    {
+        ManualScheduler clock(1'700'000'000'000);
+        const qint64 start = clock.monotonicNow();
+        clock.setNow(1'600'000'000'000);
+        QCOMPARE(clock.monotonicNow(), start);
+        clock.advance(1500);
+        QCOMPARE(clock.now(), 1'600'000'001'500);
+        QCOMPARE(clock.monotonicNow(), start + 1500);
+        clock.setNow(1'800'000'000'000);
+        QCOMPARE(clock.monotonicNow(), start + 1500);
+
+        TimerScheduler timers;
+        const qint64 before = timers.monotonicNow();
+        QTRY_VERIFY_WITH_TIMEOUT(timers.monotonicNow() >= before + 20, 5000);
+    }
+
     void repeatingFiresOnEveryInterval()
     {
         ManualScheduler scheduler;

@@ -10,6 +10,17 @@
 
 using namespace lantu;
 
+namespace {
+
+// Each command as it arrives, so whoever runs the service beside the app sees the app's traffic.
+void printCommands(const LocalHttpService& http, QTextStream& out)
+{
+    QObject::connect(&http, &LocalHttpService::requestReceived, &http,
+        [&out](ServiceCommand cmd) { out << "received command " << commandNumber(cmd) << Qt::endl; });
+}
+
+} // namespace
+
 // The local test service on 127.0.0.1, for running the app on one machine without the real service:
 // the HTTP API, the reverse-geocoding and map search services, the map tiles and the push channel.
 int main(int argc, char* argv[])
@@ -29,6 +40,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption httpPort(QStringLiteral("http-port"), QStringLiteral("Port of the HTTP API."),
         QStringLiteral("port"), ServiceSettings::apiPort());
     parser.addOption(httpPort);
+    const QCommandLineOption pushPortOption(QStringLiteral("push-port"),
+        QStringLiteral("Port of the push channel (0 takes a free one)."), QStringLiteral("port"),
+        QString::number(AppSettings::intValue(QStringLiteral("push/port"), QVSockCenter::kDefaultPushPort)));
+    parser.addOption(pushPortOption);
     parser.process(app);
 
     bool ok = false;
@@ -42,11 +57,13 @@ int main(int argc, char* argv[])
         err << "cannot listen for the HTTP API on 127.0.0.1:" << requested << Qt::endl;
         return 1;
     }
-    out << "HTTP API, map search and map tiles on 127.0.0.1:" << http.port() << Qt::endl;
+    out << "HTTP API on 127.0.0.1:" << http.port() << Qt::endl;
+    out << "map search and map tiles on the same port" << Qt::endl;
+    printCommands(http, out);
 
     LocalPushServer push;
-    const int pushPort = AppSettings::intValue(QStringLiteral("push/port"), QVSockCenter::kDefaultPushPort);
-    if (pushPort < 0 || pushPort > 0xffff || !push.listen(static_cast<quint16>(pushPort))) {
+    const int pushPort = parser.value(pushPortOption).toInt(&ok);
+    if (!ok || pushPort < 0 || pushPort > 0xffff || !push.listen(static_cast<quint16>(pushPort))) {
         err << "cannot listen for the push channel on 127.0.0.1:" << pushPort << Qt::endl;
         return 1;
     }

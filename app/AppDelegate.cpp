@@ -1,0 +1,170 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppLifecycle.h"
+#include "app/CnMsgSendCenter.h"
+#include "app/CrashController.h"
+#include "app/GuidesViewController.h"
+#include "app/HomeScreen.h"
+#include "app/LoadingViewController.h"
+#include "app/MessageRinger.h"
+#include "app/PushSession.h"
+#include "app/RideServices.h"
+#include "app/StatusBarWindow.h"
+#include "app/StoreOperations.h"
+#include "app/store/HistroyList.h"
+#include "foundation/net/CnNetworkEngine.h"
+#include "platform/AppSettings.h"
+#include "platform/RatingPrompt.h"
+#include "platform/views/Application.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/Window.h"
+
+namespace lantu {
+
+AppDelegate::AppDelegate(RideServices* rideServices, QObject* parent)
+    : QObject(parent)
+    , m_rideServices(rideServices)
+    , m_storeOperations(std::make_unique<StoreOperations>())
+    , m_pushSession(std::make_unique<PushSession>([this] { return isGuideShown(); }))
+    , m_lifecycle(std::make_unique<AppLifecycle>(
+          Application::sharedApplication()->backgroundTasks(), *m_pushSession, *m_storeOperations))
+    , m_messageRinger(std::make_unique<MessageRinger>(*m_lifecycle))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    CrashController* capture = CrashController::sharedInstance();
+    if (capture->delegate() == this)
+        capture->setDelegate(nullptr);
+    CnNetworkEngine::sharedInstance()->clearDelegate(this);
+    m_window.reset();
+}
+
+AppDelegate* AppDelegate::sharedDelegate()
+{
+    return dynamic_cast<AppDelegate*>(Application::sharedApplication()->delegate());
+}
+
+void AppDelegate::initialize()
+{
+    RatingPrompt::instance()->configure({
+        .applicationBundleId = AppSettings::value(kBundleIdKey, QStringLiteral(LANTU_BUNDLE_ID)),
+        .onlyPromptIfLatestVersion = false,
+        .promptAtLaunch = false,
+        .promptOnce = true,
+        .usesUntilPrompt = 0,
+        .daysUntilPrompt = 0,
+        .eventsUntilPrompt = 0,
+    });
+}
+
+Window* AppDelegate::window() const
+{
+    return m_window.get();
+}
+
+HomeScreen* AppDelegate::homeViewController() const
+{
+    return dynamic_cast<HomeScreen*>(m_homeViewController.data());
+}
+
+NavigationController* AppDelegate::rootNaviViewController() const
+{
+    return m_rootNaviViewController;
+}
+
+StatusBarWindow* AppDelegate::customWindow() const
+{
+    return m_customWindow;
+}
+
+LoadingViewController* AppDelegate::loadingVC() const
+{
+    return m_loadingVC;
+}
+
+CnMsgSendCenter* AppDelegate::msgSendCenter() const
+{
+    return m_msgSendCenter;
+}
+
+StoreOperations* AppDelegate::storeOperations() const
+{
+    return m_storeOperations.get();
+}
+
+PushSession* AppDelegate::pushSession() const
+{
+    return m_pushSession.get();
+}
+
+MessageRinger* AppDelegate::messageRinger() const
+{
+    return m_messageRinger.get();
+}
+
+QString AppDelegate::currentActiveOrderId() const
+{
+    return m_storeOperations->currentActiveOrderId();
+}
+
+void AppDelegate::setCurrentActiveOrderId(const QString& orderId)
+{
+    m_storeOperations->setCurrentActiveOrderId(orderId);
+}
+
+Coordinate AppDelegate::currentLocation() const
+{
+    return m_pushSession->currentLocation();
+}
+
+void AppDelegate::setCurrentLocation(const Coordinate& location)
+{
+    m_pushSession->setCurrentLocation(location);
+}
+
+qint32 AppDelegate::timezoneOffset() const
+{
+    return m_lifecycle->timezoneOffset();
+}
+
+BackgroundTasks::Identifier AppDelegate::bgTask() const
+{
+    return m_lifecycle->bgTask();
+}
+
+bool AppDelegate::tcpActive() const
+{
+    return m_pushSession->tcpActive();
+}
+
+bool AppDelegate::isGuideShown() const
+{
+    return m_window && qobject_cast<GuidesViewController*>(m_window->rootViewController());
+}
+
+void AppDelegate::buildHomeNavigation()
+{
+    ViewController* home = m_rideServices->makeHomeViewController();
+    m_homeViewController = home;
+    m_rootNaviViewController = new NavigationController(home);
+    m_rootNaviViewController->setNavigationBarHiddenAnimated(true, false);
+}
+
+void AppDelegate::setHomeLoggedIn(bool loggedIn)
+{
+    if (HomeScreen* home = homeViewController())
+        home->setIsLoggedIn(loggedIn);
+}
+
+// The window hands back the root it had; nothing else keeps a replaced guide or home navigation.
+void AppDelegate::makeRoot(ViewController* controller)
+{
+    QPointer<ViewController> previous = m_window->rootViewController();
+    m_window->setRootViewController(controller);
+    if (previous && previous != controller)
+        previous->deleteLater();
+}
+
+} // namespace lantu

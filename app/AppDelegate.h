@@ -1,0 +1,171 @@
+#pragma once
+
+#include "app/Coordinate.h"
+#include "app/CrashLog.h"
+#include "app/CrashSaveDelegate.h"
+#include "foundation/net/CnNetworkEngineDelegate.h"
+#include "platform/BackgroundTasks.h"
+#include "platform/SystemSound.h"
+#include "platform/views/ApplicationDelegate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace lantu {
+
+class AppLifecycle;
+class CnMsgSendCenter;
+class HistroyList;
+class HomeScreen;
+class LoadingViewController;
+class MessageRinger;
+class NavigationController;
+class PushSession;
+class RideServices;
+class StatusBarWindow;
+class StoreOperations;
+class ViewController;
+class Window;
+struct Notification;
+
+// The app's one app-wide object, the phone's application delegate: it starts the app (the first-run guide
+// on the first start of a version, otherwise the home screen and the silent sign-in), answers the life-cycle
+// call-backs, keeps the app-wide state that screens read and write, receives the replies of its own requests
+// and observes the session and order notifications. Components it owns do the work, one per concern: the
+// store operations, the chat-message sender, the push session, the life cycle, the message sound and the
+// crash record; the ride subsystem makes its home screens. Made by the program before launch and kept for
+// the whole run; screens reach it through sharedDelegate(). Main thread only, apart from onCrash().
+class AppDelegate final : public QObject,
+                          public ApplicationDelegate,
+                          public CnNetworkEngineDelegate,
+                          public CrashSaveDelegate
+{
+    Q_OBJECT
+public:
+    static inline const QString kAnalyticsChannel = QStringLiteral("3001");
+    static inline const QString kShareKeyKey = QStringLiteral("kits/sharekey");
+    static inline const QString kMessengerIdKey = QStringLiteral("kits/messengerid");
+    static inline const QString kAnalyticsKeyKey = QStringLiteral("kits/analyticskey");
+    static inline const QString kBundleIdKey = QStringLiteral("app/bundleid");
+
+    // The ride services are held without ownership and must outlive the delegate.
+    explicit AppDelegate(RideServices* rideServices, QObject* parent = nullptr);
+    ~AppDelegate() override;
+    Q_DISABLE_COPY_MOVE(AppDelegate)
+
+    // The application object's delegate, when it is this class.
+    static AppDelegate* sharedDelegate();
+    // Before launch: the rating prompt's settings.
+    static void initialize();
+
+    // Start-up (AppDelegate_Startup.cpp).
+    bool applicationDidFinishLaunchingWithOptions(Application* application, const QVariantMap& options) override;
+    void initThirdPart();
+    void registerNotifications();
+    void initSoundResource();
+    void gotoRootView();
+    void gotoHomeView();
+
+    // Life cycle (AppDelegate_Lifecycle.cpp).
+    void applicationWillResignActive(Application* application) override;
+    void applicationDidEnterBackground(Application* application) override;
+    void applicationWillEnterForeground(Application* application) override;
+    void applicationDidBecomeActive(Application* application) override;
+    void applicationWillTerminate(Application* application) override;
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(
+        Application* application, const QByteArray& deviceToken) override;
+    bool applicationOpenURLSourceApplicationAnnotation(Application* application, const QUrl& url,
+        const QString& sourceApplication, const QVariant& annotation) override;
+    void doApplicationInRealBackground();
+    void saveCurrentActiveOrder();
+    void checkForUpdate(const QString& city);
+
+    // The signed-in session and the order outcomes (AppDelegate_Session.cpp).
+    void loginOk(const Notification* notification);
+    void logOut();
+    void loginFailed();
+    void accountFreezed();
+    void invalidToken();
+    void orderDidExpired();
+    void orderDidCanceled();
+    void orderDidFinished();
+    void onDateOrderHang();
+    void startTcpSocket();
+    void stopTcpSocket();
+
+    // The banner, the message sound and the crash record (AppDelegate_Notices.cpp).
+    void showStatusBarNoticeCount(const QString& notice, quint32 count);
+    void enableStatusBar(bool enabled);
+    void clearStatusBar();
+    void ringForMessageIn();
+    void onCrash(const QVariantMap& record) override;
+    void sendCrashLog();
+
+    // Replies to the delegate's own requests (AppDelegate_Replies.cpp).
+    void cnNetworkEngineDataReceivedTag(CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag) override;
+    void cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag) override;
+
+    // App-wide state.
+    Window* window() const;
+    HomeScreen* homeViewController() const;
+    NavigationController* rootNaviViewController() const;
+    StatusBarWindow* customWindow() const;
+    LoadingViewController* loadingVC() const;
+    CnMsgSendCenter* msgSendCenter() const;
+    StoreOperations* storeOperations() const;
+    PushSession* pushSession() const;
+    QString currentActiveOrderId() const;
+    void setCurrentActiveOrderId(const QString& orderId);
+    QString versionString() const { return m_versionString; }
+    void setVersionString(const QString& version) { m_versionString = version; }
+    QString versionUrl() const { return m_versionUrl; }
+    void setVersionUrl(const QString& url) { m_versionUrl = url; }
+    QString versionDescription() const { return m_versionDescription; }
+    void setVersionDescription(const QString& description) { m_versionDescription = description; }
+    Coordinate currentLocation() const;
+    void setCurrentLocation(const Coordinate& location);
+    qint32 timezoneOffset() const;
+    QVariantMap clientConfig() const { return m_clientConfig; }
+    void setClientConfig(const QVariantMap& config) { m_clientConfig = config; }
+    BackgroundTasks::Identifier bgTask() const;
+    bool tcpActive() const;
+    std::shared_ptr<HistroyList> lastAcceptedDateOrder() const { return m_lastAcceptedDateOrder; }
+    void setLastAcceptedDateOrder(const std::shared_ptr<HistroyList>& row) { m_lastAcceptedDateOrder = row; }
+    MessageRinger* messageRinger() const;
+    const CrashLog& crashLog() const { return m_crashLog; }
+
+private:
+    bool isGuideShown() const;
+    void chooseFirstScreen();
+    void buildHomeNavigation();
+    void setHomeLoggedIn(bool loggedIn);
+    void makeRoot(ViewController* controller);
+    void startSilentSignIn();
+
+    RideServices* m_rideServices;
+    std::unique_ptr<StoreOperations> m_storeOperations;
+    std::unique_ptr<PushSession> m_pushSession;
+    std::unique_ptr<AppLifecycle> m_lifecycle;
+    std::unique_ptr<MessageRinger> m_messageRinger;
+    CrashLog m_crashLog;
+    std::unique_ptr<Window> m_window;
+    QPointer<NavigationController> m_rootNaviViewController;
+    QPointer<ViewController> m_homeViewController;
+    QPointer<StatusBarWindow> m_customWindow;
+    QPointer<LoadingViewController> m_loadingVC;
+    QPointer<CnMsgSendCenter> m_msgSendCenter;
+    QString m_versionString;
+    QString m_versionUrl;
+    QString m_versionDescription;
+    QVariantMap m_clientConfig;
+    SystemSound::SoundId m_msgInId = SystemSound::kNoSound;
+    SystemSound::SoundId m_orderAcceptId = SystemSound::kNoSound;
+    SystemSound::SoundId m_driverNearById = SystemSound::kNoSound;
+    std::shared_ptr<HistroyList> m_lastAcceptedDateOrder;
+};
+
+} // namespace lantu

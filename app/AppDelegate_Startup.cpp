@@ -1,0 +1,141 @@
+// The start-up: the order of its steps is the order in which the app comes up.
+
+#include "app/AppDelegate.h"
+
+#include "app/AppNotifications.h"
+#include "app/CnMsgSendCenter.h"
+#include "app/CrashController.h"
+#include "app/GuidesViewController.h"
+#include "app/HomeScreen.h"
+#include "app/LoadingViewController.h"
+#include "app/MessageRinger.h"
+#include "app/PushSession.h"
+#include "app/RideServices.h"
+#include "app/StatusBarWindow.h"
+#include "app/StoreOperations.h"
+#include "foundation/CnHelper.h"
+#include "foundation/CnLoginInfo.h"
+#include "foundation/net/CnNetworkEngine.h"
+#include "platform/Analytics.h"
+#include "platform/AppSettings.h"
+#include "platform/Localization.h"
+#include "platform/MessengerClient.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ShareKit.h"
+#include "platform/views/Application.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/Window.h"
+
+namespace lantu {
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application* application, const QVariantMap& options)
+{
+    Q_UNUSED(options)
+    initThirdPart();
+    m_msgSendCenter = new CnMsgSendCenter(this);
+    m_storeOperations->managedObjectContext();
+    m_versionString.clear();
+    m_versionDescription.clear();
+    m_versionUrl.clear();
+    CnLoginInfo::instance()->load();
+    m_rideServices->convertFromLocation();
+    m_pushSession->setCheckUnDealledOrder(true);
+    application->setApplicationIconBadgeNumber(0);
+    application->registerForRemoteNotificationTypes(
+        RemoteNotifications::TypeBadge | RemoteNotifications::TypeSound | RemoteNotifications::TypeAlert);
+    m_pushSession->setCustomBeatInterval(PushSession::kLaunchBeatIntervalSeconds);
+    CrashController::sharedInstance()->setDelegate(this);
+    sendCrashLog();
+    initSoundResource();
+    Analytics::instance()->startWithAppkeyChannelId(
+        AppSettings::value(kAnalyticsKeyKey, QStringLiteral(LANTU_ANALYTICS_KEY)), kAnalyticsChannel);
+    Analytics::instance()->setCrashReportEnabled(true);
+    chooseFirstScreen();
+    if (CnHelper::getDeviceSystemVersion() >= 7)
+        application->setStatusBarStyleAnimated(Application::StatusBarStyle::LightContent, true);
+    m_lastAcceptedDateOrder.reset();
+    CnNetworkEngine::sharedInstance()->getCityConfig(this);
+    return true;
+}
+
+void AppDelegate::initThirdPart()
+{
+    ShareKit::instance()->setAppKey(AppSettings::value(kShareKeyKey, QStringLiteral(LANTU_SHARE_KEY)));
+    MessengerClient::instance()->registerApp(AppSettings::value(kMessengerIdKey, QStringLiteral(LANTU_MESSENGER_ID)));
+    m_window = std::make_unique<Window>();
+    m_window->setWindowTitle(Localization::text("岚途打车"));
+    registerNotifications();
+}
+
+void AppDelegate::registerNotifications()
+{
+    NotificationCenter* center = NotificationCenter::defaultCenter();
+    center->addObserver(this, AppNotifications::kLoginOk, [this](const Notification& n) { loginOk(&n); });
+    center->addObserver(this, AppNotifications::kLogout, [this](const Notification&) { logOut(); });
+    center->addObserver(this, AppNotifications::kAutoLoginFailed, [this](const Notification&) { loginFailed(); });
+    center->addObserver(this, AppNotifications::kAccountFreeze, [this](const Notification&) { accountFreezed(); });
+    center->addObserver(this, AppNotifications::kInvalidToken, [this](const Notification&) { invalidToken(); });
+    center->addObserver(this, AppNotifications::kOrderExpired, [this](const Notification&) { orderDidExpired(); });
+    center->addObserver(this, AppNotifications::kOrderCanceled, [this](const Notification&) { orderDidCanceled(); });
+    center->addObserver(this, AppNotifications::kOrderFinished, [this](const Notification&) { orderDidFinished(); });
+    center->addObserver(this, AppNotifications::kOrderHang, [this](const Notification&) { onDateOrderHang(); });
+}
+
+void AppDelegate::initSoundResource()
+{
+    SystemSound* sound = SystemSound::instance();
+    m_msgInId = sound->createSystemSoundId(QStringLiteral(":/sounds/msg_in.wav"));
+    m_orderAcceptId = sound->createSystemSoundId(QStringLiteral(":/sounds/order_accepted.wav"));
+    m_driverNearById = sound->createSystemSoundId(QStringLiteral(":/sounds/taxi_nearby.wav"));
+    m_messageRinger->setMsgInId(m_msgInId);
+}
+
+// The guide of this version when it has not been closed, otherwise the home screen signed in, with the
+// silent sign-in behind it; the banner over either.
+void AppDelegate::chooseFirstScreen()
+{
+    const bool guide = CnHelper::needShowGuides();
+    if (guide) {
+        makeRoot(new GuidesViewController);
+    } else {
+        buildHomeNavigation();
+        makeRoot(m_rootNaviViewController);
+    }
+    m_customWindow = new StatusBarWindow(StatusBarWindow::kFrame, m_window.get());
+    m_customWindow->show();
+    m_window->makeKeyAndVisible();
+    if (guide)
+        return;
+    setHomeLoggedIn(true);
+    startSilentSignIn();
+}
+
+void AppDelegate::gotoRootView()
+{
+    QPointer<NavigationController> dropped = m_rootNaviViewController;
+    buildHomeNavigation();
+    setHomeLoggedIn(true);
+    makeRoot(m_rootNaviViewController);
+    if (dropped)
+        dropped->deleteLater();
+    startSilentSignIn();
+}
+
+void AppDelegate::gotoHomeView()
+{
+    if (!m_rootNaviViewController)
+        return;
+    m_rootNaviViewController->setNavigationBarHiddenAnimated(true, false);
+    m_rootNaviViewController->popToRootViewControllerAnimated(false);
+    m_rootNaviViewController->dismissViewControllerAnimatedCompletion(false);
+}
+
+void AppDelegate::startSilentSignIn()
+{
+    if (m_loadingVC)
+        m_loadingVC->deleteLater();
+    m_loadingVC = new LoadingViewController(this);
+    m_loadingVC->autoLogin();
+}
+
+} // namespace lantu

@@ -1,0 +1,59 @@
+#include "app/AppDelegate.h"
+#include "foundation/ui/WebEngineSandbox.h"
+#include "platform/AppSettings.h"
+#include "platform/SystemSound.h"
+#include "platform/sound/SoundEffectSystemSound.h"
+#include "platform/views/Application.h"
+#include "platform/views/Screen.h"
+#include "ride/RideSubsystem.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+using namespace lantu;
+
+namespace {
+
+// The URL the app was started with (a desktop entry passes one for the app's URL schemes), or nothing.
+QString startUrl(const QApplication& qtApp)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Lantu passenger app"));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A URL handed to the app."));
+    parser.process(qtApp);
+    return parser.positionalArguments().value(0);
+}
+
+} // namespace
+
+// Start-up only: the web engine's switches, one running app per user (a later start hands its URL over and
+// ends), the screen's height, the sound player, and then the application object with the app's delegate.
+int main(int argc, char* argv[])
+{
+    WebEngineSandbox::disableForRoot();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication qtApp(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lantu"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LANTU_VERSION));
+    const QString url = startUrl(qtApp);
+
+    Application application;
+    Application::setSharedApplication(&application);
+    if (application.handOffToRunningInstance(url))
+        return 0;
+    Screen::setHeight(
+        AppSettings::intValue(QStringLiteral("screen/height"), Screen::kShortHeight) == Screen::kTallHeight
+            ? Screen::kTallHeight
+            : Screen::kShortHeight);
+    SoundEffectSystemSound sounds;
+    SystemSound::setInstance(&sounds);
+
+    AppDelegate::initialize();
+    RideSubsystem ride;
+    AppDelegate delegate(&ride);
+    application.launch(&delegate, url);
+    const int code = QApplication::exec();
+    SystemSound::setInstance(nullptr);
+    return code;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/KitStandIn.h"
+
+namespace lantu {
+
+// The stand-in for the usage-analytics client: started at launch with the app's key and a channel, with
+// its crash reports switched on.
+class Analytics final : public KitStandIn
+{
+public:
+    Analytics()
+        : KitStandIn("analytics")
+    {
+    }
+    Q_DISABLE_COPY_MOVE(Analytics)
+
+    void startWithAppkeyChannelId(const QString& key, const QString& channel);
+    void setCrashReportEnabled(bool enabled);
+
+    static Analytics* instance();
+    static void setInstance(Analytics* kit);
+};
+
+} // namespace lantu

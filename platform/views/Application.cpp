@@ -1,0 +1,293 @@
+#include "platform/views/Application.h"
+
+#include "platform/IdleTimer.h"
+#include "platform/InstanceSlot.h"
+#include "platform/LocalNotifications.h"
+#include "platform/Logging.h"
+#include "platform/Scheduler.h"
+#include "platform/UrlHandOff.h"
+#include "platform/views/ApplicationDelegate.h"
+#include "platform/views/ViewController.h"
+#include "platform/views/Window.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QWindow>
+
+namespace lantu {
+
+namespace {
+
+InstanceSlot<Application>& slot()
+{
+    static InstanceSlot<Application> instance;
+    return instance;
+}
+
+} // namespace
+
+Application::Application() = default;
+
+Application::~Application()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+Application* Application::sharedApplication()
+{
+    return slot().get();
+}
+
+void Application::setSharedApplication(Application* application)
+{
+    slot().set(application);
+}
+
+bool Application::handOffToRunningInstance(const QString& url)
+{
+    if (!m_handOff)
+        m_handOff = new UrlHandOff(UrlHandOff::defaultServerName(), this);
+    if (m_handOff->handToRunningInstance(url))
+        return true;
+    if (m_handOff->listen())
+        connect(m_handOff, &UrlHandOff::received, this, &Application::openIncomingUrl);
+    return false;
+}
+
+bool Application::launch(ApplicationDelegate* delegate, const QString& url)
+{
+    if (m_launched)
+        return false;
+    m_sinceLaunch.start();
+    m_delegate = delegate;
+    connectRemoteNotifications();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Application::terminate);
+    const bool finished = !m_delegate || m_delegate->applicationDidFinishLaunchingWithOptions(this, {});
+    m_launched = true;
+    follow(Window::keyWindow());
+    becomeActive();
+    if (!url.isEmpty())
+        openIncomingUrl(url);
+    return finished;
+}
+
+Window* Application::keyWindow() const
+{
+    return Window::keyWindow();
+}
+
+void Application::follow(Window* window)
+{
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        disconnect(m_window, nullptr, this, nullptr);
+    }
+    if (m_surface)
+        m_surface->removeEventFilter(this);
+    m_window = window;
+    m_surface = window ? window->windowHandle() : nullptr;
+    if (!window)
+        return;
+    window->installEventFilter(this);
+    if (m_surface)
+        m_surface->installEventFilter(this);
+    connect(window, &Window::destroying, this, [this] { follow(nullptr); });
+}
+
+void Application::connectRemoteNotifications()
+{
+    RemoteNotifications* remote = RemoteNotifications::instance();
+    connect(remote, &RemoteNotifications::didRegisterForRemoteNotificationsWithDeviceToken, this,
+        [this](const QByteArray& token) {
+            if (m_delegate)
+                m_delegate->applicationDidRegisterForRemoteNotificationsWithDeviceToken(this, token);
+        });
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window paints while its surface's first exposure is handled; the frame is out once that is done.
+    if (watched == m_surface.data() && event->type() == QEvent::Expose && m_surface->isExposed() && !m_framed)
+        Scheduler::instance()->singleShot(0, this, [this] { reportFirstFrame(); });
+    if (watched != m_window.data())
+        return false;
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        windowDidActivate();
+        break;
+    case QEvent::WindowDeactivate:
+        windowDidDeactivate();
+        break;
+    case QEvent::WindowStateChange:
+        if (m_window->isMinimized())
+            windowDidHide();
+        else
+            windowDidShow();
+        break;
+    case QEvent::Hide:
+        windowDidHide();
+        break;
+    case QEvent::Show:
+        windowDidShow();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void Application::windowDidActivate()
+{
+    if (m_state == State::Background)
+        enterForeground();
+    becomeActive();
+}
+
+void Application::windowDidDeactivate()
+{
+    if (m_state != State::Active || m_terminated)
+        return;
+    m_state = State::Inactive;
+    if (m_delegate)
+        m_delegate->applicationWillResignActive(this);
+}
+
+void Application::windowDidHide()
+{
+    if (m_state == State::Background || !m_launched || m_terminated)
+        return;
+    windowDidDeactivate();
+    m_state = State::Background;
+    if (m_delegate)
+        m_delegate->applicationDidEnterBackground(this);
+}
+
+void Application::windowDidShow()
+{
+    if (m_state != State::Background || m_terminated)
+        return;
+    if (m_window && m_window->isMinimized())
+        return;
+    enterForeground();
+    becomeActive();
+}
+
+void Application::enterForeground()
+{
+    m_state = State::Inactive;
+    if (m_delegate)
+        m_delegate->applicationWillEnterForeground(this);
+}
+
+void Application::becomeActive()
+{
+    if (m_state == State::Active || !m_launched || m_terminated)
+        return;
+    m_state = State::Active;
+    if (m_delegate)
+        m_delegate->applicationDidBecomeActive(this);
+}
+
+void Application::terminate()
+{
+    if (m_terminated || !m_launched)
+        return;
+    m_terminated = true;
+    if (m_delegate)
+        m_delegate->applicationWillTerminate(this);
+}
+
+void Application::openIncomingUrl(const QString& text)
+{
+    bringWindowUp();
+    if (text.isEmpty())
+        return;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        qCWarning(lcApplication) << "ignored an incoming text that is no URL";
+        return;
+    }
+    // The scheme only: the rest of a call-back may carry a wallet's codes.
+    qCInfo(lcApplication).noquote() << "incoming URL of the scheme" << url.scheme();
+    if (m_delegate)
+        m_delegate->applicationOpenURLSourceApplicationAnnotation(this, url, QString(), QVariant());
+}
+
+void Application::bringWindowUp()
+{
+    if (!m_window)
+        return;
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void Application::reportFirstFrame()
+{
+    if (m_framed || !m_launched || !m_window)
+        return;
+    m_framed = true;
+    const ViewController* root = m_window->rootViewController();
+    qCInfo(lcApplication).noquote() << QStringLiteral("first frame after %1 ms, showing %2")
+                                           .arg(m_sinceLaunch.elapsed())
+                                           .arg(root ? QString::fromLatin1(root->metaObject()->className())
+                                                     : QStringLiteral("nothing"));
+}
+
+bool Application::openURL(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        qCInfo(lcApplication).noquote() << "the desktop opens no URL of the scheme" << scheme;
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+bool Application::isIdleTimerDisabled() const
+{
+    return IdleTimer::instance()->isIdleTimerDisabled();
+}
+
+void Application::setIdleTimerDisabled(bool disabled)
+{
+    IdleTimer::instance()->setIdleTimerDisabled(disabled);
+}
+
+void Application::setStatusBarStyleAnimated(StatusBarStyle style, bool animated)
+{
+    Q_UNUSED(animated)
+    m_statusBarStyle = style;
+}
+
+void Application::registerForRemoteNotificationTypes(RemoteNotifications::Types types)
+{
+    RemoteNotifications::instance()->registerForRemoteNotificationTypes(types);
+}
+
+void Application::presentLocalNotificationNow(const LocalNotification& notification)
+{
+    LocalNotifications::instance()->presentLocalNotificationNow(notification);
+}
+
+void Application::cancelAllLocalNotifications()
+{
+    LocalNotifications::instance()->cancelAllLocalNotifications();
+}
+
+Application::BackgroundTaskIdentifier Application::beginBackgroundTaskWithExpirationHandler(
+    std::function<void()> handler)
+{
+    return m_backgroundTasks.beginBackgroundTaskWithExpirationHandler(std::move(handler));
+}
+
+void Application::endBackgroundTask(BackgroundTaskIdentifier task)
+{
+    m_backgroundTasks.endBackgroundTask(task);
+}
+
+} // namespace lantu

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/BackgroundTasks.h"
+#include "platform/DelegatePointer.h"
+#include "platform/RemoteNotifications.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QWindow>
+
+#include <functional>
+
+namespace lantu {
+
+class ApplicationDelegate;
+class UrlHandOff;
+class Window;
+struct LocalNotification;
+
+// The running app as the phone's application object: the delegate and the life cycle, the key window, the
+// badge, the idle timer, the status bar style, opening URLs, URLs from later starts, notifications and
+// background tasks. The program makes it after QApplication and launches it with the app's delegate;
+// screens reach the delegate through sharedApplication(). Main thread only.
+//
+// The life cycle on the desktop: the app is active while its window has focus and inactive when the focus
+// goes elsewhere; minimised or hidden, it is in the background; shown again, it enters the foreground and
+// becomes active at once, as a phone app does (a later loss of focus makes it inactive again). Quitting
+// (closing the window) terminates it. Each change reaches the delegate in the phone's order; tests drive
+// the changes through the window's events or the operations below.
+class Application final : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Active, Background };
+    enum class StatusBarStyle { Default, LightContent };
+    using BackgroundTaskIdentifier = BackgroundTasks::Identifier;
+    static constexpr BackgroundTaskIdentifier kInvalidBackgroundTask = BackgroundTasks::kInvalid;
+
+    Application();
+    ~Application() override;
+    Q_DISABLE_COPY_MOVE(Application)
+
+    static Application* sharedApplication();
+    static void setSharedApplication(Application* application);
+
+    // Hands the URL (or nothing) to a lantu that already runs and answers true, in which case this process
+    // should end; otherwise this start becomes the running one and answers false.
+    bool handOffToRunningInstance(const QString& url);
+    // Finishes launching with the delegate (held without ownership), follows the key window it made,
+    // becomes active and then hands the delegate the URL the app was started with, if any. Once per run.
+    bool launch(ApplicationDelegate* delegate, const QString& url = QString());
+
+    ApplicationDelegate* delegate() const { return m_delegate.get(); }
+    State applicationState() const { return m_state; }
+    Window* keyWindow() const;
+
+    void windowDidActivate();
+    void windowDidDeactivate();
+    void windowDidHide();
+    void windowDidShow();
+    void terminate();
+    // A later start's URL (an empty text only brings the window up).
+    void openIncomingUrl(const QString& text);
+
+    // Only web addresses (http and https) are opened, by the desktop's browser.
+    bool openURL(const QUrl& url);
+    int applicationIconBadgeNumber() const { return m_badge; }
+    void setApplicationIconBadgeNumber(int number) { m_badge = number; }
+    bool isIdleTimerDisabled() const;
+    void setIdleTimerDisabled(bool disabled);
+    StatusBarStyle statusBarStyle() const { return m_statusBarStyle; }
+    void setStatusBarStyleAnimated(StatusBarStyle style, bool animated);
+    void registerForRemoteNotificationTypes(RemoteNotifications::Types types);
+    void presentLocalNotificationNow(const LocalNotification& notification);
+    void cancelAllLocalNotifications();
+    BackgroundTaskIdentifier beginBackgroundTaskWithExpirationHandler(std::function<void()> handler);
+    void endBackgroundTask(BackgroundTaskIdentifier task);
+    BackgroundTasks& backgroundTasks() { return m_backgroundTasks; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow(Window* window);
+    void connectRemoteNotifications();
+    void enterForeground();
+    void becomeActive();
+    void bringWindowUp();
+    void reportFirstFrame();
+
+    DelegatePointer<ApplicationDelegate> m_delegate;
+    QPointer<Window> m_window;
+    QPointer<QWindow> m_surface;
+    UrlHandOff* m_handOff = nullptr;
+    BackgroundTasks m_backgroundTasks;
+    State m_state = State::Inactive;
+    StatusBarStyle m_statusBarStyle = StatusBarStyle::Default;
+    QElapsedTimer m_sinceLaunch;
+    int m_badge = 0;
+    bool m_launched = false;
+    bool m_terminated = false;
+    bool m_framed = false;
+};
+
+} // namespace lantu

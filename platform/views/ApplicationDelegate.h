@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace lantu {
+
+class Application;
+
+// What the application object tells the app: the end of launching, the life-cycle changes, the device
+// token of pushed notifications (a registration that does not answer is not reported) and URLs handed to
+// the app. Every operation is optional; all of them run
+// on the main thread.
+class ApplicationDelegate
+{
+public:
+    virtual ~ApplicationDelegate() = default;
+
+    virtual bool applicationDidFinishLaunchingWithOptions(Application* application, const QVariantMap& options)
+    {
+        Q_UNUSED(application)
+        Q_UNUSED(options)
+        return true;
+    }
+    virtual void applicationWillResignActive(Application* application) { Q_UNUSED(application) }
+    virtual void applicationDidEnterBackground(Application* application) { Q_UNUSED(application) }
+    virtual void applicationWillEnterForeground(Application* application) { Q_UNUSED(application) }
+    virtual void applicationDidBecomeActive(Application* application) { Q_UNUSED(application) }
+    virtual void applicationWillTerminate(Application* application) { Q_UNUSED(application) }
+    virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(
+        Application* application, const QByteArray& deviceToken)
+    {
+        Q_UNUSED(application)
+        Q_UNUSED(deviceToken)
+    }
+    // A URL the app was started with or that a later start handed over. The desktop cannot tell which
+    // program asked, so the source application is always empty.
+    virtual bool applicationOpenURLSourceApplicationAnnotation(
+        Application* application, const QUrl& url, const QString& sourceApplication, const QVariant& annotation)
+    {
+        Q_UNUSED(application)
+        Q_UNUSED(url)
+        Q_UNUSED(sourceApplication)
+        Q_UNUSED(annotation)
+        return false;
+    }
+
+protected:
+    ApplicationDelegate() = default;
+};
+
+} // namespace lantu

@@ -1,0 +1,345 @@
+#include "app/AppDelegate.h"
+#include "app/GuidesViewController.h"
+#include "app/HomeScreen.h"
+#include "app/LoadingViewController.h"
+#include "app/PushSession.h"
+#include "app/RideServices.h"
+#include "app/StatusBarWindow.h"
+#include "foundation/AdvManager.h"
+#include "foundation/CnHelper.h"
+#include "foundation/net/CnAPIRequest.h"
+#include "foundation/net/QVSockCenter.h"
+#include "platform/Analytics.h"
+#include "platform/AppSettings.h"
+#include "platform/IdleTimer.h"
+#include "platform/LocalNotifications.h"
+#include "platform/MessengerClient.h"
+#include "platform/PropertyList.h"
+#include "platform/RatingPrompt.h"
+#include "platform/RemoteNotifications.h"
+#include "platform/ShareKit.h"
+#include "platform/SystemSound.h"
+#include "platform/views/Application.h"
+#include "platform/views/Button.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/Window.h"
+#include "tests/support/LocalServiceFixture.h"
+#include "tools/localservice/LocalPushServer.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace lantu;
+
+namespace {
+
+// A home screen that writes down how it was told to show the passenger.
+class RecordingHome final : public ViewController, public HomeScreen
+{
+public:
+    explicit RecordingHome(QList<bool>* log)
+        : m_log(log)
+    {
+    }
+    bool isLoggedIn() const override { return m_loggedIn; }
+    void setIsLoggedIn(bool loggedIn) override
+    {
+        m_loggedIn = loggedIn;
+        m_log->append(loggedIn);
+    }
+
+private:
+    QList<bool>* m_log;
+    bool m_loggedIn = false;
+};
+
+class RecordingRide final : public RideServices
+{
+public:
+    int made = 0;
+    int conversions = 0;
+    QList<bool> signedIn;
+
+    ViewController* makeHomeViewController() override
+    {
+        ++made;
+        return new RecordingHome(&signedIn);
+    }
+    void convertFromLocation() override { ++conversions; }
+};
+
+// The app's start with the local test service and a push server of its own, and every outside service on a
+// test stand-in.
+struct Fixture
+{
+    LocalServiceFixture service;
+    LocalPushServer pushServer;
+    QVSockCenter socket;
+    IdleTimer idle;
+    LocalNotifications notifications;
+    SystemSound sound;
+    RemoteNotifications remote;
+    ShareKit share;
+    MessengerClient messenger;
+    Analytics analytics;
+    AdvManager adverts;
+    Application application;
+    RecordingRide ride;
+    std::unique_ptr<AppDelegate> delegate;
+
+    Fixture()
+    {
+        pushServer.listen(0);
+        AppSettings::setOverride(QStringLiteral("push/port"), QString::number(pushServer.port()));
+        QVSockCenter::setSharedInstance(&socket);
+        IdleTimer::setInstance(&idle);
+        LocalNotifications::setInstance(&notifications);
+        SystemSound::setInstance(&sound);
+        RemoteNotifications::setInstance(&remote);
+        ShareKit::setInstance(&share);
+        MessengerClient::setInstance(&messenger);
+        Analytics::setInstance(&analytics);
+        AdvManager::setSharedInstance(&adverts);
+        Application::setSharedApplication(&application);
+    }
+    ~Fixture()
+    {
+        delegate.reset();
+        Application::setSharedApplication(nullptr);
+        AdvManager::setSharedInstance(nullptr);
+        Analytics::setInstance(nullptr);
+        MessengerClient::setInstance(nullptr);
+        ShareKit::setInstance(nullptr);
+        RemoteNotifications::setInstance(nullptr);
+        SystemSound::setInstance(nullptr);
+        LocalNotifications::setInstance(nullptr);
+        IdleTimer::setInstance(nullptr);
+        QVSockCenter::setSharedInstance(nullptr);
+    }
+
+    ManualScheduler& clock() { return service.env().scheduler(); }
+
+    // A passenger signed in during an earlier run, whose session the start finds stored.
+    void keepSession()
+    {
+        CnLoginInfo& account = service.env().loginInfo();
+        account.load();
+        service.signIn("1001", "token-1001", 3);
+        account.save();
+    }
+
+    // The commands of the requests the start-up issued, in the order it issued them.
+    QList<ServiceCommand> launch()
+    {
+        delegate = std::make_unique<AppDelegate>(&ride);
+        application.launch(delegate.get());
+        QList<ServiceCommand> issued;
+        for (const CnAPIRequest* request : service.engine().requestArray())
+            issued.append(request->requestCmd());
+        return issued;
+    }
+
+    int received(ServiceCommand cmd) { return int(service.service().receivedCommand(cmd).size()); }
+    bool allAnswered() { return service.engine().requestArray().isEmpty(); }
+    QString crashFile() const { return CnHelper::documentPath() + QStringLiteral("/crashLog.plist"); }
+    void leaveCrashRecord() const
+    {
+        PropertyList::writeFile(
+            crashFile(), QVariantMap { { "Callstack", QVariantList { "0 lantu main" } }, { "ExceptionName", "E" } });
+    }
+    GuidesViewController* guide() const
+    {
+        return qobject_cast<GuidesViewController*>(delegate->window()->rootViewController());
+    }
+};
+
+} // namespace
+
+class TestAppDelegate : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The guide is up: no home screen, no silent sign-in, and no push session though a session is stored.
+    void firstStartOfAVersionShowsTheGuide()
+    {
+        Fixture f;
+        f.keepSession();
+        f.launch();
+        QVERIFY(f.guide());
+        QCOMPARE(f.ride.made, 0);
+        QVERIFY(!f.delegate->homeViewController());
+        QVERIFY(!f.delegate->loadingVC());
+        QVERIFY(f.delegate->customWindow());
+        QCOMPARE(f.delegate->customWindow()->parentWidget(), f.delegate->window());
+        QCOMPARE(f.application.applicationState(), Application::State::Active);
+        QVERIFY(!f.delegate->tcpActive());
+        QCOMPARE(f.ride.conversions, 1);
+        QCOMPARE(f.analytics.calls(), QStringList({ "start channel=3001", "crashReport=on" }));
+        QCOMPARE(f.messenger.calls(), QStringList({ "registerApp" }));
+        QTRY_COMPARE_WITH_TIMEOUT(f.received(ServiceCommand::GetCityConfig), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.allAnswered(), 5000);
+        QCOMPARE(f.received(ServiceCommand::VerifyToken), 0);
+    }
+
+    void startWithoutPassengerEndsSignedOut()
+    {
+        Fixture f;
+        CnHelper::closeGuides();
+        f.launch();
+        QVERIFY(f.delegate->rootNaviViewController());
+        QCOMPARE(f.delegate->window()->rootViewController(), f.delegate->rootNaviViewController());
+        QCOMPARE(f.ride.made, 1);
+        QCOMPARE(f.ride.signedIn, QList<bool>({ true, false }));
+        QVERIFY(f.delegate->loadingVC());
+        QVERIFY(!f.delegate->tcpActive());
+    }
+
+    void startUpRequestsInOrder_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("crashRecord");
+        QTest::addColumn<QList<ServiceCommand>>("issued");
+        QTest::newRow("signed out") << false << false << QList<ServiceCommand> { ServiceCommand::GetCityConfig };
+        QTest::newRow("signed out, crash record")
+            << false << true << QList<ServiceCommand> { ServiceCommand::UploadCrashLog, ServiceCommand::GetCityConfig };
+        QTest::newRow("signed in") << true << false
+                                   << QList<ServiceCommand> { ServiceCommand::VerifyToken,
+                                          ServiceCommand::GetCityConfig };
+        QTest::newRow("signed in, crash record") << true << true
+                                                 << QList<ServiceCommand> { ServiceCommand::UploadCrashLog,
+                                                        ServiceCommand::VerifyToken, ServiceCommand::GetCityConfig };
+    }
+
+    void startUpRequestsInOrder()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, crashRecord);
+        QFETCH(QList<ServiceCommand>, issued);
+        Fixture f;
+        CnHelper::closeGuides();
+        if (signedIn)
+            f.keepSession();
+        if (crashRecord)
+            f.leaveCrashRecord();
+        QCOMPARE(f.launch(), issued);
+        for (const ServiceCommand cmd : issued)
+            QTRY_COMPARE_WITH_TIMEOUT(f.received(cmd), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.allAnswered(), 5000);
+        QCOMPARE(f.service.service().received().size(), issued.size());
+        QCOMPARE(f.delegate->tcpActive(), signedIn);
+    }
+
+    void crashRecordGoesOnlyWhenAccepted_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("accepted") << ScriptedReply::code(ServiceCommand::UploadCrashLog, 0) << false;
+        QTest::newRow("refused") << ScriptedReply::code(ServiceCommand::UploadCrashLog, 1, "busy") << true;
+        QTest::newRow("server error") << ScriptedReply::raw("down", "text/plain", 500) << true;
+    }
+
+    void crashRecordGoesOnlyWhenAccepted()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(bool, kept);
+        Fixture f;
+        f.service.service().setReply(ServiceCommand::UploadCrashLog, reply);
+        f.leaveCrashRecord();
+        f.launch();
+        QTRY_COMPARE_WITH_TIMEOUT(f.received(ServiceCommand::UploadCrashLog), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.allAnswered(), 5000);
+        QCOMPARE(QFile::exists(f.crashFile()), kept);
+    }
+
+    // The flag is set at once; the home navigation replaces the guide a second later.
+    void guideStartButtonSwitchesAfterASecond()
+    {
+        Fixture f;
+        f.launch();
+        GuidesViewController* guide = f.guide();
+        QVERIFY(guide);
+        guide->enterBtn()->click();
+        QVERIFY(!CnHelper::needShowGuides());
+        QVERIFY(guide->isSwitchPending());
+        f.clock().advance(GuidesViewController::kSwitchDelayMs - 1);
+        QCOMPARE(f.guide(), guide);
+        QCOMPARE(f.ride.made, 0);
+        f.clock().advance(1);
+        QVERIFY(!f.guide());
+        QCOMPARE(f.delegate->window()->rootViewController(), f.delegate->rootNaviViewController());
+        QCOMPARE(f.ride.made, 1);
+        QCOMPARE(f.ride.signedIn, QList<bool>({ true, false }));
+        QVERIFY(f.delegate->loadingVC());
+    }
+
+    void leavingTheGuideCancelsTheSwitch()
+    {
+        Fixture f;
+        f.launch();
+        GuidesViewController* guide = f.guide();
+        guide->enterBtn()->click();
+        guide->viewWillDisappear(false);
+        QVERIFY(!guide->isSwitchPending());
+        f.clock().advance(10 * GuidesViewController::kSwitchDelayMs);
+        QCOMPARE(f.guide(), guide);
+        QCOMPARE(f.ride.made, 0);
+    }
+
+    void deviceTokenIsKeptAndReported_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("signed out") << false;
+    }
+
+    void deviceTokenIsKeptAndReported()
+    {
+        QFETCH(bool, signedIn);
+        Fixture f;
+        if (signedIn)
+            f.keepSession();
+        f.launch();
+        QCOMPARE(f.remote.registeredTypes(),
+            RemoteNotifications::TypeBadge | RemoteNotifications::TypeSound | RemoteNotifications::TypeAlert);
+        f.remote.deliverDeviceToken(QByteArray::fromHex("0a1b2c3d4e5f6071"));
+        QCOMPARE(f.service.env().loginInfo().deviceToken(), QStringLiteral("<0a1b2c3d 4e5f6071>"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.received(ServiceCommand::GetCityConfig), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.allAnswered(), 5000);
+        const auto checks = f.service.service().receivedCommand(ServiceCommand::VerifyToken);
+        QCOMPARE(checks.size(), signedIn ? 1 : 0);
+        if (signedIn)
+            QCOMPARE(checks.first().params.value("apple").toString(), QStringLiteral("<0a1b2c3d 4e5f6071>"));
+    }
+
+    void ratingPromptAsksOnceAndNeverAtLaunch()
+    {
+        RatingPrompt prompt;
+        RatingPrompt::setInstance(&prompt);
+        AppDelegate::initialize();
+        const RatingPrompt::Configuration set = prompt.configuration();
+        QCOMPARE(set.applicationBundleId, QStringLiteral("cn.lantu.passenger"));
+        QVERIFY(!set.onlyPromptIfLatestVersion);
+        QVERIFY(!set.promptAtLaunch);
+        QVERIFY(set.promptOnce);
+        QCOMPARE(set.usesUntilPrompt + set.daysUntilPrompt + set.eventsUntilPrompt, 0);
+        RatingPrompt::setInstance(nullptr);
+    }
+
+    // Minimising the window begins the background task; showing it again ends it.
+    void windowDrivesTheBackgroundTask()
+    {
+        Fixture f;
+        CnHelper::closeGuides();
+        f.launch();
+        QCOMPARE(f.delegate->bgTask(), BackgroundTasks::kInvalid);
+        f.delegate->window()->setWindowState(Qt::WindowMinimized);
+        QVERIFY(f.delegate->bgTask() != BackgroundTasks::kInvalid);
+        f.delegate->window()->setWindowState(Qt::WindowNoState);
+        QCOMPARE(f.delegate->bgTask(), BackgroundTasks::kInvalid);
+        QCOMPARE(f.application.applicationIconBadgeNumber(), 0);
+    }
+};
+
+QTEST_MAIN(TestAppDelegate)
+#include "tst_appdelegate.moc"

@@ -1,0 +1,316 @@
+#include "platform/AppSettings.h"
+#include "platform/RemoteNotifications.h"
+#include "platform/UrlHandOff.h"
+#include "platform/views/Application.h"
+#include "platform/views/ApplicationDelegate.h"
+#include "platform/views/Window.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDesktopServices>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lantu;
+
+namespace {
+
+// Makes the window at launch, as the app does, and writes down every call it gets.
+class RecordingDelegate final : public QObject, public ApplicationDelegate
+{
+public:
+    std::unique_ptr<Window> window;
+    QStringList log;
+    QList<QUrl> urls;
+
+    bool applicationDidFinishLaunchingWithOptions(Application*, const QVariantMap&) override
+    {
+        window = std::make_unique<Window>();
+        window->makeKeyAndVisible();
+        log.append(QStringLiteral("launched"));
+        return true;
+    }
+    void applicationWillResignActive(Application*) override { log.append(QStringLiteral("resign")); }
+    void applicationDidEnterBackground(Application*) override { log.append(QStringLiteral("background")); }
+    void applicationWillEnterForeground(Application*) override { log.append(QStringLiteral("foreground")); }
+    void applicationDidBecomeActive(Application*) override { log.append(QStringLiteral("active")); }
+    void applicationWillTerminate(Application*) override { log.append(QStringLiteral("terminate")); }
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(Application*, const QByteArray& token) override
+    {
+        log.append(QStringLiteral("token ") + RemoteNotifications::tokenDescription(token));
+    }
+    bool applicationOpenURLSourceApplicationAnnotation(
+        Application*, const QUrl& url, const QString&, const QVariant&) override
+    {
+        urls.append(url);
+        return true;
+    }
+};
+
+// Stands in for the desktop's browser.
+class Browser final : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+    Q_INVOKABLE void open(const QUrl& url) { opened.append(url); }
+};
+
+void send(QWidget* window, QEvent::Type type)
+{
+    QEvent event(type);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+} // namespace
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<Application> m_app;
+    std::unique_ptr<RecordingDelegate> m_delegate;
+
+    Window* launch()
+    {
+        m_app->launch(m_delegate.get());
+        m_delegate->log.clear();
+        return m_delegate->window.get();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_app = std::make_unique<Application>();
+        Application::setSharedApplication(m_app.get());
+        m_delegate = std::make_unique<RecordingDelegate>();
+    }
+
+    void cleanup()
+    {
+        m_delegate.reset();
+        Application::setSharedApplication(nullptr);
+        m_app.reset();
+        m_env.reset();
+    }
+
+    void launchFinishesAndBecomesActive()
+    {
+        m_app->launch(m_delegate.get());
+        QCOMPARE(m_delegate->log, QStringList({ "launched", "active" }));
+        QCOMPARE(m_app->applicationState(), Application::State::Active);
+        QCOMPARE(m_app->keyWindow(), m_delegate->window.get());
+    }
+
+    // Each step is an event the window gets (or the quit); the calls are those the delegate hears.
+    void windowEventsMapOntoTheLifeCycle_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("state");
+
+        const int active = int(Application::State::Active);
+        const int inactive = int(Application::State::Inactive);
+        const int background = int(Application::State::Background);
+        QTest::newRow("focus lost") << QStringList { "deactivate" } << QStringList { "resign" } << inactive;
+        QTest::newRow("focus back") << QStringList { "deactivate", "activate" } << QStringList { "resign", "active" }
+                                    << active;
+        QTest::newRow("focus again while active") << QStringList { "activate" } << QStringList {} << active;
+        QTest::newRow("minimised") << QStringList { "minimise" } << QStringList { "resign", "background" }
+                                   << background;
+        QTest::newRow("minimised and restored")
+            << QStringList { "minimise", "restore" } << QStringList { "resign", "background", "foreground", "active" }
+            << active;
+        QTest::newRow("inactive, then minimised")
+            << QStringList { "deactivate", "minimise" } << QStringList { "resign", "background" } << background;
+        QTest::newRow("hidden and shown") << QStringList { "hide", "show" }
+                                          << QStringList { "resign", "background", "foreground", "active" } << active;
+        QTest::newRow("focus while in the background")
+            << QStringList { "minimise", "activate" } << QStringList { "resign", "background", "foreground", "active" }
+            << active;
+        QTest::newRow("quit") << QStringList { "quit", "deactivate", "minimise" } << QStringList { "terminate" }
+                              << active;
+    }
+
+    void windowEventsMapOntoTheLifeCycle()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, calls);
+        QFETCH(int, state);
+
+        Window* window = launch();
+        for (const QString& step : steps) {
+            if (step == "activate")
+                send(window, QEvent::WindowActivate);
+            else if (step == "deactivate")
+                send(window, QEvent::WindowDeactivate);
+            else if (step == "minimise")
+                window->setWindowState(Qt::WindowMinimized);
+            else if (step == "restore")
+                window->setWindowState(Qt::WindowNoState);
+            else if (step == "hide")
+                window->hide();
+            else if (step == "show")
+                window->show();
+            else if (step == "quit")
+                m_app->terminate();
+        }
+        QCOMPARE(m_delegate->log, calls);
+        QCOMPARE(int(m_app->applicationState()), state);
+    }
+
+    void backgroundTaskExpiresAfterTheAllowance_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<qint64>("allowanceMs");
+        QTest::newRow("default") << QString() << qint64(600000);
+        QTest::newRow("set") << QStringLiteral("30") << qint64(30000);
+        QTest::newRow("negative") << QStringLiteral("-5") << qint64(600000);
+        QTest::newRow("not a number") << QStringLiteral("soon") << qint64(600000);
+    }
+
+    void backgroundTaskExpiresAfterTheAllowance()
+    {
+        QFETCH(QString, setting);
+        QFETCH(qint64, allowanceMs);
+        if (!setting.isNull())
+            AppSettings::setOverride(BackgroundTasks::kAllowanceKey, setting);
+        int expired = 0;
+        const auto task = m_app->beginBackgroundTaskWithExpirationHandler([&] { ++expired; });
+        QVERIFY(task != Application::kInvalidBackgroundTask);
+        m_env->scheduler().advance(allowanceMs - 1);
+        QCOMPARE(expired, 0);
+        QVERIFY(m_app->backgroundTasks().isOutstanding(task));
+        m_env->scheduler().advance(1);
+        QCOMPARE(expired, 1);
+        QVERIFY(!m_app->backgroundTasks().isOutstanding(task));
+    }
+
+    void endedBackgroundTaskNeverExpires()
+    {
+        int expired = 0;
+        const auto task = m_app->beginBackgroundTaskWithExpirationHandler([&] { ++expired; });
+        m_env->scheduler().advance(1000);
+        m_app->endBackgroundTask(task);
+        m_app->endBackgroundTask(task);
+        m_env->scheduler().advance(3600 * 1000);
+        QCOMPARE(expired, 0);
+        QCOMPARE(m_app->backgroundTasks().outstandingCount(), 0);
+    }
+
+    void onlyWebAddressesAreOpened_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("http") << "http://127.0.0.1:8080/update.htm" << true;
+        QTest::newRow("https") << "https://example.com/app" << true;
+        QTest::newRow("upper-case scheme") << "HTTPS://example.com/app" << true;
+        QTest::newRow("telephone") << "tel:4008001234" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("app scheme") << "qeltalipay://result" << false;
+        QTest::newRow("no scheme") << "example.com" << false;
+    }
+
+    void onlyWebAddressesAreOpened()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, opened);
+        Browser browser;
+        for (const char* scheme : { "http", "https", "tel", "file", "qeltalipay" })
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "open");
+        QCOMPARE(m_app->openURL(QUrl(url)), opened);
+        QCOMPARE(browser.opened.size(), opened ? 1 : 0);
+        for (const char* scheme : { "http", "https", "tel", "file", "qeltalipay" })
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+
+    void deviceTokenReachesTheDelegate()
+    {
+        RemoteNotifications remote;
+        RemoteNotifications::setInstance(&remote);
+        launch();
+        m_app->registerForRemoteNotificationTypes(RemoteNotifications::TypeBadge | RemoteNotifications::TypeAlert);
+        QCOMPARE(remote.registeredTypes(), RemoteNotifications::TypeBadge | RemoteNotifications::TypeAlert);
+        QCOMPARE(m_delegate->log, QStringList());
+        remote.deliverDeviceToken(QByteArray::fromHex("0a1b2c3d4e5f6071"));
+        QCOMPARE(m_delegate->log, QStringList({ "token <0a1b2c3d 4e5f6071>" }));
+        RemoteNotifications::setInstance(nullptr);
+    }
+
+    void tokenDescription_data()
+    {
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QByteArray() << "<>";
+        QTest::newRow("one group") << QByteArray::fromHex("00ff10ab") << "<00ff10ab>";
+        QTest::newRow("part of a group left") << QByteArray::fromHex("0102030405") << "<01020304 05>";
+        QTest::newRow("32 bytes") << QByteArray::fromHex(QByteArray("c0ffee00").repeated(8))
+                                  << "<c0ffee00 c0ffee00 c0ffee00 c0ffee00 c0ffee00 c0ffee00 c0ffee00 c0ffee00>";
+    }
+
+    void tokenDescription()
+    {
+        QFETCH(QByteArray, token);
+        QFETCH(QString, text);
+        QCOMPARE(RemoteNotifications::tokenDescription(token), text);
+    }
+
+    // Two starts of the app in one process: the first listens, the second hands its URL over.
+    void laterStartHandsItsUrlOver()
+    {
+        QTemporaryDir runtime;
+        const QString socket = runtime.filePath(QStringLiteral("instance"));
+        UrlHandOff second(socket);
+        QVERIFY(!second.handToRunningInstance(QStringLiteral("qeltalipay://none"), 500));
+
+        UrlHandOff first(socket);
+        QVERIFY(first.listen());
+        QSignalSpy received(&first, &UrlHandOff::received);
+        QVERIFY(second.handToRunningInstance(QStringLiteral("qeltalipay://result?code=9000")));
+        QVERIFY(received.wait(5000));
+        QCOMPARE(received.first().first().toString(), QStringLiteral("qeltalipay://result?code=9000"));
+
+        QVERIFY(second.handToRunningInstance(QString()));
+        QVERIFY(received.wait(5000));
+        QCOMPARE(received.last().first().toString(), QString());
+    }
+
+    void oversizedHandOffIsDropped()
+    {
+        QTemporaryDir runtime;
+        UrlHandOff first(runtime.filePath(QStringLiteral("instance")));
+        QVERIFY(first.listen());
+        QSignalSpy received(&first, &UrlHandOff::received);
+        UrlHandOff second(first.serverName());
+        QVERIFY(second.handToRunningInstance(QString(UrlHandOff::kMaxMessageBytes + 1, QLatin1Char('a'))));
+        QVERIFY(second.handToRunningInstance(QStringLiteral("qeltalilogin://ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 5000);
+        QCOMPARE(received.first().first().toString(), QStringLiteral("qeltalilogin://ok"));
+    }
+
+    void incomingUrlReachesTheDelegate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("call-back") << "qeltalicall://auth?code=1"
+                                   << "qeltalicall://auth?code=1";
+        QTest::newRow("nothing") << QString() << QString();
+        QTest::newRow("no scheme") << "just words" << QString();
+        QTest::newRow("broken") << "http://[::1" << QString();
+    }
+
+    void incomingUrlReachesTheDelegate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, url);
+        launch();
+        m_app->openIncomingUrl(text);
+        QCOMPARE(m_delegate->urls, url.isEmpty() ? QList<QUrl>() : QList<QUrl>({ QUrl(url) }));
+    }
+};
+
+QTEST_MAIN(TestApplication)
+#include "tst_application.moc"
