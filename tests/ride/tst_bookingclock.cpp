@@ -1,0 +1,140 @@
+#include "ride/BookingClock.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+using namespace lantu;
+
+using Rows = BookingClock::Rows;
+
+namespace {
+
+const QTimeZone kBeijing("Asia/Shanghai");
+
+QDateTime at(const QString& text)
+{
+    QDateTime moment = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime(moment.date(), moment.time(), kBeijing);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(BookingClock::Rows)
+
+class TestBookingClock : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void earliestSlot_data()
+    {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<Rows>("offsets");
+        QTest::newRow("10:37 gives 10:50") << "2026-12-12 10:37:10" << Rows { 0, 10, 5 };
+        QTest::newRow("10:45 gives 11:00") << "2026-12-12 10:45:00" << Rows { 0, 11, 0 };
+        QTest::newRow("10:00 gives 10:20") << "2026-12-12 10:00:00" << Rows { 0, 10, 2 };
+        QTest::newRow("23:35 gives 23:50") << "2026-12-12 23:35:00" << Rows { 0, 23, 5 };
+        QTest::newRow("23:45 gives tomorrow 00:00") << "2026-12-12 23:45:00" << Rows { 1, 0, 0 };
+        QTest::newRow("23:55 gives tomorrow 00:10") << "2026-12-12 23:55:59" << Rows { 1, 0, 1 };
+    }
+
+    void earliestSlot()
+    {
+        QFETCH(QString, now);
+        QFETCH(Rows, offsets);
+        QCOMPARE(BookingClock::calcOffset(at(now)), offsets);
+    }
+
+    void adjustingTheSelection_data()
+    {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<Rows>("selected");
+        QTest::addColumn<Rows>("offsets");
+        QTest::addColumn<Rows>("shown");
+
+        QTest::newRow("today at the earliest hour keeps the slot floor")
+            << "2026-12-12 10:37:00" << Rows { 0, 10, 1 } << Rows { 0, 10, 5 } << Rows { 0, 10, 5 };
+        QTest::newRow("a later hour frees every slot")
+            << "2026-12-12 10:37:00" << Rows { 0, 14, 1 } << Rows { 0, 10, 0 } << Rows { 0, 14, 1 };
+        QTest::newRow("an earlier hour snaps to the earliest")
+            << "2026-12-12 10:37:00" << Rows { 0, 8, 0 } << Rows { 0, 10, 5 } << Rows { 0, 10, 5 };
+        QTest::newRow("tomorrow frees hours and slots")
+            << "2026-12-12 10:37:00" << Rows { 1, 3, 0 } << Rows { 0, 0, 0 } << Rows { 1, 3, 0 };
+        QTest::newRow("late at night today moves to tomorrow")
+            << "2026-12-12 23:45:00" << Rows { 0, 23, 5 } << Rows { 1, 0, 0 } << Rows { 1, 23, 5 };
+    }
+
+    void adjustingTheSelection()
+    {
+        QFETCH(QString, now);
+        QFETCH(Rows, selected);
+        QFETCH(Rows, offsets);
+        QFETCH(Rows, shown);
+        const BookingClock::Adjusted adjusted = BookingClock::adjustRows(at(now), selected);
+        QCOMPARE(adjusted.offsets, offsets);
+        QCOMPARE(adjusted.selected, shown);
+    }
+
+    void secondsToTheSlot_data()
+    {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<Rows>("selected");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("12 minutes books 20") << "2026-12-12 10:38:00" << Rows { 0, 10, 5 } << 1200.0;
+        QTest::newRow("one hour and a bit") << "2026-12-12 10:37:30" << Rows { 0, 11, 4 } << 3750.0;
+        QTest::newRow("tomorrow across the new year") << "2026-12-31 23:45:00" << Rows { 1, 8, 0 } << 29700.0;
+        QTest::newRow("tomorrow by calendar day") << "2026-12-12 00:10:00" << Rows { 1, 0, 0 } << 85800.0;
+    }
+
+    void secondsToTheSlot()
+    {
+        QFETCH(QString, now);
+        QFETCH(Rows, selected);
+        QFETCH(double, seconds);
+        QCOMPARE(BookingClock::calcTimeHourMinute(at(now), selected), seconds);
+    }
+
+    void startTime_data()
+    {
+        QTest::addColumn<double>("timeAfter");
+        QTest::addColumn<qint32>("offset");
+        QTest::addColumn<QVariant>("stime");
+        QTest::addColumn<bool>("normal");
+
+        // Published 90 s after the picker's moment, which lies at 1,765,500,000 s.
+        QTest::newRow("immediate") << 300.0 << 0 << QVariant(300000.0) << true;
+        QTest::newRow("1199 s is still an offset") << 1199.0 << 3600 << QVariant(1199000.0) << true;
+        QTest::newRow("1200 s from publishing") << 1200.0 << 0 << QVariant(qint64(1765500090000 + 1200000)) << false;
+        QTest::newRow("3600 s from publishing, an hour behind")
+            << 3600.0 << -3600 << QVariant(qint64(1765500090000)) << false;
+        QTest::newRow("3601 s from the picker, an hour ahead")
+            << 3601.0 << 3600 << QVariant(qint64(1765500000000 + 3601000 + 3600000)) << false;
+        QTest::newRow("fractions cut toward zero")
+            << 7200.4567 << 0 << QVariant(qint64(1765500000000 + 7200456)) << false;
+    }
+
+    void startTime()
+    {
+        QFETCH(double, timeAfter);
+        QFETCH(qint32, offset);
+        QFETCH(QVariant, stime);
+        QFETCH(bool, normal);
+        const BookingClock::StartTime start = BookingClock::startTime(timeAfter, 1765500090000, 1765500000000, offset);
+        QCOMPARE(start.stime, stime);
+        QCOMPARE(start.stime.typeId(), stime.typeId());
+        QCOMPARE(start.isNormalOrder, normal);
+    }
+
+    void pickerRows()
+    {
+        QCOMPARE(BookingClock::dayRows(), (QStringList { "  今天", "  明天" }));
+        QCOMPARE(BookingClock::hourRows(false).first(), QString("  00 点"));
+        QCOMPARE(BookingClock::hourRows(true).last(), QString("  23 點"));
+        QCOMPARE(BookingClock::hourRows(false).size(), 24);
+        QCOMPARE(BookingClock::minuteRows(),
+            (QStringList { "  00 分", "  10 分", "  20 分", "  30 分", "  40 分", "  50 分" }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBookingClock)
+#include "tst_bookingclock.moc"
