@@ -7,7 +7,9 @@
 #include "platform/views/Font.h"
 #include "platform/views/Label.h"
 #include "platform/views/NavigationController.h"
+#include "platform/views/PickerView.h"
 #include "platform/views/Window.h"
+#include "ride/BookingClock.h"
 #include "tests/screens/ScreenShot.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -109,6 +111,44 @@ const ScreenShot cover("widget_cover_view", [](TestEnvironment&) -> std::unique_
     hint->setFont(Font::boldSystemFontOfSize(17));
     hint->setTextAlignment(Qt::AlignCenter);
     coverView->show();
+    return window;
+});
+
+// The booking wheels at 23:45: today and every hour before tomorrow's midnight are out of reach (grey).
+class BookingWheels final : public QObject, public PickerViewDelegate
+{
+public:
+    BookingClock::Rows offsets { 1, 0, 0 };
+
+    int numberOfComponentsInPickerView(PickerView*) override { return 3; }
+    int pickerViewNumberOfRowsInComponent(PickerView*, int component) override { return int(rows(component).size()); }
+    PickerRow pickerViewRowForComponent(PickerView*, int row, int component) override
+    {
+        const int first = component == 0 ? offsets.day : component == 1 ? offsets.hour : offsets.minute;
+        return { rows(component).at(row), row < first ? QColor(Qt::lightGray) : QColor(Qt::black),
+            Font::boldSystemFontOfSize(22) };
+    }
+
+private:
+    static QStringList rows(int component)
+    {
+        return component == 0 ? BookingClock::dayRows()
+            : component == 1  ? BookingClock::hourRows(false)
+                              : BookingClock::minuteRows();
+    }
+};
+
+const ScreenShot pickerWheels("widget_picker_view", [](TestEnvironment&) -> std::unique_ptr<QWidget> {
+    BaseViewController* screen = nullptr;
+    auto window = windowWithScreen("终点和时间", &screen);
+    auto* wheels = new BookingWheels;
+    auto* picker = new PickerView(screen);
+    wheels->setParent(picker);
+    picker->setGeometry(0, 160, 320, 216);
+    picker->setShowsSelectionIndicator(true);
+    picker->setDelegate(wheels);
+    picker->selectRowInComponentAnimated(1, 0, false);
+    picker->show();
     return window;
 });
 
