@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QGeoCoordinate>
+
+namespace lantu {
+
+// When the home screen asks the service for the free taxis around the passenger: once there is a usable
+// position, again only after a failure or a move of more than 1000 metres from where it last asked, and
+// the state a request is in. The screen sends the request and draws the answer. Main thread only.
+class NearbyTaxiState final
+{
+public:
+    enum Status { StatusIdle = 0, StatusInFlight = 1, StatusAnswered = 2 };
+    static constexpr double kFarMetres = 1000;
+    static constexpr double kNoPosition = 0.1;
+
+    Status status() const { return m_status; }
+    QGeoCoordinate lastPos() const { return m_lastPos; }
+
+    // A position above 0.1 in both coordinates.
+    static bool hasPosition(const QGeoCoordinate& position);
+    // After a fix that moved the map: ask when nothing was answered or the passenger went far.
+    bool isDue(const QGeoCoordinate& position) const;
+    // A request went out from the position.
+    void asked(const QGeoCoordinate& position);
+    void answered() { m_status = StatusAnswered; }
+    // The request was refused: ask again at the next chance.
+    void failed() { m_status = StatusIdle; }
+    // A network failure of any home request; true when it caught a request in flight, which then counts
+    // as failed.
+    bool networkFailure();
+
+private:
+    Status m_status = StatusIdle;
+    QGeoCoordinate m_lastPos { 0, 0 };
+};
+
+} // namespace lantu
