@@ -121,7 +121,7 @@ void HomeViewController::viewWillAppear(bool animated)
     BaseViewController::viewWillAppear(animated);
     const Application* application = Application::sharedApplication();
     if (!m_mapView->delegate() && application->applicationState() == Application::State::Active)
-        m_mapView->setDelegate(this);
+        attachMapDelegate();
     if (!m_locationManager->delegate())
         m_locationManager->setDelegate(this);
     registerNotifications();
@@ -163,7 +163,7 @@ void HomeViewController::applicationDidBecomeActive()
     if (navigation && navigation->topViewController() != this)
         return;
     if (!m_mapView->delegate())
-        m_mapView->setDelegate(this);
+        attachMapDelegate();
     startLocation();
 }
 

@@ -256,6 +256,7 @@ private:
     void observeAtLoad();
 
     // Map helpers (HomeViewController_Map.cpp).
+    void attachMapDelegate();
     void handleFix(const QGeoCoordinate& wgs84);
     void liftAndDropPin(std::function<void()> dropped);
     void afterDrop(bool readCentre);

@@ -62,6 +62,8 @@ void HomeViewController::buildHolder()
 {
     const QRect screen = Screen::bounds();
     m_holderView = new ImageView(m_viewHomeContent);
+    // Unlike other pictures, the bar takes touches: its field and buttons are reached through it.
+    m_holderView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_holderView->setGeometry(0, screen.height() - kHolderHeight, screen.width(), kHolderHeight);
     m_nextButton = new Button(m_holderView);
     m_nextButton->setGeometry(kNextFrame);

@@ -72,6 +72,20 @@ void HomeViewController::initMap()
     centreOn(m_imgvPinShadow, centre + QPointF(2, 0));
 }
 
+// The map makes an annotation's view when the annotation comes; those that came while the screen was not its
+// delegate (it appears at launch before the application is active) got the map's plain marker and are
+// made again.
+void HomeViewController::attachMapDelegate()
+{
+    m_mapView->setDelegate(this);
+    const QList<MapAnnotation*> annotations = m_mapView->annotations();
+    if (annotations.isEmpty())
+        return;
+    m_mapView->removeAnnotations(annotations);
+    m_mapView->addAnnotations(annotations);
+    sendMapCenterToFront();
+}
+
 void HomeViewController::initLocationManager()
 {
     if (m_locationManager)

@@ -133,13 +133,15 @@ void TableView::animateInserted()
         const int from = kind == RowAnimation::Top ? -frame.height()
             : kind == RowAnimation::Bottom         ? frame.height()
                                                    : 0;
-        m_animations.push_back(
-            Animation::run(cell, kRowAnimationMs, QEasingCurve::InOutQuad, [cell, frame, from, kind](qreal progress) {
-                if (kind == RowAnimation::Fade)
-                    View::setAlpha(cell, progress);
-                else
-                    cell->move(frame.x(), frame.y() + qRound(from * (1 - progress)));
-            }));
+        auto step = [cell, frame, from, kind](qreal progress) {
+            if (kind == RowAnimation::Fade)
+                View::setAlpha(cell, progress);
+            else
+                cell->move(frame.x(), frame.y() + qRound(from * (1 - progress)));
+        };
+        // The row starts where it comes from, not one frame later.
+        step(0);
+        m_animations.push_back(Animation::run(cell, kRowAnimationMs, QEasingCurve::InOutQuad, step));
     }
     m_inserted.clear();
 }

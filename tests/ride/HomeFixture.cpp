@@ -50,7 +50,7 @@ QStringList numbered(int count, bool pinned)
     return texts;
 }
 
-Fixture::Fixture()
+Fixture::Fixture(bool active)
 {
     AppSettings::setOverride(LocationManager::kSourceKey, LocationManager::kNoSource);
     Application::setSharedApplication(&application);
@@ -58,7 +58,8 @@ Fixture::Fixture()
     SystemSound::setInstance(&sound);
     Reachability::setInstance(&reachability);
     MagicFromAddr::setDefaultInstance(&names);
-    application.launch(nullptr);
+    if (active)
+        application.launch(nullptr);
 }
 
 Fixture::~Fixture()

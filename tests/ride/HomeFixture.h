@@ -46,7 +46,8 @@ struct Fixture
     std::unique_ptr<Window> window;
     QPointer<HomeViewController> home;
 
-    Fixture();
+    // The application is active unless asked otherwise (then it is launched later, as at start-up).
+    explicit Fixture(bool active = true);
     ~Fixture();
 
     ManualScheduler& clock() { return service.env().scheduler(); }

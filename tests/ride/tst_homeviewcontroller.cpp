@@ -388,6 +388,22 @@ private Q_SLOTS:
         QCOMPARE(view->image().bitmap(), Image::named(QStringLiteral("icon_center_point.png")).bitmap());
     }
 
+    // At start-up the screen comes up before the application is active; the marker's view is made again
+    // once the screen is the map's delegate.
+    void ownPositionMarkerAfterStartUp()
+    {
+        Fixture f(false);
+        f.storePosition(onMap(kBeijing));
+        HomeViewController* home = f.open();
+        QVERIFY(!home->mapView()->delegate());
+        const Image marker = Image::named(QStringLiteral("icon_center_point.png"));
+        QVERIFY(home->mapView()->viewForAnnotation(home->userAnnotation())->image().bitmap() != marker.bitmap());
+        f.application.launch(nullptr);
+        QCOMPARE(home->mapView()->delegate(), home);
+        QCOMPARE(home->mapView()->viewForAnnotation(home->userAnnotation())->image().bitmap(), marker.bitmap());
+        QVERIFY(home->isLocationStarted());
+    }
+
     // A movement hides the tooltip and fetches; its end lifts and drops the pin and then looks up the new
     // centre; during a drop a further movement's end does nothing.
     void mapMovementLiftsAndDropsThePin()
@@ -549,6 +565,31 @@ private Q_SLOTS:
 
         NotificationCenter::defaultCenter()->postNotificationName(KeyboardNotifications::kWillShowNotification, nullptr,
             { { KeyboardNotifications::kFrameEndKey, QRect(0, 264, 320, 216) } });
+        QVERIFY(home->historyTable()->isHidden());
+    }
+
+    // The keyboard stand-in at work: a tap into the field brings the list, Return takes it away again.
+    void tappingTheFieldOpensTheHistory()
+    {
+        Fixture f;
+        storeHistory(numbered(2));
+        HomeViewController* home = f.open(true);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QVERIFY(!home->ctf_from()->hasFocus());
+        for (QWidget* control : { static_cast<QWidget*>(home->ctf_from()), static_cast<QWidget*>(home->nextButton()),
+                 static_cast<QWidget*>(home->voiceBtn()) }) {
+            const QPoint centre = control->mapTo(f.window.get(), control->rect().center());
+            QCOMPARE(f.window->childAt(centre), control);
+        }
+        QTest::mouseClick(home->ctf_from(), Qt::LeftButton);
+        QVERIFY(home->ctf_from()->hasFocus());
+        QVERIFY(f.eventRecorded("FromEdited"));
+        f.clock().advance(KeyboardNotifications::kSlideMs);
+        QVERIFY(home->historyTable()->isVisible());
+        QTest::keyClick(home->ctf_from(), Qt::Key_Return);
+        QVERIFY(!home->ctf_from()->hasFocus());
+        f.clock().advance(KeyboardNotifications::kSlideMs);
         QVERIFY(home->historyTable()->isHidden());
     }
 
