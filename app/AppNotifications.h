@@ -4,7 +4,8 @@
 
 namespace lantu {
 
-// The names of the app-wide notifications that the application core observes or posts, written once.
+// The names of the app-wide notifications that the application core and the screens observe or post,
+// written once.
 class AppNotifications final
 {
 public:
@@ -17,6 +18,8 @@ public:
     static inline const QString kOrderCanceled = QStringLiteral("CnOrderCanceled");
     static inline const QString kOrderFinished = QStringLiteral("CnOrderFinished");
     static inline const QString kOrderHang = QStringLiteral("CnOrderHang");
+    // Posted by the rating screen when a rating is done; its details are those of the rated ride.
+    static inline const QString kCommentFinished = QStringLiteral("CnCommentFinished");
 
 private:
     AppNotifications() = delete;

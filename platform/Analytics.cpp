@@ -24,6 +24,21 @@ void Analytics::setCrashReportEnabled(bool enabled)
     record(QStringLiteral("crashReport=%1").arg(enabled ? QStringLiteral("on") : QStringLiteral("off")));
 }
 
+void Analytics::beginLogPageView(const QString& page)
+{
+    record(QStringLiteral("beginPage %1").arg(page));
+}
+
+void Analytics::endLogPageView(const QString& page)
+{
+    record(QStringLiteral("endPage %1").arg(page));
+}
+
+void Analytics::event(const QString& name)
+{
+    record(QStringLiteral("event %1").arg(name));
+}
+
 Analytics* Analytics::instance()
 {
     return slot().get();

@@ -1,49 +1,255 @@
 #include "ride/HomeViewController.h"
 
+#include "app/AppNotifications.h"
 #include "foundation/CnHelper.h"
-#include "platform/Localization.h"
-#include "platform/views/Font.h"
-#include "platform/views/Label.h"
+#include "foundation/CnLoginInfo.h"
+#include "foundation/ui/CnTextField.h"
+#include "foundation/ui/PanButtonView.h"
+#include "foundation/ui/PanGestureRecognizer.h"
+#include "foundation/ui/TapGestureRecognizer.h"
+#include "platform/Analytics.h"
+#include "platform/NotificationCenter.h"
+#include "platform/views/Application.h"
+#include "platform/views/Button.h"
+#include "platform/views/ImageView.h"
+#include "platform/views/KeyboardNotifications.h"
+#include "platform/views/MapView.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/Screen.h"
+#include "ride/HomeLeftViewController.h"
+#include "ride/HomeRightViewController.h"
+#include "ride/HomeScreenRules.h"
+#include "ride/QuickCallTaxiView.h"
+
+#include <QEvent>
 
 namespace lantu {
+
+namespace {
+
+const QString kPageName = QStringLiteral("HomeViewController");
+
+} // namespace
 
 HomeViewController::HomeViewController(QWidget* parent)
     : BaseViewController(parent)
 {
 }
 
+// The recognisers go before the views they watch; the map and the location manager, which go with the
+// views, hear nothing more.
+HomeViewController::~HomeViewController()
+{
+    Scheduler::instance()->cancelAll(this);
+    m_panGesture.reset();
+    m_tapGesture.reset();
+    if (m_mapView)
+        m_mapView->setDelegate(nullptr);
+    if (m_locationManager)
+        m_locationManager->setDelegate(nullptr);
+}
+
 void HomeViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
-    addHeadView(this);
-    const int barHeight = CnHelper::getNavigationBarHeight();
-    const int width = int(m_framerect.width());
-    auto* title = new Label(m_viewHead);
-    title->setGeometry(0, barHeight - 44, width, 44);
-    title->setFont(Font::boldSystemFontOfSize(20));
-    title->setTextColor(Qt::white);
-    title->setTextAlignment(Qt::AlignCenter);
-    title->setText(Localization::text("岚途打车"));
-    title->show();
-    m_stateLabel = new Label(this);
-    m_stateLabel->setGeometry(0, barHeight + 20, width, 24);
-    m_stateLabel->setFont(Font::systemFontOfSize(15));
-    m_stateLabel->setTextColor(QColor(120, 120, 120));
-    m_stateLabel->setTextAlignment(Qt::AlignCenter);
-    m_stateLabel->show();
-    showSignInState();
+    resize(Screen::bounds().size());
+    buildLayout();
+    setTitleImageCustomSuperView(QStringLiteral("home_ico_logo.png"), m_viewHomeContent);
+    m_isQueryLocation = 1;
+    m_infoIndex = 0;
+    initMap();
+    initFromView();
+    initLocationManager();
+    initHolderImages();
+    initRequestModeViews();
+    m_originHolderViewFrame = QRect();
+    m_minHistoryItemNum
+        = HomeScreenRules::minHistoryItemNum(Screen::bounds().height(), CnHelper::systemVersionNumber());
+    initHistoryTable();
+    initRecorderViews();
+    initVoiceOrTextView();
+    initSounds();
+    m_startRecord = false;
+    m_getDriStatus = 0;
+    m_lastPos = QGeoCoordinate(0, 0);
+    setStartLabelText(kFetchingAddressText);
+    observeAtLoad();
+    initQuickCallView();
+    initSearchTip();
+    initScrollInfoView();
+    setIsLoggedIn(m_isLoggedIn);
+}
+
+void HomeViewController::observeAtLoad()
+{
+    NotificationCenter* center = NotificationCenter::defaultCenter();
+    center->addObserver(this, KeyboardNotifications::kTextDidChangeNotification,
+        [this](const Notification& notification) { textfieldValueChanged(notification); });
+    center->addObserver(this, AppNotifications::kCommentFinished,
+        [this](const Notification& notification) { commentFinished(notification.userInfo); });
+}
+
+// The observers of the screen's time on screen; the pending calls of the first zoom end with it.
+void HomeViewController::registerNotifications()
+{
+    NotificationCenter* center = NotificationCenter::defaultCenter();
+    center->addObserver(this, KeyboardNotifications::kWillShowNotification,
+        [this](const Notification& notification) { keyboardDidShow(notification); });
+    center->addObserver(this, KeyboardNotifications::kWillHideNotification,
+        [this](const Notification& notification) { keyboardDidHide(notification); });
+    center->addObserver(
+        this, Application::kDidBecomeActiveNotification, [this](const Notification&) { applicationDidBecomeActive(); });
+    center->addObserver(this, Application::kWillResignActiveNotification,
+        [this](const Notification&) { applicationWillResignActive(); });
+}
+
+void HomeViewController::unRegisterNotifications()
+{
+    NotificationCenter* center = NotificationCenter::defaultCenter();
+    for (const QString& name :
+        { KeyboardNotifications::kWillShowNotification, KeyboardNotifications::kWillHideNotification,
+            Application::kDidBecomeActiveNotification, Application::kWillResignActiveNotification })
+        center->removeObserver(this, name);
+    Scheduler* scheduler = Scheduler::instance();
+    scheduler->cancel(m_zoomRectCall);
+    scheduler->cancel(m_zoomCompleteCall);
+    scheduler->cancel(m_quickCallShowCall);
+}
+
+void HomeViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    const Application* application = Application::sharedApplication();
+    if (!m_mapView->delegate() && application->applicationState() == Application::State::Active)
+        attachMapDelegate();
+    if (!m_locationManager->delegate())
+        m_locationManager->setDelegate(this);
+    registerNotifications();
+    Analytics::instance()->beginLogPageView(kPageName);
+}
+
+void HomeViewController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    restorTouchView();
+    checkFirstLoad();
+    m_isUpdateLocation = true;
+}
+
+void HomeViewController::viewWillDisappear(bool animated)
+{
+    BaseViewController::viewWillDisappear(animated);
+    if (m_locationManager->delegate())
+        m_locationManager->setDelegate(nullptr);
+    if (m_mapView->delegate()) {
+        stopLocation();
+        m_mapView->setDelegate(nullptr);
+    }
+    unRegisterNotifications();
+    removeTouchEventAndView(false);
+    Analytics::instance()->endLogPageView(kPageName);
+}
+
+void HomeViewController::viewDidDisappear(bool animated)
+{
+    BaseViewController::viewDidDisappear(animated);
+    m_ctfFrom->clearFocus();
+}
+
+// Only while the home screen is the top screen of its navigation.
+void HomeViewController::applicationDidBecomeActive()
+{
+    const NavigationController* navigation = navigationController();
+    if (navigation && navigation->topViewController() != this)
+        return;
+    if (!m_mapView->delegate())
+        attachMapDelegate();
+    startLocation();
+}
+
+void HomeViewController::applicationWillResignActive()
+{
+    if (m_mapView->delegate())
+        m_mapView->setDelegate(nullptr);
+    stopLocation();
 }
 
 void HomeViewController::setIsLoggedIn(bool loggedIn)
 {
     m_isLoggedIn = loggedIn;
-    showSignInState();
+    if (!isViewLoaded())
+        return;
+    if (loggedIn) {
+        if (!CnHelper::isEmpty(CnLoginInfo::instance()->uid()))
+            initTouchView();
+    } else {
+        if (NavigationController* navigation = navigationController())
+            navigation->setNavigationBarHiddenAnimated(true, false);
+        m_rootSlide.stop();
+        placeRoot(0);
+        removeTouchEventAndView(true);
+        setLeftButtonNilCustom();
+        setRightButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction({
+            .title = QStringLiteral("一键登录"),
+            .superview = m_viewHomeContent,
+            .action = [this] { gotoLogin(m_btnRight); },
+        });
+    }
+    m_historyList.clear();
 }
 
-void HomeViewController::showSignInState()
+// Before the first zoom the screen asks for the taxis around the passenger, whose answer releases the
+// zoom; afterwards it comes back to the passenger's stored position.
+void HomeViewController::checkFirstLoad()
 {
-    if (m_stateLabel)
-        m_stateLabel->setText(m_isLoggedIn ? Localization::text("已登录") : Localization::text("未登录"));
+    if (!m_isNotFirstLoad) {
+        addCenterAnnotation();
+        sendMapCenterToFront();
+        getNearbyDrivers();
+        return;
+    }
+    m_mapView->setCenterCoordinate(OwnPositionTracker::storedLastPosition(), true);
+    sendMapCenterToFront();
+    // Leaving the screen between the first zoom and the quick-call buttons' show cancelled the show; with a
+    // city known and no buttons up, it is due again.
+    Scheduler* scheduler = Scheduler::instance();
+    if (!m_city.isEmpty() && m_qcView && !m_qcView->isShowIng() && !scheduler->isActive(m_quickCallShowCall))
+        m_quickCallShowCall = scheduler->singleShot(kQuickCallShowMs, this, [this] { showQuickCallTaxi(); });
+}
+
+void HomeViewController::zoomRect()
+{
+    if (m_isZoomComplate)
+        return;
+    if (m_headContainer->isHidden()) {
+        m_headContainer->show();
+        setPinVisible(true);
+    }
+    if (m_mapView->zoomLevel() != kFirstZoomLevel)
+        m_mapView->setZoomLevel(kFirstZoomLevel);
+    Scheduler* scheduler = Scheduler::instance();
+    scheduler->cancel(m_zoomCompleteCall);
+    scheduler->cancel(m_quickCallShowCall);
+    m_zoomCompleteCall = scheduler->singleShot(kZoomCompleteMs, this, [this] { setZoomComplate(); });
+    m_quickCallShowCall = scheduler->singleShot(kQuickCallShowMs, this, [this] { showQuickCallTaxi(); });
+}
+
+void HomeViewController::setZoomComplate()
+{
+    m_isZoomComplate = true;
+    m_isNotFirstLoad = true;
+}
+
+// The pick-up field's own editing events stand in for the text field's delegate.
+bool HomeViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ctfFrom.data()) {
+        if (event->type() == QEvent::FocusIn)
+            textFieldShouldBeginEditing();
+        else if (event->type() == QEvent::FocusOut)
+            textFieldDidEndEditing();
+    }
+    return BaseViewController::eventFilter(watched, event);
 }
 
 } // namespace lantu

@@ -2,33 +2,386 @@
 
 #include "app/HomeScreen.h"
 #include "foundation/ui/BaseViewController.h"
+#include "foundation/ui/CircularProgressView.h"
+#include "foundation/ui/CnTextField.h"
+#include "foundation/ui/PanButtonView.h"
+#include "foundation/ui/PanButtonViewDelegate.h"
+#include "platform/Scheduler.h"
+#include "platform/SystemSound.h"
+#include "platform/map/LocationManager.h"
+#include "platform/map/LocationManagerDelegate.h"
+#include "platform/views/ActivityIndicatorView.h"
+#include "platform/views/Animation.h"
+#include "platform/views/Button.h"
+#include "platform/views/Image.h"
+#include "platform/views/ImageView.h"
+#include "platform/views/Label.h"
+#include "platform/views/MapAnnotation.h"
+#include "platform/views/MapView.h"
+#include "platform/views/MapViewDelegate.h"
+#include "platform/views/TableView.h"
+#include "platform/views/TableViewDataSource.h"
+#include "platform/views/TableViewDelegate.h"
+#include "ride/ContentShadowView.h"
+#include "ride/HomeLeftViewController.h"
+#include "ride/HomeLeftViewOperateDelegate.h"
+#include "ride/HomeRightViewController.h"
+#include "ride/HomeRightViewOperateDelegate.h"
+#include "ride/OwnPositionTracker.h"
+#include "ride/PickUpHistoryList.h"
+#include "ride/PinFromLocationCellDelegate.h"
+#include "ride/QuickCallTaxiDelegate.h"
+#include "ride/QuickCallTaxiView.h"
+#include "ride/SideMenuDrag.h"
 
+#include <QGeoCoordinate>
 #include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
 
 namespace lantu {
 
-class Label;
+class PanGestureRecognizer;
+class TapGestureRecognizer;
+struct Notification;
 
-// The home screen, at the root of the home navigation: so far its head bar with the app's name and a line
-// that says whether the passenger is signed in. The map, the pick-up field and the ride requests fill it
-// later. Made by the ride subsystem whenever the application object builds the home navigation, which owns it.
-class HomeViewController final : public BaseViewController, public HomeScreen
+// The home screen, at the root of the home navigation: a map with the pick-up pin fixed at its centre and
+// the address tooltip above it, the passenger's own position from the location service, a ticker strip
+// under the head bar, the bottom bar with the pick-up field (and the pick-up history list above it while
+// the keyboard is up), the text and voice request controls with the recorder overlay, the quick-call strip,
+// and, while a passenger is signed in, the container of the two side menus that the content slides aside
+// to uncover. Its rules live in plain classes it owns (OwnPositionTracker, PickUpHistoryList, SideMenuDrag).
+//
+// Made by the ride subsystem whenever the application object builds the home navigation, which owns it;
+// it owns its views, menus, location manager and timers. Main thread only. One header; the code is split
+// by concern: HomeViewController.cpp (set-up, life cycle, signed-in state, first zoom), _Layout (the views
+// of its layout), _Map (map, position, pin), _PickUp (field and tooltip), _History (history list and
+// keyboard), _SideMenu (the menu container), _Voice (request mode and recorder views), _QuickCall.
+class HomeViewController final : public BaseViewController,
+                                 public HomeScreen,
+                                 public MapViewDelegate,
+                                 public LocationManagerDelegate,
+                                 public PanButtonViewDelegate,
+                                 public TableViewDataSource,
+                                 public TableViewDelegate,
+                                 public PinFromLocationCellDelegate,
+                                 public QuickCallTaxiDelegate,
+                                 public HomeLeftViewOperateDelegate,
+                                 public HomeRightViewOperateDelegate
 {
     Q_OBJECT
 public:
-    explicit HomeViewController(QWidget* parent = nullptr);
+    static constexpr double kFirstZoomLevel = 15.5;
+    static constexpr double kStartSpanDegrees = 0.15;
+    static constexpr double kDistanceFilterMetres = 500.0;
+    static constexpr qint64 kZoomCompleteMs = 1000;
+    static constexpr qint64 kQuickCallShowMs = 2000;
+    static constexpr qint64 kZoomAfterTaxisMs = 500;
+    static constexpr qint64 kTaxiRequestMs = 2000;
+    static constexpr qint64 kPinLiftMs = 200;
+    static constexpr qint64 kPinDropMs = 250;
+    static constexpr qint64 kMenuSlideMs = 300;
+    static constexpr qreal kHistoryRowHeight = 35;
+    static constexpr int kSpinnerTag = 1004;
+    static constexpr int kArrowTag = 1003;
+    static inline const QString kFetchingText = QStringLiteral("获取中...");
+    static inline const QString kFetchingAddressText = QStringLiteral("获取地址中...");
+    static inline const QString kEnterPickUpText = QStringLiteral("请输入起点");
+    static inline const QString kSearchPickUpText = QStringLiteral("请搜索起点");
+    static inline const QString kOrderModeKey = QStringLiteral("orderMode");
 
+    explicit HomeViewController(QWidget* parent = nullptr);
+    ~HomeViewController() override;
+
+    // The application core's side (HomeScreen).
     bool isLoggedIn() const override { return m_isLoggedIn; }
     void setIsLoggedIn(bool loggedIn) override;
+    bool newRegistUser() const { return m_position.newRegistUser(); }
+    void setNewRegistUser(bool newRegistUser) override { m_position.setNewRegistUser(newRegistUser); }
+    void refreshQuickCallTaxiView(int type) override;
+
+    // Life cycle.
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void registerNotifications();
+    void unRegisterNotifications();
+    void applicationDidBecomeActive();
+    void applicationWillResignActive();
+
+    // The first zoom of the map.
+    void checkFirstLoad();
+    void zoomRect();
+    void setZoomComplate();
+    void showQuickCallTaxi();
+
+    // Map and own position (HomeViewController_Map.cpp).
+    void startLocation();
+    void stopLocation();
+    void gotoMyPlace(QObject* sender);
+    void jumpToLocation(const QGeoCoordinate& coordinate);
+    void editSourcePlace();
+    void addCenterAnnotation();
+    void sendMapCenterToFront();
+    void pinchMapView();
+    void hideDriverAnotations();
+    void showDriverAnotations();
+    void tryGetNearByDrivers();
+    void getNearbyDrivers();
+    void locationManagerDidUpdateLocations(LocationManager* manager, const QList<QGeoPositionInfo>& locations) override;
+    void mapViewRegionWillChangeAnimated(MapView* mapView, bool animated) override;
+    void mapViewRegionDidChangeAnimated(MapView* mapView, bool animated) override;
+    std::unique_ptr<MapPinView> mapViewViewForAnnotation(MapView* mapView, MapAnnotation* annotation) override;
+    void cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag) override;
+    void commentFinished(const QVariantMap& details);
+
+    // Pick-up field and address tooltip (HomeViewController_PickUp.cpp).
+    void queryLocationInfo(const QGeoCoordinate& coordinate);
+    void setStartLabelText(const QString& text);
+    void autoSetLabWidthForLabAnimation(Label* label, bool animated);
+    bool respondsToStartPanOnButton() const override { return true; }
+    void startPanOnButton() override;
+    void endPanOnButton() override;
+    void canclePanOnButton() override;
+    void textFieldShouldBeginEditing();
+    void textFieldDidEndEditing();
+    void textFieldShouldReturn();
+    void textfieldValueChanged(const Notification& notification);
+    void gotoLogin(QObject* sender);
+
+    // Pick-up history list and keyboard (HomeViewController_History.cpp).
+    void reloadHistoryTable();
+    int tableViewNumberOfRowsInSection(TableView* tableView, int section) override;
+    TableViewCell* tableViewCellForRowAtIndexPath(TableView* tableView, int row) override;
+    qreal tableViewHeightForRowAtIndexPath(TableView* tableView, int row) override;
+    void tableViewDidSelectRowAtIndexPath(TableView* tableView, int row) override;
+    void setPinIndex(bool pin, int index) override;
+    void keyboardDidShow(const Notification& notification);
+    void keyboardDidHide(const Notification& notification);
+
+    // Side-menu container (HomeViewController_SideMenu.cpp).
+    void initTouchView();
+    void restorTouchView();
+    void bindTouchEvent();
+    void removeTouchEventAndView(bool dismantle);
+    void showLeftController(bool animated);
+    void showRightController(bool animated);
+    void showRootController(bool animated);
+    void tapTouch();
+    void panTouch(PanGestureRecognizer* recognizer);
+    void startPan();
+    void stopPan();
+    void hasLeftMenuUpdate(bool hasUpdate) override;
+    void hasRightMenuUpdate(bool hasUpdate) override;
+    void showLeftMenu();
+    void showRightMenu();
+
+    // Request mode (HomeViewController_Voice.cpp).
+    void initVoiceOrTextView();
+    void setOrderMode(int mode);
+
+    // Views and state, for the application and for tests.
+    QWidget* viewHomeContent() const { return m_viewHomeContent; }
+    MapView* mapView() const { return m_mapView; }
+    LocationManager* locationManager() const { return m_locationManager; }
+    ImageView* holderView() const { return m_holderView; }
+    ImageView* pinView() const { return m_pinView; }
+    ImageView* imgvPinPoint() const { return m_imgvPinPoint; }
+    ImageView* imgvPinShadow() const { return m_imgvPinShadow; }
+    PanButtonView* headContainer() const { return m_headContainer; }
+    Label* startLabel() const { return m_startLabel; }
+    ImageView* imgvToolTipLeft() const { return m_imgvToolTipLeft; }
+    ImageView* imgvToolTipRigth() const { return m_imgvToolTipRigth; }
+    CnTextField* ctf_from() const { return m_ctfFrom; }
+    QWidget* editContainer() const { return m_editContainer; }
+    Button* nextButton() const { return m_nextButton; }
+    Button* btnHolder() const { return m_btnHolder; }
+    Button* btnRelocate() const { return m_btnRelocate; }
+    Button* wordBtn() const { return m_wordBtn; }
+    Button* voiceBtn() const { return m_voiceBtn; }
+    Button* talkBtn() const { return m_talkBtn; }
+    QWidget* recoderView() const { return m_recoderView; }
+    TableView* historyTable() const { return m_historyTable; }
+    QVariantList historyList() const { return m_historyList.entries(); }
+    bool isHistoryListLoaded() const { return m_historyList.isLoaded(); }
+    int minHistoryItemNum() const { return m_minHistoryItemNum; }
+    QuickCallTaxiView* qcView() const { return m_qcView; }
+    Label* infoLabel1() const { return m_infoLabel1; }
+    QWidget* viewRoot() const { return m_viewRoot; }
+    HomeLeftViewController* vcLeft() const { return m_vcLeft; }
+    HomeRightViewController* vcRight() const { return m_vcRight; }
+    bool showingLeftView() const { return m_menu.showingLeftView; }
+    bool showingRightView() const { return m_menu.showingRightView; }
+    bool hasTouchEvents() const { return m_panGesture != nullptr; }
+    int orderMode() const { return m_orderMode; }
+    QString city() const { return m_city; }
+    void setCity(const QString& city) { m_city = city; }
+    QGeoCoordinate userLocation() const { return m_position.userLocation(); }
+    QGeoCoordinate coordinate() const { return m_coordinate; }
+    QGeoCoordinate centerCoordinateRegion() const { return m_centerCoordinateRegion; }
+    const OwnPositionTracker& position() const { return m_position; }
+    bool isLocationStarted() const { return m_isLocationStarted; }
+    bool isZoomComplate() const { return m_isZoomComplate; }
+    bool isPinch() const { return m_isPinch; }
+    bool isUpdateLocation() const { return m_isUpdateLocation; }
+    int isQueryLocation() const { return m_isQueryLocation; }
+    QString addressDetail() const { return m_addressDetail; }
+    std::optional<QVariantMap> chooseFromDic() const { return m_chooseFromDic; }
+    MapAnnotation* userAnnotation() const { return m_userAnnotation; }
 
 protected:
     void viewDidLoad() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showSignInState();
+    // Set-up (HomeViewController_Layout.cpp).
+    void buildLayout();
+    void buildHolder();
+    void buildPin();
+    void initHolderImages();
+    void initMap();
+    void initLocationManager();
+    void initFromView();
+    void initSearchTip();
+    void initScrollInfoView();
+    void initHistoryTable();
+    void initQuickCallView();
+    void initRequestModeViews();
+    void initRecorderViews();
+    void initSounds();
+    void observeAtLoad();
+
+    // Map helpers (HomeViewController_Map.cpp).
+    void attachMapDelegate();
+    void handleFix(const QGeoCoordinate& wgs84);
+    void liftAndDropPin(std::function<void()> dropped);
+    void afterDrop(bool readCentre);
+    void showNoNetworkTexts();
+    void setPinVisible(bool visible);
+    bool pinIsIdle() const;
+
+    // Tooltip helpers (HomeViewController_PickUp.cpp).
+    void setTooltipBackgrounds(bool pressed);
+
+    // Side-menu helpers (HomeViewController_SideMenu.cpp).
+    double rightOpenX() const;
+    void slideRootTo(double x, std::function<void()> done = {});
+    void placeRoot(double x);
+    void applyMenuState();
+    void setHomeControlsEnabled(bool enabled, bool relocateToo, bool tickerToo = true);
+    void setMenuTouches(bool enabled);
+    void placeMenuUnderRoot(QWidget* menu);
+    void setShadowSide(bool leftMenu);
+    void releasePan();
+
+    // Request-mode helpers (HomeViewController_Voice.cpp).
+    void pulse(QWidget* glow);
+    void pulseStep(QWidget* glow, int index);
 
     bool m_isLoggedIn = false;
-    QPointer<Label> m_stateLabel;
+
+    // Views of the layout.
+    QPointer<QWidget> m_viewHomeContent;
+    QPointer<ImageView> m_holderView;
+    QPointer<ImageView> m_pinView;
+    QPointer<ImageView> m_imgvPinPoint;
+    QPointer<ImageView> m_imgvPinShadow;
+    QPointer<PanButtonView> m_headContainer;
+    QPointer<Button> m_nextButton;
+    QPointer<Button> m_btnHolder;
+    QPointer<Button> m_btnRelocate;
+    QPointer<QWidget> m_editContainer;
+
+    // Map and own position.
+    QPointer<MapView> m_mapView;
+    QPointer<LocationManager> m_locationManager;
+    QPointer<MapAnnotation> m_userAnnotation;
+    Image m_imgMapCenter;
+    Image m_imgTaxi;
+    OwnPositionTracker m_position;
+    QGeoCoordinate m_coordinate;
+    QGeoCoordinate m_centerCoordinateRegion;
+    bool m_isLocationStarted = false;
+    bool m_isPinch = false;
+    bool m_isNotFirstLoad = false;
+    bool m_isZoomComplate = false;
+    int m_getDriStatus = 0;
+    QGeoCoordinate m_lastPos;
+    Animation m_pinAnimation;
+
+    // Pick-up field, tooltip and history.
+    QPointer<CnTextField> m_ctfFrom;
+    QPointer<ImageView> m_imgvFrom;
+    QPointer<Label> m_startLabel;
+    QPointer<ImageView> m_imgvToolTipLeft;
+    QPointer<ImageView> m_imgvToolTipRigth;
+    QPointer<ActivityIndicatorView> m_activityIndicatorLoading;
+    QPointer<TableView> m_historyTable;
+    PickUpHistoryList m_historyList;
+    int m_minHistoryItemNum = 0;
+    QRect m_originHolderViewFrame;
+    Animation m_keyboardAnimation;
+    int m_isQueryLocation = 1;
+    bool m_isUpdateLocation = false;
+    QString m_addressDetail;
+    std::optional<QVariantMap> m_chooseFromDic;
+    QString m_city;
+
+    // Ticker.
+    QStringList m_marrDriverInfo;
+    QVariantList m_marrAd;
+    QPointer<Label> m_infoLabel1;
+    QPointer<Label> m_infoLabel2;
+    QPointer<Label> m_infoDetailLabel1;
+    QPointer<Label> m_infoDetailLabel2;
+    int m_infoIndex = 0;
+
+    // Request mode and recorder views.
+    QPointer<Button> m_wordBtn;
+    QPointer<Button> m_voiceBtn;
+    QPointer<Button> m_talkBtn;
+    QPointer<ImageView> m_lightImgView;
+    QPointer<ImageView> m_lightWordImgView;
+    QPointer<QWidget> m_bgView;
+    QPointer<QWidget> m_recoderView;
+    QPointer<ImageView> m_backImgView;
+    QPointer<CircularProgressView> m_circularView;
+    QPointer<Button> m_cancelBtn;
+    QPointer<Button> m_defBtn;
+    QPointer<Button> m_playBtn;
+    QPointer<Button> m_stopBtn;
+    QPointer<ImageView> m_voicePeakImageView;
+    int m_orderMode = 0;
+    bool m_startRecord = false;
+    SystemSound::SoundId m_touchSoundId = SystemSound::kNoSound;
+    SystemSound::SoundId m_msgSentId = SystemSound::kNoSound;
+    Animation m_pulse;
+
+    // Quick-call strip.
+    QPointer<QuickCallTaxiView> m_qcView;
+
+    // Side-menu container.
+    QPointer<QWidget> m_viewRoot;
+    QPointer<HomeLeftViewController> m_vcLeft;
+    QPointer<HomeRightViewController> m_vcRight;
+    QPointer<ContentShadowView> m_shadow;
+    std::unique_ptr<PanGestureRecognizer> m_panGesture;
+    std::unique_ptr<TapGestureRecognizer> m_tapGesture;
+    SideMenuDrag m_menuDrag;
+    SideMenuState m_menu;
+    bool m_canShowLeft = false;
+    bool m_canShowRight = false;
+    Animation m_rootSlide;
+
+    // Delayed calls, each kept per purpose so a new one replaces or cancels the old.
+    Scheduler::Handle m_zoomCompleteCall = 0;
+    Scheduler::Handle m_quickCallShowCall = 0;
+    Scheduler::Handle m_zoomRectCall = 0;
+    Scheduler::Handle m_taxiRequestCall = 0;
 };
 
 } // namespace lantu

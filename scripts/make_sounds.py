@@ -46,6 +46,10 @@ def main():
     # The driver is near: two short horn-like beeps.
     horn = (1.0, 0.6, 0.4, 0.2)
     write("taxi_nearby", tone(440, 0.15, harmonics=horn) + silence(0.07) + tone(440, 0.25, harmonics=horn))
+    # The voice request's recording begins: one short high tick.
+    write("record", tone(1568, 0.09, volume=0.4))
+    # The voice request's recording was kept: a quick falling pair of notes.
+    write("msg_sent", tone(1174.66, 0.08, volume=0.4) + tone(880, 0.14, volume=0.4))
 
 
 if __name__ == "__main__":

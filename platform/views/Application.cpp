@@ -4,9 +4,11 @@
 #include "platform/InstanceSlot.h"
 #include "platform/LocalNotifications.h"
 #include "platform/Logging.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/UrlHandOff.h"
 #include "platform/views/ApplicationDelegate.h"
+#include "platform/views/KeyboardNotifications.h"
 #include "platform/views/ViewController.h"
 #include "platform/views/Window.h"
 
@@ -27,7 +29,11 @@ InstanceSlot<Application>& slot()
 
 } // namespace
 
-Application::Application() = default;
+// The keyboard's notifications run with the application, as the phone's own keyboard posts them.
+Application::Application()
+{
+    new KeyboardNotifications(this);
+}
 
 Application::~Application()
 {
@@ -152,6 +158,7 @@ void Application::windowDidDeactivate()
     m_state = State::Inactive;
     if (m_delegate)
         m_delegate->applicationWillResignActive(this);
+    post(kWillResignActiveNotification);
 }
 
 void Application::windowDidHide()
@@ -162,6 +169,7 @@ void Application::windowDidHide()
     m_state = State::Background;
     if (m_delegate)
         m_delegate->applicationDidEnterBackground(this);
+    post(kDidEnterBackgroundNotification);
 }
 
 void Application::windowDidShow()
@@ -188,6 +196,13 @@ void Application::becomeActive()
     m_state = State::Active;
     if (m_delegate)
         m_delegate->applicationDidBecomeActive(this);
+    post(kDidBecomeActiveNotification);
+}
+
+// Screens hear of the life cycle after the delegate, as on the phone.
+void Application::post(const QString& name)
+{
+    NotificationCenter::defaultCenter()->postNotificationName(name, this);
 }
 
 void Application::terminate()

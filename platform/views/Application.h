@@ -28,7 +28,9 @@ struct LocalNotification;
 // goes elsewhere; minimised or hidden, it is in the background; shown again, it enters the foreground and
 // becomes active at once, as a phone app does (a later loss of focus makes it inactive again). Quitting
 // (closing the window) terminates it. Each change reaches the delegate in the phone's order; tests drive
-// the changes through the window's events or the operations below.
+// the changes through the window's events or the operations below. Screens hear of becoming active,
+// resigning and entering the background through the NotificationCenter; the keyboard's notifications
+// (KeyboardNotifications) run as long as the application object.
 class Application final : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,11 @@ public:
     enum class StatusBarStyle { Default, LightContent };
     using BackgroundTaskIdentifier = BackgroundTasks::Identifier;
     static constexpr BackgroundTaskIdentifier kInvalidBackgroundTask = BackgroundTasks::kInvalid;
+
+    // Posted through the NotificationCenter, with the application as object, after the delegate heard of it.
+    static inline const QString kDidBecomeActiveNotification = QStringLiteral("ApplicationDidBecomeActive");
+    static inline const QString kWillResignActiveNotification = QStringLiteral("ApplicationWillResignActive");
+    static inline const QString kDidEnterBackgroundNotification = QStringLiteral("ApplicationDidEnterBackground");
 
     Application();
     ~Application() override;
@@ -89,6 +96,7 @@ private:
     void becomeActive();
     void bringWindowUp();
     void reportFirstFrame();
+    void post(const QString& name);
 
     DelegatePointer<ApplicationDelegate> m_delegate;
     QPointer<Window> m_window;

@@ -47,6 +47,8 @@ public:
         m_loggedIn = loggedIn;
         m_log->append(loggedIn);
     }
+    void setNewRegistUser(bool) override { }
+    void refreshQuickCallTaxiView(int) override { }
 
 private:
     QList<bool>* m_log;

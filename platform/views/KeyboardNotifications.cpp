@@ -1,0 +1,57 @@
+#include "platform/views/KeyboardNotifications.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/views/Screen.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+namespace lantu {
+
+KeyboardNotifications::KeyboardNotifications(QObject* parent)
+    : QObject(parent)
+{
+    // Without widgets (a program of the core libraries) no text field can take the focus.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(application, &QApplication::focusChanged, this, &KeyboardNotifications::focusChanged);
+}
+
+void KeyboardNotifications::focusChanged(QWidget*, QWidget* now)
+{
+    auto* field = qobject_cast<QLineEdit*>(now);
+    QLineEdit* previous = m_field;
+    follow(field);
+    if (field && !previous)
+        post(kWillShowNotification, kDidShowNotification, field);
+    else if (!field && previous)
+        post(kWillHideNotification, kDidHideNotification, previous);
+}
+
+void KeyboardNotifications::follow(QLineEdit* field)
+{
+    if (m_field)
+        disconnect(m_field, &QLineEdit::textEdited, this, nullptr);
+    m_field = field;
+    if (!field)
+        return;
+    connect(field, &QLineEdit::textEdited, this, [this, field] {
+        NotificationCenter::defaultCenter()->postNotificationName(kTextDidChangeNotification, field);
+    });
+}
+
+void KeyboardNotifications::post(const QString& will, const QString& did, QLineEdit* field)
+{
+    const QRect screen = Screen::bounds();
+    const QVariantMap info {
+        { kFrameEndKey, QRect(0, screen.height() - kKeyboardHeight, screen.width(), kKeyboardHeight) },
+        { kAnimationDurationKey, double(kSlideMs) / 1000.0 },
+    };
+    Scheduler* scheduler = Scheduler::instance();
+    scheduler->cancel(m_did);
+    NotificationCenter::defaultCenter()->postNotificationName(will, field, info);
+    QPointer<QLineEdit> object = field;
+    m_did = scheduler->singleShot(kSlideMs, this,
+        [did, object, info] { NotificationCenter::defaultCenter()->postNotificationName(did, object, info); });
+}
+
+} // namespace lantu

@@ -1,0 +1,215 @@
+#include "ride/HomeViewController.h"
+
+#include "foundation/ui/CnHelperViews.h"
+#include "foundation/ui/CnTextField.h"
+#include "foundation/ui/PanButtonView.h"
+#include "platform/Analytics.h"
+#include "platform/NotificationCenter.h"
+#include "platform/views/ActivityIndicatorView.h"
+#include "platform/views/Font.h"
+#include "platform/views/ImageView.h"
+#include "platform/views/Label.h"
+#include "platform/views/Screen.h"
+#include "platform/views/View.h"
+#include "ride/AddressTooltipGeometry.h"
+#include "ride/HomeScreenRules.h"
+#include "ride/MagicFromAddr.h"
+
+#include <QtMath>
+
+namespace lantu {
+
+namespace {
+
+constexpr qreal kTooltipAlpha = 0.8;
+constexpr int kTooltipAbovePin = 44;
+const QSizeF kStartLabelBox(245, 30);
+const QSizeF kResizeBox(400, 30);
+
+Image tooltipHalf(const char* name, const QMarginsF& caps)
+{
+    return CnHelperViews::resizeSourceWithImageNameWithInsets(QString::fromLatin1(name), caps);
+}
+
+} // namespace
+
+void HomeViewController::initFromView()
+{
+    if (m_ctfFrom)
+        return;
+    m_holderView->move(0, Screen::bounds().height() - m_holderView->height());
+    m_ctfFrom = new CnTextField(QRect(65, 12, 188, 38),
+        { .bgImg = QString(), .dleft = 33, .dright = 0, .dtop = 9, .dbuttom = 9 }, m_holderView);
+    m_ctfFrom->setBackground(Image());
+    m_ctfFrom->setFont(Font::systemFontOfSize(15));
+    // Only a tap gives the field the keyboard: a window coming up does not hand it the focus.
+    m_ctfFrom->setFocusPolicy(Qt::ClickFocus);
+    m_ctfFrom->setPlaceholderText(kEnterPickUpText);
+    m_ctfFrom->installEventFilter(this);
+    connect(m_ctfFrom, &CnTextField::returnPressed, this, &HomeViewController::textFieldShouldReturn);
+    m_imgvFrom = new ImageView(Image::named(QStringLiteral("ico_from_here.png")), m_holderView);
+    m_imgvFrom->setGeometry(67, 21, 17, 20);
+    m_imgvFrom->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_editContainer->raise();
+}
+
+void HomeViewController::initSearchTip()
+{
+    if (m_startLabel)
+        return;
+    m_headContainer->setMaxMoveX(60);
+    m_headContainer->setDelegate(this);
+    m_imgvToolTipLeft = new ImageView(m_headContainer);
+    m_imgvToolTipRigth = new ImageView(m_headContainer);
+    for (ImageView* half : { m_imgvToolTipLeft.data(), m_imgvToolTipRigth.data() }) {
+        half->setAttribute(Qt::WA_TransparentForMouseEvents);
+        View::setAlpha(half, kTooltipAlpha);
+    }
+    setTooltipBackgrounds(false);
+    auto* icon = new ImageView(Image::named(QStringLiteral("tooltip_ico_search.png")), m_headContainer);
+    icon->setGeometry(12, 9, 16, 16);
+    auto* divider = new ImageView(Image::named(QStringLiteral("tooltip_line.png")), m_headContainer);
+    divider->setGeometry(37, 9, 1, 16);
+    m_activityIndicatorLoading = new ActivityIndicatorView(ActivityIndicatorView::Style::White, m_headContainer);
+    View::setTag(m_activityIndicatorLoading, kSpinnerTag);
+    m_activityIndicatorLoading->setGeometry(48, 11, 10, 10);
+    m_activityIndicatorLoading->startAnimating();
+    m_startLabel = new Label(m_headContainer);
+    m_startLabel->setNumberOfLines(0);
+    m_startLabel->setFont(Font::systemFontOfSize(14));
+    m_startLabel->setTextColor(Qt::white);
+    m_startLabel->setText(kFetchingText);
+    const QSizeF size = CnHelperViews::getAutoSizeConstraintFont(kFetchingText, kStartLabelBox, m_startLabel->font());
+    m_startLabel->setGeometry(QRectF(QPointF(AddressTooltipGeometry::kLoadingLabelX, 7), size).toAlignedRect());
+    auto* arrow = new ImageView(Image::named(QStringLiteral("tooltip_arrow.png")), m_headContainer);
+    View::setTag(arrow, kArrowTag);
+    for (QWidget* view : { static_cast<QWidget*>(icon), static_cast<QWidget*>(divider), static_cast<QWidget*>(arrow) })
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    autoSetLabWidthForLabAnimation(m_startLabel, false);
+    m_headContainer->move(m_headContainer->x(), m_pinView->y() - kTooltipAbovePin);
+    m_ctfFrom->setPlaceholderText(kFetchingAddressText);
+    m_addressDetail = kFetchingAddressText;
+    m_headContainer->hide();
+    setPinVisible(false);
+}
+
+void HomeViewController::setTooltipBackgrounds(bool pressed)
+{
+    m_imgvToolTipLeft->setImage(
+        tooltipHalf(pressed ? "tooltip_bg_left_press.png" : "tooltip_bg_left.png", Image::edgeInsets(18, 5, 18, 14)));
+    m_imgvToolTipRigth->setImage(
+        tooltipHalf(pressed ? "tooltip_bg_right_press.png" : "tooltip_bg_right.png", Image::edgeInsets(18, 1, 18, 4)));
+}
+
+// Sizes the tooltip to its text (the spinner runs while it fetches) and keeps it centred over the pin.
+void HomeViewController::autoSetLabWidthForLabAnimation(Label* label, bool)
+{
+    if (!label)
+        return;
+    const bool loading = label->text() == kFetchingText;
+    // Whole points, so that the text, the arrow and the halves meet without a gap.
+    const qreal textWidth
+        = qCeil(CnHelperViews::getAutoSizeConstraintFont(label->text(), kResizeBox, label->font()).width());
+    const AddressTooltipGeometry geometry = AddressTooltipGeometry::sizedTo(textWidth, loading);
+    if (loading)
+        m_activityIndicatorLoading->startAnimating();
+    else
+        m_activityIndicatorLoading->stopAnimating();
+    label->setGeometry(qRound(geometry.labelX), label->y(), qRound(geometry.labelWidth), label->height());
+    if (QWidget* arrow = View::viewWithTag(m_headContainer, kArrowTag))
+        arrow->setGeometry(qRound(geometry.arrowX), 12, 7, 10);
+    const int width = qRound(geometry.width);
+    const int height = m_headContainer->height();
+    m_headContainer->setGeometry((Screen::bounds().width() - width) / 2, m_headContainer->y(), width, height);
+    m_imgvToolTipLeft->setGeometry(0, 0, qRound(geometry.leftWidth), height);
+    m_imgvToolTipRigth->setGeometry(qRound(geometry.leftWidth), 0, width - qRound(geometry.leftWidth), height);
+}
+
+void HomeViewController::setStartLabelText(const QString& text)
+{
+    if (m_ctfFrom->text().isEmpty())
+        m_isUpdateLocation = true;
+    QString tooltip;
+    if (text == kFetchingAddressText || text == kEnterPickUpText) {
+        m_ctfFrom->setPlaceholderText(text);
+        m_ctfFrom->clear();
+        tooltip = text == kFetchingAddressText ? kFetchingText : kSearchPickUpText;
+    } else {
+        m_ctfFrom->setText(text);
+        m_ctfFrom->setPlaceholderText(kEnterPickUpText);
+        tooltip = text.isEmpty() ? kSearchPickUpText : text;
+    }
+    // The tooltip is made after the first text is set at load; it starts with its own.
+    if (!m_startLabel)
+        return;
+    m_startLabel->setText(tooltip);
+    autoSetLabWidthForLabAnimation(m_startLabel, true);
+}
+
+// The lookup of the pick-up point: a remembered name within 150 metres shows at once. The two reverse
+// geocoders that answer otherwise come with the address resolution.
+void HomeViewController::queryLocationInfo(const QGeoCoordinate& coordinate)
+{
+    m_coordinate = coordinate;
+    if (m_isQueryLocation == 0) {
+        m_isQueryLocation = 1;
+        m_isUpdateLocation = true;
+        return;
+    }
+    if (m_ctfFrom->text().isEmpty())
+        m_isUpdateLocation = true;
+    const std::optional<QString> name
+        = MagicFromAddr::defaultInstance()->getMagicAddrWithLng(coordinate.latitude(), coordinate.longitude());
+    m_addressDetail = name.value_or(kFetchingAddressText);
+    setStartLabelText(m_addressDetail);
+    m_chooseFromDic.reset();
+}
+
+void HomeViewController::startPanOnButton()
+{
+    setTooltipBackgrounds(true);
+}
+
+// The address search panel that this press opens comes with the panel itself.
+void HomeViewController::endPanOnButton()
+{
+    setTooltipBackgrounds(false);
+    Analytics::instance()->event(QStringLiteral("AddrLabelPressed"));
+}
+
+void HomeViewController::canclePanOnButton()
+{
+    setTooltipBackgrounds(false);
+}
+
+void HomeViewController::textFieldShouldBeginEditing()
+{
+    Analytics::instance()->event(QStringLiteral("FromEdited"));
+}
+
+// A long text is not covered by the edit button.
+void HomeViewController::textFieldDidEndEditing()
+{
+    const qreal width = CnHelperViews::getAutoSizeFont(m_ctfFrom->text(), m_ctfFrom->font()).width();
+    m_editContainer->setVisible(HomeScreenRules::showsEditButton(width));
+}
+
+void HomeViewController::textFieldShouldReturn()
+{
+    m_ctfFrom->clearFocus();
+}
+
+void HomeViewController::textfieldValueChanged(const Notification& notification)
+{
+    if (notification.object == m_ctfFrom.data())
+        m_isUpdateLocation = false;
+}
+
+// The sign-in screen this opens comes with the sign-in.
+void HomeViewController::gotoLogin(QObject* sender)
+{
+    m_ctfFrom->clearFocus();
+    Analytics::instance()->event(sender ? QStringLiteral("LoginBtnPressed") : QStringLiteral("LoginForced"));
+}
+
+} // namespace lantu

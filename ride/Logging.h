@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace lantu {
+
+// The logging categories of the ride request.
+Q_DECLARE_LOGGING_CATEGORY(lcHome) // "lantu.home": the home screen's map, position, requests and menus
+
+} // namespace lantu

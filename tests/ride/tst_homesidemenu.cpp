@@ -1,0 +1,206 @@
+#include "tests/ride/HomeFixture.h"
+
+#include <QTest>
+
+using namespace lantu;
+using namespace lantu::hometest;
+
+namespace {
+
+constexpr int kLeftOpen = 198;
+constexpr int kRightOpen = -198;
+
+// One finger (the left mouse button) on the home content, followed on the screen while the content moves
+// under it.
+class Finger final
+{
+public:
+    Finger(QWidget* view, const QPoint& global)
+        : m_view(view)
+        , m_global(global)
+    {
+        QTest::mousePress(m_view, Qt::LeftButton, {}, local());
+    }
+
+    void moveBy(int dx)
+    {
+        m_global += QPoint(dx, 0);
+        QTest::mouseMove(m_view, local());
+    }
+
+    void lift() { QTest::mouseRelease(m_view, Qt::LeftButton, {}, local()); }
+
+private:
+    QPoint local() const { return m_view->mapFromGlobal(m_global); }
+
+    QWidget* m_view;
+    QPoint m_global;
+};
+
+} // namespace
+
+class TestHomeSideMenu : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A signed-in home screen with its left menu slid open.
+    static HomeViewController* openLeft(Fixture& f)
+    {
+        HomeViewController* home = f.open(true);
+        home->showLeftMenu();
+        f.clock().advance(HomeViewController::kMenuSlideMs);
+        return home;
+    }
+
+    static Finger touch(HomeViewController* home)
+    {
+        QWidget* content = home->viewRoot();
+        return Finger(content, content->mapToGlobal(QPoint(60, 200)));
+    }
+
+private Q_SLOTS:
+    // The left menu: the content slides right, the controls go off but the relocate button, the location
+    // updates stop and the content takes taps and drags. Pressed again, the button closes it.
+    void leftMenuButton()
+    {
+        Fixture f;
+        HomeViewController* home = f.open(true);
+        QVERIFY(!home->hasTouchEvents());
+        QVERIFY(home->isLocationStarted());
+        home->showLeftMenu();
+        QVERIFY(!home->viewRoot()->isEnabled());
+        f.clock().advance(HomeViewController::kMenuSlideMs);
+        QCOMPARE(home->viewRoot()->x(), kLeftOpen);
+        QVERIFY(home->viewRoot()->isEnabled());
+        QVERIFY(home->showingLeftView());
+        QVERIFY(!home->vcLeft()->isHidden());
+        QVERIFY(home->vcRight()->isHidden());
+        QVERIFY(!home->nextButton()->isEnabled());
+        QVERIFY(!home->mapView()->isEnabled());
+        QVERIFY(!home->btnHolder()->isEnabled());
+        QVERIFY(home->btnRelocate()->isEnabled());
+        QVERIFY(!home->isLocationStarted());
+        QVERIFY(home->hasTouchEvents());
+
+        home->showLeftMenu();
+        QVERIFY(home->nextButton()->isEnabledTo(home->viewRoot()));
+        QVERIFY(home->isLocationStarted());
+        QVERIFY(!home->hasTouchEvents());
+        f.clock().advance(HomeViewController::kMenuSlideMs);
+        QCOMPARE(home->viewRoot()->x(), 0);
+        QVERIFY(!home->showingLeftView());
+        QVERIFY(home->vcLeft()->isHidden());
+    }
+
+    // The right menu's button while the left menu is open: the left menu goes at once and the content
+    // slides to the other side; now the relocate button is off too.
+    void rightMenuButtonWhileLeftIsOpen()
+    {
+        Fixture f;
+        HomeViewController* home = openLeft(f);
+        home->showRightMenu();
+        QVERIFY(home->vcLeft()->isHidden());
+        QVERIFY(!home->showingLeftView());
+        QVERIFY(home->showingRightView());
+        f.clock().advance(HomeViewController::kMenuSlideMs);
+        QCOMPARE(home->viewRoot()->x(), kRightOpen);
+        QVERIFY(!home->btnRelocate()->isEnabled());
+        QVERIFY(!home->vcRight()->isHidden());
+    }
+
+    void tapOnTheContentCloses()
+    {
+        Fixture f;
+        HomeViewController* home = openLeft(f);
+        QTest::mouseClick(home->viewRoot(), Qt::LeftButton, {}, QPoint(60, 200));
+        f.clock().advance(HomeViewController::kMenuSlideMs);
+        QCOMPARE(home->viewRoot()->x(), 0);
+        QVERIFY(!home->showingLeftView());
+        QVERIFY(!home->hasTouchEvents());
+    }
+
+    // Dragged 100 points left the content moves 80; let go while still moving left, the menu closes.
+    void dragLeftAndLetGoCloses()
+    {
+        Fixture f;
+        HomeViewController* home = openLeft(f);
+        Finger finger = touch(home);
+        finger.moveBy(-12);
+        QVERIFY(!home->qcView()->isEnabled());
+        finger.moveBy(-100);
+        QCOMPARE(home->viewRoot()->x(), kLeftOpen - 80);
+        finger.lift();
+        f.clock().advance(HomeViewController::kMenuSlideMs);
+        QCOMPARE(home->viewRoot()->x(), 0);
+        QVERIFY(!home->showingLeftView());
+        QVERIFY(home->qcView()->isEnabled());
+        QVERIFY(home->nextButton()->isEnabled());
+    }
+
+    // Let go after the last movement went right, the menu slides back open; the quick-call strip stays off
+    // until the content is back at 0.
+    void dragBackRightAndLetGoStaysOpen()
+    {
+        Fixture f;
+        HomeViewController* home = openLeft(f);
+        Finger finger = touch(home);
+        finger.moveBy(-12);
+        finger.moveBy(-100);
+        finger.moveBy(10);
+        QCOMPARE(home->viewRoot()->x(), kLeftOpen - 80 + 8);
+        finger.lift();
+        f.clock().advance(HomeViewController::kMenuSlideMs);
+        QCOMPARE(home->viewRoot()->x(), kLeftOpen);
+        QVERIFY(home->showingLeftView());
+        QVERIFY(!home->qcView()->isEnabled());
+        QVERIFY(home->hasTouchEvents());
+    }
+
+    // A step that would take the content past the open position or past 0 does not move it.
+    void dragBeyondTheEdgesIsIgnored()
+    {
+        Fixture f;
+        HomeViewController* home = openLeft(f);
+        Finger finger = touch(home);
+        finger.moveBy(12);
+        finger.moveBy(40);
+        QCOMPARE(home->viewRoot()->x(), kLeftOpen);
+        finger.moveBy(-52);
+        QCOMPARE(home->viewRoot()->x(), kLeftOpen);
+        finger.moveBy(-40);
+        QCOMPARE(home->viewRoot()->x(), kLeftOpen - 32);
+        finger.moveBy(-300);
+        QCOMPARE(home->viewRoot()->x(), kLeftOpen - 32);
+        finger.lift();
+    }
+
+    // Leaving the screen takes the recognisers away; coming back with the menu still open brings them back.
+    void aMenuLeftOpenStaysOpen()
+    {
+        Fixture f;
+        HomeViewController* home = openLeft(f);
+        home->viewWillDisappear(false);
+        QVERIFY(!home->hasTouchEvents());
+        home->viewWillAppear(false);
+        home->viewDidAppear(false);
+        QVERIFY(home->hasTouchEvents());
+        QVERIFY(home->showingLeftView());
+        QCOMPARE(home->viewRoot()->x(), kLeftOpen);
+    }
+
+    // Signed out, no menu opens.
+    void noMenusWhileSignedOut()
+    {
+        Fixture f;
+        HomeViewController* home = f.open(false);
+        home->showLeftMenu();
+        home->showRightMenu();
+        f.clock().advance(HomeViewController::kMenuSlideMs);
+        QCOMPARE(home->viewHomeContent()->x(), 0);
+        QVERIFY(!home->hasTouchEvents());
+    }
+};
+
+QTEST_MAIN(TestHomeSideMenu)
+#include "tst_homesidemenu.moc"

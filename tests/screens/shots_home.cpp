@@ -1,0 +1,138 @@
+#include "app/AppNotifications.h"
+#include "foundation/CnLoginInfo.h"
+#include "platform/AppSettings.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/map/CoordinateConversion.h"
+#include "platform/map/LocationManager.h"
+#include "platform/map/MapSettings.h"
+#include "platform/views/Application.h"
+#include "platform/views/KeyboardNotifications.h"
+#include "platform/views/MapTileLoader.h"
+#include "platform/views/MapView.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/Screen.h"
+#include "platform/views/Window.h"
+#include "ride/HomeViewController.h"
+#include "ride/MagicFromAddr.h"
+#include "ride/OwnPositionTracker.h"
+#include "ride/PinHelper.h"
+#include "tests/screens/ScreenShot.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/localservice/LocalHttpService.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+using namespace lantu;
+
+namespace {
+
+// The passenger stands on Wangfujing, in the local test service's city.
+const QGeoCoordinate kWangfujing(39.9135, 116.4108);
+
+enum class State { SignedOut, SignedIn, HistoryOpen, LeftMenu, RightMenu };
+
+// The pick-up history of a passenger who has ridden a few times, two places pinned.
+void storeHistory()
+{
+    const QList<std::tuple<const char*, double, double, int>> places {
+        { "王府井大街138号", 39.9135, 116.4108, 1 },
+        { "北京站", 39.9029, 116.4270, 1 },
+        { "东单北大街,金宝街南面", 39.9150, 116.4170, 0 },
+        { "东方广场附近", 39.9090, 116.4120, 0 },
+    };
+    QVariantList list;
+    for (const auto& [addr, lat, lng, pin] : places)
+        list.append(
+            QVariantMap { { "addr", QString::fromUtf8(addr) }, { "lat", lat }, { "lng", lng }, { "pin", pin } });
+    PinHelper::setFromAddr2(list);
+}
+
+// The window with its own tile service, the application active, the position from the last run stored.
+struct Stage
+{
+    std::unique_ptr<Window> window;
+    Application* application = nullptr;
+    HomeViewController* home = nullptr;
+};
+
+Stage openHome(TestEnvironment& environment, State state)
+{
+    Stage stage;
+    stage.window = std::make_unique<Window>();
+    const quint16 port = (new LocalHttpService(stage.window.get()))->listen();
+    AppSettings::setOverride(
+        MapSettings::kTilesKey, QStringLiteral("http://127.0.0.1:%1/tiles/{z}/{x}/{y}.png?scale={scale}").arg(port));
+    AppSettings::setOverride(LocationManager::kSourceKey, LocationManager::kNoSource);
+    const QGeoCoordinate onMap = CoordinateConversion::wgs84ToMap(kWangfujing).value();
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    defaults->setObjectForKey(onMap.latitude(), OwnPositionTracker::kLastLatKey);
+    defaults->setObjectForKey(onMap.longitude(), OwnPositionTracker::kLastLonKey);
+    if (state != State::SignedOut) {
+        environment.loginInfo().setUid(QStringLiteral("1001"));
+        storeHistory();
+    }
+    stage.application = new Application;
+    stage.application->setParent(stage.window.get());
+    Application::setSharedApplication(stage.application);
+    stage.application->launch(nullptr);
+    MapTileLoader::setSharedInstance(new MapTileLoader(stage.window.get()));
+    stage.home = new HomeViewController;
+    auto* navigation = new NavigationController(stage.home);
+    navigation->setNavigationBarHiddenAnimated(true, false);
+    stage.window->setRootViewController(navigation);
+    stage.home->setIsLoggedIn(state != State::SignedOut);
+    stage.window->makeKeyAndVisible();
+    MapTileLoader::setSharedInstance(nullptr);
+    return stage;
+}
+
+void waitForTiles(MapView* map)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (map->isLoadingTiles() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+ScreenShot::Make home(State state, int height)
+{
+    return [state, height](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+        Screen::setHeight(height);
+        Stage stage = openHome(environment, state);
+        ManualScheduler& clock = environment.scheduler();
+        // The first zoom after the (stand-in) taxi answer, the pin's drop and the first zoom's end.
+        clock.advance(3000);
+        HomeViewController* home = stage.home;
+        if (state == State::HistoryOpen) {
+            NotificationCenter::defaultCenter()->postNotificationName(KeyboardNotifications::kWillShowNotification,
+                home->ctf_from(),
+                { { KeyboardNotifications::kFrameEndKey, QRect(0, height - 216, 320, 216) },
+                    { KeyboardNotifications::kAnimationDurationKey, 0.25 } });
+            clock.advance(300);
+        } else if (state == State::LeftMenu) {
+            home->showLeftMenu();
+            clock.advance(HomeViewController::kMenuSlideMs);
+        } else if (state == State::RightMenu) {
+            home->showRightMenu();
+            clock.advance(HomeViewController::kMenuSlideMs);
+        }
+        waitForTiles(home->mapView());
+        Screen::setHeight(Screen::kShortHeight);
+        Application::setSharedApplication(nullptr);
+        return std::move(stage.window);
+    };
+}
+
+const ScreenShot signedOut("home_signed_out", home(State::SignedOut, Screen::kShortHeight));
+const ScreenShot signedOutTall("home_signed_out_568h", home(State::SignedOut, Screen::kTallHeight));
+const ScreenShot signedIn("home_signed_in", home(State::SignedIn, Screen::kShortHeight));
+const ScreenShot signedInTall("home_signed_in_568h", home(State::SignedIn, Screen::kTallHeight));
+const ScreenShot historyOpen("home_history_open", home(State::HistoryOpen, Screen::kShortHeight));
+const ScreenShot historyOpenTall("home_history_open_568h", home(State::HistoryOpen, Screen::kTallHeight));
+const ScreenShot leftMenu("home_left_menu", home(State::LeftMenu, Screen::kShortHeight));
+const ScreenShot rightMenu("home_right_menu", home(State::RightMenu, Screen::kShortHeight));
+const ScreenShot rightMenuTall("home_right_menu_568h", home(State::RightMenu, Screen::kTallHeight));
+
+} // namespace
