@@ -24,6 +24,26 @@ void Analytics::setCrashReportEnabled(bool enabled)
     record(QStringLiteral("crashReport=%1").arg(enabled ? QStringLiteral("on") : QStringLiteral("off")));
 }
 
+void Analytics::beginLogPageView(const QString& page)
+{
+    record(QStringLiteral("begin page ") + page);
+}
+
+void Analytics::endLogPageView(const QString& page)
+{
+    record(QStringLiteral("end page ") + page);
+}
+
+void Analytics::event(const QString& eventId)
+{
+    record(QStringLiteral("event ") + eventId);
+}
+
+void Analytics::uploadPendingEvents()
+{
+    record(QStringLiteral("upload"));
+}
+
 Analytics* Analytics::instance()
 {
     return slot().get();

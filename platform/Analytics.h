@@ -5,7 +5,7 @@
 namespace lantu {
 
 // The stand-in for the usage-analytics client: started at launch with the app's key and a channel, with
-// its crash reports switched on.
+// its crash reports switched on; screens report their page views and named events.
 class Analytics final : public KitStandIn
 {
 public:
@@ -17,6 +17,11 @@ public:
 
     void startWithAppkeyChannelId(const QString& key, const QString& channel);
     void setCrashReportEnabled(bool enabled);
+    void beginLogPageView(const QString& page);
+    void endLogPageView(const QString& page);
+    void event(const QString& eventId);
+    // Sends the events recorded so far now rather than at the client's next turn.
+    void uploadPendingEvents();
 
     static Analytics* instance();
     static void setInstance(Analytics* kit);
