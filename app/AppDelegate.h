@@ -109,6 +109,13 @@ public:
     void cnNetworkEngineDataReceivedTag(CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag) override;
     void cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag) override;
 
+    // URL call-backs and the wallet's results (AppDelegate_Urls.cpp); the URL dispatch itself is
+    // applicationOpenURLSourceApplicationAnnotation().
+    void handleAlipayResult(const QUrl& url);
+    void doAliWalletLoginResponse(const QVariantMap& result);
+    void doSwitchAlipayAccount(const QVariantMap& result);
+    void saveLoginInfo(const QVariantMap& result);
+
     // App-wide state.
     Window* window() const;
     HomeScreen* homeViewController() const;
@@ -139,6 +146,12 @@ public:
     const CrashLog& crashLog() const { return m_crashLog; }
 
 private:
+    // The wallet app's sign-in (AppDelegate_Urls.cpp): command 10044 and its answer.
+    void aliWalletCallbackLogin(const QUrl& url);
+    void aliWalletCallbackLoginReceived(const QVariantMap& result);
+    void aliWalletCallbackLoginFailed(const Error& error);
+    void presentLoginView(const QString& fillMobile, const QString& fillName);
+
     bool isGuideShown() const;
     void chooseFirstScreen();
     void buildHomeNavigation();

@@ -58,16 +58,6 @@ void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(
         CnNetworkEngine::sharedInstance()->verifyTokenDelegate(account->uid(), nullptr);
 }
 
-bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(
-    Application* application, const QUrl& url, const QString& sourceApplication, const QVariant& annotation)
-{
-    Q_UNUSED(application)
-    Q_UNUSED(url)
-    Q_UNUSED(sourceApplication)
-    Q_UNUSED(annotation)
-    return true;
-}
-
 void AppDelegate::doApplicationInRealBackground()
 {
     m_lifecycle->doApplicationInRealBackground();

@@ -14,6 +14,16 @@ public:
     static inline const QString kAutoLoginFailed = QStringLiteral("VaRidoAutoLoginFailed");
     static inline const QString kAccountFreeze = QStringLiteral("VaRidoAccountFreeze");
     static inline const QString kInvalidToken = QStringLiteral("VaRidoInvalidToken");
+
+    static inline const QString kNameSet = QStringLiteral("VaRidoNameSet");
+    static inline const QString kQuickLoginResult = QStringLiteral("CnQucikLoginResult");
+    static inline const QString kPayResult = QStringLiteral("CnPayResult");
+    // User information: "newlogin" of VaRidoLoginOk marks a passenger who has just registered (any value);
+    // CnQucikLoginResult carries the wallet's URL, CnPayResult the payment client's result.
+    static inline const QString kNewLoginKey = QStringLiteral("newlogin");
+    static inline const QString kAliLoginResultKey = QStringLiteral("AliLoginResult");
+    static inline const QString kPayResultKey = QStringLiteral("PayResult");
+
     static inline const QString kOrderExpired = QStringLiteral("CnOrderExpired");
     static inline const QString kOrderCanceled = QStringLiteral("CnOrderCanceled");
     static inline const QString kOrderFinished = QStringLiteral("CnOrderFinished");

@@ -26,17 +26,22 @@ void Analytics::setCrashReportEnabled(bool enabled)
 
 void Analytics::beginLogPageView(const QString& page)
 {
-    record(QStringLiteral("beginPage %1").arg(page));
+    record(QStringLiteral("begin page ") + page);
 }
 
 void Analytics::endLogPageView(const QString& page)
 {
-    record(QStringLiteral("endPage %1").arg(page));
+    record(QStringLiteral("end page ") + page);
 }
 
-void Analytics::event(const QString& name)
+void Analytics::event(const QString& eventId)
 {
-    record(QStringLiteral("event %1").arg(name));
+    record(QStringLiteral("event ") + eventId);
+}
+
+void Analytics::uploadPendingEvents()
+{
+    record(QStringLiteral("upload"));
 }
 
 Analytics* Analytics::instance()

@@ -21,7 +21,9 @@ public:
     void beginLogPageView(const QString& page);
     void endLogPageView(const QString& page);
     // A named event at the moment of an action.
-    void event(const QString& name);
+    void event(const QString& eventId);
+    // Sends the events recorded so far now rather than at the client's next turn.
+    void uploadPendingEvents();
 
     static Analytics* instance();
     static void setInstance(Analytics* kit);

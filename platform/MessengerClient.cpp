@@ -16,7 +16,14 @@ InstanceSlot<MessengerClient>& slot()
 
 void MessengerClient::registerApp(const QString& appId)
 {
+    m_appId = appId;
     record(appId.isEmpty() ? QStringLiteral("registerApp (empty)") : QStringLiteral("registerApp"));
+}
+
+bool MessengerClient::handleOpenURL(const QUrl& url)
+{
+    record(QStringLiteral("handleOpenURL"));
+    return !m_appId.isEmpty() && url.scheme().compare(m_appId, Qt::CaseInsensitive) == 0;
 }
 
 MessengerClient* MessengerClient::instance()

@@ -24,6 +24,12 @@ void ShareKit::applicationDidBecomeActive()
     record(QStringLiteral("applicationDidBecomeActive"));
 }
 
+void ShareKit::handleOpenURL(const QUrl& url)
+{
+    Q_UNUSED(url)
+    record(QStringLiteral("handleOpenURL"));
+}
+
 ShareKit* ShareKit::instance()
 {
     return slot().get();

@@ -203,7 +203,7 @@ void PickerView::paintWheel(QPainter& painter, int component)
         painter.setFont(look.font);
         painter.setPen(look.color);
         const QRectF cell(column.x(), centre - kRowHeight / 2.0, column.width(), kRowHeight);
-        painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, look.text);
+        painter.drawText(cell, look.alignment, look.text);
     }
     painter.restore();
 }

@@ -8,12 +8,13 @@ namespace lantu {
 
 class PickerView;
 
-// One row of a picker wheel as it is drawn.
+// One row of a picker wheel as it is drawn; the text sits in its wheel's column by the alignment.
 struct PickerRow
 {
     QString text;
     QColor color = Qt::black;
     QFont font;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
 // What a picker wheel asks of its owner: how many wheels and rows, how each row looks, and what it tells

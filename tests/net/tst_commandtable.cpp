@@ -288,6 +288,8 @@ private Q_SLOTS:
         const Command& command = commands()[row];
         LocalServiceFixture fixture;
         signIn(fixture);
+        // What the request looks like is under test here, not the service's own answers to sign-in commands.
+        fixture.service().setReply(command.cmd, ScriptedReply::code(command.cmd, 0));
         RecordingAsker asker;
         command.issue(fixture.engine(), &asker, writeClip(fixture.env().root()));
         QVERIFY(asker.waitForCalls(1));

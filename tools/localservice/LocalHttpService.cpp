@@ -46,7 +46,7 @@ ReceivedRequest::Kind kindOf(QHttpServerRequest::Method method, const QString& p
         return ReceivedRequest::Kind::MapSearch;
     if (get && path.startsWith(kTilePrefix))
         return ReceivedRequest::Kind::Tile;
-    if (get && path.endsWith(kPageSuffix))
+    if (get && (path.endsWith(kPageSuffix) || SignInService::handlesPage(path)))
         return ReceivedRequest::Kind::WebPage;
     return ReceivedRequest::Kind::Unknown;
 }
@@ -86,6 +86,7 @@ LocalHttpService::LocalHttpService(QObject* parent)
     m_server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         handle(request, std::move(responder));
     });
+    connect(&m_signIn, &SignInService::signedIn, this, &LocalHttpService::setSession);
 }
 
 LocalHttpService::~LocalHttpService() = default;
@@ -93,6 +94,7 @@ LocalHttpService::~LocalHttpService() = default;
 quint16 LocalHttpService::listen(quint16 port)
 {
     m_port = m_server->listen(QHostAddress::LocalHost, port);
+    m_signIn.setPort(m_port);
     return m_port;
 }
 
@@ -272,7 +274,7 @@ ScriptedReply LocalHttpService::replyFor(const ReceivedRequest& received)
     return plain(404, "not found");
 }
 
-ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received) const
+ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
 {
     if (received.cmd == ServiceCommand {})
         return plain(400, "no command");
@@ -280,7 +282,9 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received) const
         return plain(403, "bad signature");
     if (!received.sessionValid)
         return ScriptedReply::code(received.cmd, kRejectedSessionCode, QStringLiteral("invalid token"));
-    return m_replies.value(received.cmd, ScriptedReply::code(received.cmd, 0));
+    if (const auto scripted = m_replies.constFind(received.cmd); scripted != m_replies.constEnd())
+        return *scripted;
+    return m_signIn.reply(received).value_or(ScriptedReply::code(received.cmd, 0));
 }
 
 ScriptedReply LocalHttpService::downloadReply(const ReceivedRequest& received) const
@@ -344,11 +348,13 @@ ScriptedReply LocalHttpService::tileReply(const ReceivedRequest& received)
     return reply;
 }
 
-ScriptedReply LocalHttpService::pageReply(const ReceivedRequest& received) const
+ScriptedReply LocalHttpService::pageReply(const ReceivedRequest& received)
 {
     const auto page = m_pages.constFind(received.path);
     if (page != m_pages.constEnd())
         return *page;
+    if (SignInService::handlesPage(received.path))
+        return m_signIn.page(received);
     if (received.path == kAgreementPath) {
         return htmlPage(QStringLiteral("软件许可及服务协议"),
             QStringLiteral(

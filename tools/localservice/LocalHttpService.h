@@ -4,6 +4,7 @@
 #include "tools/localservice/MapSearchService.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
+#include "tools/localservice/SignInService.h"
 
 #include <QHash>
 #include <QList>
@@ -34,9 +35,11 @@ class TileRenderer;
 //   GET  /tiles/{z}/{x}/{y}.png?scale=  map tiles drawn from the same data (TileRenderer)
 //   GET  any path ending in ".htm"      a web page: the one set with setPage(), else a plain page named
 //                                       after the path ("/yszc.htm" is the service agreement)
+//   GET  /wallet/...                    the wallet's web sign-in pages (SignInService)
 // A request whose signature does not check gets status 403. When a session is set, a signed-in request
 // with another token or index gets the reply code -3. Every command gets its scripted reply, or
-// {"cmd": N, "code": 0, "msg": "", "result": {}}. Everything that arrives is recorded for tests.
+// the answer of the sign-in commands (SignInService), or {"cmd": N, "code": 0, "msg": "", "result": {}}; a
+// successful sign-in becomes the session. Everything that arrives is recorded for tests.
 // Tests link it and steer it; the localservice program runs it beside the app.
 class LocalHttpService final : public QObject
 {
@@ -68,6 +71,8 @@ public:
     static ScriptedReply htmlPage(
         const QString& title, const QString& text, const QList<QPair<QString, QString>>& links = {});
 
+    SignInService& signIn() { return m_signIn; }
+
     QList<ReceivedRequest> received() const { return m_received; }
     // The requests of one command, in the order they arrived.
     QList<ReceivedRequest> receivedCommand(ServiceCommand cmd) const;
@@ -92,12 +97,12 @@ private:
     ReceivedRequest record(const QHttpServerRequest& request) const;
     void readCommand(ReceivedRequest& received) const;
     ScriptedReply replyFor(const ReceivedRequest& received);
-    ScriptedReply apiReply(const ReceivedRequest& received) const;
+    ScriptedReply apiReply(const ReceivedRequest& received);
     ScriptedReply downloadReply(const ReceivedRequest& received) const;
     ScriptedReply regeoReply(const ReceivedRequest& received) const;
     ScriptedReply mapSearchReply(const ReceivedRequest& received) const;
     ScriptedReply tileReply(const ReceivedRequest& received);
-    ScriptedReply pageReply(const ReceivedRequest& received) const;
+    ScriptedReply pageReply(const ReceivedRequest& received);
     void answer(QHttpServerResponder& responder, const QPointer<QTcpSocket>& socket, const ScriptedReply& reply,
         quint64 arrival);
 
@@ -108,6 +113,7 @@ private:
     std::optional<ScriptedReply> m_mapSearchReply;
     std::optional<ScriptedReply> m_tileReply;
     MapSearchService m_mapSearch;
+    SignInService m_signIn;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;

@@ -12,11 +12,16 @@ using namespace lantu;
 
 namespace {
 
-// Each command as it arrives, so whoever runs the service beside the app sees the app's traffic.
-void printCommands(const LocalHttpService& http, QTextStream& out)
+// Each command as it arrives, so whoever runs the service beside the app sees the app's traffic, and each SMS
+// code, which this service sends nowhere else, so that any number can sign in.
+void printCommands(LocalHttpService& http, QTextStream& out)
 {
     QObject::connect(&http, &LocalHttpService::requestReceived, &http,
         [&out](ServiceCommand cmd) { out << "received command " << commandNumber(cmd) << Qt::endl; });
+    QObject::connect(
+        &http.signIn(), &SignInService::codeIssued, &http, [&out](const QString& mobile, const QString& code) {
+            out << "SMS code for " << mobile << ": " << code << Qt::endl;
+        });
 }
 
 } // namespace

@@ -1,0 +1,162 @@
+#include "app/AliLoginWebViewController.h"
+
+#include "app/WalletWebSignIn.h"
+#include "foundation/ui/CnHelperViews.h"
+#include "foundation/ui/ProgressHudAdditions.h"
+#include "platform/Localization.h"
+#include "platform/views/Button.h"
+#include "platform/views/Font.h"
+#include "platform/views/ImageView.h"
+#include "platform/views/Label.h"
+#include "platform/views/NavigationBar.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/ProgressHud.h"
+#include "platform/views/Screen.h"
+
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+namespace lantu {
+
+namespace {
+
+constexpr double kPanelTextGrey = 0.777;
+constexpr double kRetryTitleGrey = 0.262;
+
+QColor grey(double level)
+{
+    return QColor::fromRgbF(level, level, level);
+}
+
+} // namespace
+
+AliLoginWebViewController::AliLoginWebViewController(QWidget* parent)
+    : BaseViewController(parent)
+{
+}
+
+// The page may still report on a load while it goes; it must not reach a screen that is half gone.
+AliLoginWebViewController::~AliLoginWebViewController()
+{
+    if (m_webView) {
+        m_webView->page()->disconnect(this);
+        delete m_webView.data();
+    }
+}
+
+void AliLoginWebViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setBackButtonItem(Localization::text("返回"));
+    setTitleText(Localization::text("支付宝登录"));
+    m_webView = new QWebEngineView(this);
+    m_webView->setGeometry(0, 0, Screen::bounds().width(), Screen::bounds().height() - NavigationBar::kHeight);
+    connect(m_webView->page(), &QWebEnginePage::loadingChanged, this, &AliLoginWebViewController::loadingChanged);
+    m_webView->show();
+    m_webView->load(QUrl(m_urlString));
+}
+
+void AliLoginWebViewController::loadingChanged(const QWebEngineLoadingInfo& info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        webViewDidStartLoad();
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        webViewDidFinishLoad(info.url());
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        webViewDidFailLoad();
+        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        ProgressHud::hideAllHUDsForViewAnimated(this, false);
+        break;
+    }
+}
+
+void AliLoginWebViewController::webViewDidStartLoad()
+{
+    ++m_loads;
+    ProgressHud::hideAllHUDsForViewAnimated(this, false);
+    ProgressHudAdditions::showHUDAddedToWithTextAnimated(this, Localization::text("正在努力加载中"), true);
+}
+
+void AliLoginWebViewController::webViewDidFinishLoad(const QUrl& url)
+{
+    ProgressHud::hideAllHUDsForViewAnimated(this, true);
+    delete m_errView.data();
+    m_webView->show();
+    if (!WalletWebSignIn::isReturnPage(url, m_returnUrl))
+        return;
+    const quint64 load = m_loads;
+    const QPointer<AliLoginWebViewController> self(this);
+    m_webView->page()->runJavaScript(
+        kHtmlScript, QWebEngineScript::ApplicationWorld, [self, load](const QVariant& html) {
+            if (self && self->m_loads == load)
+                self->readReturnPage(html.toString());
+        });
+}
+
+void AliLoginWebViewController::readReturnPage(const QString& html)
+{
+    const QString token = WalletWebSignIn::valueForKey(html, WalletWebSignIn::kTokenKey);
+    const QString userId = WalletWebSignIn::valueForKey(html, WalletWebSignIn::kUserIdKey);
+    if (token.isEmpty() || userId.isEmpty())
+        return;
+    const QPointer<AliLoginWebViewController> self(this);
+    if (AliLoginWebViewControllerDelegate* delegate = m_delegate.get())
+        delegate->aliLoginSuccessWithToken(userId, token);
+    if (self && self->navigationController())
+        self->navigationController()->popViewControllerAnimated(true);
+}
+
+void AliLoginWebViewController::webViewDidFailLoad()
+{
+    ProgressHud::hideAllHUDsForViewAnimated(this, true);
+    initErrorView();
+    m_webView->hide();
+}
+
+void AliLoginWebViewController::retryWebView()
+{
+    m_webView->load(QUrl(m_urlString));
+}
+
+void AliLoginWebViewController::initErrorView()
+{
+    if (m_errView)
+        return;
+    m_errView = new QWidget(this);
+    m_errView->setGeometry(0, kErrorViewY, Screen::bounds().width(), kErrorViewHeight);
+
+    auto* picture = new ImageView(Image::named(QStringLiteral("web_view_pic")), m_errView);
+    picture->setGeometry(97, 0, 125, 38);
+
+    auto* label = new Label(m_errView);
+    label->setGeometry(60, 58, 200, 30);
+    label->setFont(Font::systemFontOfSize(18));
+    label->setTextColor(grey(kPanelTextGrey));
+    label->setTextAlignment(Qt::AlignCenter);
+    label->setText(Localization::text("哎呀，网络不给力哦~"));
+
+    auto* retry = new Button(m_errView);
+    retry->setGeometry(115, 108, 90, 30);
+    retry->setTitle(Localization::text("重新加载"), Button::State::Normal);
+    retry->setTitleColor(grey(kRetryTitleGrey), Button::State::Normal);
+    retry->titleLabel()->setFont(Font::systemFontOfSize(16));
+    const QMarginsF caps = Image::edgeInsets(0, 6, 0, 6);
+    retry->setBackgroundImage(
+        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("web_view_btn_normal"), caps),
+        Button::State::Normal);
+    retry->setBackgroundImage(
+        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("web_view_btn_press"), caps),
+        Button::State::Highlighted);
+    connect(retry, &Button::clicked, this, &AliLoginWebViewController::retryWebView);
+
+    m_errView->show();
+    m_errView->raise();
+}
+
+} // namespace lantu

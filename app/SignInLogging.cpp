@@ -1,0 +1,7 @@
+#include "app/SignInLogging.h"
+
+namespace lantu {
+
+Q_LOGGING_CATEGORY(lcSignIn, "lantu.signin")
+
+} // namespace lantu

@@ -1,0 +1,96 @@
+#include "app/SignInStore.h"
+
+#include "app/SignInRules.h"
+#include "foundation/CnHelper.h"
+#include "foundation/CnLoginInfo.h"
+#include "platform/UserDefaults.h"
+
+namespace lantu {
+
+namespace {
+
+const QString kCountryCodeField = QStringLiteral("countrycode");
+
+QString storedOrDefault(UserDefaults* defaults, const QString& key, const QString& fallback)
+{
+    const QString stored = defaults->stringForKey(key);
+    if (!stored.isEmpty())
+        return stored;
+    defaults->setObjectForKey(fallback, key);
+    defaults->synchronize();
+    return fallback;
+}
+
+} // namespace
+
+void SignInStore::storeSession(const QVariantMap& result)
+{
+    CnLoginInfo* account = CnLoginInfo::instance();
+    account->setUid(textOf(result.value(QStringLiteral("pid"))));
+    account->setIdx(result.value(QStringLiteral("idx")));
+    account->setToken(textOf(result.value(QStringLiteral("token"))));
+    account->setPassword(QString());
+    QVariantMap person = result.value(QStringLiteral("passengerinfo")).toMap();
+    account->setTitle(textOf(person.value(QStringLiteral("title"))));
+    account->setCredit(person.value(QStringLiteral("credit")));
+    account->setTaxiCount(person.value(QStringLiteral("taxicount")));
+    account->setMobile(textOf(person.value(QStringLiteral("mob"))));
+    if (CnHelper::isEmpty(person.value(kCountryCodeField)))
+        person.insert(kCountryCodeField, kDefaultCountryCode);
+    account->setPersonInfo(person);
+    account->save();
+}
+
+QString SignInStore::lastMobile()
+{
+    return UserDefaults::standardUserDefaults()->stringForKey(kLastMobileKey);
+}
+
+void SignInStore::rememberLastMobile()
+{
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    defaults->setObjectForKey(CnLoginInfo::instance()->mobile(), kLastMobileKey);
+    defaults->synchronize();
+}
+
+SignInStore::Region SignInStore::loadRegion()
+{
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    Region region;
+    region.name = storedOrDefault(defaults, kCountryNameKey, SignInRules::mainlandName());
+    region.code = storedOrDefault(defaults, kCountryCodeKey, SignInRules::kMainlandCode);
+    return region;
+}
+
+void SignInStore::saveRegion(const Region& region)
+{
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    defaults->setObjectForKey(region.name, kCountryNameKey);
+    defaults->setObjectForKey(region.code, kCountryCodeKey);
+    defaults->synchronize();
+}
+
+void SignInStore::setAliLoginUserId(const QString& userId)
+{
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    defaults->removeObjectForKey(kAliPayLoginUserIdKey);
+    defaults->setObjectForKey(userId, kAliPayLoginUserIdKey);
+    defaults->synchronize();
+}
+
+QString SignInStore::textOf(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toString();
+    default:
+        return {};
+    }
+}
+
+} // namespace lantu

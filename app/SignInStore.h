@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace lantu {
+
+// What a sign-in keeps: the session of a sign-in reply (the account state, saved), the mobile number of the
+// last sign-in (it pre-fills the sign-in screen; the key says "name" but holds the number), the region the
+// passenger signs in from, and the wallet user id of the last quick sign-in result. Class operations
+// only; main thread.
+class SignInStore final
+{
+public:
+    static inline const QString kLastMobileKey = QStringLiteral("qelt_last_name");
+    static inline const QString kCountryNameKey = QStringLiteral("currentCountryName");
+    static inline const QString kCountryCodeKey = QStringLiteral("currentCountryCode");
+    static inline const QString kAliPayLoginUserIdKey = QStringLiteral("AliPayLoginUserId");
+    static inline const QString kDefaultCountryCode = QStringLiteral("86");
+
+    struct Region
+    {
+        QString name;
+        QString code;
+    };
+
+    // A sign-in result ("pid", "idx", "token" and the passenger record "passengerinfo") becomes the
+    // signed-in account, without a password, and is saved; a record without "countrycode" gets "86".
+    static void storeSession(const QVariantMap& result);
+    static QString lastMobile();
+    // The account's mobile number becomes the last one.
+    static void rememberLastMobile();
+    // The stored region; a missing or empty name or code is first stored as the mainland's.
+    static Region loadRegion();
+    static void saveRegion(const Region& region);
+    static void setAliLoginUserId(const QString& userId);
+    // A reply's value as text: a text as it is, a whole number in decimals, anything else empty.
+    static QString textOf(const QVariant& value);
+
+private:
+    SignInStore() = delete;
+};
+
+} // namespace lantu

@@ -1,0 +1,215 @@
+#include "app/AliLoginWebViewController.h"
+#include "app/AppNotifications.h"
+#include "app/NewLoginViewController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/views/AlertView.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/NavigationItem.h"
+#include "platform/views/ProgressHud.h"
+#include "platform/views/Window.h"
+#include "tests/support/LocalServiceFixture.h"
+
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using namespace lantu;
+
+namespace {
+
+constexpr int kLoadMs = 10000;
+
+class Recorder final : public QObject, public AliLoginWebViewControllerDelegate
+{
+public:
+    void aliLoginSuccessWithToken(const QString& userId, const QString& token) override
+    {
+        calls.append(userId + QLatin1Char('/') + token);
+    }
+    QStringList calls;
+};
+
+struct Fixture
+{
+    LocalServiceFixture service;
+    Window window;
+    QPointer<ViewController> root;
+    QPointer<NavigationController> navigation;
+    QObject observer;
+    QStringList posted;
+
+    Fixture()
+    {
+        service.env().loginInfo().load();
+        NotificationCenter::defaultCenter()->addObserver(
+            &observer, AppNotifications::kLoginOk, [this](const Notification& n) { posted.append(n.name); });
+        root = new ViewController;
+        navigation = new NavigationController(root);
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+    }
+
+    QString address(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(service.port()).arg(path);
+    }
+    bool answered() { return service.engine().requestArray().isEmpty(); }
+    void setPage(const QString& path, const QString& body)
+    {
+        service.service().setPage(path, ScriptedReply::raw(body.toUtf8(), "text/html; charset=utf-8"));
+    }
+
+    AliLoginWebViewController* push(const QString& path, AliLoginWebViewControllerDelegate* delegate)
+    {
+        auto* page = new AliLoginWebViewController;
+        page->setDelegate(delegate);
+        page->setUrlString(address(path));
+        page->setReturnUrl(address(QStringLiteral("/wallet/return.htm")));
+        navigation->pushViewControllerAnimated(page, false);
+        return page;
+    }
+
+    // A NewLoginViewController presented as its openers do, on top of the navigation.
+    NewLoginViewController* presentSignIn()
+    {
+        auto* login = new NewLoginViewController;
+        navigation->presentViewControllerAnimatedCompletion(new NavigationController(login), false);
+        return login;
+    }
+};
+
+// The page shows the path, loaded, without the error panel.
+bool loadedWithoutError(AliLoginWebViewController* page, const QString& path)
+{
+    QWebEngineView* view = page->myWebView();
+    return view && view->url().path() == path && !view->page()->isLoading() && !page->errView();
+}
+
+// Runs a script in the page and waits for its answer.
+QVariant evaluate(QWebEngineView* view, const QString& script)
+{
+    QVariant answer;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant& result) {
+        answer = result;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, kLoadMs))
+        return {};
+    return answer;
+}
+
+// Through the gateway page to the return page: the sign-in page reads it and closes, and the sign-in screen
+// checks the values a second later.
+bool passGateway(Fixture& f, NewLoginViewController* login)
+{
+    login->buttonPressed(login->btnAliQuickLogin());
+    if (!QTest::qWaitFor(
+            [&] {
+                return qobject_cast<AliLoginWebViewController*>(login->navigationController()->topViewController());
+            },
+            kLoadMs))
+        return false;
+    auto* page = qobject_cast<AliLoginWebViewController*>(login->navigationController()->topViewController());
+    if (!QTest::qWaitFor([&] { return loadedWithoutError(page, QStringLiteral("/wallet/gateway.do")); }, kLoadMs))
+        return false;
+    if (evaluate(page->myWebView(), QStringLiteral("document.getElementById('link0').textContent")).toString()
+        != QStringLiteral("确认授权并登录"))
+        return false;
+    evaluate(page->myWebView(), QStringLiteral("document.getElementById('link0').click(); true"));
+    if (!QTest::qWaitFor([&] { return login->navigationController()->topViewController() == login; }, kLoadMs))
+        return false;
+    f.service.env().scheduler().advance(NewLoginViewController::kVerifyDelayMs);
+    return QTest::qWaitFor([&] { return f.answered(); }, kLoadMs);
+}
+
+} // namespace
+
+class TestAliLoginWebViewController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+private Q_SLOTS:
+    // The gateway accepts its page only with its escaped fields; the wallet account then binds a number by
+    // SMS, and the next web sign-in signs that passenger in at once.
+    void webSignInThroughTheLocalGateway()
+    {
+        Fixture f;
+        NewLoginViewController* login = f.presentSignIn();
+        QVERIFY(passGateway(f, login));
+        const QVariantMap check
+            = f.service.service().receivedCommand(ServiceCommand::VerifyAliQuickLogin).value(0).params;
+        QCOMPARE(check.value("userid").toString(), SignInService::kWalletUserId);
+        QCOMPARE(login->aliUid(), SignInService::kWalletUserId);
+        QVERIFY(login->btnAliQuickLogin()->isHidden());
+        QCOMPARE(login->fillName(), f.service.service().signIn().walletUserName());
+        AlertView::visibleAlerts().last()->dismissWithClickedButtonIndexAnimated(0, false);
+
+        login->numberTextField()->setText(QStringLiteral("13800138000"));
+        login->buttonPressed(login->getVerifyButton());
+        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kLoadMs);
+        login->tfVerify()->setText(f.service.service().signIn().pendingCode(QStringLiteral("86#13800138000")));
+        login->buttonPressed(login->loginButton());
+        QTRY_COMPARE_WITH_TIMEOUT(f.posted.size(), 1, kLoadMs);
+        QCOMPARE(f.service.env().loginInfo().personInfo()->value("name").toString(),
+            f.service.service().signIn().walletUserName());
+        f.service.env().scheduler().advance(ViewController::kPresentationMs);
+
+        NewLoginViewController* again = f.presentSignIn();
+        QVERIFY(passGateway(f, again));
+        QCOMPARE(f.posted.size(), 2);
+        QCOMPARE(f.service.env().loginInfo().mobile(), QStringLiteral("13800138000"));
+    }
+
+    // Only the page at the return address is read, and only one with both values closes.
+    void onlyTheReturnPageIsRead()
+    {
+        Fixture f;
+        f.setPage(QStringLiteral("/other.htm"), QStringLiteral("<p>login_token=elsewhere;user_id=1;</p>"));
+        f.setPage(QStringLiteral("/wallet/return.htm"), QStringLiteral("<p>login_token=half;</p>"));
+        f.setPage(QStringLiteral("/wallet/return.htm/done"), QStringLiteral("<p>login_token=tk;user_id=2088;</p>"));
+        Recorder recorder;
+        AliLoginWebViewController* page = f.push(QStringLiteral("/other.htm"), &recorder);
+        QTRY_VERIFY_WITH_TIMEOUT(loadedWithoutError(page, QStringLiteral("/other.htm")), kLoadMs);
+        page->myWebView()->load(QUrl(f.address(QStringLiteral("/wallet/return.htm"))));
+        QTRY_VERIFY_WITH_TIMEOUT(loadedWithoutError(page, QStringLiteral("/wallet/return.htm")), kLoadMs);
+        page->myWebView()->load(QUrl(f.address(QStringLiteral("/wallet/return.htm/done"))));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), 1, kLoadMs);
+        QCOMPARE(recorder.calls, QStringList { QStringLiteral("2088/tk") });
+        QCOMPARE(f.navigation->topViewController(), f.root.data());
+    }
+
+    void closesWithoutADelegate()
+    {
+        Fixture f;
+        f.setPage(QStringLiteral("/wallet/return.htm"), QStringLiteral("<p>login_token=tk;user_id=2088;</p>"));
+        f.push(QStringLiteral("/wallet/return.htm"), nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(f.navigation->topViewController(), f.root.data(), kLoadMs);
+    }
+
+    // A failed load shows the error panel; its button loads the first page again, not the one that failed.
+    void failureAndRetry()
+    {
+        Fixture f;
+        f.setPage(QStringLiteral("/wallet/gateway.do"), QStringLiteral("<p>网关</p>"));
+        f.service.service().setPage(QStringLiteral("/wallet/busy.htm"), ScriptedReply::raw("busy", "text/plain", 503));
+        AliLoginWebViewController* page = f.push(QStringLiteral("/wallet/gateway.do"), nullptr);
+        QCOMPARE(page->navigationItem()->title(), QStringLiteral("支付宝登录"));
+        QTRY_VERIFY_WITH_TIMEOUT(loadedWithoutError(page, QStringLiteral("/wallet/gateway.do")), kLoadMs);
+        page->myWebView()->load(QUrl(f.address(QStringLiteral("/wallet/busy.htm"))));
+        QTRY_VERIFY_WITH_TIMEOUT(page->errView(), kLoadMs);
+        QVERIFY(page->myWebView()->isHidden());
+        f.service.env().scheduler().advance(ProgressHud::kFadeMs);
+        QVERIFY(!ProgressHud::HUDForView(page));
+
+        QTest::mouseClick(page->errView()->findChild<Button*>(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(loadedWithoutError(page, QStringLiteral("/wallet/gateway.do")), kLoadMs);
+        QVERIFY(!page->myWebView()->isHidden());
+    }
+};
+
+QTEST_MAIN(TestAliLoginWebViewController)
+#include "tst_aliloginwebviewcontroller.moc"

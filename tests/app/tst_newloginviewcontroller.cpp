@@ -1,0 +1,609 @@
+#include "app/AppNotifications.h"
+#include "app/NameViewController.h"
+#include "app/NewLoginViewController.h"
+#include "app/SignInStore.h"
+#include "foundation/ui/CnToastView.h"
+#include "platform/Analytics.h"
+#include "platform/Json.h"
+#include "platform/NotificationCenter.h"
+#include "platform/views/AlertView.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/NavigationItem.h"
+#include "platform/views/ProgressHud.h"
+#include "platform/views/Window.h"
+#include "tests/support/LocalServiceFixture.h"
+
+#include <QTest>
+
+using namespace lantu;
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+const QString kMainlandNumber = QStringLiteral("13800138000");
+
+// The sign-in screen as an opener presents it, over a plain screen, with the local test service behind it
+// and what it posts written down.
+struct Fixture
+{
+    LocalServiceFixture service;
+    Analytics analytics;
+    Window window;
+    QPointer<ViewController> home;
+    QPointer<NewLoginViewController> login;
+    QObject observer;
+    QStringList posted;
+    QList<Notification> notifications;
+
+    explicit Fixture(const QString& fillName = QString(), const QString& fillMobile = QString())
+    {
+        Analytics::setInstance(&analytics);
+        service.env().loginInfo().load();
+        for (const QString& name :
+            { AppNotifications::kLoginOk, AppNotifications::kNameSet, AppNotifications::kInvalidToken }) {
+            NotificationCenter::defaultCenter()->addObserver(&observer, name, [this](const Notification& n) {
+                posted.append(n.name);
+                notifications.append(n);
+            });
+        }
+        home = new ViewController;
+        window.setRootViewController(home);
+        window.makeKeyAndVisible();
+        login = new NewLoginViewController;
+        login->setFillName(fillName);
+        login->setFillMobile(fillMobile);
+        home->presentViewControllerAnimatedCompletion(new NavigationController(login), false);
+    }
+    ~Fixture() { Analytics::setInstance(nullptr); }
+
+    ManualScheduler& clock() { return service.env().scheduler(); }
+    QList<ReceivedRequest> received(ServiceCommand cmd) { return service.service().receivedCommand(cmd); }
+    bool answered() { return service.engine().requestArray().isEmpty(); }
+    void press(Button* button) { login->buttonPressed(button); }
+    bool signInClosed() { return home->presentedViewController() == nullptr; }
+
+    void enter(const QString& number, const QString& code = QString())
+    {
+        login->numberTextField()->setText(number);
+        login->tfVerify()->setText(code);
+    }
+
+    // Asks for a code for the number and waits for the service to send it.
+    QString requestCode(const QString& number)
+    {
+        enter(number);
+        press(login->getVerifyButton());
+        if (!QTest::qWaitFor([this] { return answered(); }, kWaitMs))
+            return {};
+        return service.service().signIn().pendingCode(login->currentCountryCode() + QLatin1Char('#') + number);
+    }
+
+    void chooseHongKong()
+    {
+        login->btnCountryClick();
+        login->pickCountry()->selectRowInComponentAnimated(1, 0, false);
+        login->pickViewConfirm();
+    }
+};
+
+QString sharedToastText()
+{
+    CnToastView* toast = CnToastView::sharedToast();
+    return toast && toast->isVisible() ? toast->textLabel()->text() : QString();
+}
+
+QString queuedToastText()
+{
+    const QList<CnToastView*> toasts = CnToastView::queuedToasts();
+    return toasts.isEmpty() ? QString() : toasts.last()->textLabel()->text();
+}
+
+QString alertMessage()
+{
+    const QList<AlertView*> alerts = AlertView::visibleAlerts();
+    return alerts.isEmpty() ? QString() : alerts.last()->title() + QLatin1Char('/') + alerts.last()->message();
+}
+
+QVariantMap signInReply(const QString& name)
+{
+    return {
+        { QStringLiteral("cmd"), commandNumber(ServiceCommand::StartUse) },
+        { QStringLiteral("code"), 0 },
+        { QStringLiteral("result"),
+            QVariantMap { { QStringLiteral("pid"), QStringLiteral("3001") }, { QStringLiteral("idx"), 4 },
+                { QStringLiteral("token"), QStringLiteral("t-3001") },
+                { QStringLiteral("passengerinfo"),
+                    QVariantMap { { QStringLiteral("mob"), kMainlandNumber }, { QStringLiteral("name"), name } } } } },
+    };
+}
+
+QVariantMap walletReply(const QString& token, const QString& name)
+{
+    QVariantMap reply = signInReply(name);
+    reply.insert(QStringLiteral("cmd"), commandNumber(ServiceCommand::VerifyAliQuickLogin));
+    QVariantMap result = reply.value(QStringLiteral("result")).toMap();
+    result.insert(QStringLiteral("token"), token);
+    reply.insert(QStringLiteral("result"), result);
+    return reply;
+}
+
+QUrl quickResultUrl(const QVariantMap& object)
+{
+    return QUrl(QStringLiteral("qeltalilogin://result?")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(Json::serialize(object)))));
+}
+
+} // namespace
+
+class TestNewLoginViewController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // First start: the mainland is the region, written down; the last number and the opener's fill the field.
+    void loading()
+    {
+        {
+            Fixture f;
+            QCOMPARE(f.login->lbCountry()->text(), QStringLiteral("中国大陆"));
+            QCOMPARE(f.login->lbCountryCode()->text(), QStringLiteral("+86"));
+            QCOMPARE(f.service.env().defaults().stringForKey(SignInStore::kCountryCodeKey), QStringLiteral("86"));
+            QVERIFY(f.login->isAgree());
+            QVERIFY(f.login->numberTextField()->text().isEmpty());
+            QCOMPARE(f.login->navigationItem()->title(), QStringLiteral("一键登录"));
+            QVERIFY(f.analytics.calls().contains(QStringLiteral("begin page NewLoginViewController")));
+        }
+        Fixture f(QString(), QStringLiteral("13900139000"));
+        QCOMPARE(f.login->numberTextField()->text(), QStringLiteral("13900139000"));
+    }
+
+    // The phone pad's and the number pad's characters only.
+    void inputRules()
+    {
+        Fixture f;
+        f.login->numberTextField()->clear();
+        QTest::keyClicks(f.login->numberTextField(), QStringLiteral("+86 13a8#*"));
+        QCOMPARE(f.login->numberTextField()->text(), QStringLiteral("+86138#*"));
+        QTest::keyClicks(f.login->tfVerify(), QStringLiteral("12a 3#4"));
+        QCOMPARE(f.login->tfVerify()->text(), QStringLiteral("1234"));
+    }
+
+    void validationSendsNothing_data()
+    {
+        QTest::addColumn<bool>("hongKong");
+        QTest::addColumn<bool>("agree");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("queued");
+        QTest::addColumn<QString>("shared");
+        QTest::addColumn<QString>("alert");
+
+        const int signIn = NewLoginViewController::kTagSignIn;
+        const int getCode = NewLoginViewController::kTagGetCode;
+        QTest::newRow("code, empty number") << false << true << getCode << ""
+                                            << ""
+                                            << ""
+                                            << "请输入手机号码"
+                                            << "";
+        QTest::newRow("code, 86 with 10 digits") << false << true << getCode << "1380013800"
+                                                 << ""
+                                                 << ""
+                                                 << "请输入正确的11位手机号码"
+                                                 << "";
+        QTest::newRow("code, 852 with 6 characters") << true << true << getCode << "912345"
+                                                     << ""
+                                                     << ""
+                                                     << "手机号码必须为7位以上"
+                                                     << "";
+        QTest::newRow("sign in, empty number") << false << true << signIn << ""
+                                               << "1234"
+                                               << "请输入手机号码"
+                                               << ""
+                                               << "";
+        QTest::newRow("sign in, 86 with 10 digits") << false << true << signIn << "1380013800"
+                                                    << "1234"
+                                                    << ""
+                                                    << "请输入正确的11位手机号码"
+                                                    << "";
+        QTest::newRow("sign in, 852 with 6 characters") << true << true << signIn << "912345"
+                                                        << "1234"
+                                                        << ""
+                                                        << "手机号码必须为7位以上"
+                                                        << "";
+        QTest::newRow("sign in, 852 with 7 characters, empty code") << true << true << signIn << "9123456"
+                                                                    << ""
+                                                                    << "请输入验证码"
+                                                                    << ""
+                                                                    << "";
+        QTest::newRow("sign in, terms unchecked") << false << false << signIn << kMainlandNumber << "1234"
+                                                  << ""
+                                                  << ""
+                                                  << "提示/请阅读并同意使用软件许可及服务协议";
+    }
+
+    void validationSendsNothing()
+    {
+        QFETCH(bool, hongKong);
+        QFETCH(bool, agree);
+        QFETCH(int, tag);
+        QFETCH(QString, number);
+        QFETCH(QString, code);
+        QFETCH(QString, queued);
+        QFETCH(QString, shared);
+        QFETCH(QString, alert);
+        Fixture f;
+        if (hongKong)
+            f.chooseHongKong();
+        if (!agree)
+            f.press(f.login->checkButton());
+        QCOMPARE(f.login->isAgree(), agree);
+        f.enter(number, code);
+        f.press(tag == NewLoginViewController::kTagSignIn ? f.login->loginButton() : f.login->getVerifyButton());
+        QCOMPARE(queuedToastText(), queued);
+        QCOMPARE(sharedToastText(), shared);
+        QCOMPARE(alertMessage(), alert);
+        QVERIFY(f.service.engine().requestArray().isEmpty());
+        QVERIFY(!ProgressHud::HUDForView(f.login));
+    }
+
+    void mobileTextByRegion_data()
+    {
+        QTest::addColumn<bool>("hongKong");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("mob");
+        QTest::newRow("mainland") << false << kMainlandNumber << "86#13800138000";
+        QTest::newRow("Hong Kong") << true << "9123456"
+                                   << "852#9123456";
+    }
+
+    // Both requests carry "code#number"; the reply's text fills the code field and the wait begins.
+    void mobileTextByRegion()
+    {
+        QFETCH(bool, hongKong);
+        QFETCH(QString, number);
+        QFETCH(QString, mob);
+        Fixture f;
+        if (hongKong)
+            f.chooseHongKong();
+        const QString code = f.requestCode(number);
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(f.received(ServiceCommand::GetVerifyCode).value(0).params.value("mob").toString(), mob);
+        QVERIFY(f.login->tfVerify()->text().isEmpty());
+        QVERIFY(!f.login->getVerifyButton()->isEnabled());
+        QCOMPARE(f.login->getVerifyButton()->title(Button::State::Normal), QStringLiteral("获取中 59"));
+
+        f.login->tfVerify()->setText(code);
+        f.press(f.login->loginButton());
+        QCOMPARE(ProgressHud::HUDForView(f.login)->labelText(), QStringLiteral("正在登录，请稍后"));
+        QCOMPARE(f.service.env().loginInfo().mobile(), number);
+        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
+        const QVariantMap params = f.received(ServiceCommand::StartUse).value(0).params;
+        QCOMPARE(params.value("mob").toString(), mob);
+        QCOMPARE(params.value("verify").toString(), code);
+        QVERIFY(!params.contains("aliuid"));
+    }
+
+    // "获取中 59" at once down to "获取中 1", then the button is free again.
+    void countdown()
+    {
+        Fixture f;
+        f.login->startCounting();
+        Button* button = f.login->getVerifyButton();
+        QCOMPARE(button->title(Button::State::Normal), QStringLiteral("获取中 59"));
+        QCOMPARE(button->titleColor(Button::State::Normal), QColor(Qt::gray));
+        f.clock().advance(58 * 1000);
+        QCOMPARE(button->title(Button::State::Normal), QStringLiteral("获取中 1"));
+        QVERIFY(!button->isEnabled());
+        f.clock().advance(1000);
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->title(Button::State::Normal), QStringLiteral("获取验证码"));
+        QCOMPARE(button->titleColor(Button::State::Normal), QColor(Qt::black));
+    }
+
+    // A screen covered mid-count picks up the seconds left when it shows again, or frees the button.
+    void countdownAfterCovered()
+    {
+        Fixture f;
+        f.login->startCounting();
+        f.clock().advance(10 * 1000);
+        auto* cover = new ViewController;
+        f.login->navigationController()->pushViewControllerAnimated(cover, false);
+        f.clock().advance(5 * 1000);
+        QCOMPARE(f.login->getVerifyButton()->title(Button::State::Normal), QStringLiteral("获取中 49"));
+        f.login->navigationController()->popViewControllerAnimated(false);
+        QCOMPARE(f.login->getVerifyButton()->title(Button::State::Normal), QStringLiteral("获取中 44"));
+        f.clock().advance(44 * 1000);
+        QVERIFY(f.login->getVerifyButton()->isEnabled());
+
+        f.login->startCounting();
+        f.login->navigationController()->pushViewControllerAnimated(new ViewController, false);
+        f.clock().advance(120 * 1000);
+        f.login->navigationController()->popViewControllerAnimated(false);
+        QVERIFY(f.login->getVerifyButton()->isEnabled());
+        QCOMPARE(f.login->getVerifyButton()->title(Button::State::Normal), QStringLiteral("获取验证码"));
+    }
+
+    // A new passenger: the nickname screen, no announcement yet; the name then completes the sign-in.
+    void newPassengerNamesThemselves()
+    {
+        Fixture f;
+        const QString code = f.requestCode(kMainlandNumber);
+        f.login->tfVerify()->setText(code);
+        f.press(f.login->loginButton());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            qobject_cast<NameViewController*>(f.login->navigationController()->topViewController()), kWaitMs);
+        auto* name = qobject_cast<NameViewController*>(f.login->navigationController()->topViewController());
+        QVERIFY(name->isSetName());
+        QVERIFY(f.posted.isEmpty());
+        QCOMPARE(SignInStore::lastMobile(), kMainlandNumber);
+        QVERIFY(f.analytics.calls().contains(QStringLiteral("event Registration")));
+        QCOMPARE(f.analytics.calls().last(), QStringLiteral("upload"));
+        QVERIFY(!f.service.env().loginInfo().uid().isEmpty());
+
+        f.clock().advance(NavigationController::kTransitionMs);
+        name->nameTextField()->setText(QStringLiteral("小王"));
+        name->buttonPressed();
+        QTRY_COMPARE_WITH_TIMEOUT(f.posted.size(), 2, kWaitMs);
+        QCOMPARE(f.posted, QStringList({ AppNotifications::kLoginOk, AppNotifications::kNameSet }));
+        QCOMPARE(
+            f.notifications.first().userInfo.value(AppNotifications::kNewLoginKey).toString(), QStringLiteral("1"));
+        QCOMPARE(f.service.env().loginInfo().personInfo()->value("name").toString(), QStringLiteral("小王"));
+        f.clock().advance(ViewController::kPresentationMs);
+        QVERIFY(f.signInClosed());
+    }
+
+    void passengerWithName()
+    {
+        Fixture f;
+        f.login->loginSuccess(signInReply(QStringLiteral("小王")));
+        QCOMPARE(f.posted, QStringList { AppNotifications::kLoginOk });
+        QCOMPARE(f.notifications.first().object.data(), f.login.data());
+        QCOMPARE(
+            f.notifications.first().userInfo.value(AppNotifications::kNewLoginKey).toString(), QStringLiteral("1"));
+        QCOMPARE(SignInStore::lastMobile(), kMainlandNumber);
+        QCOMPARE(f.analytics.calls().last(), QStringLiteral("event LoginOK"));
+        CnLoginInfo& account = f.service.env().loginInfo();
+        QCOMPARE(account.uid(), QStringLiteral("3001"));
+        QCOMPARE(account.token(), QStringLiteral("t-3001"));
+        QCOMPARE(account.personInfo()->value("countrycode").toString(), QStringLiteral("86"));
+        f.clock().advance(ViewController::kPresentationMs);
+        QVERIFY(f.signInClosed());
+    }
+
+    // A name given by the opener is set first; the sign-in completes with its reply.
+    void fillNameSetFirst()
+    {
+        Fixture f(QStringLiteral("支付宝用户5678"));
+        f.login->loginSuccess(signInReply(QString()));
+        QVERIFY(f.posted.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
+        QCOMPARE(f.received(ServiceCommand::SetName).value(0).params.value("name").toString(),
+            QStringLiteral("支付宝用户5678"));
+        QCOMPARE(f.posted, QStringList { AppNotifications::kLoginOk });
+        QCOMPARE(f.service.env().loginInfo().personInfo()->value("name").toString(), QStringLiteral("支付宝用户5678"));
+        QCOMPARE(SignInStore::lastMobile(), kMainlandNumber);
+        f.clock().advance(ViewController::kPresentationMs);
+        QVERIFY(f.signInClosed());
+    }
+
+    void fillNameRefused_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("shared");
+        QTest::addColumn<QString>("queued");
+        QTest::newRow("refused name") << ScriptedReply::code(ServiceCommand::SetName, 3025) << true
+                                      << "不允许设置该昵称"
+                                      << "";
+        QTest::newRow("other failure") << ScriptedReply::code(ServiceCommand::SetName, 3003) << true << "设置姓名失败"
+                                       << "";
+        QTest::newRow("network trouble") << ScriptedReply::raw("down", "text/plain", 502) << false << ""
+                                         << "网络异常，请检查";
+    }
+
+    // A refused name never leaves a stored session that nothing announced.
+    void fillNameRefused()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, shared);
+        QFETCH(QString, queued);
+        Fixture f(QStringLiteral("支付宝用户5678"));
+        f.service.service().setReply(ServiceCommand::SetName, reply);
+        f.login->loginSuccess(signInReply(QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
+        QCOMPARE(f.posted, signedIn ? QStringList { AppNotifications::kLoginOk } : QStringList());
+        QCOMPARE(sharedToastText(), shared);
+        QCOMPARE(queuedToastText(), queued);
+        QVERIFY(f.service.env().loginInfo().personInfo()->value("name").toString().isEmpty());
+        f.clock().advance(ViewController::kPresentationMs);
+        QCOMPARE(f.signInClosed(), signedIn);
+    }
+
+    void wrongCode()
+    {
+        Fixture f;
+        const QString code = f.requestCode(kMainlandNumber);
+        f.login->tfVerify()->setText(
+            code == QStringLiteral("000000") ? QStringLiteral("000001") : QStringLiteral("000000"));
+        f.press(f.login->loginButton());
+        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
+        QCOMPARE(sharedToastText(), QStringLiteral("验证码错误，请重新输入"));
+        QVERIFY(!ProgressHud::HUDForView(f.login));
+        QVERIFY(f.posted.isEmpty());
+        QVERIFY(!f.signInClosed());
+    }
+
+    void regionPicker()
+    {
+        Fixture f;
+        const int shownBarY
+            = f.login->height() - NewLoginViewController::kPickerHeight - NewLoginViewController::kBarHeight;
+        f.login->btnCountryClick();
+        f.clock().advance(NewLoginViewController::kPickerSlideMs);
+        QCOMPARE(f.login->viewBar()->y(), shownBarY);
+        QCOMPARE(f.login->pickCountry()->y(), f.login->height() - NewLoginViewController::kPickerHeight);
+        QCOMPARE(f.login->pickCountry()->selectedRowInComponent(0), 0);
+        QCOMPARE(f.login->pickerViewRowForComponent(f.login->pickCountry(), 1, 0).text, QStringLiteral("中国香港"));
+
+        f.login->pickCountry()->selectRowInComponentAnimated(1, 0, false);
+        f.login->pickViewConfirm();
+        f.clock().advance(NewLoginViewController::kPickerSlideMs);
+        QVERIFY(f.login->viewBar()->y() > f.login->height());
+        QCOMPARE(f.login->lbCountry()->text(), QStringLiteral("中国香港"));
+        QCOMPARE(f.login->lbCountryCode()->text(), QStringLiteral("+852"));
+        QCOMPARE(f.service.env().defaults().stringForKey(SignInStore::kCountryNameKey), QStringLiteral("中国香港"));
+        QCOMPARE(f.service.env().defaults().stringForKey(SignInStore::kCountryCodeKey), QStringLiteral("852"));
+
+        // Opened again on the chosen row; a tap elsewhere puts it away without choosing.
+        f.login->btnCountryClick();
+        f.clock().advance(NewLoginViewController::kPickerSlideMs);
+        QCOMPARE(f.login->pickCountry()->selectedRowInComponent(0), 1);
+        f.login->pickCountry()->selectRowInComponentAnimated(0, 0, false);
+        f.login->backgroundTaped(QPoint(5, shownBarY + NewLoginViewController::kBarHeight / 2));
+        f.clock().advance(NewLoginViewController::kPickerSlideMs);
+        QCOMPARE(f.login->viewBar()->y(), shownBarY);
+        f.login->backgroundTaped(QPoint(5, 150));
+        f.clock().advance(NewLoginViewController::kPickerSlideMs);
+        QVERIFY(f.login->viewBar()->y() > f.login->height());
+        QCOMPARE(f.login->currentCountryCode(), QStringLiteral("852"));
+    }
+
+    void quickSignInResult_data()
+    {
+        QTest::addColumn<QVariantMap>("object");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("sent");
+        const QString items = QStringLiteral("token=\"tk-9\"&userId=\"2088009\"");
+        const auto memo = [](const QString& status, const QString& result) {
+            return QVariantMap { { "memo", QVariantMap { { "ResultStatus", status }, { "result", result } } } };
+        };
+        QTest::newRow("no memo") << QVariantMap { { "result", items } } << "" << false;
+        QTest::newRow("cancelled") << memo("6001", items) << "支付宝登录失败" << false;
+        QTest::newRow("items too short") << memo("9000", "tk&id") << "支付宝登录失败" << false;
+        QTest::newRow("success") << memo("9000", items) << "" << true;
+    }
+
+    // A successful result keeps the wallet user before the check goes out; the screen's own values stay.
+    void quickSignInResult()
+    {
+        QFETCH(QVariantMap, object);
+        QFETCH(QString, toast);
+        QFETCH(bool, sent);
+        Fixture f;
+        QString storedWhenSent;
+        QObject::connect(
+            &f.service.service(), &LocalHttpService::requestReceived, &f.observer, [&](ServiceCommand cmd) {
+                if (cmd == ServiceCommand::VerifyAliQuickLogin)
+                    storedWhenSent = f.service.env().defaults().stringForKey(SignInStore::kAliPayLoginUserIdKey);
+            });
+        NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kQuickLoginResult, nullptr,
+            { { AppNotifications::kAliLoginResultKey, quickResultUrl(object) } });
+        QCOMPARE(queuedToastText(), toast);
+        QCOMPARE(f.service.engine().requestArray().size(), sent ? 1 : 0);
+        if (!sent)
+            return;
+        QCOMPARE(ProgressHud::HUDForView(f.login)->labelText(), QStringLiteral("正在验证用户信息"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
+        const QVariantMap params = f.received(ServiceCommand::VerifyAliQuickLogin).value(0).params;
+        QCOMPARE(params.value("token").toString(), QStringLiteral("tk-9"));
+        QCOMPARE(params.value("userid").toString(), QStringLiteral("2088009"));
+        QCOMPARE(storedWhenSent, QStringLiteral("2088009"));
+        QVERIFY(f.login->aliUid().isEmpty());
+        QVERIFY(f.login->aliToken().isEmpty());
+    }
+
+    // The web page's values are checked a second later, under the HUD, and kept for a later sign-in.
+    void webSignInCheckedAfterASecond()
+    {
+        Fixture f;
+        f.login->aliLoginSuccessWithToken(QStringLiteral("2088007"), QStringLiteral("tk-7"));
+        QCOMPARE(ProgressHud::HUDForView(f.login)->labelText(), QStringLiteral("正在验证用户信息"));
+        f.clock().advance(NewLoginViewController::kVerifyDelayMs - 1);
+        QVERIFY(f.service.engine().requestArray().isEmpty());
+        f.clock().advance(1);
+        QCOMPARE(f.service.engine().requestArray().size(), 1);
+        QCOMPARE(f.login->aliUid(), QStringLiteral("2088007"));
+        QCOMPARE(f.login->aliToken(), QStringLiteral("tk-7"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
+        QVERIFY(!ProgressHud::HUDForView(f.login));
+    }
+
+    void walletCheckReplies_data()
+    {
+        QTest::addColumn<QVariantMap>("reply");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("bind");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("a session") << walletReply("t", "小王") << true << false << "";
+        QTest::newRow("no mobile bound yet") << walletReply("", "支付宝用户5678") << false << true << "";
+        QTest::newRow("no session, no name") << walletReply("", "") << false << false << "支付宝登录失败";
+        QTest::newRow("no result") << QVariantMap { { "cmd", commandNumber(ServiceCommand::VerifyAliQuickLogin) } }
+                                   << false << false << "支付宝登录失败";
+    }
+
+    void walletCheckReplies()
+    {
+        QFETCH(QVariantMap, reply);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, bind);
+        QFETCH(QString, toast);
+        Fixture f;
+        const QRect loginFrame = f.login->loginButton()->geometry();
+        f.login->cnNetworkEngineDataReceivedTag(nullptr, reply, nullptr);
+        QCOMPARE(f.posted, signedIn ? QStringList { AppNotifications::kLoginOk } : QStringList());
+        QCOMPARE(queuedToastText(), toast);
+        QCOMPARE(f.login->btnAliQuickLogin()->isHidden(), bind);
+        if (!bind)
+            return;
+        QCOMPARE(f.login->fillName(), QStringLiteral("支付宝用户5678"));
+        QCOMPARE(f.login->navigationItem()->title(), QStringLiteral("绑定手机号"));
+        QCOMPARE(f.login->loginButton()->geometry(), QRect(36, loginFrame.y(), 249, loginFrame.height()));
+        QCOMPARE(f.login->loginButton()->title(Button::State::Normal), QStringLiteral("绑定手机号"));
+        QCOMPARE(alertMessage(),
+            QStringLiteral("绑定手机/您的支付宝账号尚未绑定手机号码，请输入您的手机号码，获取验证码后绑定"));
+    }
+
+    void bindCarriesWalletUser_data()
+    {
+        QTest::addColumn<bool>("fromWebPage");
+        QTest::newRow("after the web sign-in") << true;
+        QTest::newRow("after a quick sign-in result") << false;
+    }
+
+    // Binding sends the wallet user id only when the web sign-in of this screen gave one.
+    void bindCarriesWalletUser()
+    {
+        QFETCH(bool, fromWebPage);
+        Fixture f;
+        if (fromWebPage)
+            f.login->verifyAliQuickLoginAfterDelay({ { "quickLoginUserId", "2088007" }, { "quickLoginToken", "tk" } });
+        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
+        f.login->cnNetworkEngineDataReceivedTag(nullptr, walletReply("", "支付宝用户5678"), nullptr);
+        const QString code = f.requestCode(kMainlandNumber);
+        f.login->tfVerify()->setText(code);
+        f.press(f.login->loginButton());
+        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
+        const QVariantMap params = f.received(ServiceCommand::StartUse).value(0).params;
+        QCOMPARE(params.value("mob").toString(), QStringLiteral("86#13800138000"));
+        QCOMPARE(params.value("aliuid").toString(), fromWebPage ? QStringLiteral("2088007") : QString());
+        QCOMPARE(params.contains("aliuid"), fromWebPage);
+        // A new passenger with the wallet account's name: the name is set, and the sign-in completes.
+        QTRY_COMPARE_WITH_TIMEOUT(f.posted, QStringList { AppNotifications::kLoginOk }, kWaitMs);
+        QCOMPARE(f.received(ServiceCommand::SetName).value(0).params.value("name").toString(),
+            QStringLiteral("支付宝用户5678"));
+    }
+
+    void cancelCloses()
+    {
+        Fixture f;
+        f.login->cancel();
+        f.clock().advance(ViewController::kPresentationMs);
+        QVERIFY(f.signInClosed());
+        QVERIFY(f.posted.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestNewLoginViewController)
+#include "tst_newloginviewcontroller.moc"
