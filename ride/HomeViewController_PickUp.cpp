@@ -1,5 +1,6 @@
 #include "ride/HomeViewController.h"
 
+#include "app/NewLoginViewController.h"
 #include "foundation/ui/CnHelperViews.h"
 #include "foundation/ui/CnTextField.h"
 #include "foundation/ui/PanButtonView.h"
@@ -9,6 +10,7 @@
 #include "platform/views/Font.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
+#include "platform/views/NavigationController.h"
 #include "platform/views/Screen.h"
 #include "platform/views/View.h"
 #include "ride/AddressTooltipGeometry.h"
@@ -205,11 +207,14 @@ void HomeViewController::textfieldValueChanged(const Notification& notification)
         m_isUpdateLocation = false;
 }
 
-// The sign-in screen this opens comes with the sign-in.
 void HomeViewController::gotoLogin(QObject* sender)
 {
     m_ctfFrom->clearFocus();
     Analytics::instance()->event(sender ? QStringLiteral("LoginBtnPressed") : QStringLiteral("LoginForced"));
+    auto* navigation = new NavigationController(new NewLoginViewController);
+    presentViewControllerAnimatedCompletion(navigation, true);
+    if (!navigation->presentingViewController())
+        delete navigation;
 }
 
 } // namespace lantu
