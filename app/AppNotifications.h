@@ -17,6 +17,9 @@ public:
     static inline const QString kOrderCanceled = QStringLiteral("CnOrderCanceled");
     static inline const QString kOrderFinished = QStringLiteral("CnOrderFinished");
     static inline const QString kOrderHang = QStringLiteral("CnOrderHang");
+    static inline const QString kReceiveDriverCome = QStringLiteral("CnReceiveDriverCome");
+    static inline const QString kTCPDataReceived = QStringLiteral("CnTCPDataReceived");
+    static inline const QString kReceiveOrderExpire = QStringLiteral("CnReceiveOrderExpire");
 
 private:
     AppNotifications() = delete;
