@@ -147,33 +147,38 @@ QString ScriptedDriver::runCommand(const QString& line)
 {
     const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
     const QString verb = words.value(0);
-    const QString orderId = words.value(1);
-    const QString text = words.mid(2).join(u' ');
-    qint64 index = -1;
-    if (verb == QLatin1String("accept") && !orderId.isEmpty())
-        index = accept(orderId);
-    else if (verb == QLatin1String("say") && !text.isEmpty())
-        index = say(orderId, text);
-    else if (verb == QLatin1String("system") && !text.isEmpty())
-        index = sendSystemMessage(orderId, text);
-    else if (verb == QLatin1String("picture") && !orderId.isEmpty())
-        index = sendPicture(orderId, samplePicture());
-    else if (verb == QLatin1String("close") && !orderId.isEmpty())
-        index = closeOrder(orderId);
-    else if (verb == QLatin1String("nearby") && !orderId.isEmpty())
-        index = arriveNearby(orderId);
-    else if (verb == QLatin1String("status") && !orderId.isEmpty())
-        index = setAccountStatus(orderId.toInt());
-    else if (verb == QLatin1String("interval") && orderId.toLongLong() > 0)
-        index = setBeatInterval(orderId.toLongLong());
-    else if (verb == QLatin1String("drop"))
+    if (verb == QLatin1String("drop")) {
         m_push.closeConnection();
-    else
-        return commandHelp();
-    if (verb == QLatin1String("drop"))
         return QStringLiteral("push connection closed");
-    return index < 0 ? QStringLiteral("no passenger on the push channel")
-                     : QStringLiteral("pushed %1 as event %2").arg(verb).arg(index);
+    }
+    const std::optional<qint64> index = consolePush(verb, words.value(1), words.mid(2).join(u' '));
+    if (!index)
+        return commandHelp();
+    return *index < 0 ? QStringLiteral("no passenger on the push channel")
+                      : QStringLiteral("pushed %1 as event %2").arg(verb).arg(*index);
+}
+
+std::optional<qint64> ScriptedDriver::consolePush(const QString& verb, const QString& argument, const QString& text)
+{
+    if (argument.isEmpty())
+        return std::nullopt;
+    if (verb == QLatin1String("accept"))
+        return accept(argument);
+    if (verb == QLatin1String("say") && !text.isEmpty())
+        return say(argument, text);
+    if (verb == QLatin1String("system") && !text.isEmpty())
+        return sendSystemMessage(argument, text);
+    if (verb == QLatin1String("picture"))
+        return sendPicture(argument, samplePicture());
+    if (verb == QLatin1String("close"))
+        return closeOrder(argument);
+    if (verb == QLatin1String("nearby"))
+        return arriveNearby(argument);
+    if (verb == QLatin1String("status"))
+        return setAccountStatus(argument.toInt());
+    if (verb == QLatin1String("interval") && argument.toLongLong() > 0)
+        return setBeatInterval(argument.toLongLong());
+    return std::nullopt;
 }
 
 QString ScriptedDriver::commandHelp()

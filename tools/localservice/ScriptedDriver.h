@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace lantu {
 
 class LocalHttpService;
@@ -74,6 +76,8 @@ public:
     static QString commandHelp();
 
 private:
+    // The event a console line pushes (its index), or nothing for a line that names none.
+    std::optional<qint64> consolePush(const QString& verb, const QString& argument, const QString& text);
     qint64 push(PushCommand cmd, const QVariantMap& result);
     QVariantMap message(const QString& orderId, int type) const;
     QString addFile(const QByteArray& data, int type, const QByteArray& contentType);
