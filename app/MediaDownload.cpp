@@ -40,6 +40,11 @@ QUrl MediaDownload::fileUrl(const QString& fileId, FileType type)
         QUrl::StrictMode);
 }
 
+bool MediaDownload::isFetching() const
+{
+    return !m_reply.isNull();
+}
+
 void MediaDownload::start()
 {
     attempt();

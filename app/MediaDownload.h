@@ -36,6 +36,8 @@ public:
 
     void start();
     int attempts() const { return m_attempts; }
+    // An attempt is on its way (not waiting for its next one).
+    bool isFetching() const;
 
 Q_SIGNALS:
     void finished(const QByteArray& body);

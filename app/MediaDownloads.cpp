@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace lantu {
 
 namespace {
@@ -53,6 +55,13 @@ MediaDownloads::MediaDownloads(StoreOperations& store, MessageRinger& ringer, QO
 }
 
 MediaDownloads::~MediaDownloads() = default;
+
+int MediaDownloads::fetchingCount() const
+{
+    const QList<MediaDownload*> downloads = m_pending.keys();
+    return int(
+        std::count_if(downloads.begin(), downloads.end(), [](const MediaDownload* d) { return d->isFetching(); }));
+}
 
 void MediaDownloads::downloadMedia(const QVariantMap& result, const std::shared_ptr<HistroyList>& row)
 {

@@ -38,7 +38,10 @@ public:
     void setNotificationSender(QObject* sender) { m_sender = sender; }
 
     void downloadMedia(const QVariantMap& result, const std::shared_ptr<HistroyList>& row) override;
+    // Messages whose file is still to come, and of them those whose file is on its way right now (the others
+    // wait for their next attempt).
     int pendingCount() const { return int(m_pending.size()); }
+    int fetchingCount() const;
 
     // The picture drawn into 80 by 60 when it is wider than high, else 60 by 80, its proportions not kept; no
     // picture gives an empty (transparent) 60 by 80.

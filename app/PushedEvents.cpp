@@ -180,14 +180,12 @@ std::optional<AppAlert> PushedEvents::acceptanceAlert(const HistroyList& row) co
 {
     const ScreensOnTop screens = m_delegate ? m_delegate->screensOnTop() : ScreensOnTop {};
     const bool showsThisOrder = screens.kind != ScreensOnTop::Kind::Other && screens.orderId == row.orderid();
-    if (screens.presentsModally) {
-        if (!screens.presentedIsNavigation || showsThisOrder)
-            return std::nullopt;
+    if (showsThisOrder || (screens.presentsModally && !screens.presentedIsNavigation))
+        return std::nullopt;
+    if (screens.presentsModally)
         return congratulation("您的预约打车已被抢，可以去「历史」中查看详情哦");
-    }
     if (screens.kind != ScreensOnTop::Kind::Other)
-        return showsThisOrder ? std::nullopt
-                              : std::optional(congratulation("您的预约打车已被抢单，可以去「历史」中查看详情哦"));
+        return congratulation("您的预约打车已被抢单，可以去「历史」中查看详情哦");
     return AppAlert { .title = Localization::text("恭喜您"),
         .message = Localization::text("您的预约打车已被抢，快去和司机师傅联系吧"),
         .cancelButtonTitle = Localization::text("返回"),

@@ -39,10 +39,13 @@ ScriptedDriver::ScriptedDriver(LocalHttpService& http, LocalPushServer& push, QO
 {
     m_http.setReplyMaker(ServiceCommand::GetOrderInfo, [this](const ReceivedRequest& request) {
         const QString orderId = request.params.value(kOid).toString();
-        if (const auto accepted = m_accepted.constFind(orderId); accepted != m_accepted.constEnd())
-            return ScriptedReply::code(ServiceCommand::GetOrderInfo, kAcceptedState, QString(), *accepted);
-        return ScriptedReply::code(ServiceCommand::GetOrderInfo, m_states.value(orderId, kWaitingState), QString(),
-            QVariantMap { { kOid, orderId } });
+        const auto accepted = m_accepted.constFind(orderId);
+        ScriptedReply reply = accepted != m_accepted.constEnd()
+            ? ScriptedReply::code(ServiceCommand::GetOrderInfo, kAcceptedState, QString(), *accepted)
+            : ScriptedReply::code(ServiceCommand::GetOrderInfo, m_states.value(orderId, kWaitingState), QString(),
+                QVariantMap { { kOid, orderId } });
+        reply.delayMs = m_answerDelayMs;
+        return reply;
     });
 }
 
@@ -68,9 +71,14 @@ QVariantMap ScriptedDriver::acceptanceResult(const QString& orderId, const Drive
 
 qint64 ScriptedDriver::accept(const QString& orderId)
 {
+    return push(PushCommand::OrderAccepted, recordAcceptance(orderId));
+}
+
+QVariantMap ScriptedDriver::recordAcceptance(const QString& orderId)
+{
     const QVariantMap result = acceptanceResult(orderId, m_driver);
     m_accepted.insert(orderId, result);
-    return push(PushCommand::OrderAccepted, result);
+    return result;
 }
 
 qint64 ScriptedDriver::say(const QString& orderId, const QString& text)
@@ -83,7 +91,7 @@ qint64 ScriptedDriver::say(const QString& orderId, const QString& text)
 qint64 ScriptedDriver::sendVoice(const QString& orderId, const QByteArray& amr, int lengthSeconds)
 {
     QVariantMap result = message(orderId, kVoiceType);
-    result.insert(QStringLiteral("snd"), addFile(amr, kVoiceFile, "audio/amr"));
+    result.insert(QStringLiteral("snd"), putFile(amr, kVoiceFile, "audio/amr"));
     result.insert(QStringLiteral("length"), lengthSeconds);
     return push(PushCommand::DriverMessage, result);
 }
@@ -91,7 +99,7 @@ qint64 ScriptedDriver::sendVoice(const QString& orderId, const QByteArray& amr, 
 qint64 ScriptedDriver::sendPicture(const QString& orderId, const QByteArray& image)
 {
     QVariantMap result = message(orderId, kPictureType);
-    result.insert(QStringLiteral("img"), addFile(image, kPictureFile, "image/jpeg"));
+    result.insert(QStringLiteral("img"), putFile(image, kPictureFile, "image/jpeg"));
     return push(PushCommand::DriverMessage, result);
 }
 
@@ -198,7 +206,7 @@ QVariantMap ScriptedDriver::message(const QString& orderId, int type) const
         { QStringLiteral("upt"), Scheduler::instance()->now() } };
 }
 
-QString ScriptedDriver::addFile(const QByteArray& data, int type, const QByteArray& contentType)
+QString ScriptedDriver::putFile(const QByteArray& data, int type, const QByteArray& contentType)
 {
     const QString fileId = QStringLiteral("file-%1").arg(m_nextFile++);
     m_http.addFile(fileId, type, data, contentType);

@@ -55,6 +55,10 @@ public:
     // Each push returns the event's index, or -1 when no passenger is connected. The time of a message is now
     // on the Scheduler's clock.
     qint64 accept(const QString& orderId);
+    // Accepts the order without pushing the acceptance (the caller sends it its own way); its result.
+    QVariantMap recordAcceptance(const QString& orderId);
+    // Puts a file on the HTTP side under a new id (type 1 picture, 2 voice) and answers the id.
+    QString putFile(const QByteArray& data, int type, const QByteArray& contentType);
     qint64 say(const QString& orderId, const QString& text);
     // The file goes under a new id; voice clips as AMR, pictures as they are given.
     qint64 sendVoice(const QString& orderId, const QByteArray& amr, int lengthSeconds);
@@ -67,6 +71,8 @@ public:
 
     // What the order-state poll answers for the order until it is accepted here.
     void setOrderState(const QString& orderId, int state) { m_states.insert(orderId, state); }
+    // The order-state poll answers this much later (on the Scheduler's clock): a slow service.
+    void setAnswerDelayMs(int delayMs) { m_answerDelayMs = delayMs; }
     bool isAccepted(const QString& orderId) const { return m_accepted.contains(orderId); }
     // Published orders (30001, 30015) get a new id and a polling period, and are accepted after delayMs.
     void acceptPublishedOrders(qint64 delayMs);
@@ -80,7 +86,6 @@ private:
     std::optional<qint64> consolePush(const QString& verb, const QString& argument, const QString& text);
     qint64 push(PushCommand cmd, const QVariantMap& result);
     QVariantMap message(const QString& orderId, int type) const;
-    QString addFile(const QByteArray& data, int type, const QByteArray& contentType);
     void orderPublished(const QString& orderId, qint64 delayMs);
 
     LocalHttpService& m_http;
@@ -88,6 +93,7 @@ private:
     Driver m_driver;
     QHash<QString, QVariantMap> m_accepted;
     QHash<QString, int> m_states;
+    int m_answerDelayMs = 0;
     int m_nextOrder = 7001;
     int m_nextFile = 1;
 };

@@ -23,8 +23,11 @@ constexpr qint64 kAcceptDelayMs = 5000;
 // Each command as it arrives, so whoever runs the service beside the app sees the app's traffic.
 void printCommands(const LocalHttpService& http, QTextStream& out)
 {
-    QObject::connect(&http, &LocalHttpService::requestReceived, &http,
-        [&out](ServiceCommand cmd) { out << "received command " << commandNumber(cmd) << Qt::endl; });
+    QObject::connect(&http, &LocalHttpService::requestReceived, &http, [&out](ServiceCommand cmd) {
+        // Files, tiles, pages and map searches carry no command.
+        if (cmd != ServiceCommand {})
+            out << "received command " << commandNumber(cmd) << Qt::endl;
+    });
 }
 
 // What the app says on the push channel, without its token.
