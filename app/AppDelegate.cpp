@@ -6,8 +6,10 @@
 #include "app/GuidesViewController.h"
 #include "app/HomeScreen.h"
 #include "app/LoadingViewController.h"
+#include "app/MediaDownloads.h"
 #include "app/MessageRinger.h"
 #include "app/PushSession.h"
+#include "app/PushedEvents.h"
 #include "app/RideServices.h"
 #include "app/StatusBarWindow.h"
 #include "app/StoreOperations.h"
@@ -29,11 +31,21 @@ AppDelegate::AppDelegate(RideServices* rideServices, QObject* parent)
     , m_lifecycle(std::make_unique<AppLifecycle>(
           Application::sharedApplication()->backgroundTasks(), *m_pushSession, *m_storeOperations))
     , m_messageRinger(std::make_unique<MessageRinger>(*m_lifecycle))
+    , m_pushedEvents(std::make_unique<PushedEvents>(*m_storeOperations, *m_lifecycle, *m_messageRinger))
+    , m_mediaDownloads(std::make_unique<MediaDownloads>(*m_storeOperations, *m_messageRinger))
 {
+    m_pushSession->setDelegate(m_pushedEvents.get());
+    m_pushedEvents->setDelegate(this);
+    m_pushedEvents->setMediaFetcher(m_mediaDownloads.get());
+    m_pushedEvents->setNotificationSender(this);
+    m_mediaDownloads->setNotificationSender(this);
 }
 
 AppDelegate::~AppDelegate()
 {
+    m_pushSession->setDelegate(nullptr);
+    m_pushedEvents->setDelegate(nullptr);
+    m_pushedEvents->setMediaFetcher(nullptr);
     CrashController* capture = CrashController::sharedInstance();
     if (capture->delegate() == this)
         capture->setDelegate(nullptr);
@@ -97,6 +109,26 @@ StoreOperations* AppDelegate::storeOperations() const
 PushSession* AppDelegate::pushSession() const
 {
     return m_pushSession.get();
+}
+
+PushedEvents* AppDelegate::pushedEvents() const
+{
+    return m_pushedEvents.get();
+}
+
+MediaDownloads* AppDelegate::mediaDownloads() const
+{
+    return m_mediaDownloads.get();
+}
+
+std::shared_ptr<HistroyList> AppDelegate::lastAcceptedDateOrder() const
+{
+    return m_pushedEvents->lastAcceptedDateOrder();
+}
+
+void AppDelegate::setLastAcceptedDateOrder(const std::shared_ptr<HistroyList>& row)
+{
+    m_pushedEvents->setLastAcceptedDateOrder(row);
 }
 
 MessageRinger* AppDelegate::messageRinger() const

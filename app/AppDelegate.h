@@ -3,17 +3,21 @@
 #include "app/Coordinate.h"
 #include "app/CrashLog.h"
 #include "app/CrashSaveDelegate.h"
+#include "app/PushedEventsDelegate.h"
 #include "foundation/net/CnNetworkEngineDelegate.h"
 #include "platform/BackgroundTasks.h"
 #include "platform/SystemSound.h"
+#include "platform/views/AlertView.h"
 #include "platform/views/ApplicationDelegate.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 namespace lantu {
 
@@ -22,9 +26,11 @@ class CnMsgSendCenter;
 class HistroyList;
 class HomeScreen;
 class LoadingViewController;
+class MediaDownloads;
 class MessageRinger;
 class NavigationController;
 class PushSession;
+class PushedEvents;
 class RideServices;
 class StatusBarWindow;
 class StoreOperations;
@@ -36,13 +42,17 @@ struct Notification;
 // on the first start of a version, otherwise the home screen and the silent sign-in), answers the life-cycle
 // call-backs, keeps the app-wide state that screens read and write, receives the replies of its own requests
 // and observes the session and order notifications. Components it owns do the work, one per concern: the
-// store operations, the chat-message sender, the push session, the life cycle, the message sound and the
-// crash record; the ride subsystem makes its home screens. Made by the program before launch and kept for
-// the whole run; screens reach it through sharedDelegate(). Main thread only, apart from onCrash().
+// store operations, the chat-message sender, the push session, the pushed events and their media downloads,
+// the life cycle, the message sound and the crash record; the ride subsystem makes its home screens. It
+// tells the pushed events which screens are on top (screens showing an order derive from OrderScreen) and
+// shows their alerts, whose receiver it is. Made by the program before launch and kept for the whole run;
+// screens reach it through sharedDelegate(). Main thread only, apart from onCrash().
 class AppDelegate final : public QObject,
                           public ApplicationDelegate,
                           public CnNetworkEngineDelegate,
-                          public CrashSaveDelegate
+                          public CrashSaveDelegate,
+                          public PushedEventsDelegate,
+                          public AlertViewDelegate
 {
     Q_OBJECT
 public:
@@ -96,9 +106,23 @@ public:
     void onDateOrderHang();
     void startTcpSocket();
     void stopTcpSocket();
+    // An alert of the app's own that is up, or nothing.
+    AlertView* checkAlertExist() const;
+
+    // Pushed events, the order-state poll and the pushed media (AppDelegate_Push.cpp).
+    void onDriverComing(const QVariantMap& result);
+    void onReceiveTcpData(const QVariantMap& result);
+    void onSystemMsg(const QVariantMap& result);
+    void onOrderCanelled(const QVariantMap& result);
+    void getOrderStatusByHttp();
+    void getOrderStatusByHttp(const QString& orderId);
+    std::optional<QVariantMap> hasUnHandledAcceptOrder(const QString& orderId);
+    static QImage createThumbnail(const QImage& picture);
+    ScreensOnTop screensOnTop() const override;
+    void showAlert(const AppAlert& alert) override;
 
     // The banner, the message sound and the crash record (AppDelegate_Notices.cpp).
-    void showStatusBarNoticeCount(const QString& notice, quint32 count);
+    void showStatusBarNoticeCount(const QString& notice, quint32 count) override;
     void enableStatusBar(bool enabled);
     void clearStatusBar();
     void ringForMessageIn();
@@ -125,6 +149,8 @@ public:
     CnMsgSendCenter* msgSendCenter() const;
     StoreOperations* storeOperations() const;
     PushSession* pushSession() const;
+    PushedEvents* pushedEvents() const;
+    MediaDownloads* mediaDownloads() const;
     QString currentActiveOrderId() const;
     void setCurrentActiveOrderId(const QString& orderId);
     QString versionString() const { return m_versionString; }
@@ -140,8 +166,8 @@ public:
     void setClientConfig(const QVariantMap& config) { m_clientConfig = config; }
     BackgroundTasks::Identifier bgTask() const;
     bool tcpActive() const;
-    std::shared_ptr<HistroyList> lastAcceptedDateOrder() const { return m_lastAcceptedDateOrder; }
-    void setLastAcceptedDateOrder(const std::shared_ptr<HistroyList>& row) { m_lastAcceptedDateOrder = row; }
+    std::shared_ptr<HistroyList> lastAcceptedDateOrder() const;
+    void setLastAcceptedDateOrder(const std::shared_ptr<HistroyList>& row);
     MessageRinger* messageRinger() const;
     const CrashLog& crashLog() const { return m_crashLog; }
 
@@ -164,6 +190,8 @@ private:
     std::unique_ptr<PushSession> m_pushSession;
     std::unique_ptr<AppLifecycle> m_lifecycle;
     std::unique_ptr<MessageRinger> m_messageRinger;
+    std::unique_ptr<PushedEvents> m_pushedEvents;
+    std::unique_ptr<MediaDownloads> m_mediaDownloads;
     CrashLog m_crashLog;
     std::unique_ptr<Window> m_window;
     QPointer<NavigationController> m_rootNaviViewController;
@@ -178,7 +206,6 @@ private:
     SystemSound::SoundId m_msgInId = SystemSound::kNoSound;
     SystemSound::SoundId m_orderAcceptId = SystemSound::kNoSound;
     SystemSound::SoundId m_driverNearById = SystemSound::kNoSound;
-    std::shared_ptr<HistroyList> m_lastAcceptedDateOrder;
 };
 
 } // namespace lantu

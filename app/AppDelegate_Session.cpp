@@ -57,4 +57,9 @@ void AppDelegate::stopTcpSocket()
     m_pushSession->stopTcpSocket();
 }
 
+AlertView* AppDelegate::checkAlertExist() const
+{
+    return AlertView::visibleAlerts().value(0);
+}
+
 } // namespace lantu

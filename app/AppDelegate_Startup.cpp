@@ -10,6 +10,7 @@
 #include "app/LoadingViewController.h"
 #include "app/MessageRinger.h"
 #include "app/PushSession.h"
+#include "app/PushedEvents.h"
 #include "app/RideServices.h"
 #include "app/StatusBarWindow.h"
 #include "app/StoreOperations.h"
@@ -53,7 +54,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application* applicat
     chooseFirstScreen();
     if (CnHelper::getDeviceSystemVersion() >= 7)
         application->setStatusBarStyleAnimated(Application::StatusBarStyle::LightContent, true);
-    m_lastAcceptedDateOrder.reset();
+    m_pushedEvents->setLastAcceptedDateOrder(nullptr);
     CnNetworkEngine::sharedInstance()->getCityConfig(this);
     return true;
 }
@@ -88,6 +89,8 @@ void AppDelegate::initSoundResource()
     m_orderAcceptId = sound->createSystemSoundId(QStringLiteral(":/sounds/order_accepted.wav"));
     m_driverNearById = sound->createSystemSoundId(QStringLiteral(":/sounds/taxi_nearby.wav"));
     m_messageRinger->setMsgInId(m_msgInId);
+    m_pushedEvents->setOrderAcceptId(m_orderAcceptId);
+    m_pushedEvents->setDriverNearById(m_driverNearById);
 }
 
 // The guide of this version when it has not been closed, otherwise the home screen signed in, with the

@@ -30,6 +30,9 @@ public:
     static inline const QString kOrderHang = QStringLiteral("CnOrderHang");
     // Posted by the rating screen when a rating is done; its details are those of the rated ride.
     static inline const QString kCommentFinished = QStringLiteral("CnCommentFinished");
+    static inline const QString kReceiveDriverCome = QStringLiteral("CnReceiveDriverCome");
+    static inline const QString kTCPDataReceived = QStringLiteral("CnTCPDataReceived");
+    static inline const QString kReceiveOrderExpire = QStringLiteral("CnReceiveOrderExpire");
 
 private:
     AppNotifications() = delete;

@@ -27,10 +27,10 @@ public:
     void ringForMessageIn();
     // When the sound last rang, on the scheduler's monotonic clock; nothing before the first ring.
     std::optional<qint64> lastMsgInRingTime() const { return m_lastMsgInRingTime; }
-
-private:
+    // The passenger's setting "mute", which silences the message, order-accepted and driver-nearby sounds.
     static bool isMuted();
 
+private:
     const AppLifecycle& m_lifecycle;
     SystemSound::SoundId m_msgInId = SystemSound::kNoSound;
     std::optional<qint64> m_lastMsgInRingTime;

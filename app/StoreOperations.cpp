@@ -230,6 +230,14 @@ bool StoreOperations::saveCurrentActiveOrder()
     return true;
 }
 
+void StoreOperations::setWaitingForPresent(bool waiting)
+{
+    const bool ended = m_waitingForPresent && !waiting;
+    m_waitingForPresent = waiting;
+    if (ended)
+        Q_EMIT waitingForPresentEnded(QString());
+}
+
 void StoreOperations::checkUnHandledOrder()
 {
     const CnLoginInfo* account = CnLoginInfo::instance();
@@ -263,6 +271,7 @@ void StoreOperations::presentWaitingView(const QString& orderId)
     m_waitingForPresent = false;
     if (presentable)
         m_presenter->presentWaitingScreen(row);
+    Q_EMIT waitingForPresentEnded(presentable ? orderId : QString());
 }
 
 } // namespace lantu

@@ -87,9 +87,14 @@ public:
 
     // Set while a kept waiting order is about to be shown again; acceptances are parked meanwhile.
     bool waitingForPresent() const { return m_waitingForPresent; }
-    void setWaitingForPresent(bool waiting) { m_waitingForPresent = waiting; }
+    void setWaitingForPresent(bool waiting);
     void checkUnHandledOrder();
     void presentWaitingView(const QString& orderId);
+
+Q_SIGNALS:
+    // waitingForPresent went off: presentedOrderId is the order whose waiting screen was shown again, empty
+    // when none was.
+    void waitingForPresentEnded(const QString& presentedOrderId);
 
 private:
     QString m_storePath;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the app against its local test service: installs what is missing, builds lantu and the service when
 # needed, starts the service on free ports, opens lantu pointed at it (arguments go to lantu) and stops the
-# service when lantu ends. The service's output, each command the app sends included, goes to the terminal.
+# service when lantu ends. The service's output, each command the app sends included, goes to the terminal;
+# lines typed there steer the service's driver ("accept 7001", "say 7001 到了", "help").
 # LANTU_BUILD_DIR names the build folder (build by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +25,7 @@ trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-"$build/tools/localservice/localservice" --http-port 0 --push-port 0 >"$output" 2>&1 &
+"$build/tools/localservice/localservice" --http-port 0 --push-port 0 <&0 >"$output" 2>&1 &
 pids+=($!)
 service=$!
 for _ in $(seq 100); do

@@ -2,9 +2,14 @@
 #include "app/GuidesViewController.h"
 #include "app/HomeScreen.h"
 #include "app/LoadingViewController.h"
+#include "app/OrderScreen.h"
 #include "app/PushSession.h"
 #include "app/RideServices.h"
 #include "app/StatusBarWindow.h"
+#include "app/StoreOperations.h"
+#include "app/store/ChatMessage.h"
+#include "app/store/HistroyList.h"
+#include "app/store/LocalStore.h"
 #include "foundation/AdvManager.h"
 #include "foundation/CnHelper.h"
 #include "foundation/net/CnAPIRequest.h"
@@ -12,6 +17,7 @@
 #include "platform/Analytics.h"
 #include "platform/AppSettings.h"
 #include "platform/IdleTimer.h"
+#include "platform/Json.h"
 #include "platform/LocalNotifications.h"
 #include "platform/MessengerClient.h"
 #include "platform/PropertyList.h"
@@ -19,14 +25,20 @@
 #include "platform/RemoteNotifications.h"
 #include "platform/ShareKit.h"
 #include "platform/SystemSound.h"
+#include "platform/Vibration.h"
+#include "platform/views/AlertView.h"
 #include "platform/views/Application.h"
 #include "platform/views/Button.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/Window.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tools/localservice/LocalPushServer.h"
+#include "tools/localservice/ScriptedDriver.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 
 using namespace lantu;
@@ -53,6 +65,23 @@ public:
 private:
     QList<bool>* m_log;
     bool m_loggedIn = false;
+};
+
+// A screen that shows one order, as the waiting and conversation screens do.
+class OrderView final : public ViewController, public OrderScreen
+{
+public:
+    OrderView(ScreensOnTop::Kind kind, const QString& orderId)
+        : m_kind(kind)
+        , m_orderId(orderId)
+    {
+    }
+    ScreensOnTop::Kind orderScreenKind() const override { return m_kind; }
+    QString orderId() const override { return m_orderId; }
+
+private:
+    ScreensOnTop::Kind m_kind;
+    QString m_orderId;
 };
 
 class RecordingRide final : public RideServices
@@ -85,6 +114,7 @@ struct Fixture
     MessengerClient messenger;
     Analytics analytics;
     AdvManager adverts;
+    Vibration vibration;
     Application application;
     RecordingRide ride;
     std::unique_ptr<AppDelegate> delegate;
@@ -102,12 +132,14 @@ struct Fixture
         MessengerClient::setInstance(&messenger);
         Analytics::setInstance(&analytics);
         AdvManager::setSharedInstance(&adverts);
+        Vibration::setInstance(&vibration);
         Application::setSharedApplication(&application);
     }
     ~Fixture()
     {
         delegate.reset();
         Application::setSharedApplication(nullptr);
+        Vibration::setInstance(nullptr);
         AdvManager::setSharedInstance(nullptr);
         Analytics::setInstance(nullptr);
         MessengerClient::setInstance(nullptr);
@@ -142,6 +174,31 @@ struct Fixture
     }
 
     int received(ServiceCommand cmd) { return int(service.service().receivedCommand(cmd).size()); }
+    int pushed(PushCommand cmd) const
+    {
+        int count = 0;
+        for (const QByteArray& message : pushServer.receivedMessages())
+            count += pushCommandOf(Json::parseObject(message).value_or(QVariantMap())) == cmd;
+        return count;
+    }
+    // Signed in and past the guide, with the push session authenticated.
+    bool launchSignedIn()
+    {
+        CnHelper::closeGuides();
+        keepSession();
+        launch();
+        return waitUntil([this] { return pushServer.hasClient() && pushed(PushCommand::Authenticate) == 1; });
+    }
+    std::shared_ptr<HistroyList> waitingOrder(const QString& orderId)
+    {
+        StoreOperations* store = delegate->storeOperations();
+        auto row = store->managedObjectContext()->insertNewObject<HistroyList>();
+        row->setOrderid(orderId);
+        row->setUserid("1001");
+        row->setStime(clock().nowSeconds() + 600);
+        store->managedObjectContext()->save();
+        return row;
+    }
     bool allAnswered() { return service.engine().requestArray().isEmpty(); }
     QString crashFile() const { return CnHelper::documentPath() + QStringLiteral("/crashLog.plist"); }
     void leaveCrashRecord() const
@@ -326,6 +383,97 @@ private Q_SLOTS:
         QVERIFY(set.promptOnce);
         QCOMPARE(set.usesUntilPrompt + set.daysUntilPrompt + set.eventsUntilPrompt, 0);
         RatingPrompt::setInstance(nullptr);
+    }
+
+    // The whole way of a ride's events: the session authenticates and beats, a driver accepts and writes, a
+    // picture arrives, and after the service drops the channel it comes back.
+    void pushedEventsReachTheStore()
+    {
+        Fixture f;
+        QVERIFY(f.launchSignedIn());
+        ScriptedDriver driver(f.service.service(), f.pushServer);
+        const auto row = f.waitingOrder("7001");
+        driver.accept("7001");
+        QVERIFY(waitUntil([&] { return !row->driverid().isEmpty(); }));
+        QCOMPARE(row->drivername(), QStringLiteral("王师傅"));
+        QCOMPARE(f.delegate->lastAcceptedDateOrder(), row);
+        QCOMPARE(f.vibration.count(), 1);
+        const QList<AlertView*> alerts = AlertView::visibleAlerts();
+        QCOMPARE(alerts.size(), 1);
+        QCOMPARE(alerts.first()->tag(), 1005);
+        QCOMPARE(alerts.first()->delegate(), f.delegate.get());
+        QCOMPARE(alerts.first()->buttonTitleAtIndex(1), QStringLiteral("去看看"));
+
+        driver.say("7001", "我到了");
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        driver.sendPicture("7001", buffer.data());
+        LocalStore* store = f.delegate->storeOperations()->managedObjectContext();
+        QVERIFY(waitUntil([&] { return row->messages(store).size() == 2; }));
+        QVERIFY(waitUntil([&] { return row->messages(store).at(1)->state() == ChatMessage::StateDone; }));
+        QCOMPARE(row->messages(store).at(0)->msgcontent(), QStringLiteral("我到了"));
+        QCOMPARE(row->unread(), 2);
+        QCOMPARE(f.pushServer.acknowledgedIndexes().size(), 3);
+
+        f.clock().advance(PushSession::kTickMs);
+        QVERIFY(waitUntil([&] { return f.pushed(PushCommand::Heartbeat) == 1; }));
+        f.pushServer.resetConnection();
+        QVERIFY(waitUntil([&] { return f.delegate->pushSession()->isReconnectPending(); }));
+        f.clock().advance(PushSession::kReconnectDelayMs);
+        QVERIFY(
+            waitUntil([&] { return f.pushServer.connectionCount() == 2 && f.pushed(PushCommand::Authenticate) == 2; }));
+    }
+
+    void screensOnTopShowTheirOrders()
+    {
+        using Kind = ScreensOnTop::Kind;
+        Fixture f;
+        CnHelper::closeGuides();
+        f.launch();
+        NavigationController* home = f.delegate->rootNaviViewController();
+        ScreensOnTop screens = f.delegate->screensOnTop();
+        QVERIFY(!screens.presentsModally);
+        QCOMPARE(screens.kind, Kind::Other);
+
+        home->pushViewControllerAnimated(new OrderView(Kind::Conversation, "6001"), false);
+        screens = f.delegate->screensOnTop();
+        QCOMPARE(screens.kind, Kind::Conversation);
+        QCOMPARE(screens.orderId, QStringLiteral("6001"));
+
+        home->topViewController()->presentViewControllerAnimatedCompletion(
+            new NavigationController(new OrderView(Kind::Waiting, "7001")), false);
+        screens = f.delegate->screensOnTop();
+        QVERIFY(screens.presentsModally);
+        QVERIFY(screens.presentedIsNavigation);
+        QCOMPARE(screens.kind, Kind::Waiting);
+        QCOMPARE(screens.orderId, QStringLiteral("7001"));
+
+        home->topViewController()->dismissViewControllerAnimatedCompletion(false);
+        home->presentViewControllerAnimatedCompletion(new OrderView(Kind::Waiting, "7002"), false);
+        screens = f.delegate->screensOnTop();
+        QVERIFY(screens.presentsModally);
+        QVERIFY(!screens.presentedIsNavigation);
+        QCOMPARE(screens.kind, Kind::Other);
+    }
+
+    // "去看看" replaces an alert that is up; the others come beside it.
+    void acceptanceAlertClosesAnOpenOne()
+    {
+        Fixture f;
+        CnHelper::closeGuides();
+        f.launch();
+        auto* open = new AlertView("提示", "x", nullptr, "确定");
+        open->show();
+        f.delegate->showAlert({ .title = "恭喜您", .message = "a", .cancelButtonTitle = "知道了" });
+        QCOMPARE(AlertView::visibleAlerts().size(), 2);
+        f.delegate->showAlert(
+            { .title = "恭喜您", .message = "b", .cancelButtonTitle = "返回", .tag = 1005, .closesOpenAlert = true });
+        QVERIFY(waitUntil([] { return AlertView::visibleAlerts().size() == 2; }));
+        QCOMPARE(AlertView::visibleAlerts().last()->tag(), 1005);
+        QVERIFY(!AlertView::visibleAlerts().contains(open));
     }
 
     // Minimising the window begins the background task; showing it again ends it.

@@ -103,9 +103,15 @@ void LocalHttpService::setReply(ServiceCommand cmd, const ScriptedReply& reply)
     m_replies.insert(cmd, reply);
 }
 
+void LocalHttpService::setReplyMaker(ServiceCommand cmd, ReplyMaker maker)
+{
+    m_replyMakers.insert(cmd, std::move(maker));
+}
+
 void LocalHttpService::clearReplies()
 {
     m_replies.clear();
+    m_replyMakers.clear();
 }
 
 void LocalHttpService::setRegeoReply(const std::optional<ScriptedReply>& reply)
@@ -121,6 +127,11 @@ void LocalHttpService::setMapSearchReply(const std::optional<ScriptedReply>& rep
 void LocalHttpService::setTileReply(const std::optional<ScriptedReply>& reply)
 {
     m_tileReply = reply;
+}
+
+void LocalHttpService::setFileReply(const std::optional<ScriptedReply>& reply)
+{
+    m_fileReply = reply;
 }
 
 void LocalHttpService::setSession(const QString& token, int idx)
@@ -282,6 +293,8 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return plain(403, "bad signature");
     if (!received.sessionValid)
         return ScriptedReply::code(received.cmd, kRejectedSessionCode, QStringLiteral("invalid token"));
+    if (const auto maker = m_replyMakers.constFind(received.cmd); maker != m_replyMakers.constEnd())
+        return (*maker)(received);
     if (const auto scripted = m_replies.constFind(received.cmd); scripted != m_replies.constEnd())
         return *scripted;
     return m_signIn.reply(received).value_or(ScriptedReply::code(received.cmd, 0));
@@ -289,6 +302,8 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
 
 ScriptedReply LocalHttpService::downloadReply(const ReceivedRequest& received) const
 {
+    if (m_fileReply)
+        return *m_fileReply;
     const auto file = m_files.constFind(
         fileKey(received.queryValue(QStringLiteral("fileId")), received.queryValue(QStringLiteral("type"))));
     if (file == m_files.constEnd())

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -38,8 +39,9 @@ class TileRenderer;
 //   GET  /wallet/...                    the wallet's web sign-in pages (SignInService)
 // A request whose signature does not check gets status 403. When a session is set, a signed-in request
 // with another token or index gets the reply code -3. Every command gets its scripted reply, or
-// the answer of the sign-in commands (SignInService), or {"cmd": N, "code": 0, "msg": "", "result": {}}; a
-// successful sign-in becomes the session. Everything that arrives is recorded for tests.
+// the one its reply maker makes from the request, the answer of the sign-in commands (SignInService), or
+// {"cmd": N, "code": 0, "msg": "", "result": {}}; a successful sign-in becomes the session. Everything that
+// arrives is recorded for tests.
 // Tests link it and steer it; the localservice program runs it beside the app.
 class LocalHttpService final : public QObject
 {
@@ -54,7 +56,12 @@ public:
     quint16 listen(quint16 port = 0);
     quint16 port() const { return m_port; }
 
+    // Makes the reply of each request of the command from what it asks (a signed, valid request only).
+    using ReplyMaker = std::function<ScriptedReply(const ReceivedRequest& request)>;
+
     void setReply(ServiceCommand cmd, const ScriptedReply& reply);
+    // Takes precedence over a reply set for the command; nothing removes it.
+    void setReplyMaker(ServiceCommand cmd, ReplyMaker maker);
     void clearReplies();
     // Answers every reverse-geocoding, map search or tile request with the reply instead of one drawn from
     // the city data, until set to nothing again; a held or delayed reply, or a failure, stands in for a
@@ -80,6 +87,9 @@ public:
     int heldCount() const { return static_cast<int>(m_held.size()); }
     // Answers every held request with its scripted reply.
     void releaseHeld();
+    // Answers every request of the file path ("/taxi/f/js.do") with the reply instead of the files put in,
+    // until set to nothing again: a missing file, an empty body, a delay or a held answer.
+    void setFileReply(const std::optional<ScriptedReply>& reply);
 
 Q_SIGNALS:
     void requestReceived(ServiceCommand cmd);
@@ -109,9 +119,11 @@ private:
     std::unique_ptr<QHttpServer> m_server;
     quint16 m_port = 0;
     QHash<ServiceCommand, ScriptedReply> m_replies;
+    QHash<ServiceCommand, ReplyMaker> m_replyMakers;
     std::optional<ScriptedReply> m_regeoReply;
     std::optional<ScriptedReply> m_mapSearchReply;
     std::optional<ScriptedReply> m_tileReply;
+    std::optional<ScriptedReply> m_fileReply;
     MapSearchService m_mapSearch;
     SignInService m_signIn;
     std::unique_ptr<TileRenderer> m_tiles;

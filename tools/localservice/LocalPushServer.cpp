@@ -111,9 +111,14 @@ qint64 LocalPushServer::sendEvent(PushCommand cmd, const QVariantMap& result, in
 {
     if (!hasClient())
         return -1;
-    const qint64 index = m_nextEventIndex++;
-    sendJson({ { "cmd", commandNumber(cmd) }, { "code", code }, { "idx", index }, { "result", result } });
+    const qint64 index = takeEventIndex();
+    sendFrame(eventMessage(cmd, index, result, code));
     return index;
+}
+
+QByteArray LocalPushServer::eventMessage(PushCommand cmd, qint64 index, const QVariantMap& result, int code)
+{
+    return Json::serialize({ { "cmd", commandNumber(cmd) }, { "code", code }, { "idx", index }, { "result", result } });
 }
 
 bool LocalPushServer::sendRaw(const QByteArray& bytes)

@@ -62,6 +62,10 @@ public:
     bool sendJson(const QVariantMap& message);
     // Sends a pushed event with the next event index and returns that index, or -1 without a client.
     qint64 sendEvent(PushCommand cmd, const QVariantMap& result, int code = 0);
+    // The index the next event gets; each sendEvent() or takeEventIndex() uses one.
+    qint64 takeEventIndex() { return m_nextEventIndex++; }
+    // A pushed event as it goes on the wire, without its terminator: {"cmd", "code", "idx", "result"}.
+    static QByteArray eventMessage(PushCommand cmd, qint64 index, const QVariantMap& result, int code = 0);
     // Sends the bytes exactly as given, in one write.
     bool sendRaw(const QByteArray& bytes);
     // Sends the bytes in pieces cut at the given offsets, one write per piece, gapMs apart (through the

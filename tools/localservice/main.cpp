@@ -1,27 +1,84 @@
 #include "foundation/net/QVSockCenter.h"
 #include "foundation/net/ServiceSettings.h"
 #include "platform/AppSettings.h"
+#include "platform/Json.h"
 #include "tools/localservice/LocalHttpService.h"
 #include "tools/localservice/LocalPushServer.h"
+#include "tools/localservice/ScriptedDriver.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QTextStream>
+
+#include <unistd.h>
 
 using namespace lantu;
 
 namespace {
 
+constexpr qint64 kAcceptDelayMs = 5000;
+
 // Each command as it arrives, so whoever runs the service beside the app sees the app's traffic, and each SMS
 // code, which this service sends nowhere else, so that any number can sign in.
 void printCommands(LocalHttpService& http, QTextStream& out)
 {
-    QObject::connect(&http, &LocalHttpService::requestReceived, &http,
-        [&out](ServiceCommand cmd) { out << "received command " << commandNumber(cmd) << Qt::endl; });
+    QObject::connect(&http, &LocalHttpService::requestReceived, &http, [&out](ServiceCommand cmd) {
+        // Files, tiles, pages and map searches carry no command.
+        if (cmd != ServiceCommand {})
+            out << "received command " << commandNumber(cmd) << Qt::endl;
+    });
     QObject::connect(
         &http.signIn(), &SignInService::codeIssued, &http, [&out](const QString& mobile, const QString& code) {
             out << "SMS code for " << mobile << ": " << code << Qt::endl;
         });
+}
+
+// What the app says on the push channel, without its token.
+void printPushMessages(const LocalPushServer& push, QTextStream& out)
+{
+    QObject::connect(&push, &LocalPushServer::messageReceived, &push, [&out](const QByteArray& message) {
+        const QVariantMap parsed = Json::parseObject(message).value_or(QVariantMap());
+        switch (pushCommandOf(parsed)) {
+        case PushCommand::Authenticate:
+            out << "push: authentication of passenger " << parsed.value("request").toMap().value("pid").toString()
+                << Qt::endl;
+            break;
+        case PushCommand::Heartbeat:
+            out << "push: heartbeat" << Qt::endl;
+            break;
+        case PushCommand::Acknowledge:
+            out << "push: event " << parsed.value("idx").toLongLong() << " acknowledged" << Qt::endl;
+            break;
+        default:
+            out << "push: a message of " << message.size() << " bytes" << Qt::endl;
+            break;
+        }
+    });
+    QObject::connect(&push, &LocalPushServer::clientConnected, &push, [&out] { out << "push: connected" << Qt::endl; });
+    QObject::connect(
+        &push, &LocalPushServer::clientDisconnected, &push, [&out] { out << "push: disconnected" << Qt::endl; });
+}
+
+// Lines typed on standard input steer the driver, so a ride can be played through by hand.
+void readConsole(ScriptedDriver& driver, QTextStream& out)
+{
+    auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &driver);
+    auto* input = new QFile(&driver);
+    if (!input->open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        notifier->setEnabled(false);
+        return;
+    }
+    QObject::connect(notifier, &QSocketNotifier::activated, &driver, [&driver, &out, notifier, input] {
+        const QByteArray line = input->readLine();
+        if (line.isEmpty()) {
+            notifier->setEnabled(false); // the end of the input
+            return;
+        }
+        if (!line.trimmed().isEmpty())
+            out << driver.runCommand(QString::fromUtf8(line)) << Qt::endl;
+    });
 }
 
 } // namespace
@@ -73,5 +130,12 @@ int main(int argc, char* argv[])
         return 1;
     }
     out << "push channel on 127.0.0.1:" << push.port() << Qt::endl;
+    printPushMessages(push, out);
+
+    // A driver accepts every published order after a few seconds; more on standard input.
+    ScriptedDriver driver(http, push);
+    driver.acceptPublishedOrders(kAcceptDelayMs);
+    readConsole(driver, out);
+    out << "driver: " << ScriptedDriver::commandHelp() << Qt::endl;
     return app.exec();
 }

@@ -1,0 +1,176 @@
+#include "foundation/net/PushFramer.h"
+#include "platform/Json.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/LocalServiceFixture.h"
+#include "tests/support/RecordingAsker.h"
+#include "tools/localservice/LocalPushServer.h"
+#include "tools/localservice/ScriptedDriver.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace lantu;
+
+namespace {
+
+// A passenger's end of the push channel that only reads what is pushed.
+struct Passenger
+{
+    QTcpSocket socket;
+    PushFramer framer;
+    QList<QVariantMap> pushed;
+
+    explicit Passenger(const LocalPushServer& server)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] {
+            framer.feed(socket.readAll(), [this](const QByteArray& message) {
+                pushed.append(Json::parseObject(message).value_or(QVariantMap()));
+                return true;
+            });
+        });
+        socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    }
+
+    QList<int> commands() const
+    {
+        QList<int> cmds;
+        for (const QVariantMap& message : pushed)
+            cmds.append(message.value("cmd").toInt());
+        return cmds;
+    }
+};
+
+struct Fixture
+{
+    LocalServiceFixture service;
+    LocalPushServer push;
+    ScriptedDriver driver { service.service(), push };
+    std::unique_ptr<Passenger> passenger;
+
+    Fixture()
+    {
+        push.listen(0);
+        passenger = std::make_unique<Passenger>(push);
+        waitUntil([this] { return push.hasClient(); });
+    }
+
+    // The order-state poll's answer for the order: its code and result.
+    Error orderState(const QString& orderId)
+    {
+        RecordingAsker asker;
+        service.engine().getOrderInfoDelegateWithInfo({ { "oid", orderId }, { "pid", "1001" } }, &asker);
+        asker.waitForCalls(1);
+        return asker.calls.value(0).error;
+    }
+};
+
+} // namespace
+
+class TestScriptedDriver : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A published order gets an id and a polling period; a few seconds later the driver accepts and writes.
+    void acceptsPublishedOrders()
+    {
+        Fixture f;
+        f.driver.acceptPublishedOrders(5000);
+        RecordingAsker asker;
+        f.service.engine().publishOrderDelegate({ { "from", "人民广场" } }, &asker);
+        QVERIFY(asker.waitForCalls(1));
+        const QVariantMap result = asker.calls.first().data.value("result").toMap();
+        const QString orderId = result.value("oid").toString();
+        QVERIFY(!orderId.isEmpty());
+        QCOMPARE(result.value("pd").toInt(), ScriptedDriver::kPollingPeriodSeconds);
+        QCOMPARE(f.orderState(orderId).code, ScriptedDriver::kWaitingState);
+
+        f.service.env().scheduler().advance(5000);
+        QVERIFY(waitUntil([&] { return f.passenger->pushed.size() == 1; }));
+        f.service.env().scheduler().advance(ScriptedDriver::kFirstLineDelayMs);
+        QVERIFY(waitUntil([&] { return f.passenger->pushed.size() == 2; }));
+        QCOMPARE(f.passenger->commands(),
+            QList<int>({ commandNumber(PushCommand::OrderAccepted), commandNumber(PushCommand::DriverMessage) }));
+        const QVariantMap acceptance = f.passenger->pushed.first().value("result").toMap();
+        QCOMPARE(acceptance, ScriptedDriver::acceptanceResult(orderId, ScriptedDriver::Driver()));
+        QCOMPARE(f.passenger->pushed.at(1).value("result").toMap().value("oid").toString(), orderId);
+
+        const Error answer = f.orderState(orderId);
+        QCOMPARE(answer.code, ScriptedDriver::kAcceptedState);
+        QCOMPARE(answer.userInfo.value("result").toMap(), acceptance);
+    }
+
+    void voiceFileIsServed()
+    {
+        Fixture f;
+        QVERIFY(f.driver.sendVoice("7001", "#!AMR\nvoice", 6) > 0);
+        QVERIFY(waitUntil([&] { return f.passenger->pushed.size() == 1; }));
+        const QVariantMap result = f.passenger->pushed.first().value("result").toMap();
+        QCOMPARE(result.value("type").toInt(), 2);
+        QCOMPARE(result.value("length").toInt(), 6);
+        QNetworkAccessManager network;
+        QNetworkReply* reply
+            = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/taxi/f/js.do?fileId=%2&type=2")
+                                                   .arg(f.service.port())
+                                                   .arg(result.value("snd").toString()))));
+        QVERIFY(waitUntil([reply] { return reply->isFinished(); }));
+        QCOMPARE(reply->readAll(), QByteArray("#!AMR\nvoice"));
+        reply->deleteLater();
+    }
+
+    void consoleCommands_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("cmd"); // 0: nothing pushed
+        QTest::addColumn<QVariantMap>("result");
+        QTest::newRow("accept") << "accept 7001" << commandNumber(PushCommand::OrderAccepted)
+                                << ScriptedDriver::acceptanceResult("7001", ScriptedDriver::Driver());
+        QTest::newRow("say") << "say 7001 马上  到" << commandNumber(PushCommand::DriverMessage)
+                             << QVariantMap { { "oid", "7001" }, { "type", 1 }, { "txt", "马上 到" } };
+        QTest::newRow("system") << "system 7001 已到达" << commandNumber(PushCommand::SystemMessage)
+                                << QVariantMap { { "oid", "7001" }, { "msg", "已到达" } };
+        QTest::newRow("close") << "close 7001" << commandNumber(PushCommand::OrderClosed)
+                               << QVariantMap { { "oid", "7001" } };
+        QTest::newRow("nearby") << "nearby 7001" << commandNumber(PushCommand::DriverNearby)
+                                << QVariantMap { { "oid", "7001" } };
+        QTest::newRow("status") << "status 4" << commandNumber(PushCommand::AccountStatus)
+                                << QVariantMap { { "status", 4 } };
+        QTest::newRow("interval") << "interval 35000" << commandNumber(PushCommand::HeartbeatInterval)
+                                  << QVariantMap { { "stime", 35000 } };
+        QTest::newRow("unknown") << "fly 7001" << 0 << QVariantMap {};
+        QTest::newRow("say without text") << "say 7001" << 0 << QVariantMap {};
+    }
+
+    void consoleCommands()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, cmd);
+        QFETCH(QVariantMap, result);
+        Fixture f;
+        const QString answer = f.driver.runCommand(line);
+        if (cmd == 0) {
+            QCOMPARE(answer, ScriptedDriver::commandHelp());
+            return;
+        }
+        QVERIFY2(answer.startsWith("pushed "), qPrintable(answer));
+        QVERIFY(waitUntil([&] { return f.passenger->pushed.size() == 1; }));
+        const QVariantMap pushed = f.passenger->pushed.first();
+        QCOMPARE(pushed.value("cmd").toInt(), cmd);
+        QVariantMap got = pushed.value("result").toMap();
+        got.remove("upt");
+        QCOMPARE(got, result);
+    }
+
+    void consoleWithoutPassenger()
+    {
+        Fixture f;
+        f.passenger.reset();
+        QVERIFY(waitUntil([&] { return !f.push.hasClient(); }));
+        QCOMPARE(f.driver.runCommand("accept 7001"), QStringLiteral("no passenger on the push channel"));
+    }
+};
+
+QTEST_MAIN(TestScriptedDriver)
+#include "tst_scripteddriver.moc"
