@@ -196,6 +196,9 @@ public:
     const CrashLog& crashLog() const { return m_crashLog; }
 
 private:
+    // The property that marks an alert announcing a sign-out (AppAlert::outlivesSignOut).
+    static constexpr const char* kOutlivesSignOut = "lantuOutlivesSignOut";
+
     // The wallet app's sign-in (AppDelegate_Urls.cpp): command 10044 and its answer.
     void aliWalletCallbackLogin(const QUrl& url);
     void aliWalletCallbackLoginReceived(const QVariantMap& result);

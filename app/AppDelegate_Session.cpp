@@ -65,13 +65,14 @@ void AppDelegate::showHomeSignedIn(bool newRegistUser)
 }
 
 // The home screen shows the passenger signed out, with nothing over it; made when there is none (the guide
-// was the root).
+// was the root). The alert that announced this sign-out stays: closed half a second after it came, it would
+// leave the passenger signed out without a word.
 void AppDelegate::showHomeSignedOut(bool waitingScreenUp)
 {
     const QList<Window*> windows = Window::windows();
     QWidget* lastWindow = windows.isEmpty() ? nullptr : windows.last();
     for (AlertView* alert : AlertView::visibleAlerts()) {
-        if (alert->parentWidget() == lastWindow)
+        if (alert->parentWidget() == lastWindow && !alert->property(kOutlivesSignOut).toBool())
             alert->dismissWithClickedButtonIndexAnimated(-1, false);
     }
     if (!m_rootNaviViewController) {

@@ -26,6 +26,7 @@ struct ScreensOnTop
 
 // An alert of the application object: "title", "message", a cancel button, other buttons and a tag, with the
 // application object as receiver. closesOpenAlert: an alert already up is closed first, without an answer.
+// outlivesSignOut: the alert announces a sign-out that follows it, which leaves it up.
 struct AppAlert
 {
     QString title;
@@ -34,6 +35,7 @@ struct AppAlert
     QStringList otherButtonTitles;
     int tag = 0;
     bool closesOpenAlert = false;
+    bool outlivesSignOut = false;
 };
 
 // What the pushed events ask of the application object, which knows the screens: what is on top, and

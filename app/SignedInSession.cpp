@@ -132,15 +132,16 @@ void SignedInSession::invalidToken()
 {
     Scheduler::instance()->singleShot(kInvalidTokenLogOutDelayMs, this, [this] { logOut(); });
     if (m_delegate && !m_delegate->isAlertUp())
-        showAlert("您的账号已在其他地方登录，您将下线");
+        showAlert("您的账号已在其他地方登录，您将下线", true);
 }
 
-void SignedInSession::showAlert(const char* message)
+void SignedInSession::showAlert(const char* message, bool beforeSignOut)
 {
     if (m_delegate) {
         m_delegate->showAlert({ .title = Localization::text("提示"),
             .message = Localization::text(message),
-            .cancelButtonTitle = Localization::text("确定") });
+            .cancelButtonTitle = Localization::text("确定"),
+            .outlivesSignOut = beforeSignOut });
     }
 }
 
@@ -150,7 +151,8 @@ void SignedInSession::setUserNickName(const QString& name)
     CnNetworkEngine::sharedInstance()->setNameDelegate(name, this);
 }
 
-void SignedInSession::cnNetworkEngineDataReceivedTag(CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag)
+void SignedInSession::cnNetworkEngineDataReceivedTag(
+    CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag)
 {
     Q_UNUSED(engine)
     Q_UNUSED(tag)

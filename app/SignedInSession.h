@@ -31,8 +31,8 @@ public:
     static constexpr qint64 kInvalidTokenLogOutDelayMs = 500;
     static constexpr double kAssistantLevel = 100;
 
-    SignedInSession(StoreOperations& store, PushSession& pushSession, PushedEvents& pushedEvents,
-        QObject* parent = nullptr);
+    SignedInSession(
+        StoreOperations& store, PushSession& pushSession, PushedEvents& pushedEvents, QObject* parent = nullptr);
     ~SignedInSession() override;
     Q_DISABLE_COPY_MOVE(SignedInSession)
 
@@ -48,7 +48,8 @@ public:
     void logOut();
     void loginFailed();
     void accountFreezed();
-    // Every notice signs out half a second later on its own; only the first shows its alert.
+    // Every notice signs out half a second later on its own; only the first shows its alert, which stays up
+    // after the sign-out.
     void invalidToken();
     void setUserNickName(const QString& name);
 
@@ -64,7 +65,8 @@ private:
     void nickNameFailed();
     void addressesDownloaded(const QVariantMap& result);
     void quickPlacesDownloaded(const QVariant& result);
-    void showAlert(const char* message);
+    // An alert shown before the sign-out it announces asks to outlive it.
+    void showAlert(const char* message, bool beforeSignOut = false);
 
     StoreOperations& m_store;
     PushSession& m_pushSession;

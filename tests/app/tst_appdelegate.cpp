@@ -277,6 +277,7 @@ private Q_SLOTS:
         QFETCH(bool, crashRecord);
         QFETCH(QList<ServiceCommand>, issued);
         Fixture f;
+        f.ride.needAddr = f.ride.needQuick = false;
         CnHelper::closeGuides();
         if (signedIn)
             f.keepSession();

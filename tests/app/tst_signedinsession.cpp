@@ -42,7 +42,7 @@ public:
     void showHomeSignedOut(bool waitingScreenUp) override
     {
         steps.append(waitingScreenUp ? "out, waiting" : "out");
-        alertUp = false;
+        alertUp = std::any_of(alerts.cbegin(), alerts.cend(), [](const AppAlert& a) { return a.outlivesSignOut; });
     }
     void refreshQuickCallTaxiView() override { steps.append("refresh"); }
     bool isAlertUp() const override { return alertUp; }
@@ -54,7 +54,6 @@ public:
     }
     void showSharedToast(const QString& text) override { toasts.append(text); }
 };
-
 
 // The session with a store of its own, the push session against a local push server, the local test service,
 // a signed-in passenger and recording screens and address memory; what it posts is written down.
@@ -152,8 +151,8 @@ private Q_SLOTS:
         f.service.service().setReply(ServiceCommand::DownloadMyFromTo,
             ScriptedReply::code(ServiceCommand::DownloadMyFromTo, 0, {},
                 QVariantMap { { "fromarray", QVariantList { "a" } }, { "toarray", QVariantList { "b" } } }));
-        f.service.service().setReply(
-            ServiceCommand::DownloadQuickTaxi, ScriptedReply::code(ServiceCommand::DownloadQuickTaxi, 0, {}, quickPlaces()));
+        f.service.service().setReply(ServiceCommand::DownloadQuickTaxi,
+            ScriptedReply::code(ServiceCommand::DownloadQuickTaxi, 0, {}, quickPlaces()));
         f.session.loginOk(true);
         QCOMPARE(f.screens.steps, QStringList({ "in, new" }));
         QVERIFY(f.push.tcpActive());
@@ -224,9 +223,8 @@ private Q_SLOTS:
         const ScriptedReply ok = ScriptedReply::code(ServiceCommand::SetName, 0);
         QTest::newRow("stored") << ok << true << "小李"
                                 << "修改昵称成功" << QStringList { AppNotifications::kNameSet } << "";
-        QTest::newRow("stored, no name pending")
-            << ok << false << "老王"
-            << "修改昵称成功" << QStringList { AppNotifications::kNameSet } << "";
+        QTest::newRow("stored, no name pending") << ok << false << "老王"
+                                                 << "修改昵称成功" << QStringList { AppNotifications::kNameSet } << "";
         QTest::newRow("refused") << ScriptedReply::code(ServiceCommand::SetName, 3025, "不允许") << true << "老王"
                                  << "修改昵称失败" << QStringList {} << "";
         QTest::newRow("session rejected") << ScriptedReply::code(ServiceCommand::SetName, 2001) << true << "老王"
@@ -307,12 +305,18 @@ private Q_SLOTS:
         conversation.kind = ScreensOnTop::Kind::Conversation;
         ScreensOnTop pushedWaiting = waiting;
         pushedWaiting.presentsModally = pushedWaiting.presentedIsNavigation = false;
-        QTest::newRow("waiting, text order") << waiting << "" << "" << true << "out, waiting";
-        QTest::newRow("waiting, voice order") << waiting << "" << "/tmp/order.amr" << true << "out, waiting";
-        QTest::newRow("waiting, driver came") << waiting << "8001" << "" << false << "out, waiting";
-        QTest::newRow("conversation") << conversation << "8001" << "" << false << "out";
-        QTest::newRow("waiting screen not presented") << pushedWaiting << "" << "" << false << "out";
-        QTest::newRow("home") << ScreensOnTop {} << "" << "" << false << "out";
+        QTest::newRow("waiting, text order") << waiting << ""
+                                             << "" << true << "out, waiting";
+        QTest::newRow("waiting, voice order") << waiting << ""
+                                              << "/tmp/order.amr" << true << "out, waiting";
+        QTest::newRow("waiting, driver came") << waiting << "8001"
+                                              << "" << false << "out, waiting";
+        QTest::newRow("conversation") << conversation << "8001"
+                                      << "" << false << "out";
+        QTest::newRow("waiting screen not presented") << pushedWaiting << ""
+                                                      << "" << false << "out";
+        QTest::newRow("home") << ScreensOnTop {} << ""
+                              << "" << false << "out";
     }
 
     void signingOutKeepsAWaitingOrder()
@@ -335,7 +339,8 @@ private Q_SLOTS:
 
         f.session.logOut();
         QCOMPARE(f.screens.steps, QStringList({ step, "refresh" }));
-        QCOMPARE(f.defaults().stringForKey(StoreOperations::kOrderIdForLaunch), kept ? QStringLiteral("7001") : QString());
+        QCOMPARE(
+            f.defaults().stringForKey(StoreOperations::kOrderIdForLaunch), kept ? QStringLiteral("7001") : QString());
         QCOMPARE(f.defaults().dictionaryForKey(StoreOperations::kOrderInfoForLaunch).value("to").toString(),
             kept ? QStringLiteral("西单") : QString());
         QCOMPARE(f.defaults().contains(StoreOperations::kOrderAudioForLaunch), kept && !audio.isEmpty());
@@ -388,6 +393,7 @@ private Q_SLOTS:
         QCOMPARE(f.screens.alerts.first().message, QStringLiteral("您的账号已在其他地方登录，您将下线"));
         QCOMPARE(f.screens.alerts.first().cancelButtonTitle, QStringLiteral("确定"));
         QCOMPARE(f.screens.alerts.first().tag, 0);
+        QVERIFY(f.screens.alerts.first().outlivesSignOut);
         f.clock().advance(SignedInSession::kInvalidTokenLogOutDelayMs - 101);
         QCOMPARE(f.account().uid(), kUid);
         QVERIFY(f.push.tcpActive());
@@ -433,6 +439,7 @@ private Q_SLOTS:
         QCOMPARE(f.screens.steps, QStringList({ "out", "refresh", "alert" }));
         QCOMPARE(f.screens.alerts.first().message, message);
         QCOMPARE(f.screens.alerts.first().title, QStringLiteral("提示"));
+        QVERIFY(!f.screens.alerts.first().outlivesSignOut);
         QVERIFY(f.account().uid().isEmpty());
     }
 };
