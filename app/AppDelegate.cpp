@@ -11,6 +11,7 @@
 #include "app/PushSession.h"
 #include "app/PushedEvents.h"
 #include "app/RideServices.h"
+#include "app/SignedInSession.h"
 #include "app/StatusBarWindow.h"
 #include "app/StoreOperations.h"
 #include "app/store/HistroyList.h"
@@ -33,12 +34,16 @@ AppDelegate::AppDelegate(RideServices* rideServices, QObject* parent)
     , m_messageRinger(std::make_unique<MessageRinger>(*m_lifecycle))
     , m_pushedEvents(std::make_unique<PushedEvents>(*m_storeOperations, *m_lifecycle, *m_messageRinger))
     , m_mediaDownloads(std::make_unique<MediaDownloads>(*m_storeOperations, *m_messageRinger))
+    , m_session(std::make_unique<SignedInSession>(*m_storeOperations, *m_pushSession, *m_pushedEvents))
 {
     m_pushSession->setDelegate(m_pushedEvents.get());
     m_pushedEvents->setDelegate(this);
     m_pushedEvents->setMediaFetcher(m_mediaDownloads.get());
     m_pushedEvents->setNotificationSender(this);
     m_mediaDownloads->setNotificationSender(this);
+    m_session->setDelegate(this);
+    m_session->setAddressMemory(m_rideServices);
+    m_session->setNotificationSender(this);
 }
 
 AppDelegate::~AppDelegate()
@@ -46,6 +51,8 @@ AppDelegate::~AppDelegate()
     m_pushSession->setDelegate(nullptr);
     m_pushedEvents->setDelegate(nullptr);
     m_pushedEvents->setMediaFetcher(nullptr);
+    m_session->setDelegate(nullptr);
+    m_session->setAddressMemory(nullptr);
     CrashController* capture = CrashController::sharedInstance();
     if (capture->delegate() == this)
         capture->setDelegate(nullptr);
@@ -119,6 +126,11 @@ PushedEvents* AppDelegate::pushedEvents() const
 MediaDownloads* AppDelegate::mediaDownloads() const
 {
     return m_mediaDownloads.get();
+}
+
+SignedInSession* AppDelegate::signedInSession() const
+{
+    return m_session.get();
 }
 
 std::shared_ptr<HistroyList> AppDelegate::lastAcceptedDateOrder() const

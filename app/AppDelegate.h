@@ -4,8 +4,10 @@
 #include "app/CrashLog.h"
 #include "app/CrashSaveDelegate.h"
 #include "app/PushedEventsDelegate.h"
+#include "app/SignedInSessionDelegate.h"
 #include "foundation/net/CnNetworkEngineDelegate.h"
 #include "platform/BackgroundTasks.h"
+#include "platform/MessengerClientDelegate.h"
 #include "platform/SystemSound.h"
 #include "platform/views/AlertView.h"
 #include "platform/views/ApplicationDelegate.h"
@@ -32,8 +34,10 @@ class NavigationController;
 class PushSession;
 class PushedEvents;
 class RideServices;
+class SignedInSession;
 class StatusBarWindow;
 class StoreOperations;
+class TripServices;
 class ViewController;
 class Window;
 struct Notification;
@@ -43,16 +47,22 @@ struct Notification;
 // call-backs, keeps the app-wide state that screens read and write, receives the replies of its own requests
 // and observes the session and order notifications. Components it owns do the work, one per concern: the
 // store operations, the chat-message sender, the push session, the pushed events and their media downloads,
-// the life cycle, the message sound and the crash record; the ride subsystem makes its home screens. It
-// tells the pushed events which screens are on top (screens showing an order derive from OrderScreen) and
-// shows their alerts, whose receiver it is. Made by the program before launch and kept for the whole run;
-// screens reach it through sharedDelegate(). Main thread only, apart from onCrash().
+// the life cycle, the message sound, the crash record and the signed-in session; the ride subsystem makes
+// its home screens and keeps the address memory, the trip subsystem makes the conversation and history
+// screens. It tells the pushed events and the session which screens are on top (screens showing an order
+// derive from OrderScreen), shows their alerts, whose receiver it is, and builds the home navigation for the
+// session. Its own requests (the update check, the crash record, the city switches, the wallet's sign-in) it
+// answers itself; the session and the pushed events ask and answer theirs, under the same failure rule
+// (ReplyFailureRule). Made by the program before launch and kept for the whole run; screens reach it
+// through sharedDelegate(). Main thread only, apart from onCrash().
 class AppDelegate final : public QObject,
                           public ApplicationDelegate,
                           public CnNetworkEngineDelegate,
                           public CrashSaveDelegate,
                           public PushedEventsDelegate,
-                          public AlertViewDelegate
+                          public SignedInSessionDelegate,
+                          public AlertViewDelegate,
+                          public MessengerClientDelegate
 {
     Q_OBJECT
 public:
@@ -64,6 +74,8 @@ public:
 
     // The ride services are held without ownership and must outlive the delegate.
     explicit AppDelegate(RideServices* rideServices, QObject* parent = nullptr);
+    // Held without ownership; they must outlive the delegate. Nothing until the trip screens exist.
+    void setTripServices(TripServices* tripServices) { m_tripServices = tripServices; }
     ~AppDelegate() override;
     Q_DISABLE_COPY_MOVE(AppDelegate)
 
@@ -94,20 +106,28 @@ public:
     void saveCurrentActiveOrder();
     void checkForUpdate(const QString& city);
 
-    // The signed-in session and the order outcomes (AppDelegate_Session.cpp).
+    // The signed-in session (AppDelegate_Session.cpp); a notification's "newlogin" marks a new passenger.
     void loginOk(const Notification* notification);
     void logOut();
     void loginFailed();
     void accountFreezed();
     void invalidToken();
-    void orderDidExpired();
-    void orderDidCanceled();
-    void orderDidFinished();
-    void onDateOrderHang();
+    void setUserNickName(const QString& name);
     void startTcpSocket();
     void stopTcpSocket();
     // An alert of the app's own that is up, or nothing.
     AlertView* checkAlertExist() const;
+    void showHomeSignedIn(bool newRegistUser) override;
+    void showHomeSignedOut(bool waitingScreenUp) override;
+    void refreshQuickCallTaxiView() override;
+    bool isAlertUp() const override;
+    void showSharedToast(const QString& text) override;
+
+    // The order outcomes (AppDelegate_Orders.cpp).
+    void orderDidExpired();
+    void orderDidCanceled();
+    void orderDidFinished();
+    void onDateOrderHang();
 
     // Pushed events, the order-state poll and the pushed media (AppDelegate_Push.cpp).
     void onDriverComing(const QVariantMap& result);
@@ -129,9 +149,12 @@ public:
     void onCrash(const QVariantMap& record) override;
     void sendCrashLog();
 
-    // Replies to the delegate's own requests (AppDelegate_Replies.cpp).
+    // Replies to the delegate's own requests, its alerts and the messenger's call-backs (AppDelegate_Replies.cpp).
     void cnNetworkEngineDataReceivedTag(CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag) override;
     void cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag) override;
+    void alertViewClickedButtonAtIndex(AlertView* alertView, int buttonIndex) override;
+    void messengerRequestReceived(const MessengerRequest& request) override;
+    void messengerResponseReceived(const MessengerResponse& response) override;
 
     // URL call-backs and the wallet's results (AppDelegate_Urls.cpp); the URL dispatch itself is
     // applicationOpenURLSourceApplicationAnnotation().
@@ -150,6 +173,7 @@ public:
     StoreOperations* storeOperations() const;
     PushSession* pushSession() const;
     PushedEvents* pushedEvents() const;
+    SignedInSession* signedInSession() const;
     MediaDownloads* mediaDownloads() const;
     QString currentActiveOrderId() const;
     void setCurrentActiveOrderId(const QString& orderId);
@@ -172,11 +196,20 @@ public:
     const CrashLog& crashLog() const { return m_crashLog; }
 
 private:
+    // The property that marks an alert announcing a sign-out (AppAlert::outlivesSignOut).
+    static constexpr const char* kOutlivesSignOut = "lantuOutlivesSignOut";
+
     // The wallet app's sign-in (AppDelegate_Urls.cpp): command 10044 and its answer.
     void aliWalletCallbackLogin(const QUrl& url);
     void aliWalletCallbackLoginReceived(const QVariantMap& result);
     void aliWalletCallbackLoginFailed(const Error& error);
     void presentLoginView(const QString& fillMobile, const QString& fillName);
+
+    // The update check's answer and the alerts' buttons (AppDelegate_Replies.cpp).
+    void updateChecked(const QVariant& result);
+    void showUpdateAlert();
+    void updateAlertClicked(int buttonIndex);
+    void goAndSeeAcceptedOrder();
 
     bool isGuideShown() const;
     void chooseFirstScreen();
@@ -192,6 +225,8 @@ private:
     std::unique_ptr<MessageRinger> m_messageRinger;
     std::unique_ptr<PushedEvents> m_pushedEvents;
     std::unique_ptr<MediaDownloads> m_mediaDownloads;
+    std::unique_ptr<SignedInSession> m_session;
+    TripServices* m_tripServices = nullptr;
     CrashLog m_crashLog;
     std::unique_ptr<Window> m_window;
     QPointer<NavigationController> m_rootNaviViewController;

@@ -82,6 +82,7 @@ void AppDelegate::showAlert(const AppAlert& alert)
     }
     auto* view = new AlertView(alert.title, alert.message, this, alert.cancelButtonTitle, alert.otherButtonTitles);
     view->setTag(alert.tag);
+    view->setProperty(kOutlivesSignOut, alert.outlivesSignOut);
     view->show();
 }
 

@@ -1,11 +1,13 @@
-// The signed-in state, the order outcomes and the push session's entry points. The start-up needs only
-// the log-out's signed-out home screen so far; the other handlers are filled in with the session and the
-// order outcomes.
+// The signed-in session's screens: the session (SignedInSession) decides, the application object builds the
+// home navigation, closes and shows the alerts and shows the toasts.
 
 #include "app/AppDelegate.h"
 
+#include "app/AppNotifications.h"
 #include "app/HomeScreen.h"
 #include "app/PushSession.h"
+#include "app/SignedInSession.h"
+#include "foundation/ui/CnToastView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/Window.h"
@@ -14,38 +16,96 @@ namespace lantu {
 
 void AppDelegate::loginOk(const Notification* notification)
 {
-    Q_UNUSED(notification)
+    m_session->loginOk(notification && notification->userInfo.contains(AppNotifications::kNewLoginKey));
+}
+
+void AppDelegate::logOut()
+{
+    m_session->logOut();
+}
+
+void AppDelegate::loginFailed()
+{
+    m_session->loginFailed();
+}
+
+void AppDelegate::accountFreezed()
+{
+    m_session->accountFreezed();
+}
+
+void AppDelegate::invalidToken()
+{
+    m_session->invalidToken();
+}
+
+void AppDelegate::setUserNickName(const QString& name)
+{
+    m_session->setUserNickName(name);
+}
+
+// A home screen that shows the passenger signed out goes back to its root when the passenger signs in.
+void AppDelegate::showHomeSignedIn(bool newRegistUser)
+{
+    HomeScreen* home = homeViewController();
+    if (m_rootNaviViewController) {
+        if (home && !home->isLoggedIn()) {
+            m_rootNaviViewController->popToRootViewControllerAnimated(false);
+            home->setIsLoggedIn(true);
+        }
+    } else {
+        buildHomeNavigation();
+        home = homeViewController();
+        setHomeLoggedIn(true);
+    }
+    if (home)
+        home->setNewRegistUser(newRegistUser);
+    if (m_window->rootViewController() != m_rootNaviViewController)
+        makeRoot(m_rootNaviViewController);
 }
 
 // The home screen shows the passenger signed out, with nothing over it; made when there is none (the guide
-// was the root).
-void AppDelegate::logOut()
+// was the root). The alert that announced this sign-out stays: closed half a second after it came, it would
+// leave the passenger signed out without a word.
+void AppDelegate::showHomeSignedOut(bool waitingScreenUp)
 {
-    if (m_rootNaviViewController) {
-        setHomeLoggedIn(false);
-        m_rootNaviViewController->dismissViewControllerAnimatedCompletion(false);
-        m_rootNaviViewController->popToRootViewControllerAnimated(false);
-    } else {
+    const QList<Window*> windows = Window::windows();
+    QWidget* lastWindow = windows.isEmpty() ? nullptr : windows.last();
+    for (AlertView* alert : AlertView::visibleAlerts()) {
+        if (alert->parentWidget() == lastWindow && !alert->property(kOutlivesSignOut).toBool())
+            alert->dismissWithClickedButtonIndexAnimated(-1, false);
+    }
+    if (!m_rootNaviViewController) {
         buildHomeNavigation();
         setHomeLoggedIn(false);
         makeRoot(m_rootNaviViewController);
+        return;
     }
-    stopTcpSocket();
+    setHomeLoggedIn(false);
+    if (waitingScreenUp) {
+        m_rootNaviViewController->popToRootViewControllerAnimated(false);
+        m_rootNaviViewController->dismissViewControllerAnimatedCompletion(false);
+    } else {
+        m_rootNaviViewController->dismissViewControllerAnimatedCompletion(false);
+        m_rootNaviViewController->popToRootViewControllerAnimated(false);
+    }
 }
 
-void AppDelegate::loginFailed() { }
+void AppDelegate::refreshQuickCallTaxiView()
+{
+    if (HomeScreen* home = homeViewController())
+        home->refreshQuickCallTaxiView(-1);
+}
 
-void AppDelegate::accountFreezed() { }
+bool AppDelegate::isAlertUp() const
+{
+    return checkAlertExist() != nullptr;
+}
 
-void AppDelegate::invalidToken() { }
-
-void AppDelegate::orderDidExpired() { }
-
-void AppDelegate::orderDidCanceled() { }
-
-void AppDelegate::orderDidFinished() { }
-
-void AppDelegate::onDateOrderHang() { }
+void AppDelegate::showSharedToast(const QString& text)
+{
+    CnToastView::showToastText(m_window.get(), text);
+}
 
 void AppDelegate::startTcpSocket()
 {

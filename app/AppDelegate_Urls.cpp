@@ -56,7 +56,7 @@ bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(
         handleAlipayResult(url);
         break;
     case UrlCallbackRoute::Route::Messenger:
-        MessengerClient::instance()->handleOpenURL(url);
+        MessengerClient::instance()->handleOpenURLDelegate(url, this);
         break;
     case UrlCallbackRoute::Route::ShareKit:
         ShareKit::instance()->handleOpenURL(url);

@@ -14,6 +14,12 @@ public:
     static inline const QString kAutoLoginFailed = QStringLiteral("VaRidoAutoLoginFailed");
     static inline const QString kAccountFreeze = QStringLiteral("VaRidoAccountFreeze");
     static inline const QString kInvalidToken = QStringLiteral("VaRidoInvalidToken");
+    // Posted by the silent sign-in: the service has a notice for the passenger ("info"), or the passenger
+    // has no nickname yet.
+    static inline const QString kAccountInfo = QStringLiteral("VaRidoAccountInfo");
+    static inline const QString kNameNotSet = QStringLiteral("VaRidoNameNotSet");
+    // A newer version is offered (the application object keeps its number, address and notes).
+    static inline const QString kHasUpdate = QStringLiteral("VaRidoHasUpdate");
 
     static inline const QString kNameSet = QStringLiteral("VaRidoNameSet");
     static inline const QString kQuickLoginResult = QStringLiteral("CnQucikLoginResult");
@@ -23,6 +29,10 @@ public:
     static inline const QString kNewLoginKey = QStringLiteral("newlogin");
     static inline const QString kAliLoginResultKey = QStringLiteral("AliLoginResult");
     static inline const QString kPayResultKey = QStringLiteral("PayResult");
+    static inline const QString kInfoKey = QStringLiteral("info");
+    // A share through the messenger ended: "ShareResult" is the messenger's error code (0 for success).
+    static inline const QString kWeixinShare = QStringLiteral("CnWeixinShare");
+    static inline const QString kShareResultKey = QStringLiteral("ShareResult");
 
     static inline const QString kOrderExpired = QStringLiteral("CnOrderExpired");
     static inline const QString kOrderCanceled = QStringLiteral("CnOrderCanceled");

@@ -1,12 +1,24 @@
 #include "app/LoadingViewController.h"
 
 #include "app/AppNotifications.h"
+#include "app/Logging.h"
+#include "app/PushMessages.h"
+#include "app/SignInStore.h"
 #include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/CnNetworkEngine.h"
+#include "foundation/net/ServiceError.h"
 #include "platform/NotificationCenter.h"
 
 namespace lantu {
+
+namespace {
+
+// The service has a notice for the passenger.
+constexpr qint64 kNoticeStatus = 1;
+constexpr qint64 kUnknownFailureCode = -6;
+
+} // namespace
 
 LoadingViewController::LoadingViewController(QObject* parent)
     : QObject(parent)
@@ -22,10 +34,80 @@ void LoadingViewController::autoLogin()
 {
     const QString uid = CnLoginInfo::instance()->uid();
     if (CnHelper::isEmpty(uid)) {
-        NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kLogout, this);
+        post(AppNotifications::kLogout);
         return;
     }
     CnNetworkEngine::sharedInstance()->verifyTokenDelegate(uid, this);
+}
+
+LoadingViewController::Failure LoadingViewController::failureOf(const Error& error)
+{
+    switch (ServiceError::kind(error)) {
+    case ServiceError::Kind::NetworkTrouble:
+        return Failure::NetworkTrouble;
+    case ServiceError::Kind::RejectedSession:
+        return Failure::RejectedSession;
+    case ServiceError::Kind::FrozenAccount:
+        return Failure::FrozenAccount;
+    case ServiceError::Kind::Other:
+        break;
+    }
+    const ServiceCommand cmd = ServiceError::replyCommand(error);
+    if (cmd == ServiceCommand::VerifyToken || (cmd == ServiceCommand {} && error.code == kUnknownFailureCode))
+        return Failure::RejectedSession;
+    return Failure::Ignored;
+}
+
+void LoadingViewController::cnNetworkEngineDataReceivedTag(
+    CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag)
+{
+    Q_UNUSED(engine)
+    Q_UNUSED(tag)
+    const QVariant result = data.value(QStringLiteral("result"));
+    if (commandOf(data) == ServiceCommand::VerifyToken && result.typeId() == QMetaType::QVariantMap)
+        sessionChecked(result.toMap());
+}
+
+void LoadingViewController::sessionChecked(const QVariantMap& result)
+{
+    qCInfo(lcApp) << "stored session accepted";
+    SignInStore::refreshSession(result);
+    post(AppNotifications::kLoginOk);
+    if (PushMessages::integerValue(result.value(QStringLiteral("status"))) == kNoticeStatus)
+        post(AppNotifications::kAccountInfo, { { AppNotifications::kInfoKey, result.value(QStringLiteral("info")) } });
+    const std::optional<QVariantMap>& person = CnLoginInfo::instance()->personInfo();
+    if (CnHelper::isEmpty(person.value_or(QVariantMap()).value(QStringLiteral("name"))))
+        post(AppNotifications::kNameNotSet);
+}
+
+// On the phone the network toast went into this controller's view, which is never on screen; the first time,
+// taking the view loaded it and its loading sent the check again. Here that one repeat is explicit.
+void LoadingViewController::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag)
+{
+    Q_UNUSED(engine)
+    Q_UNUSED(tag)
+    switch (failureOf(error)) {
+    case Failure::NetworkTrouble:
+        qCInfo(lcApp) << "session check failed:" << error.description();
+        if (!m_retried) {
+            m_retried = true;
+            autoLogin();
+        }
+        break;
+    case Failure::RejectedSession:
+        post(AppNotifications::kInvalidToken);
+        break;
+    case Failure::FrozenAccount:
+        post(AppNotifications::kAccountFreeze);
+        break;
+    case Failure::Ignored:
+        break;
+    }
+}
+
+void LoadingViewController::post(const QString& name, const QVariantMap& userInfo)
+{
+    NotificationCenter::defaultCenter()->postNotificationName(name, this, userInfo);
 }
 
 } // namespace lantu

@@ -7,6 +7,7 @@
 #include "app/MessageRinger.h"
 #include "app/PushMessages.h"
 #include "app/PushedEventsDelegate.h"
+#include "app/ReplyFailureRule.h"
 #include "app/StoreOperations.h"
 #include "app/store/ChatMessage.h"
 #include "app/store/HistroyList.h"
@@ -179,12 +180,12 @@ void PushedEvents::announceAcceptance(const QVariantMap& result)
 std::optional<AppAlert> PushedEvents::acceptanceAlert(const HistroyList& row) const
 {
     const ScreensOnTop screens = m_delegate ? m_delegate->screensOnTop() : ScreensOnTop {};
-    const bool showsThisOrder = screens.kind != ScreensOnTop::Kind::Other && screens.orderId == row.orderid();
+    const bool showsThisOrder = screens.showsAnOrder() && screens.orderId == row.orderid();
     if (showsThisOrder || (screens.presentsModally && !screens.presentedIsNavigation))
         return std::nullopt;
     if (screens.presentsModally)
         return congratulation("您的预约打车已被抢，可以去「历史」中查看详情哦");
-    if (screens.kind != ScreensOnTop::Kind::Other)
+    if (screens.showsAnOrder())
         return congratulation("您的预约打车已被抢单，可以去「历史」中查看详情哦");
     return AppAlert { .title = Localization::text("恭喜您"),
         .message = Localization::text("您的预约打车已被抢，快去和司机师傅联系吧"),
@@ -299,6 +300,12 @@ void PushedEvents::getOrderStatusByHttp(const QString& orderId)
         { { kOid, orderId }, { QStringLiteral("pid"), CnLoginInfo::instance()->uid() } }, this);
 }
 
+void PushedEvents::forgetPassenger()
+{
+    m_unHandledAcceptOrderArray.clear();
+    m_lastAcceptedDateOrder.reset();
+}
+
 std::optional<QVariantMap> PushedEvents::hasUnHandledAcceptOrder(const QString& orderId)
 {
     for (qsizetype i = 0; i < m_unHandledAcceptOrderArray.size(); ++i) {
@@ -312,13 +319,17 @@ void PushedEvents::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error&
 {
     Q_UNUSED(engine)
     Q_UNUSED(tag)
-    // Transport and HTTP failures carry no reply command: nothing is shown and nothing changes.
-    if (ServiceError::replyCommand(error) != ServiceCommand::GetOrderInfo)
+    switch (ReplyFailureRule::handlingOf(error)) {
+    case ReplyFailureRule::Handling::Silent:
         return;
-    if (ServiceError::isRejectedSession(error)) {
+    case ReplyFailureRule::Handling::RejectedSession:
         post(AppNotifications::kInvalidToken);
         return;
+    case ReplyFailureRule::Handling::ForCommand:
+        break;
     }
+    if (ServiceError::replyCommand(error) != ServiceCommand::GetOrderInfo)
+        return;
     const QVariant result = error.userInfo.value(QStringLiteral("result"));
     if (result.typeId() == QMetaType::QVariantMap)
         orderStateAnswered(error.code, result.toMap());

@@ -41,6 +41,28 @@ void SignInStore::storeSession(const QVariantMap& result)
     account->save();
 }
 
+void SignInStore::refreshSession(const QVariantMap& result)
+{
+    CnLoginInfo* account = CnLoginInfo::instance();
+    if (result.contains(QStringLiteral("pid")))
+        account->setUid(textOf(result.value(QStringLiteral("pid"))));
+    if (result.contains(QStringLiteral("idx")))
+        account->setIdx(result.value(QStringLiteral("idx")));
+    if (result.contains(QStringLiteral("token")))
+        account->setToken(textOf(result.value(QStringLiteral("token"))));
+    QVariantMap person = result.value(QStringLiteral("passengerinfo")).toMap();
+    if (CnHelper::isEmpty(person.value(kCountryCodeField)))
+        person.insert(kCountryCodeField, kDefaultCountryCode);
+    account->setPersonInfo(person);
+    if (person.contains(QStringLiteral("title")))
+        account->setTitle(textOf(person.value(QStringLiteral("title"))));
+    if (person.contains(QStringLiteral("credit")))
+        account->setCredit(person.value(QStringLiteral("credit")));
+    if (person.contains(QStringLiteral("taxicount")))
+        account->setTaxiCount(person.value(QStringLiteral("taxicount")));
+    account->save();
+}
+
 QString SignInStore::lastMobile()
 {
     return UserDefaults::standardUserDefaults()->stringForKey(kLastMobileKey);

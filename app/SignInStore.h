@@ -28,6 +28,10 @@ public:
     // A sign-in result ("pid", "idx", "token" and the passenger record "passengerinfo") becomes the
     // signed-in account, without a password, and is saved; a record without "countrycode" gets "86".
     static void storeSession(const QVariantMap& result);
+    // A token check's result refreshes the stored account: "pid", "idx", "token" and the record's "title",
+    // "credit" and "taxicount" only where present, the record itself ("countrycode" "86" when empty) always;
+    // then it is saved.
+    static void refreshSession(const QVariantMap& result);
     static QString lastMobile();
     // The account's mobile number becomes the last one.
     static void rememberLastMobile();

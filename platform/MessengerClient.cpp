@@ -20,8 +20,9 @@ void MessengerClient::registerApp(const QString& appId)
     record(appId.isEmpty() ? QStringLiteral("registerApp (empty)") : QStringLiteral("registerApp"));
 }
 
-bool MessengerClient::handleOpenURL(const QUrl& url)
+bool MessengerClient::handleOpenURLDelegate(const QUrl& url, MessengerClientDelegate* delegate)
 {
+    Q_UNUSED(delegate)
     record(QStringLiteral("handleOpenURL"));
     return !m_appId.isEmpty() && url.scheme().compare(m_appId, Qt::CaseInsensitive) == 0;
 }

@@ -15,4 +15,49 @@ void RideSubsystem::convertFromLocation()
     PinHelper::convertFromLocation();
 }
 
+bool RideSubsystem::needSynchronizeAddr()
+{
+    return PinHelper::needSynchronizeAddr();
+}
+
+bool RideSubsystem::needSynchronizeQuickLocation()
+{
+    return PinHelper::needSynchronizeQuickLocation();
+}
+
+void RideSubsystem::setFromAddr(const QVariant& downloaded)
+{
+    PinHelper::setFromAddr(downloaded);
+}
+
+void RideSubsystem::setToAddr(const QVariant& downloaded)
+{
+    PinHelper::setToAddr(downloaded);
+}
+
+void RideSubsystem::saveLocationSelIndex(const std::optional<QVariantMap>& place, int index)
+{
+    PinHelper::saveLocationSelIndex(place, index);
+}
+
+void RideSubsystem::clearFromAddr()
+{
+    PinHelper::clearFromAddr();
+}
+
+void RideSubsystem::clearToAddr()
+{
+    PinHelper::clearToAddr();
+}
+
+void RideSubsystem::clearQuickLocation()
+{
+    PinHelper::clearQuickLocation();
+}
+
+void RideSubsystem::clearUserProfile()
+{
+    PinHelper::clearUserProfile();
+}
+
 } // namespace lantu

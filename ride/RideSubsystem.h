@@ -4,8 +4,8 @@
 
 namespace lantu {
 
-// The ride-request subsystem's answers to the application core: the home screen and the address memory's
-// start-up conversion. Made by the program and handed to the application object.
+// The ride-request subsystem's answers to the application core: the home screen and the address memory
+// (PinHelper). Made by the program and handed to the application object.
 class RideSubsystem final : public RideServices
 {
 public:
@@ -13,6 +13,16 @@ public:
 
     ViewController* makeHomeViewController() override;
     void convertFromLocation() override;
+
+    bool needSynchronizeAddr() override;
+    bool needSynchronizeQuickLocation() override;
+    void setFromAddr(const QVariant& downloaded) override;
+    void setToAddr(const QVariant& downloaded) override;
+    void saveLocationSelIndex(const std::optional<QVariantMap>& place, int index) override;
+    void clearFromAddr() override;
+    void clearToAddr() override;
+    void clearQuickLocation() override;
+    void clearUserProfile() override;
 };
 
 } // namespace lantu

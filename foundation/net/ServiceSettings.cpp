@@ -39,4 +39,9 @@ QString ServiceSettings::regeoKey()
     return AppSettings::value(kRegeoKeyKey, kDefaultRegeoKey);
 }
 
+QString ServiceSettings::hotline()
+{
+    return AppSettings::value(kHotlineKey, kDefaultHotline);
+}
+
 } // namespace lantu

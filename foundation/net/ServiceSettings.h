@@ -19,12 +19,14 @@ public:
     static inline const QString kRegeoHostKey = QStringLiteral("regeo/host");
     static inline const QString kRegeoPortKey = QStringLiteral("regeo/port");
     static inline const QString kRegeoKeyKey = QStringLiteral("regeo/key");
+    static inline const QString kHotlineKey = QStringLiteral("service/hotline");
 
     static inline const QString kDefaultHost = QStringLiteral("127.0.0.1");
     static inline const QString kDefaultApiPort = QStringLiteral("8080");
     static constexpr qint32 kDefaultSignMultiplier = 131;
     static inline const QString kDefaultFormSignText = QStringLiteral("lantu-form-request");
     static inline const QString kDefaultRegeoKey = QStringLiteral("6f1c0e2ab4d9437c8e5b2a91d3f7c048");
+    static inline const QString kDefaultHotline = QStringLiteral("4000000000");
 
     // The service's API host and its port, kept as text because both are formatted into addresses.
     static QString apiHost();
@@ -37,6 +39,8 @@ public:
     static QString regeoHost();
     static QString regeoPort();
     static QString regeoKey();
+    // The service's ten-digit hotline, the assistant conversation's number.
+    static QString hotline();
 
 private:
     ServiceSettings() = delete;

@@ -31,6 +31,7 @@
 #include "platform/views/Button.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/Window.h"
+#include "tests/app/RecordingAddressMemory.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tools/localservice/LocalPushServer.h"
@@ -84,7 +85,7 @@ private:
     QString m_orderId;
 };
 
-class RecordingRide final : public RideServices
+class RecordingRide final : public RecordingAddressMemory<RideServices>
 {
 public:
     int made = 0;
@@ -276,6 +277,7 @@ private Q_SLOTS:
         QFETCH(bool, crashRecord);
         QFETCH(QList<ServiceCommand>, issued);
         Fixture f;
+        f.ride.needAddr = f.ride.needQuick = false;
         CnHelper::closeGuides();
         if (signedIn)
             f.keepSession();

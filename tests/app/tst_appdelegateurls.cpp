@@ -24,6 +24,7 @@
 #include "platform/views/NavigationController.h"
 #include "platform/views/ProgressHud.h"
 #include "platform/views/Window.h"
+#include "tests/app/RecordingAddressMemory.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tools/localservice/LocalPushServer.h"
 
@@ -50,7 +51,7 @@ private:
     bool m_loggedIn = false;
 };
 
-class Ride final : public RideServices
+class Ride final : public RecordingAddressMemory<RideServices>
 {
 public:
     ViewController* makeHomeViewController() override { return new Home; }

@@ -640,6 +640,23 @@ private Q_SLOTS:
         QVERIFY(f.posted.isEmpty());
     }
 
+    // A poll that times out carries no reply command: nothing is set and nothing shown.
+    void orderStateTimeOutChangesNothing()
+    {
+        Fixture f;
+        const auto row = f.order("7001");
+        ScriptedReply held = ScriptedReply::code(ServiceCommand::GetOrderInfo, 3);
+        held.hold = true;
+        f.service.service().setReply(ServiceCommand::GetOrderInfo, held);
+        f.events.getOrderStatusByHttp("7001");
+        QVERIFY(waitUntil([&] { return f.service.service().heldCount() == 1; }));
+        f.service.env().scheduler().advance(CnAPIRequest::kTimeoutMs);
+        QVERIFY(f.pollsAnswered());
+        QCOMPARE(row->orderState(), QVariant());
+        QVERIFY(f.posted.isEmpty());
+        f.service.service().releaseHeld();
+    }
+
     // While a kept order is about to be shown again every acceptance waits; once it has been shown (or not),
     // those of other orders are handled, and its own waits for its waiting screen.
     void parkedAcceptancesAfterTheKeptOrder_data()

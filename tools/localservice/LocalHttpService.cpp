@@ -297,6 +297,8 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return (*maker)(received);
     if (const auto scripted = m_replies.constFind(received.cmd); scripted != m_replies.constEnd())
         return *scripted;
+    if (received.cmd == ServiceCommand::VerifyToken)
+        return m_tokenCheck.reply(received, m_signIn);
     return m_signIn.reply(received).value_or(ScriptedReply::code(received.cmd, 0));
 }
 

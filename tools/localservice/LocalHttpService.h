@@ -5,6 +5,7 @@
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
 #include "tools/localservice/SignInService.h"
+#include "tools/localservice/TokenCheck.h"
 
 #include <QHash>
 #include <QList>
@@ -39,9 +40,10 @@ class TileRenderer;
 //   GET  /wallet/...                    the wallet's web sign-in pages (SignInService)
 // A request whose signature does not check gets status 403. When a session is set, a signed-in request
 // with another token or index gets the reply code -3. Every command gets its scripted reply, or
-// the one its reply maker makes from the request, the answer of the sign-in commands (SignInService), or
-// {"cmd": N, "code": 0, "msg": "", "result": {}}; a successful sign-in becomes the session. Everything that
-// arrives is recorded for tests.
+// the one its reply maker makes from the request, the answer of the sign-in commands (SignInService) or of
+// the token check (TokenCheck, steered to each of its outcomes), or {"cmd": N, "code": 0, "msg": "",
+// "result": {}}; a successful sign-in or token check becomes the session. Everything that arrives is
+// recorded for tests.
 // Tests link it and steer it; the localservice program runs it beside the app.
 class LocalHttpService final : public QObject
 {
@@ -79,6 +81,7 @@ public:
         const QString& title, const QString& text, const QList<QPair<QString, QString>>& links = {});
 
     SignInService& signIn() { return m_signIn; }
+    TokenCheck& tokenCheck() { return m_tokenCheck; }
 
     QList<ReceivedRequest> received() const { return m_received; }
     // The requests of one command, in the order they arrived.
@@ -126,6 +129,7 @@ private:
     std::optional<ScriptedReply> m_fileReply;
     MapSearchService m_mapSearch;
     SignInService m_signIn;
+    TokenCheck m_tokenCheck;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;

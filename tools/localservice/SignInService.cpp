@@ -136,8 +136,12 @@ SignInService::Passenger& SignInService::passengerFor(const QString& number, con
     if (!known.isEmpty())
         return m_passengers[known];
     Passenger passenger;
-    passenger.idx = int(m_passengers.size()) + 1;
-    passenger.pid = QString::number(2000 + passenger.idx);
+    // Passengers taken on from an earlier run keep their numbers.
+    passenger.idx = int(m_passengers.size());
+    do {
+        ++passenger.idx;
+        passenger.pid = QString::number(2000 + passenger.idx);
+    } while (m_passengers.contains(passenger.pid));
     passenger.number = number;
     passenger.countryCode = countryCode;
     m_pidByMobile.insert(key, passenger.pid);
@@ -150,6 +154,26 @@ ScriptedReply SignInService::sessionReply(ServiceCommand cmd, const QString& pid
     const Passenger& passenger = m_passengers[pid];
     const QString token = randomHex(16);
     Q_EMIT signedIn(token, passenger.idx);
+    return ScriptedReply::code(cmd, 0, QString(), sessionResult(passenger, token));
+}
+
+QVariantMap SignInService::checkedSession(const QString& pid, const QString& token, int idx)
+{
+    auto known = m_passengers.find(pid);
+    if (known == m_passengers.end()) {
+        Passenger passenger;
+        passenger.pid = pid;
+        passenger.idx = idx;
+        passenger.countryCode = QStringLiteral("86");
+        passenger.name = QStringLiteral("乘客") + pid.right(4);
+        known = m_passengers.insert(pid, passenger);
+    }
+    Q_EMIT signedIn(token, known->idx);
+    return sessionResult(*known, token);
+}
+
+QVariantMap SignInService::sessionResult(const Passenger& passenger, const QString& token) const
+{
     const QVariantMap record {
         { QStringLiteral("mob"), passenger.number },
         { QStringLiteral("name"), passenger.name },
@@ -158,9 +182,8 @@ ScriptedReply SignInService::sessionReply(ServiceCommand cmd, const QString& pid
         { QStringLiteral("credit"), 100 },
         { QStringLiteral("taxicount"), 0 },
     };
-    return ScriptedReply::code(cmd, 0, QString(),
-        QVariantMap { { QStringLiteral("pid"), passenger.pid }, { QStringLiteral("idx"), passenger.idx },
-            { QStringLiteral("token"), token }, { QStringLiteral("passengerinfo"), record } });
+    return QVariantMap { { QStringLiteral("pid"), passenger.pid }, { QStringLiteral("idx"), passenger.idx },
+        { QStringLiteral("token"), token }, { QStringLiteral("passengerinfo"), record } };
 }
 
 QString SignInService::walletUserName() const

@@ -42,6 +42,11 @@ public:
     static bool handlesPage(const QString& path);
     ScriptedReply page(const ReceivedRequest& request);
 
+    // The result of a token check of the passenger's session that the service accepted (the session it
+    // carried becomes the service's): the passenger's record with the same token and index. A passenger made
+    // by an earlier run of the service is taken on under that index and a stand-in nickname.
+    QVariantMap checkedSession(const QString& pid, const QString& token, int idx);
+
     // The code waiting for a mobile text, or nothing.
     QString pendingCode(const QString& mobileText) const { return m_codes.value(mobileText); }
     QString walletUserName() const;
@@ -68,6 +73,7 @@ private:
     ScriptedReply walletCallback(const ReceivedRequest& request);
     ScriptedReply walletAnswer(ServiceCommand cmd, const QString& walletUserId);
     ScriptedReply sessionReply(ServiceCommand cmd, const QString& pid);
+    QVariantMap sessionResult(const Passenger& passenger, const QString& token) const;
     ScriptedReply gatewayPage(const ReceivedRequest& request);
     ScriptedReply returnPage(const ReceivedRequest& request);
     QString returnUrl() const;

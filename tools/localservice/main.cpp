@@ -61,8 +61,9 @@ void printPushMessages(const LocalPushServer& push, QTextStream& out)
         &push, &LocalPushServer::clientDisconnected, &push, [&out] { out << "push: disconnected" << Qt::endl; });
 }
 
-// Lines typed on standard input steer the driver, so a ride can be played through by hand.
-void readConsole(ScriptedDriver& driver, QTextStream& out)
+// Lines typed on standard input steer the driver, so a ride can be played through by hand, and the answer
+// of the token checks, so that each way a stored session ends can be seen at the app's next start.
+void readConsole(ScriptedDriver& driver, TokenCheck& tokenCheck, QTextStream& out)
 {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &driver);
     auto* input = new QFile(&driver);
@@ -70,14 +71,19 @@ void readConsole(ScriptedDriver& driver, QTextStream& out)
         notifier->setEnabled(false);
         return;
     }
-    QObject::connect(notifier, &QSocketNotifier::activated, &driver, [&driver, &out, notifier, input] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &driver, [&driver, &tokenCheck, &out, notifier, input] {
         const QByteArray line = input->readLine();
         if (line.isEmpty()) {
             notifier->setEnabled(false); // the end of the input
             return;
         }
-        if (!line.trimmed().isEmpty())
-            out << driver.runCommand(QString::fromUtf8(line)) << Qt::endl;
+        const QString text = QString::fromUtf8(line);
+        if (text.trimmed().isEmpty())
+            return;
+        if (const std::optional<QString> answer = tokenCheck.runCommand(text))
+            out << *answer << Qt::endl;
+        else
+            out << driver.runCommand(text) << Qt::endl;
     });
 }
 
@@ -106,7 +112,16 @@ int main(int argc, char* argv[])
         QStringLiteral("Port of the push channel (0 takes a free one)."), QStringLiteral("port"),
         QString::number(AppSettings::intValue(QStringLiteral("push/port"), QVSockCenter::kDefaultPushPort)));
     parser.addOption(pushPortOption);
+    const QCommandLineOption tokenCheckOption(QStringLiteral("token-check"),
+        QStringLiteral("How token checks are answered: ok, noname, rejected or frozen."), QStringLiteral("outcome"),
+        AppSettings::value(TokenCheck::kSettingKey, QStringLiteral("ok")));
+    parser.addOption(tokenCheckOption);
     parser.process(app);
+    const std::optional<TokenCheck::Outcome> tokenCheck = TokenCheck::outcomeNamed(parser.value(tokenCheckOption));
+    if (!tokenCheck) {
+        err << "not a token check outcome: " << parser.value(tokenCheckOption) << Qt::endl;
+        return 2;
+    }
 
     bool ok = false;
     const uint requested = parser.value(httpPort).toUInt(&ok);
@@ -119,6 +134,7 @@ int main(int argc, char* argv[])
         err << "cannot listen for the HTTP API on 127.0.0.1:" << requested << Qt::endl;
         return 1;
     }
+    http.tokenCheck().setOutcome(*tokenCheck);
     out << "HTTP API on 127.0.0.1:" << http.port() << Qt::endl;
     out << "map search and map tiles on the same port" << Qt::endl;
     printCommands(http, out);
@@ -135,7 +151,8 @@ int main(int argc, char* argv[])
     // A driver accepts every published order after a few seconds; more on standard input.
     ScriptedDriver driver(http, push);
     driver.acceptPublishedOrders(kAcceptDelayMs);
-    readConsole(driver, out);
+    readConsole(driver, http.tokenCheck(), out);
     out << "driver: " << ScriptedDriver::commandHelp() << Qt::endl;
+    out << TokenCheck::commandHelp() << Qt::endl;
     return app.exec();
 }

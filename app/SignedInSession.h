@@ -1,0 +1,79 @@
+#pragma once
+
+#include "foundation/net/CnNetworkEngineDelegate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace lantu {
+
+class AddressMemory;
+class PushSession;
+class PushedEvents;
+class SignedInSessionDelegate;
+class StoreOperations;
+
+// The passenger's signed-in state for the whole app: entering it (the push session opens, the assistant's
+// conversation "100000" is made once per passenger, the address histories and quick-call places are
+// downloaded when none is stored), leaving it (a waiting order on screen is kept for the next sign-in, the
+// push session closes, the account and the address memory are forgotten, and so is what the app held in
+// memory for the passenger who leaves), leaving it with an alert (a failed sign-in, a frozen account, or
+// half a second after the session was taken over elsewhere) and the nickname change. It is the asker of the
+// nickname change and the two downloads and handles their answers. Owned by the application object, which
+// shows the screens (SignedInSessionDelegate), gives the address memory and is the sender of the
+// notifications posted here; the account state, the service client and the scheduler are reached through
+// their shared instances. Main thread only.
+class SignedInSession final : public QObject, public CnNetworkEngineDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kInvalidTokenLogOutDelayMs = 500;
+    static constexpr double kAssistantLevel = 100;
+
+    SignedInSession(
+        StoreOperations& store, PushSession& pushSession, PushedEvents& pushedEvents, QObject* parent = nullptr);
+    ~SignedInSession() override;
+    Q_DISABLE_COPY_MOVE(SignedInSession)
+
+    // Each held without ownership; the owner clears them before they go away.
+    void setDelegate(SignedInSessionDelegate* delegate) { m_delegate = delegate; }
+    void setAddressMemory(AddressMemory* memory) { m_addressMemory = memory; }
+    // The object the notifications posted here name as their sender.
+    void setNotificationSender(QObject* sender) { m_sender = sender; }
+
+    // May repeat: the home screen and the push session are left as they are when already signed in, and the
+    // assistant's conversation is made only when the passenger has none.
+    void loginOk(bool newRegistUser);
+    void logOut();
+    void loginFailed();
+    void accountFreezed();
+    // Every notice signs out half a second later on its own; only the first shows its alert, which stays up
+    // after the sign-out.
+    void invalidToken();
+    void setUserNickName(const QString& name);
+
+    void cnNetworkEngineDataReceivedTag(CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag) override;
+    void cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag) override;
+
+private:
+    void makeAssistantConversation();
+    void downloadAddresses();
+    void keepWaitingOrder();
+    void forgetPassenger();
+    void nickNameStored();
+    void nickNameFailed();
+    void addressesDownloaded(const QVariantMap& result);
+    void quickPlacesDownloaded(const QVariant& result);
+    // An alert shown before the sign-out it announces asks to outlive it.
+    void showAlert(const char* message, bool beforeSignOut = false);
+
+    StoreOperations& m_store;
+    PushSession& m_pushSession;
+    PushedEvents& m_pushedEvents;
+    SignedInSessionDelegate* m_delegate = nullptr;
+    AddressMemory* m_addressMemory = nullptr;
+    QPointer<QObject> m_sender;
+};
+
+} // namespace lantu

@@ -1,0 +1,580 @@
+#include "app/AppDelegate.h"
+#include "app/AppNotifications.h"
+#include "app/HomeScreen.h"
+#include "app/OrderDelegate.h"
+#include "app/OrderScreen.h"
+#include "app/PushedEvents.h"
+#include "app/RideServices.h"
+#include "app/StoreOperations.h"
+#include "app/TripServices.h"
+#include "app/UpdateNotice.h"
+#include "app/store/FetchRequest.h"
+#include "app/store/HistroyList.h"
+#include "app/store/LocalStore.h"
+#include "foundation/AdvManager.h"
+#include "foundation/CnHelper.h"
+#include "foundation/net/QVSockCenter.h"
+#include "foundation/ui/BaseViewController.h"
+#include "platform/Analytics.h"
+#include "platform/AppSettings.h"
+#include "platform/IdleTimer.h"
+#include "platform/LocalNotifications.h"
+#include "platform/MessengerClient.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RemoteNotifications.h"
+#include "platform/ShareKit.h"
+#include "platform/SystemSound.h"
+#include "platform/Vibration.h"
+#include "platform/views/AlertView.h"
+#include "platform/views/Application.h"
+#include "platform/views/Button.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/Window.h"
+#include "tests/app/RecordingAddressMemory.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/LocalServiceFixture.h"
+#include "tools/localservice/LocalPushServer.h"
+#include "tools/localservice/TokenCheck.h"
+
+#include <QDesktopServices>
+#include <QTest>
+
+using namespace lantu;
+
+namespace {
+
+const QString kUid = QStringLiteral("1001");
+
+class RecordingHome final : public BaseViewController, public HomeScreen, public OrderDelegate
+{
+public:
+    bool loggedIn = false;
+    QList<bool> newRegist;
+    int expired = 0;
+
+    bool isLoggedIn() const override { return loggedIn; }
+    void setIsLoggedIn(bool value) override { loggedIn = value; }
+    void setNewRegistUser(bool value) override { newRegist.append(value); }
+    void refreshQuickCallTaxiView(int) override { }
+    void orderDidExpired() override { ++expired; }
+};
+
+class OrderView final : public BaseViewController, public OrderScreen
+{
+public:
+    OrderView(ScreensOnTop::Kind kind, const QString& orderId)
+        : m_kind(kind)
+        , m_orderId(orderId)
+    {
+    }
+    ScreensOnTop::Kind orderScreenKind() const override { return m_kind; }
+    QString orderId() const override { return m_orderId; }
+
+private:
+    ScreensOnTop::Kind m_kind;
+    QString m_orderId;
+};
+
+class Ride final : public RecordingAddressMemory<RideServices>
+{
+public:
+    QPointer<RecordingHome> home;
+    ViewController* makeHomeViewController() override
+    {
+        home = new RecordingHome;
+        return home;
+    }
+    void convertFromLocation() override { }
+};
+
+// The conversation and history screens the core asks for, made as plain order screens.
+class Trip final : public TripServices
+{
+public:
+    QStringList made;
+    BaseViewController* makeChatMainViewController(
+        const std::shared_ptr<HistroyList>& row, const QString& orderId, bool isNewRoom) override
+    {
+        made.append(QStringLiteral("chat %1 %2 %3").arg(row->orderid(), orderId).arg(isNewRoom));
+        return new OrderView(ScreensOnTop::Kind::Conversation, orderId);
+    }
+    BaseViewController* makeHistoryViewController() override
+    {
+        made.append(QStringLiteral("history"));
+        return new OrderView(ScreensOnTop::Kind::History, QString());
+    }
+};
+
+// Receives the addresses the app hands to the desktop, instead of a browser.
+class UrlCatcher final : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+    UrlCatcher()
+    {
+        for (const char* scheme : { "http", "https" })
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char* scheme : { "http", "https" })
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// The app after its start past the guide, against the local test service and a push server of its own, with
+// every outside kit on its stand-in; the session's notifications are written down.
+struct Fixture
+{
+    LocalServiceFixture service;
+    LocalPushServer pushServer;
+    QVSockCenter socket;
+    IdleTimer idle;
+    LocalNotifications notifications;
+    SystemSound sound;
+    RemoteNotifications remote;
+    ShareKit share;
+    MessengerClient messenger;
+    Analytics analytics;
+    AdvManager adverts;
+    Vibration vibration;
+    Application application;
+    Ride ride;
+    Trip trip;
+    UrlCatcher urls;
+    std::unique_ptr<AppDelegate> delegate;
+    QObject observer;
+    QList<Notification> posted;
+
+    Fixture()
+    {
+        pushServer.listen(0);
+        AppSettings::setOverride(QStringLiteral("push/port"), QString::number(pushServer.port()));
+        QVSockCenter::setSharedInstance(&socket);
+        IdleTimer::setInstance(&idle);
+        LocalNotifications::setInstance(&notifications);
+        SystemSound::setInstance(&sound);
+        RemoteNotifications::setInstance(&remote);
+        ShareKit::setInstance(&share);
+        MessengerClient::setInstance(&messenger);
+        Analytics::setInstance(&analytics);
+        AdvManager::setSharedInstance(&adverts);
+        Vibration::setInstance(&vibration);
+        Application::setSharedApplication(&application);
+        ride.needAddr = ride.needQuick = false;
+        for (const QString& name : { AppNotifications::kNameNotSet, AppNotifications::kHasUpdate,
+                 AppNotifications::kWeixinShare, AppNotifications::kInvalidToken })
+            NotificationCenter::defaultCenter()->addObserver(
+                &observer, name, [this](const Notification& n) { posted.append(n); });
+    }
+    ~Fixture()
+    {
+        delegate.reset();
+        Application::setSharedApplication(nullptr);
+        Vibration::setInstance(nullptr);
+        AdvManager::setSharedInstance(nullptr);
+        Analytics::setInstance(nullptr);
+        MessengerClient::setInstance(nullptr);
+        ShareKit::setInstance(nullptr);
+        RemoteNotifications::setInstance(nullptr);
+        SystemSound::setInstance(nullptr);
+        LocalNotifications::setInstance(nullptr);
+        IdleTimer::setInstance(nullptr);
+        QVSockCenter::setSharedInstance(nullptr);
+    }
+
+    CnLoginInfo& account() { return service.env().loginInfo(); }
+    ManualScheduler& clock() { return service.env().scheduler(); }
+    void keepSession()
+    {
+        account().load();
+        service.signIn(kUid, QStringLiteral("token-1001"), 3);
+        account().save();
+    }
+    void launch(bool pastGuide = true)
+    {
+        if (pastGuide)
+            CnHelper::closeGuides();
+        delegate = std::make_unique<AppDelegate>(&ride);
+        delegate->setTripServices(&trip);
+        application.launch(delegate.get());
+    }
+    bool answered()
+    {
+        return waitUntil([this] { return service.engine().requestArray().isEmpty(); });
+    }
+    QStringList postedNames() const
+    {
+        QStringList names;
+        for (const Notification& n : posted)
+            names.append(n.name);
+        return names;
+    }
+    QStringList alertMessages() const
+    {
+        QStringList messages;
+        for (const AlertView* alert : AlertView::visibleAlerts())
+            messages.append(alert->message());
+        return messages;
+    }
+    // Lets the custom push and pop transitions end.
+    void settle() { clock().advance(1000); }
+    ViewController* top() const { return delegate->rootNaviViewController()->topViewController(); }
+    int assistantRows()
+    {
+        FetchRequest request(HistroyList::entityDescription());
+        request.equal(HistroyList::Orderid, HistroyList::kAssistantOrderId);
+        return int(delegate->storeOperations()->managedObjectContext()->fetch<HistroyList>(request).size());
+    }
+    void offerUpdate(const QVariantMap& result)
+    {
+        service.service().setReply(
+            ServiceCommand::CheckUpdate, ScriptedReply::code(ServiceCommand::CheckUpdate, 0, {}, result));
+        delegate->checkForUpdate(QStringLiteral("北京"));
+        QVERIFY(answered());
+    }
+    AlertView* alertTagged(int tag) const
+    {
+        for (AlertView* alert : AlertView::visibleAlerts()) {
+            if (alert->tag() == tag)
+                return alert;
+        }
+        return nullptr;
+    }
+};
+
+const QVariantMap kOffer { { "ver", "2.1" }, { "url", "https://example.com/lantu-2.1" }, { "desc", "更快" } };
+
+} // namespace
+
+class TestAppDelegateSession : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        for (AlertView* alert : AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndexAnimated(-1, false);
+    }
+
+    // The stored session is checked at start, and the app ends as the service answers.
+    void storedSessionAtStart_data()
+    {
+        QTest::addColumn<TokenCheck::Outcome>("outcome");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QStringList>("posted");
+        QTest::addColumn<QStringList>("alerts");
+        QTest::newRow("ok") << TokenCheck::Outcome::Ok << true << QStringList {} << QStringList {};
+        QTest::newRow("no nickname") << TokenCheck::Outcome::NameNotSet << true
+                                     << QStringList { AppNotifications::kNameNotSet } << QStringList {};
+        QTest::newRow("taken over") << TokenCheck::Outcome::Rejected << false
+                                    << QStringList { AppNotifications::kInvalidToken }
+                                    << QStringList { "您的账号已在其他地方登录，您将下线" };
+        QTest::newRow("frozen") << TokenCheck::Outcome::Frozen << false << QStringList {}
+                                << QStringList { "您的账号已被冻结，禁止登录" };
+    }
+
+    void storedSessionAtStart()
+    {
+        QFETCH(TokenCheck::Outcome, outcome);
+        QFETCH(bool, signedIn);
+        QFETCH(QStringList, posted);
+        QFETCH(QStringList, alerts);
+        Fixture f;
+        f.service.service().tokenCheck().setOutcome(outcome);
+        f.keepSession();
+        f.launch();
+        QVERIFY(f.answered());
+        f.clock().advance(500);
+        QCOMPARE(f.postedNames(), posted);
+        QCOMPARE(f.alertMessages(), alerts);
+        QCOMPARE(f.account().uid(), signedIn ? kUid : QString());
+        QCOMPARE(f.ride.home->isLoggedIn(), signedIn);
+        QCOMPARE(f.delegate->tcpActive(), signedIn);
+        QCOMPARE(f.delegate->window()->rootViewController(), f.delegate->rootNaviViewController());
+        if (signedIn) {
+            QCOMPARE(f.assistantRows(), 1);
+            QVERIFY(waitUntil([&] { return f.pushServer.hasClient(); }));
+        }
+    }
+
+    // The sign-in screens' notice ends signed in for real; a second one repeats nothing.
+    void signInScreenSignsIn()
+    {
+        Fixture f;
+        f.launch();
+        QVERIFY(!f.ride.home->isLoggedIn());
+        f.account().setUid(kUid);
+        f.account().setToken(QStringLiteral("token-1001"));
+        f.account().setIdx(3);
+        NotificationCenter::defaultCenter()->postNotificationName(
+            AppNotifications::kLoginOk, nullptr, { { AppNotifications::kNewLoginKey, 1 } });
+        QVERIFY(f.ride.home->isLoggedIn());
+        QVERIFY(f.delegate->tcpActive());
+        QVERIFY(waitUntil([&] { return f.pushServer.hasClient(); }));
+        f.delegate->loginOk(nullptr);
+        QCOMPARE(f.ride.home->newRegist, QList<bool>({ true, false }));
+        QCOMPARE(f.assistantRows(), 1);
+        QCOMPARE(f.pushServer.connectionCount(), 1);
+    }
+
+    // Signing out with the guide as the root builds the home navigation, signed out, as the root.
+    void signOutFromTheGuide()
+    {
+        Fixture f;
+        f.keepSession();
+        f.launch(false);
+        QVERIFY(!f.delegate->rootNaviViewController());
+        f.delegate->logOut();
+        QVERIFY(f.delegate->rootNaviViewController());
+        QCOMPARE(f.delegate->window()->rootViewController(), f.delegate->rootNaviViewController());
+        QVERIFY(!f.ride.home->isLoggedIn());
+        QVERIFY(f.account().uid().isEmpty());
+    }
+
+    // The waiting screen of an order without a driver is closed and its order kept; a conversation is closed
+    // with nothing kept. The alerts that were up go.
+    void signOutClosesTheScreens_data()
+    {
+        QTest::addColumn<ScreensOnTop::Kind>("kind");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("waiting") << ScreensOnTop::Kind::Waiting << true;
+        QTest::newRow("conversation") << ScreensOnTop::Kind::Conversation << false;
+    }
+
+    void signOutClosesTheScreens()
+    {
+        QFETCH(ScreensOnTop::Kind, kind);
+        QFETCH(bool, kept);
+        Fixture f;
+        f.keepSession();
+        f.launch();
+        QVERIFY(f.answered());
+        LocalStore* db = f.delegate->storeOperations()->managedObjectContext();
+        auto row = db->insertNewObject<HistroyList>();
+        row->setOrderid("7001");
+        row->setUserid(kUid);
+        db->save();
+        f.delegate->setCurrentActiveOrderId("7001");
+        NavigationController* home = f.delegate->rootNaviViewController();
+        home->pushViewControllerAnimated(new OrderView(ScreensOnTop::Kind::Other, {}), false);
+        home->presentViewControllerAnimatedCompletion(new NavigationController(new OrderView(kind, "7001")), false);
+        (new AlertView("提示", "open", nullptr, "确定"))->show();
+
+        f.delegate->logOut();
+        f.settle();
+        QVERIFY(!home->presentedViewController());
+        QCOMPARE(f.top(), f.ride.home.data());
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+        UserDefaults* defaults = UserDefaults::standardUserDefaults();
+        QCOMPARE(defaults->stringForKey(StoreOperations::kOrderIdForLaunch), kept ? QStringLiteral("7001") : QString());
+        QVERIFY(f.delegate->currentActiveOrderId().isEmpty());
+    }
+
+    // A burst of taken-over notices: one alert, and the sign-out half a second after each.
+    void takenOverBurst()
+    {
+        Fixture f;
+        f.keepSession();
+        f.launch();
+        QVERIFY(f.answered());
+        for (int i = 0; i < 3; ++i)
+            NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kInvalidToken);
+        QCOMPARE(f.alertMessages(), QStringList({ "您的账号已在其他地方登录，您将下线" }));
+        f.clock().advance(499);
+        QCOMPARE(f.account().uid(), kUid);
+        f.clock().advance(1);
+        QVERIFY(f.account().uid().isEmpty());
+        QVERIFY(!f.ride.home->isLoggedIn());
+        // The alert that announced the sign-out stays up after it.
+        QCOMPARE(f.alertMessages(), QStringList({ "您的账号已在其他地方登录，您将下线" }));
+    }
+
+    void updateOffer_data()
+    {
+        QTest::addColumn<QVariantMap>("result");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("version") << kOffer << true;
+        QTest::newRow("no version") << QVariantMap { { "url", "https://example.com" } } << false;
+        QTest::newRow("no result") << QVariantMap {} << false;
+    }
+
+    // An offered version is kept and shown once; none clears what was kept.
+    void updateOffer()
+    {
+        QFETCH(QVariantMap, result);
+        QFETCH(bool, offered);
+        Fixture f;
+        f.launch();
+        f.delegate->setVersionString("1.0");
+        f.delegate->setVersionUrl("https://old");
+        f.offerUpdate(result);
+        f.offerUpdate(result);
+        QCOMPARE(f.delegate->versionString(), offered ? QStringLiteral("2.1") : QString());
+        QCOMPARE(f.delegate->versionUrl(), offered ? QStringLiteral("https://example.com/lantu-2.1") : QString());
+        QCOMPARE(f.postedNames().count(AppNotifications::kHasUpdate), offered ? 2 : 0);
+        QCOMPARE(AlertView::visibleAlerts().size(), offered ? 1 : 0);
+        if (offered) {
+            AlertView* alert = f.alertTagged(UpdateNotice::kAlertTag);
+            QVERIFY(alert);
+            QCOMPARE(alert->title(), QStringLiteral("检测到新版本 2.1"));
+            QCOMPARE(alert->message(), QStringLiteral("更快\n马上更新？"));
+        }
+    }
+
+    // "取消" is remembered only for a signed-in passenger; "升级" opens only a web address and always counts.
+    void updateAlertButtons_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("remembered");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("declined, signed in") << true << 0 << "https://example.com/a" << true << false;
+        QTest::newRow("declined, signed out") << false << 0 << "https://example.com/a" << false << false;
+        QTest::newRow("upgrade") << false << 1 << "https://example.com/a" << false << true;
+        QTest::newRow("upgrade, plain http") << true << 1 << "http://example.com/a" << false << true;
+        QTest::newRow("upgrade, no address") << false << 1 << "" << false << false;
+        QTest::newRow("upgrade, a file") << false << 1 << "file:///etc/passwd" << false << false;
+        QTest::newRow("upgrade, a script") << false << 1 << "javascript:alert(1)" << false << false;
+    }
+
+    void updateAlertButtons()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(int, button);
+        QFETCH(QString, url);
+        QFETCH(bool, remembered);
+        QFETCH(bool, opened);
+        Fixture f;
+        if (signedIn)
+            f.keepSession();
+        f.launch();
+        QVERIFY(f.answered());
+        QVariantMap offer = kOffer;
+        offer.insert("url", url);
+        f.offerUpdate(offer);
+        f.clock().advance(5000);
+        f.alertTagged(UpdateNotice::kAlertTag)->buttonAtIndex(button)->click();
+        UserDefaults* defaults = UserDefaults::standardUserDefaults();
+        QCOMPARE(defaults->contains(UpdateNotice::kCheckUpdateIntervalKey), remembered);
+        if (remembered)
+            QCOMPARE(
+                defaults->objectForKey(UpdateNotice::kCheckUpdateIntervalKey).toLongLong(), f.clock().now() / 1000);
+        QCOMPARE(f.urls.opened, opened ? QList<QUrl> { QUrl(url) } : QList<QUrl> {});
+        QCOMPARE(f.analytics.calls().contains("event Update"), button == 1);
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+    }
+
+    // "去看看" on an accepted booking: the conversation opens from the home screen, unless a waiting screen is up.
+    void goAndSeeTheAcceptedBooking()
+    {
+        Fixture f;
+        f.keepSession();
+        f.launch();
+        QVERIFY(f.answered());
+        LocalStore* db = f.delegate->storeOperations()->managedObjectContext();
+        auto row = db->insertNewObject<HistroyList>();
+        row->setOrderid("7001");
+        row->setUserid(kUid);
+        f.delegate->pushedEvents()->setLastAcceptedDateOrder(row);
+        const AppAlert accepted { .title = "恭喜您",
+            .message = "您的预约打车已被抢，快去和司机师傅联系吧",
+            .cancelButtonTitle = "返回",
+            .otherButtonTitles = { "去看看" },
+            .tag = PushedEvents::kAcceptedAlertTag };
+        NavigationController* home = f.delegate->rootNaviViewController();
+        home->presentViewControllerAnimatedCompletion(
+            new NavigationController(new OrderView(ScreensOnTop::Kind::Waiting, "7002")), false);
+        f.delegate->showAlert(accepted);
+        f.alertTagged(PushedEvents::kAcceptedAlertTag)->buttonAtIndex(1)->click();
+        QCOMPARE(f.alertMessages(), QStringList({ "正在等待司机接单，无法查看，请稍后到历史中查看。" }));
+        QVERIFY(f.trip.made.isEmpty());
+        AlertView::visibleAlerts().first()->buttonAtIndex(0)->click();
+
+        home->dismissViewControllerAnimatedCompletion(false);
+        f.delegate->showAlert(accepted);
+        f.alertTagged(PushedEvents::kAcceptedAlertTag)->buttonAtIndex(0)->click();
+        QVERIFY(f.trip.made.isEmpty());
+        f.delegate->showAlert(accepted);
+        f.alertTagged(PushedEvents::kAcceptedAlertTag)->buttonAtIndex(1)->click();
+        f.settle();
+        QCOMPARE(f.trip.made, QStringList({ "chat 7001 7001 0" }));
+        QCOMPARE(dynamic_cast<OrderScreen*>(f.top())->orderId(), QStringLiteral("7001"));
+    }
+
+    // The order outcomes reach the screen on top; a booking filed in the history opens it once.
+    void orderOutcomes()
+    {
+        Fixture f;
+        f.launch();
+        NotificationCenter* center = NotificationCenter::defaultCenter();
+        center->postNotificationName(AppNotifications::kOrderExpired);
+        QCOMPARE(f.ride.home->expired, 1);
+        NavigationController* home = f.delegate->rootNaviViewController();
+        home->pushViewControllerAnimated(new OrderView(ScreensOnTop::Kind::Conversation, "7001"), false);
+        center->postNotificationName(AppNotifications::kOrderExpired);
+        QCOMPARE(f.ride.home->expired, 1);
+        center->postNotificationName(AppNotifications::kOrderCanceled);
+        QVERIFY(f.top() != f.ride.home.data());
+        center->postNotificationName(AppNotifications::kOrderFinished);
+        QCOMPARE(f.top(), f.ride.home.data());
+
+        home->pushViewControllerAnimated(new OrderView(ScreensOnTop::Kind::Conversation, "7001"), false);
+        center->postNotificationName(AppNotifications::kOrderHang);
+        f.settle();
+        QCOMPARE(f.trip.made, QStringList({ "history" }));
+        QCOMPARE(dynamic_cast<OrderScreen*>(f.top())->orderScreenKind(), ScreensOnTop::Kind::History);
+        QCOMPARE(home->viewControllers().size(), 2);
+        center->postNotificationName(AppNotifications::kOrderHang);
+        f.settle();
+        QCOMPARE(f.trip.made, QStringList({ "history" }));
+        QCOMPARE(home->viewControllers().size(), 2);
+    }
+
+    // Only the answer to a message sent through the messenger is passed on, with its code.
+    void messengerAnswers()
+    {
+        Fixture f;
+        f.launch();
+        f.delegate->messengerRequestReceived({ MessengerRequest::Kind::ShowMessage });
+        f.delegate->messengerResponseReceived({ MessengerResponse::Kind::Other, 0 });
+        QVERIFY(f.posted.isEmpty());
+        f.delegate->messengerResponseReceived({ MessengerResponse::Kind::SendMessage, -2 });
+        QCOMPARE(f.postedNames(), QStringList({ AppNotifications::kWeixinShare }));
+        QCOMPARE(f.posted.first().userInfo.value(AppNotifications::kShareResultKey), QVariant(-2));
+        QCOMPARE(f.posted.first().object.data(), f.delegate.get());
+    }
+
+    // Failures of the app's own requests: network trouble shows nothing, a rejected session signs out.
+    void ownRequestFailures_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QStringList>("posted");
+        QTest::newRow("network trouble") << ScriptedReply::raw("down", "text/plain", 503) << QStringList {};
+        QTest::newRow("refused") << ScriptedReply::code(ServiceCommand::CheckUpdate, 1002) << QStringList {};
+        QTest::newRow("session rejected") << ScriptedReply::code(ServiceCommand::CheckUpdate, 2001)
+                                          << QStringList { AppNotifications::kInvalidToken };
+    }
+
+    void ownRequestFailures()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QStringList, posted);
+        Fixture f;
+        f.launch();
+        QVERIFY(f.answered());
+        f.service.service().setReply(ServiceCommand::CheckUpdate, reply);
+        f.delegate->checkForUpdate(QStringLiteral("北京"));
+        QVERIFY(f.answered());
+        QCOMPARE(f.postedNames(), posted);
+        QVERIFY(AlertView::visibleAlerts().size() == posted.size());
+    }
+};
+
+QTEST_MAIN(TestAppDelegateSession)
+#include "tst_appdelegatesession.moc"
