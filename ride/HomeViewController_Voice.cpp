@@ -197,6 +197,9 @@ void HomeViewController::initVoiceRequest()
     connect(m_wordBtn, &Button::clicked, this, &HomeViewController::wordButtonPressed);
     connect(m_voiceBtn, &Button::clicked, this, &HomeViewController::voiceButtonPressed);
     connect(m_voiceBtn, &Button::pressed, this, &HomeViewController::voiceButtonDown);
+    // A touch that ends off the switch gives the next button back; a switch (clicked() comes after the
+    // touch's end) takes it again.
+    new TouchEndWatcher(m_voiceBtn, [this] { m_nextButton->setEnabled(true); });
     connect(m_talkBtn, &Button::pressed, this, &HomeViewController::talkTouchDown);
     new TouchEndWatcher(m_talkBtn, [this] { talkTouchUp(); });
     connect(m_cancelBtn, &Button::clicked, this, &HomeViewController::cancelButtonPressed);

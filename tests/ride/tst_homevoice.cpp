@@ -143,6 +143,21 @@ private Q_SLOTS:
         QVERIFY(navigationBarTakesTouches(home));
     }
 
+    // Pressing the switch to voice holds the next button; letting go outside the switch gives it back.
+    void voiceSwitchLeftWithoutSwitching()
+    {
+        Fixture f;
+        HomeViewController* home = openWithPickUp(f);
+        QTest::mousePress(home->voiceBtn(), Qt::LeftButton);
+        QVERIFY(!home->nextButton()->isEnabled());
+        QTest::mouseRelease(home->voiceBtn(), Qt::LeftButton, {}, QPoint(-40, -40));
+        QVERIFY(home->nextButton()->isEnabled());
+        QCOMPARE(home->orderMode(), 1);
+        QTest::mouseClick(home->voiceBtn(), Qt::LeftButton);
+        QVERIFY(!home->nextButton()->isEnabled());
+        QCOMPARE(home->orderMode(), 2);
+    }
+
     // Leaving the application ends a recording as a release does.
     void resignActiveEndsRecording()
     {
