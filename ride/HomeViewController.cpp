@@ -169,6 +169,7 @@ void HomeViewController::applicationDidBecomeActive()
 
 void HomeViewController::applicationWillResignActive()
 {
+    talkTouchUp();
     if (m_mapView->delegate())
         m_mapView->setDelegate(nullptr);
     stopLocation();

@@ -33,6 +33,8 @@
 #include "ride/QuickCallTaxiDelegate.h"
 #include "ride/QuickCallTaxiView.h"
 #include "ride/SideMenuDrag.h"
+#include "ride/VoiceRequest.h"
+#include "ride/VoiceRequestView.h"
 
 #include <QGeoCoordinate>
 #include <QPointer>
@@ -46,6 +48,7 @@ namespace lantu {
 
 class PanGestureRecognizer;
 class TapGestureRecognizer;
+class HomeVoiceRequestView;
 struct Notification;
 
 // The home screen, at the root of the home navigation: a map with the pick-up pin fixed at its centre and
@@ -184,6 +187,30 @@ public:
     void initVoiceOrTextView();
     void setOrderMode(int mode);
 
+    // Voice request (HomeViewController_Voice.cpp): the controls' events; the rules live in VoiceRequest.
+    void showVoiceView(const QString& city);
+    void wordButtonPressed();
+    void voiceButtonPressed();
+    void voiceButtonDown();
+    void talkTouchDown();
+    void talkTouchUp();
+    void playBtnPressed();
+    void stopBtnPressed();
+    void cancelButtonPressed();
+    void defButtonPressed();
+    // The next step towards publishing: sender is empty for a confirmed voice request.
+    void gotoNext(const QString& sender);
+    VoiceRequest* voiceRequest() const { return m_voiceRequest.get(); }
+    QWidget* bgView() const { return m_bgView; }
+    Button* cancelBtn() const { return m_cancelBtn; }
+    Button* defBtn() const { return m_defBtn; }
+    Button* playBtn() const { return m_playBtn; }
+    Button* stopBtn() const { return m_stopBtn; }
+    CircularProgressView* circularView() const { return m_circularView; }
+    ImageView* voicePeakImageView() const { return m_voicePeakImageView; }
+    ImageView* imgvFrom() const { return m_imgvFrom; }
+    ImageView* lightImgView() const { return m_lightImgView; }
+
     // Views and state, for the application and for tests.
     QWidget* viewHomeContent() const { return m_viewHomeContent; }
     MapView* mapView() const { return m_mapView; }
@@ -281,6 +308,10 @@ private:
     // Request-mode helpers (HomeViewController_Voice.cpp).
     void pulse(QWidget* glow);
     void pulseStep(QWidget* glow, int index);
+    void initVoiceRequest();
+    void drawVoiceOverlay();
+    void moveFromField(const QRect& field, const QRect& icon);
+    friend class HomeVoiceRequestView;
 
     bool m_isLoggedIn = false;
 
@@ -360,6 +391,9 @@ private:
     SystemSound::SoundId m_touchSoundId = SystemSound::kNoSound;
     SystemSound::SoundId m_msgSentId = SystemSound::kNoSound;
     Animation m_pulse;
+    std::unique_ptr<VoiceRequestView> m_voiceView;
+    std::unique_ptr<VoiceRequest> m_voiceRequest;
+    Animation m_fromFieldAnimation;
 
     // Quick-call strip.
     QPointer<QuickCallTaxiView> m_qcView;

@@ -179,6 +179,7 @@ void HomeViewController::initSounds()
     SystemSound* sound = SystemSound::instance();
     m_touchSoundId = sound->createSystemSoundId(QStringLiteral(":/sounds/record.wav"));
     m_msgSentId = sound->createSystemSoundId(QStringLiteral(":/sounds/msg_sent.wav"));
+    m_voiceRequest->setSounds(m_touchSoundId, m_msgSentId);
 }
 
 } // namespace lantu

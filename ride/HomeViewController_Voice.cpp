@@ -4,11 +4,16 @@
 #include "foundation/ui/CircularProgressView.h"
 #include "foundation/ui/CnHelperViews.h"
 #include "foundation/ui/CnTextField.h"
+#include "foundation/ui/CnToastView.h"
+#include "foundation/ui/TouchTracking.h"
+#include "platform/Analytics.h"
 #include "platform/UserDefaults.h"
 #include "platform/views/Button.h"
 #include "platform/views/Font.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
+#include "platform/views/NavigationBar.h"
+#include "platform/views/NavigationController.h"
 #include "platform/views/Screen.h"
 #include "platform/views/View.h"
 #include "ride/HomeScreenRules.h"
@@ -57,7 +62,59 @@ Button* titledHalf(
     return button;
 }
 
+// Calls back when the watched widget's touch ends, inside or outside it: a button's released() also comes
+// when the pointer leaves it while still held.
+class TouchEndWatcher final : public QObject
+{
+public:
+    TouchEndWatcher(QWidget* watched, std::function<void()> ended)
+        : QObject(watched)
+        , m_ended(std::move(ended))
+    {
+        TouchTracking::acceptTouches(watched);
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const std::optional<TouchTracking::Touch> touch = TouchTracking::touchOf(event);
+        if (touch && touch->phase == TouchTracking::Phase::Ended)
+            m_ended();
+        return false;
+    }
+
+private:
+    std::function<void()> m_ended;
+};
+
 } // namespace
+
+// The voice request's view: the home screen's overlay, level icon, toasts and next step.
+class HomeVoiceRequestView final : public VoiceRequestView
+{
+public:
+    explicit HomeVoiceRequestView(HomeViewController& home)
+        : m_home(home)
+    {
+    }
+
+    void voiceOverlayChanged() override { m_home.drawVoiceOverlay(); }
+    void voiceLevelChanged(const QString& imageName) override
+    {
+        m_home.m_voicePeakImageView->setImage(Image::named(imageName));
+    }
+    void voiceWindowToast(const QString& text) override { CnToastView::showToastText(m_home.window(), text); }
+    void voiceViewToast(const QString& text) override { CnToastView::toastInViewWithText(&m_home, text); }
+    void voiceConfirmed() override
+    {
+        m_home.m_orderMode = HomeScreenRules::VoiceMode;
+        m_home.gotoNext(QString());
+    }
+
+private:
+    HomeViewController& m_home;
+};
 
 // The switch buttons, their glows and the hold-to-talk button of the bottom bar; what they do comes with
 // the voice request.
@@ -128,6 +185,27 @@ void HomeViewController::initRecorderViews()
     for (QWidget* view : { static_cast<QWidget*>(m_backImgView), static_cast<QWidget*>(m_circularView),
              static_cast<QWidget*>(m_voicePeakImageView) })
         view->hide();
+    initVoiceRequest();
+}
+
+// The voice engine and the controls' wiring: touch-up-inside is clicked(), touch-down pressed(); the talk
+// button's release counts wherever the touch ends.
+void HomeViewController::initVoiceRequest()
+{
+    m_voiceView = std::make_unique<HomeVoiceRequestView>(*this);
+    m_voiceRequest = std::make_unique<VoiceRequest>(m_voiceView.get());
+    connect(m_wordBtn, &Button::clicked, this, &HomeViewController::wordButtonPressed);
+    connect(m_voiceBtn, &Button::clicked, this, &HomeViewController::voiceButtonPressed);
+    connect(m_voiceBtn, &Button::pressed, this, &HomeViewController::voiceButtonDown);
+    // A touch that ends off the switch gives the next button back; a switch (clicked() comes after the
+    // touch's end) takes it again.
+    new TouchEndWatcher(m_voiceBtn, [this] { m_nextButton->setEnabled(true); });
+    connect(m_talkBtn, &Button::pressed, this, &HomeViewController::talkTouchDown);
+    new TouchEndWatcher(m_talkBtn, [this] { talkTouchUp(); });
+    connect(m_cancelBtn, &Button::clicked, this, &HomeViewController::cancelButtonPressed);
+    connect(m_defBtn, &Button::clicked, this, &HomeViewController::defButtonPressed);
+    connect(m_playBtn, &Button::clicked, this, &HomeViewController::playBtnPressed);
+    connect(m_stopBtn, &Button::clicked, this, &HomeViewController::stopBtnPressed);
 }
 
 // At load the per-city switches are asked without a city, whose defaults allow voice requests; the city's
@@ -158,6 +236,135 @@ void HomeViewController::setOrderMode(int mode)
     if (voice)
         m_ctfFrom->clearFocus();
     pulse(voice ? m_lightWordImgView : m_lightImgView);
+}
+
+// Voice is offered only once: a city that allows it after one that allowed it already changes nothing. The
+// mode set here is not stored.
+void HomeViewController::showVoiceView(const QString& city)
+{
+    const bool allowed = CityConfigHelper::getCityValue(city).value(CityConfigHelper::kVoiceOrder, true).toBool();
+    if (allowed) {
+        if (!m_voiceBtn->isHidden() || !m_wordBtn->isHidden())
+            return;
+        m_voiceBtn->show();
+        m_orderMode = HomeScreenRules::TextMode;
+        moveFromField(QRect(58, 12, 188, 38), QRect(67, 21, 17, 20));
+        return;
+    }
+    for (QWidget* view :
+        { static_cast<QWidget*>(m_voiceBtn), static_cast<QWidget*>(m_wordBtn), static_cast<QWidget*>(m_talkBtn) })
+        view->hide();
+    for (QWidget* view : { static_cast<QWidget*>(m_ctfFrom), static_cast<QWidget*>(m_imgvFrom),
+             static_cast<QWidget*>(m_nextButton), m_editContainer.data() })
+        view->show();
+    View::setAlpha(m_lightImgView, 0);
+    m_orderMode = HomeScreenRules::TextMode;
+    moveFromField(QRect(18, 12, 228, 38), QRect(27, 21, 17, 20));
+}
+
+void HomeViewController::moveFromField(const QRect& field, const QRect& icon)
+{
+    const QRect fieldFrom = m_ctfFrom->geometry();
+    const QRect iconFrom = m_imgvFrom->geometry();
+    const auto between = [](const QRect& from, const QRect& to, qreal progress) {
+        const auto at = [progress](int a, int b) { return qRound(a + (b - a) * progress); };
+        return QRect(
+            at(from.x(), to.x()), at(from.y(), to.y()), at(from.width(), to.width()), at(from.height(), to.height()));
+    };
+    m_fromFieldAnimation.stop();
+    m_fromFieldAnimation = Animation::run(this, 300, QEasingCurve::InOutQuad, [=, this](qreal progress) {
+        m_ctfFrom->setGeometry(between(fieldFrom, field, progress));
+        m_imgvFrom->setGeometry(between(iconFrom, icon, progress));
+    });
+}
+
+void HomeViewController::wordButtonPressed()
+{
+    m_nextButton->setEnabled(true);
+    setOrderMode(HomeScreenRules::TextMode);
+    m_voiceRequest->hideRecordView();
+    Analytics::instance()->event(QStringLiteral("SwitchToText"));
+}
+
+void HomeViewController::voiceButtonPressed()
+{
+    m_nextButton->setEnabled(false);
+    setOrderMode(HomeScreenRules::VoiceMode);
+    Analytics::instance()->event(QStringLiteral("SwitchToVoice"));
+}
+
+void HomeViewController::voiceButtonDown()
+{
+    m_nextButton->setEnabled(false);
+}
+
+void HomeViewController::talkTouchDown()
+{
+    m_voiceRequest->talkTouchDown({
+        .lat = m_coordinate.latitude(),
+        .lng = m_coordinate.longitude(),
+        .text = m_ctfFrom->text(),
+        .placeholder = m_ctfFrom->placeholderText(),
+    });
+}
+
+void HomeViewController::talkTouchUp()
+{
+    m_voiceRequest->talkTouchUp();
+}
+
+void HomeViewController::playBtnPressed()
+{
+    m_voiceRequest->playBtnPressed();
+}
+
+void HomeViewController::stopBtnPressed()
+{
+    m_voiceRequest->stopBtnPressed();
+}
+
+void HomeViewController::cancelButtonPressed()
+{
+    m_voiceRequest->cancelButtonPressed();
+}
+
+void HomeViewController::defButtonPressed()
+{
+    m_voiceRequest->defButtonPressed(m_isLoggedIn);
+}
+
+// Stands in for the next step until its checks and the publishing screen are built.
+void HomeViewController::gotoNext(const QString&) { }
+
+// Recording: a shade that leaves the bottom bar with the held talk button uncovered, the ring and the
+// level icon. Recorded and playing: a shade over the whole screen with discard, confirm and play or stop.
+void HomeViewController::drawVoiceOverlay()
+{
+    const VoiceRequest::Overlay overlay = m_voiceRequest->overlay();
+    const bool shown = overlay != VoiceRequest::Overlay::Hidden;
+    const bool recording = overlay == VoiceRequest::Overlay::Recording;
+    if (recording)
+        m_circularView->play();
+    else
+        m_circularView->pause();
+    const int height = Screen::bounds().height();
+    m_bgView->setGeometry(0, 0, 320, recording ? height - 56 : height);
+    m_bgView->setVisible(shown);
+    m_recoderView->setVisible(shown);
+    if (shown) {
+        m_bgView->raise();
+        m_recoderView->raise();
+    }
+    m_backImgView->setVisible(shown);
+    m_circularView->setVisible(recording);
+    m_voicePeakImageView->setVisible(recording);
+    m_cancelBtn->setVisible(shown && !recording);
+    m_defBtn->setVisible(shown && !recording);
+    m_playBtn->setVisible(overlay == VoiceRequest::Overlay::Recorded);
+    m_stopBtn->setVisible(overlay == VoiceRequest::Overlay::Playing);
+    m_wordBtn->setEnabled(m_voiceRequest->wordButtonTakesTouches());
+    if (NavigationController* navigation = navigationController())
+        navigation->navigationBar()->setEnabled(m_voiceRequest->navigationBarTakesTouches());
 }
 
 // Four fades in a row, each starting when the one before has ended.

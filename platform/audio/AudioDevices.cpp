@@ -1,8 +1,12 @@
 #include "platform/audio/AudioDevices.h"
 
 #include "platform/InstanceSlot.h"
+#include "platform/audio/QtAudioFormat.h"
 #include "platform/audio/QtAudioInput.h"
 #include "platform/audio/QtAudioOutput.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
 
 namespace lantu {
 
@@ -24,6 +28,12 @@ std::unique_ptr<AudioInput> AudioDevices::createInput()
 std::unique_ptr<AudioOutput> AudioDevices::createOutput()
 {
     return std::make_unique<QtAudioOutput>();
+}
+
+bool AudioDevices::hasInput() const
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    return !device.isNull() && device.isFormatSupported(toQAudioFormat(PcmFormat {}));
 }
 
 AudioDevices* AudioDevices::instance()

@@ -18,6 +18,9 @@ public:
 
     virtual std::unique_ptr<AudioInput> createInput();
     virtual std::unique_ptr<AudioOutput> createOutput();
+    // Whether an input is there that can capture the voice format (PcmFormat's defaults), asked before a
+    // recording is offered.
+    virtual bool hasInput() const;
 
     static AudioDevices* instance();
     static void setInstance(AudioDevices* devices);

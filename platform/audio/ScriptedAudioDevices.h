@@ -16,6 +16,7 @@ public:
 
     std::unique_ptr<AudioInput> createInput() override;
     std::unique_ptr<AudioOutput> createOutput() override;
+    bool hasInput() const override { return m_hasInput; }
 
     void setInputPcm(const QByteArray& pcm) { m_inputPcm = pcm; }
     void setHasInput(bool hasInput) { m_hasInput = hasInput; }
