@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/net/ServiceCommand.h"
+#include "tools/localservice/AccountService.h"
 #include "tools/localservice/MapSearchService.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
@@ -79,6 +80,8 @@ public:
         const QString& title, const QString& text, const QList<QPair<QString, QString>>& links = {});
 
     SignInService& signIn() { return m_signIn; }
+    // The older sign-in and the update check (AccountService), answered before SignInService.
+    AccountService& account() { return m_account; }
 
     QList<ReceivedRequest> received() const { return m_received; }
     // The requests of one command, in the order they arrived.
@@ -126,6 +129,7 @@ private:
     std::optional<ScriptedReply> m_fileReply;
     MapSearchService m_mapSearch;
     SignInService m_signIn;
+    AccountService m_account;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;
