@@ -24,8 +24,8 @@ QString startUrl(const QApplication& qtApp, bool* olderSignIn)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Lantu passenger app"));
     parser.addHelpOption();
-    parser.addOption(QCommandLineOption(kOlderSignInOption,
-        QStringLiteral("Signed out: sign in by mobile number with a password or an SMS code.")));
+    parser.addOption(QCommandLineOption(
+        kOlderSignInOption, QStringLiteral("Signed out: sign in by mobile number with a password or an SMS code.")));
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A URL handed to the app."));
     parser.process(qtApp);
     *olderSignIn = parser.isSet(kOlderSignInOption);

@@ -15,7 +15,6 @@
 #include "platform/views/Application.h"
 #include "platform/views/Button.h"
 #include "platform/views/Font.h"
-#include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
 #include "platform/views/Window.h"
 #include "promo/UpdateCheckRules.h"
@@ -56,11 +55,15 @@ void AboutViewController::viewDidLoad()
     m_indicatorView->stopAnimating();
 }
 
-// What the screen's layout holds: the app's mark, the version line, the check button and its spinner.
+// What the screen's layout holds: the app's name, the version line, the check button and its spinner.
 void AboutViewController::buildViews()
 {
-    auto* logo = new ImageView(Image::named(QStringLiteral("home_ico_logo")), this);
-    logo->setGeometry(100, 70, 120, 30);
+    auto* name = new Label(this);
+    name->setGeometry(20, 80, 280, 36);
+    name->setFont(Font::boldSystemFontOfSize(26));
+    name->setTextColor(QColor(67, 140, 30));
+    name->setTextAlignment(Qt::AlignCenter);
+    name->setText(Localization::text("岚途打车"));
     m_version = new Label(this);
     m_version->setGeometry(20, 155, 280, 24);
     m_version->setFont(Font::systemFontOfSize(16));
