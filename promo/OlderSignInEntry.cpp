@@ -21,6 +21,12 @@ OlderSignInEntry::OlderSignInEntry(Window* window)
         this, AppNotifications::kLoginOk, [this](const Notification&) { finish(); });
 }
 
+OlderSignInEntry::~OlderSignInEntry()
+{
+    if (m_previousRoot && !m_previousRoot->parent())
+        delete m_previousRoot;
+}
+
 OlderSignInEntry* OlderSignInEntry::start(Window* window)
 {
     if (!window || CnLoginInfo::instance()->isSignedIn())

@@ -52,7 +52,13 @@ struct Fixture
         NotificationCenter::defaultCenter()->addObserver(
             &observer, AppNotifications::kLoginOk, [this](const Notification& n) { loginOk.append(n.userInfo); });
     }
-    ~Fixture() { Analytics::setInstance(nullptr); }
+    // Queued toasts wait for the one before them on this clock: they all come and go before it stops.
+    ~Fixture()
+    {
+        for (int second = 0; second < 30 && !CnToastView::queuedToasts().isEmpty(); ++second)
+            clock().advance(1000);
+        Analytics::setInstance(nullptr);
+    }
 
     ManualScheduler& clock() { return service.env().scheduler(); }
     bool answered() { return service.engine().requestArray().isEmpty(); }
