@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/net/ServiceCommand.h"
+#include "tools/localservice/HomeDataService.h"
 #include "tools/localservice/MapSearchService.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
@@ -39,8 +40,8 @@ class TileRenderer;
 //   GET  /wallet/...                    the wallet's web sign-in pages (SignInService)
 // A request whose signature does not check gets status 403. When a session is set, a signed-in request
 // with another token or index gets the reply code -3. Every command gets its scripted reply, or
-// the one its reply maker makes from the request, the answer of the sign-in commands (SignInService), or
-// {"cmd": N, "code": 0, "msg": "", "result": {}}; a successful sign-in becomes the session. Everything that
+// the one its reply maker makes from the request, the answer of the sign-in commands (SignInService), the
+// answer of the home screen's commands (HomeDataService), or {"cmd": N, "code": 0, "msg": "", "result": {}}; a successful sign-in becomes the session. Everything that
 // arrives is recorded for tests.
 // Tests link it and steer it; the localservice program runs it beside the app.
 class LocalHttpService final : public QObject
@@ -126,6 +127,7 @@ private:
     std::optional<ScriptedReply> m_fileReply;
     MapSearchService m_mapSearch;
     SignInService m_signIn;
+    HomeDataService m_home;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;
