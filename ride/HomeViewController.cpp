@@ -34,8 +34,8 @@ const QString kPageName = QStringLiteral("HomeViewController");
 HomeViewController::HomeViewController(QWidget* parent)
     : BaseViewController(parent)
     , m_resolution(std::make_unique<PickUpResolution>(PickUpResolution::Hooks {
-          .issueMapRequest = [this](const QGeoCoordinate& point,
-                                 quint64 lookup) { return issueReverseGeocode(point, lookup); },
+          .issueMapRequest
+          = [this](const QGeoCoordinate& point, quint64 lookup) { return issueReverseGeocode(point, lookup); },
           .show = [this](const QString& text) { setStartLabelText(text); },
           .cityFound = [this](const QString& city) { getClientConfigAndAd(city); },
       }))

@@ -7,13 +7,13 @@
 #include "foundation/ui/PanButtonView.h"
 #include "platform/Analytics.h"
 #include "platform/NotificationCenter.h"
+#include "platform/map/MapSearch.h"
 #include "platform/views/ActivityIndicatorView.h"
 #include "platform/views/Font.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/Screen.h"
-#include "platform/map/MapSearch.h"
 #include "platform/views/View.h"
 #include "ride/AddressTooltipGeometry.h"
 #include "ride/HomeScreenRules.h"
@@ -39,8 +39,8 @@ Image tooltipHalf(const char* name, const QMarginsF& caps)
 QRect between(const QRect& from, const QRect& to, qreal progress)
 {
     const auto mix = [progress](int a, int b) { return a + qRound((b - a) * progress); };
-    return QRect(mix(from.x(), to.x()), mix(from.y(), to.y()), mix(from.width(), to.width()),
-        mix(from.height(), to.height()));
+    return QRect(
+        mix(from.x(), to.x()), mix(from.y(), to.y()), mix(from.width(), to.width()), mix(from.height(), to.height()));
 }
 
 } // namespace
@@ -142,8 +142,8 @@ void HomeViewController::autoSetLabWidthForLabAnimation(Label* label, bool anima
     for (const auto& [view, target] : targets)
         starts.append(view ? view->geometry() : target);
     m_tooltipResize.stop();
-    m_tooltipResize = Animation::run(this, animated ? kTooltipResizeMs : 0, QEasingCurve::InOutQuad,
-        [targets, starts](qreal progress) {
+    m_tooltipResize = Animation::run(
+        this, animated ? kTooltipResizeMs : 0, QEasingCurve::InOutQuad, [targets, starts](qreal progress) {
             for (qsizetype i = 0; i < targets.size(); ++i) {
                 if (QWidget* view = targets.at(i).first)
                     view->setGeometry(between(starts.at(i), targets.at(i).second, progress));

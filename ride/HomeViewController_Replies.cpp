@@ -16,7 +16,8 @@ void HomeViewController::cnNetworkEngineDataReceivedTag(CnNetworkEngine*, const 
 {
     switch (commandOf(data)) {
     case ServiceCommand::ClientConfig:
-        if (const std::optional<QVariantMap> config = ClientConfigStore::configurationOf(data.value(QStringLiteral("result"))))
+        if (const std::optional<QVariantMap> config
+            = ClientConfigStore::configurationOf(data.value(QStringLiteral("result"))))
             getClientConfig(config);
         else
             qCInfo(lcHome) << "client configuration that is no dictionary ignored";

@@ -43,8 +43,7 @@ void HomeViewController::scrollText()
     Label* incomingDetail = firstWaits ? m_infoDetailLabel1 : m_infoDetailLabel2;
     Label* outgoing = firstWaits ? m_infoLabel2 : m_infoLabel1;
     Label* outgoingDetail = firstWaits ? m_infoDetailLabel2 : m_infoDetailLabel1;
-    const std::optional<TickerSequence::Item> item
-        = m_ticker.next(int(m_marrAd.size()), int(m_marrDriverInfo.size()));
+    const std::optional<TickerSequence::Item> item = m_ticker.next(int(m_marrAd.size()), int(m_marrDriverInfo.size()));
     if (!item)
         return;
     if (item->advertisement) {
@@ -120,8 +119,7 @@ void HomeViewController::onClickScrollAd()
         qCInfo(lcHome) << "advertisement without a web page left closed";
         return;
     }
-    pushViewControllerCustom(
-        new AdViewController(advertisement.value(QStringLiteral("advdesc")).toString(), *page));
+    pushViewControllerCustom(new AdViewController(advertisement.value(QStringLiteral("advdesc")).toString(), *page));
     AdvManager::sharedInstance()->advDidClickLinkWithType(advertisement, AdvManager::AdvSlotHomeTopBar);
 }
 
@@ -138,7 +136,8 @@ void HomeViewController::advertisementsReceived(const QVariantMap& reply)
     if (!reply.contains(QStringLiteral("result")))
         return;
     QVariantList advertisements;
-    for (const QVariant& item : reply.value(QStringLiteral("result")).toMap().value(QStringLiteral("advinfo")).toList()) {
+    for (const QVariant& item :
+        reply.value(QStringLiteral("result")).toMap().value(QStringLiteral("advinfo")).toList()) {
         if (item.typeId() == QMetaType::QVariantMap)
             advertisements.append(item);
     }

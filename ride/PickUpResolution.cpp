@@ -13,8 +13,10 @@ PickUpResolution::PickUpResolution(Hooks hooks, QObject* parent)
 // The scheduler drops the retry and the watchdog with their owner.
 PickUpResolution::~PickUpResolution() = default;
 
+// The pin leaves the point: what is still on its way describes a point no longer under it.
 void PickUpResolution::movementStarted()
 {
+    lookupSuperseded();
     m_mapResult.reset();
     m_webFailed = false;
 }

@@ -51,7 +51,7 @@ public:
     // The number of the latest lookup; 0 before the first.
     quint64 lookup() const { return m_lookup; }
 
-    // The map begins to move: answers of the last point no longer count.
+    // The map begins to move: answers, retries and the watchdog of the last point no longer count.
     void movementStarted();
     // A lookup of a point begins, with the remembered name found near it, if any; the web service and the
     // map kit are asked by the screen on behalf of the number returned. The map kit gets its 11 attempts

@@ -286,8 +286,8 @@ private Q_SLOTS:
             QVariant(QString("您附近有%1辆空车").arg(taxis.size())));
         const QVariantMap config = ask(ServiceCommand::ClientConfig, { { "pid", "u1" }, { "city", "北京市" } }).toMap();
         QCOMPARE(config.value("money"), QVariant("5"));
-        const QVariantList ads = ask(ServiceCommand::GetAdHome, QVariantMap { { "city", "北京市" } }).toMap().value(
-            "advinfo").toList();
+        const QVariantList ads
+            = ask(ServiceCommand::GetAdHome, QVariantMap { { "city", "北京市" } }).toMap().value("advinfo").toList();
         QCOMPARE(ads.size(), 2);
         QCOMPARE(ads.first().toMap().value("interval"), QVariant(5));
         const QUrl page(ads.first().toMap().value("advurl").toString());

@@ -68,15 +68,17 @@ private Q_SLOTS:
         QTest::newRow("empty list") << QVariant(QVariantMap { { "dripos", QVariantList() } }) << 0;
         QTest::newRow("no list") << QVariant(QVariantMap()) << 0;
         QTest::newRow("not a dictionary") << QVariant("taxis") << 0;
-        QTest::newRow("texts") << QVariant(QVariantMap { { "dripos",
-            QVariantList { good, QVariantMap { { "lat", "39.9" }, { "lng", "116.4" } } } } }) << 1;
+        QTest::newRow("texts") << QVariant(
+            QVariantMap { { "dripos", QVariantList { good, QVariantMap { { "lat", "39.9" }, { "lng", "116.4" } } } } })
+                               << 1;
         QTest::newRow("one number missing")
             << QVariant(QVariantMap { { "dripos", QVariantList { good, QVariantMap { { "lat", 39.9 } } } } }) << 1;
         QTest::newRow("a null") << QVariant(QVariantMap { { "dripos",
             QVariantList { QVariantMap { { "lat", QVariant::fromValue(nullptr) }, { "lng", 116.4 } }, good } } })
                                 << 1;
-        QTest::newRow("not a point") << QVariant(QVariantMap { { "dripos",
-            QVariantList { QVariantMap { { "lat", 391.0 }, { "lng", 116.4 } }, "x", good } } }) << 1;
+        QTest::newRow("not a point") << QVariant(QVariantMap {
+            { "dripos", QVariantList { QVariantMap { { "lat", 391.0 }, { "lng", 116.4 } }, "x", good } } })
+                                     << 1;
     }
 
     void nearbyTaxiAnswers()

@@ -129,10 +129,11 @@ private Q_SLOTS:
             << webReply(component(QVariantList(), "38"), { crossing("金鱼胡同", "", "") }) << "近金鱼胡同";
         QTest::newRow("neighbourhood of eleven characters, no number")
             << webReply(component("王府井大街", "", "一二三四五六七八九十一")) << "王府井大街";
-        QTest::newRow("neighbourhood neither a text nor a list") << webReply(component("王府井大街", "38", 42), {},
-            {}, { QVariantMap { { "name", "百货大楼" } } }) << "王府井大街百货大楼";
-        QTest::newRow("a road of another name tells nothing") << webReply(component("王府井大街", "38"),
-            { crossing("金鱼胡同", "", "东北") }, { road("灯市口大街", "东") }) << "王府井大街38号,金鱼胡同东北面";
+        QTest::newRow("neighbourhood neither a text nor a list") << webReply(component("王府井大街", "38", 42), {}, {},
+            { QVariantMap { { "name", "百货大楼" } } }) << "王府井大街百货大楼";
+        QTest::newRow("a road of another name tells nothing") << webReply(
+            component("王府井大街", "38"), { crossing("金鱼胡同", "", "东北") }, { road("灯市口大街", "东") })
+                                                              << "王府井大街38号,金鱼胡同东北面";
         QTest::newRow("nothing usable") << webReply(component("", "")) << "";
         // As the web service writes it: missing texts are empty lists, the district stands in for the city.
         QTest::newRow("the service's own form") << *Json::parseObject(R"({"status": "1", "info": "OK",
@@ -287,9 +288,9 @@ private Q_SLOTS:
         for (const auto& row : rows) {
             for (int named = 0; named < 2; ++named) {
                 for (int webFirst = 0; webFirst < 2; ++webFirst) {
-                    const QString tag = QString("%1, %2, %3")
-                                            .arg(row.web, named ? "remembered" : "no name",
-                                                webFirst ? "web first" : "map first");
+                    const QString tag
+                        = QString("%1, %2, %3")
+                              .arg(row.web, named ? "remembered" : "no name", webFirst ? "web first" : "map first");
                     QTest::newRow(qPrintable(tag)) << bool(named) << QString(row.web) << !webFirst
                                                    << (named ? row.named[webFirst] : row.plain[webFirst]);
                 }
@@ -349,6 +350,15 @@ private Q_SLOTS:
         m_resolution->lookupSuperseded();
         m_resolution->webFailedToAnswer(second);
         QCOMPARE(m_shown.last(), QString("东单北大街1号"));
+
+        // The pin moves on while the map kit still works on the last point.
+        const quint64 third = m_resolution->lookupStarted(std::nullopt);
+        m_resolution->searchReverseGeocode({ 39.9, 116.4 });
+        m_resolution->movementStarted();
+        m_resolution->mapAnswered(third, mapResult("长安街", "1", {}), false);
+        m_resolution->webFailedToAnswer(third);
+        m_env->scheduler().advance(PickUpResolution::kWatchdogMs);
+        QCOMPARE(m_shown.last(), QString("获取地址中..."));
     }
 
     // The map kit's stored answer belongs to its lookup: a new lookup at the same place (no movement in

@@ -73,8 +73,8 @@ ScriptedReply HomeDataService::nearbyTaxis(const ReceivedRequest& request) const
     QVariantList positions;
     if (const std::optional<QGeoCoordinate> point = positionOf(request)) {
         for (const QGeoCoordinate& taxi : taxisAround(*point))
-            positions.append(QVariantMap { { QStringLiteral("lat"), taxi.latitude() },
-                { QStringLiteral("lng"), taxi.longitude() } });
+            positions.append(QVariantMap {
+                { QStringLiteral("lat"), taxi.latitude() }, { QStringLiteral("lng"), taxi.longitude() } });
     }
     return ScriptedReply::code(request.cmd, 0, QString(), QVariantMap { { QStringLiteral("dripos"), positions } });
 }
@@ -113,8 +113,7 @@ ScriptedReply HomeDataService::advertisements(const ReceivedRequest& request) co
         ads.append(advertisement(101, QStringLiteral("新用户首单立减5元"), 5, m_port));
         ads.append(advertisement(102, QStringLiteral("周末打车，积分翻倍"), 3, m_port));
     }
-    return ScriptedReply::code(
-        request.cmd, 0, QString(), QVariantMap { { QStringLiteral("advinfo"), ads } });
+    return ScriptedReply::code(request.cmd, 0, QString(), QVariantMap { { QStringLiteral("advinfo"), ads } });
 }
 
 } // namespace lantu

@@ -40,9 +40,11 @@ class TileRenderer;
 //   GET  /wallet/...                    the wallet's web sign-in pages (SignInService)
 // A request whose signature does not check gets status 403. When a session is set, a signed-in request
 // with another token or index gets the reply code -3. Every command gets its scripted reply, or
-// the one its reply maker makes from the request, the answer of the sign-in commands (SignInService), the
-// answer of the home screen's commands (HomeDataService), or {"cmd": N, "code": 0, "msg": "", "result": {}}; a successful sign-in becomes the session. Everything that
+// the one its reply maker makes from the request, the answer of the sign-in commands (SignInService), or
+// {"cmd": N, "code": 0, "msg": "", "result": {}}; a successful sign-in becomes the session. Everything that
 // arrives is recorded for tests.
+// The home screen's commands (taxis, ticker texts, client configuration, advertisements) are answered by
+// HomeDataService after the sign-in commands and before that last default.
 // Tests link it and steer it; the localservice program runs it beside the app.
 class LocalHttpService final : public QObject
 {
