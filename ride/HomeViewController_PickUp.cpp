@@ -162,6 +162,8 @@ void HomeViewController::setStartLabelText(const QString& text)
         tooltip = text == kFetchingAddressText ? kFetchingText : kSearchPickUpText;
     } else {
         m_ctfFrom->setText(text);
+        // A long address reads from its start, as a field not being edited shows it.
+        m_ctfFrom->setCursorPosition(0);
         m_ctfFrom->setPlaceholderText(kEnterPickUpText);
         tooltip = text.isEmpty() ? kSearchPickUpText : text;
     }

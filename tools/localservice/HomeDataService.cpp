@@ -10,6 +10,7 @@ namespace {
 constexpr double kTaxiStreetMetres = 900;
 constexpr int kTaxiStreets = 4;
 constexpr double kCurbMetres = 3;
+constexpr double kTaxiSpacingMetres = 80;
 
 std::optional<QGeoCoordinate> positionOf(const ReceivedRequest& request)
 {
@@ -55,15 +56,23 @@ std::optional<ScriptedReply> HomeDataService::reply(const ReceivedRequest& reque
     }
 }
 
-// Taxis wait at the curb of the streets nearest the passenger, one behind and one ahead on each.
+// Taxis wait at the curb of the streets nearest the passenger, one behind and one ahead on each; where two
+// streets meet, a place already taken is not taken twice.
 QList<QGeoCoordinate> HomeDataService::taxisAround(const QGeoCoordinate& point) const
 {
     QList<QGeoCoordinate> taxis;
+    const auto park = [&taxis](const QGeoCoordinate& place) {
+        for (const QGeoCoordinate& taxi : std::as_const(taxis)) {
+            if (taxi.distanceTo(place) < kTaxiSpacingMetres)
+                return;
+        }
+        taxis.append(place);
+    };
     const QList<CityData::StreetMatch> streets = m_data.streetsNear(point, kTaxiStreetMetres, kTaxiStreets);
     for (qsizetype i = 0; i < streets.size(); ++i) {
         const CityData::StreetMatch& match = streets.at(i);
-        taxis.append(CityData::pointAlong(*match.street, match.along - 150 - 60 * i, kCurbMetres));
-        taxis.append(CityData::pointAlong(*match.street, match.along + 220 + 40 * i, -kCurbMetres));
+        park(CityData::pointAlong(*match.street, match.along - 150 - 60 * i, kCurbMetres));
+        park(CityData::pointAlong(*match.street, match.along + 220 + 40 * i, -kCurbMetres));
     }
     return taxis;
 }
