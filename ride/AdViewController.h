@@ -15,9 +15,8 @@ class AdViewController final : public BaseViewController
 {
     Q_OBJECT
 public:
-    static inline const QString kDefaultTitle = QStringLiteral("岚途推广");
-
     AdViewController(const QString& title, const QUrl& url, QWidget* parent = nullptr);
+    Q_DISABLE_COPY_MOVE(AdViewController)
 
     QString titleString() const { return m_title; }
     QUrl url() const { return m_url; }

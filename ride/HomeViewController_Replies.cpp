@@ -15,13 +15,15 @@ namespace lantu {
 void HomeViewController::cnNetworkEngineDataReceivedTag(CnNetworkEngine*, const QVariantMap& data, CnAPIRequest*)
 {
     switch (commandOf(data)) {
-    case ServiceCommand::ClientConfig:
-        if (const std::optional<QVariantMap> config
-            = ClientConfigStore::configurationOf(data.value(QStringLiteral("result"))))
-            getClientConfig(config);
-        else
+    case ServiceCommand::ClientConfig: {
+        // Anything but a dictionary is never stored: the stored configuration (or the defaults) stays in place.
+        const std::optional<QVariantMap> config
+            = ClientConfigStore::configurationOf(data.value(QStringLiteral("result")));
+        if (!config)
             qCInfo(lcHome) << "client configuration that is no dictionary ignored";
+        getClientConfig(config);
         return;
+    }
     case ServiceCommand::GetInfoTextBeforePub:
         if (const std::optional<QStringList> texts = TickerSequence::textsOf(data.value(QStringLiteral("result"))))
             setTickerTexts(*texts);

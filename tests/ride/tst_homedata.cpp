@@ -85,6 +85,16 @@ private Q_SLOTS:
         QVERIFY(!detailShown(home));
     }
 
+    // Without a position (the first launch, nothing stored) nothing is asked.
+    void noPositionAsksNothing()
+    {
+        Fixture f;
+        HomeViewController* home = f.open();
+        home->getNearbyDrivers();
+        QCOMPARE(home->getDriStatus(), int(NearbyTaxiState::StatusIdle));
+        QVERIFY(f.service.engine().requestArray().isEmpty());
+    }
+
     // An answer without taxis clears the markers of the last one; the own-position marker stays.
     void anEmptyAnswerClearsTheTaxis()
     {
