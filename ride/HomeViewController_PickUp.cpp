@@ -2,6 +2,7 @@
 
 #include "app/NewLoginViewController.h"
 #include "foundation/net/CnNetworkEngine.h"
+#include "foundation/net/GaoDeRequest.h"
 #include "foundation/ui/CnHelperViews.h"
 #include "foundation/ui/CnTextField.h"
 #include "foundation/ui/PanButtonView.h"
@@ -227,8 +228,11 @@ void HomeViewController::askWebService(const QGeoCoordinate& point, quint64 look
                 m_resolution->webFailedToAnswer(answered);
         },
         this);
-    CnNetworkEngine::sharedInstance()->reverseCodeForGaodeWithLatDelegate(
+    GaoDeRequest* request = CnNetworkEngine::sharedInstance()->reverseCodeForGaodeWithLatDelegate(
         point.longitude() + m_position.offsetLng(), point.latitude() + m_position.offsetLat(), asker);
+    // A request still under way when the screen goes ends with its asker.
+    if (request)
+        request->setParent(asker);
 }
 
 void HomeViewController::startPanOnButton()

@@ -12,8 +12,8 @@ namespace lantu {
 
 // The asker of one request to the reverse-geocoding web service on behalf of a pick-up lookup: it hands the
 // outcome on with the number of the lookup, so that PickUpResolution can tell an answer of an earlier
-// lookup. The home screen makes one per request as its child; it deletes itself after the outcome. Main
-// thread only.
+// lookup. The home screen makes one per request as its child and hands it the request to own; it deletes
+// itself after the outcome. Main thread only.
 class PickUpWebAsker final : public QObject, public CnNetworkEngineDelegate
 {
     Q_OBJECT
