@@ -82,6 +82,7 @@ LocalHttpService::LocalHttpService(QObject* parent)
     : QObject(parent)
     , m_server(std::make_unique<QHttpServer>())
     , m_mapSearch(CityData::builtIn())
+    , m_home(CityData::builtIn())
 {
     m_server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         handle(request, std::move(responder));
@@ -97,6 +98,7 @@ quint16 LocalHttpService::listen(quint16 port)
     m_port = m_server->listen(QHostAddress::LocalHost, port);
     m_signIn.setPort(m_port);
     m_account.setPort(m_port);
+    m_home.setPort(m_port);
     return m_port;
 }
 
@@ -303,7 +305,9 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return m_tokenCheck.reply(received, m_signIn);
     if (const auto account = m_account.reply(received))
         return *account;
-    return m_signIn.reply(received).value_or(ScriptedReply::code(received.cmd, 0));
+    if (std::optional<ScriptedReply> signIn = m_signIn.reply(received))
+        return *signIn;
+    return m_home.reply(received).value_or(ScriptedReply::code(received.cmd, 0));
 }
 
 ScriptedReply LocalHttpService::downloadReply(const ReceivedRequest& received) const

@@ -2,6 +2,7 @@
 
 #include "foundation/net/ServiceCommand.h"
 #include "tools/localservice/AccountService.h"
+#include "tools/localservice/HomeDataService.h"
 #include "tools/localservice/MapSearchService.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
@@ -45,6 +46,8 @@ class TileRenderer;
 // the token check (TokenCheck, steered to each of its outcomes), or {"cmd": N, "code": 0, "msg": "",
 // "result": {}}; a successful sign-in or token check becomes the session. Everything that arrives is
 // recorded for tests.
+// The home screen's commands (taxis, ticker texts, client configuration, advertisements) are answered by
+// HomeDataService after the sign-in commands and before that last default.
 // Tests link it and steer it; the localservice program runs it beside the app.
 class LocalHttpService final : public QObject
 {
@@ -134,6 +137,7 @@ private:
     SignInService m_signIn;
     TokenCheck m_tokenCheck;
     AccountService m_account;
+    HomeDataService m_home;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;
