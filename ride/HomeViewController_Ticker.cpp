@@ -154,8 +154,7 @@ void HomeViewController::getClientConfig(const std::optional<QVariantMap>& confi
 }
 
 // Both geocoders report the pick-up's city; only a new one brings the city's configuration,
-// advertisements, menu and update check. (The voice request's button follows the city as well; it comes
-// with the voice request.)
+// advertisements, voice request button, menu and update check.
 void HomeViewController::getClientConfigAndAd(const QString& city)
 {
     const std::optional<QString> current = m_city.isEmpty() ? std::nullopt : std::optional(m_city);
@@ -167,6 +166,7 @@ void HomeViewController::getClientConfigAndAd(const QString& city)
     if (change != ClientConfigStore::CityChange::Same) {
         CnNetworkEngine::sharedInstance()->clientConfigDelegate(city, this);
         getAdHome(city);
+        showVoiceView(city);
         if (m_vcRight && !m_menu.showingLeftView && !m_menu.showingRightView)
             m_vcRight->reloadInfoByCityConfig(city);
         if (AppDelegate* app = AppDelegate::sharedDelegate())
