@@ -180,6 +180,9 @@ public:
     void showLeftMenu();
     void showRightMenu();
 
+    // The next step to the publishing screen (HomeViewController_Next.cpp).
+    void gotoNext(QObject* sender);
+
     // Request mode (HomeViewController_Voice.cpp).
     void initVoiceOrTextView();
     void setOrderMode(int mode);

@@ -2,6 +2,7 @@
 
 #include "foundation/net/ServiceCommand.h"
 #include "tools/localservice/MapSearchService.h"
+#include "tools/localservice/PublishingService.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
 #include "tools/localservice/SignInService.h"
@@ -42,6 +43,8 @@ class TileRenderer;
 // the one its reply maker makes from the request, the answer of the sign-in commands (SignInService), or
 // {"cmd": N, "code": 0, "msg": "", "result": {}}; a successful sign-in becomes the session. Everything that
 // arrives is recorded for tests.
+// The publishing screen's commands get the answers of PublishingService after anything scripted for them;
+// its refusal, when set, comes first.
 // Tests link it and steer it; the localservice program runs it beside the app.
 class LocalHttpService final : public QObject
 {
@@ -79,6 +82,7 @@ public:
         const QString& title, const QString& text, const QList<QPair<QString, QString>>& links = {});
 
     SignInService& signIn() { return m_signIn; }
+    PublishingService& publishing() { return m_publishing; }
 
     QList<ReceivedRequest> received() const { return m_received; }
     // The requests of one command, in the order they arrived.
@@ -126,6 +130,7 @@ private:
     std::optional<ScriptedReply> m_fileReply;
     MapSearchService m_mapSearch;
     SignInService m_signIn;
+    PublishingService m_publishing;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;

@@ -61,8 +61,9 @@ void printPushMessages(const LocalPushServer& push, QTextStream& out)
         &push, &LocalPushServer::clientDisconnected, &push, [&out] { out << "push: disconnected" << Qt::endl; });
 }
 
-// Lines typed on standard input steer the driver, so a ride can be played through by hand.
-void readConsole(ScriptedDriver& driver, QTextStream& out)
+// Lines typed on standard input steer the driver, so a ride can be played through by hand, and the
+// refusals of publications ("refuse 2006 MSG", "refuse 3021", "refuse off").
+void readConsole(ScriptedDriver& driver, PublishingService& publishing, QTextStream& out)
 {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &driver);
     auto* input = new QFile(&driver);
@@ -70,13 +71,17 @@ void readConsole(ScriptedDriver& driver, QTextStream& out)
         notifier->setEnabled(false);
         return;
     }
-    QObject::connect(notifier, &QSocketNotifier::activated, &driver, [&driver, &out, notifier, input] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &driver, [&driver, &publishing, &out, notifier, input] {
         const QByteArray line = input->readLine();
         if (line.isEmpty()) {
             notifier->setEnabled(false); // the end of the input
             return;
         }
-        if (!line.trimmed().isEmpty())
+        if (line.trimmed().isEmpty())
+            return;
+        if (const std::optional<QString> refusal = publishing.runCommand(QString::fromUtf8(line)))
+            out << *refusal << Qt::endl;
+        else
             out << driver.runCommand(QString::fromUtf8(line)) << Qt::endl;
     });
 }
@@ -135,7 +140,7 @@ int main(int argc, char* argv[])
     // A driver accepts every published order after a few seconds; more on standard input.
     ScriptedDriver driver(http, push);
     driver.acceptPublishedOrders(kAcceptDelayMs);
-    readConsole(driver, out);
+    readConsole(driver, http.publishing(), out);
     out << "driver: " << ScriptedDriver::commandHelp() << Qt::endl;
     return app.exec();
 }
