@@ -133,6 +133,8 @@ void DestinationViewController::buildHeadPanel()
         auto* textField = new CnTextField(QRect(kMargin, y, kContentWidth, 36), m_headBackView);
         textField->setFont(Font::systemFontOfSize(16));
         textField->setPlaceholderText(Localization::text(placeholder));
+        // Editing starts with a tap only: the window's activation must not open a list on its own.
+        textField->setFocusPolicy(Qt::ClickFocus);
         textField->installEventFilter(this);
         return textField;
     };
