@@ -25,6 +25,7 @@
 #include "ride/PublishOptions.h"
 #include "ride/PublishRequest.h"
 
+#include <QImage>
 #include <QMouseEvent>
 
 namespace lantu {
@@ -191,11 +192,14 @@ void DestinationViewController::buildOptionsPanel()
     m_moneyButton->setGeometry(200, 7, 84, 30);
     m_moneyButton->setTitle(Localization::text("加小费"), Button::State::Normal);
     m_moneyButton->titleLabel()->setFont(Font::boldSystemFontOfSize(14));
+    m_moneyButton->setTitleColor(QColor(92, 162, 6), Button::State::Normal);
     connect(m_moneyButton, &Button::clicked, this, &DestinationViewController::addTipsPressed);
 
     m_sepratorView = new ImageView(m_configPannel);
     m_sepratorView->setGeometry(kMargin, kPartHeight, kContentWidth - 2 * kMargin, 1);
-    m_sepratorView->setStyleSheet(QStringLiteral("background: #d8d8d8;"));
+    QImage line(1, 1, QImage::Format_RGB32);
+    line.fill(QColor(216, 216, 216));
+    m_sepratorView->setImage(Image(line));
 
     m_pinPannel = new QWidget(m_configPannel);
     m_pinPannel->setGeometry(kMargin, kPartHeight + 1, kContentWidth - kMargin, kPartHeight);
