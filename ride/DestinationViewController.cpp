@@ -338,7 +338,7 @@ void DestinationViewController::showAlert(AlertView* alert)
 void DestinationViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
-    m_destTableView->reloadData();
+    reloadList();
     m_isEditFromLocation = false;
     NotificationCenter* center = NotificationCenter::defaultCenter();
     center->addObserver(this, KeyboardNotifications::kTextDidChangeNotification,

@@ -293,6 +293,7 @@ private:
     bool m_needSearchPoi = false;
     bool m_useDestTable = false;
     bool m_isEditFromLocation = false;
+    bool m_listStale = false;
     QString m_streatDetail;
     QPointer<MapSearch> m_search;
     CnAPIRequest* m_destListRequest = nullptr;

@@ -53,9 +53,9 @@ void DestinationViewController::initDestTable()
         m_destList = *cached;
     m_destLocal = PinHelper::getMutableToArray();
     m_showList = m_destLocal + texts(m_destList);
-    m_destTableView->reloadData();
     View::setAlpha(m_destTableView, 0);
     m_destTableView->hide();
+    reloadList();
 }
 
 // The rows the list shows: the pick-up history itself while the pick-up field is served.
@@ -64,9 +64,12 @@ const QVariantList& DestinationViewController::listRows() const
     return m_textIndex == 1 ? *m_historyList : m_showList;
 }
 
+// A hidden list makes its rows only when it shows again: a city can have hundreds of popular destinations.
 void DestinationViewController::reloadList()
 {
-    m_destTableView->reloadData();
+    m_listStale = m_destTableView->isHidden();
+    if (!m_listStale)
+        m_destTableView->reloadData();
 }
 
 void DestinationViewController::useDestTable()
@@ -88,6 +91,8 @@ void DestinationViewController::showListTable(bool show, bool animated)
     if (show) {
         m_destTableView->show();
         m_destTableView->raise();
+        if (m_listStale)
+            reloadList();
     }
     const double from = View::alpha(m_destTableView);
     const double to = show ? 1.0 : 0.0;
