@@ -351,6 +351,9 @@ void DestinationViewController::viewWillAppear(bool animated)
 void DestinationViewController::viewWillDisappear(bool animated)
 {
     BaseViewController::viewWillDisappear(animated);
+    // Searches still under way answer no one once the screen is covered.
+    ++m_geocodeSequence;
+    ++m_suggestionSequence;
     m_isEditFromLocation = false;
     NotificationCenter::defaultCenter()->removeObserver(this, KeyboardNotifications::kTextDidChangeNotification);
     Analytics::instance()->endLogPageView(kPageName);

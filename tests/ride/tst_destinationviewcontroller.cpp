@@ -215,6 +215,37 @@ private Q_SLOTS:
         QCOMPARE(screen->noticePannel() != nullptr, !warntip.isEmpty());
     }
 
+    // A spoken request booked for later becomes a typed one once the passenger confirms the alert.
+    void bookingTurnsVoiceIntoText()
+    {
+        Stage stage;
+        DestinationViewController* screen = stage.open(2);
+        screen->chooseDateCallTaxi(screen->dateCallBtn());
+        stage.clock().advance(DestinationViewController::kPickerSlideMs);
+        screen->finishPicker();
+        AlertView* alert = screen->openAlert();
+        QVERIFY(alert);
+        QCOMPARE(alert->tag(), DestinationViewController::kSkipTextOrderAlertTag);
+        screen->alertViewClickedButtonAtIndex(alert, 0);
+        stage.clock().advance(DestinationViewController::kSkipTextOrderMs);
+        QCOMPARE(screen->type(), 1);
+        QVERIFY(!screen->headBackView()->isHidden());
+        QVERIFY(screen->bottomImgView()->isHidden());
+        QCOMPARE(screen->immediateCallBtn()->y(), 112);
+        QCOMPARE(UserDefaults::standardUserDefaults()->integerForKey(DestinationViewController::kOrderModeKey), 1);
+        stage.publish(QStringLiteral("b"));
+        QCOMPARE(stage.sharedToast(), QStringLiteral("目的地名称过短"));
+    }
+
+    void longHintsAreCut()
+    {
+        Stage stage;
+        stage.clientConfig = config(1, 1, QString(200, QChar(u'长')));
+        DestinationViewController* screen = stage.open();
+        QCOMPARE(screen->noticeLabel()->height(), DestinationViewController::kHintMaxHeight);
+        QCOMPARE(screen->noticePannel()->height(), DestinationViewController::kHintMaxHeight + 10);
+    }
+
     void tipSteps_data()
     {
         QTest::addColumn<QVariant>("money");
