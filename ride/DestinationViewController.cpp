@@ -359,10 +359,13 @@ void DestinationViewController::viewWillDisappear(bool animated)
     Analytics::instance()->endLogPageView(kPageName);
 }
 
+// Back to the home screen, which hides the navigation bar as after the custom pop.
 void DestinationViewController::orderDidFinished()
 {
-    if (NavigationController* navigation = navigationController())
+    if (NavigationController* navigation = navigationController()) {
+        navigation->setNavigationBarHiddenAnimated(true, false);
         navigation->popToRootViewControllerAnimated(false);
+    }
 }
 
 void DestinationViewController::hideKeyBoard()
