@@ -209,6 +209,9 @@ public:
     void getClientConfigAndAd(const QString& city);
     void getAdHome(const QString& city);
     void getDriverInfoInText();
+    // The next step to the publishing screen (HomeViewController_Next.cpp); no sender for a confirmed
+    // voice request.
+    void gotoNext(QObject* sender);
 
     // Request mode (HomeViewController_Voice.cpp).
     void initVoiceOrTextView();
@@ -225,8 +228,6 @@ public:
     void stopBtnPressed();
     void cancelButtonPressed();
     void defButtonPressed();
-    // The next step towards publishing: sender is empty for a confirmed voice request.
-    void gotoNext(const QString& sender);
     VoiceRequest* voiceRequest() const { return m_voiceRequest.get(); }
     QWidget* bgView() const { return m_bgView; }
     Button* cancelBtn() const { return m_cancelBtn; }

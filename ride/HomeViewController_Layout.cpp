@@ -71,6 +71,7 @@ void HomeViewController::buildHolder()
     m_nextButton->setTitleColor(QColor(43, 74, 16), Button::State::Normal);
     m_nextButton->titleLabel()->setFont(Font::boldSystemFontOfSize(15));
     m_nextButton->titleLabel()->setShadowOffset({ 0, 1 });
+    connect(m_nextButton, &Button::clicked, this, [this] { gotoNext(m_nextButton); });
     m_editContainer = new QWidget(m_holderView);
     m_editContainer->setGeometry(kEditContainerFrame);
     auto* pencil = new ImageView(Image::named(QStringLiteral("home_ico_edit")), m_editContainer);

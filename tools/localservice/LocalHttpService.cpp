@@ -83,6 +83,7 @@ LocalHttpService::LocalHttpService(QObject* parent)
     , m_server(std::make_unique<QHttpServer>())
     , m_mapSearch(CityData::builtIn())
     , m_home(CityData::builtIn())
+    , m_publishing(CityData::builtIn())
 {
     m_server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         handle(request, std::move(responder));
@@ -297,12 +298,16 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return plain(403, "bad signature");
     if (!received.sessionValid)
         return ScriptedReply::code(received.cmd, kRejectedSessionCode, QStringLiteral("invalid token"));
+    if (std::optional<ScriptedReply> refused = m_publishing.refusalReply(received))
+        return *refused;
     if (const auto maker = m_replyMakers.constFind(received.cmd); maker != m_replyMakers.constEnd())
         return (*maker)(received);
     if (const auto scripted = m_replies.constFind(received.cmd); scripted != m_replies.constEnd())
         return *scripted;
     if (received.cmd == ServiceCommand::VerifyToken)
         return m_tokenCheck.reply(received, m_signIn);
+    if (std::optional<ScriptedReply> publishing = m_publishing.reply(received))
+        return *publishing;
     if (const auto account = m_account.reply(received))
         return *account;
     if (std::optional<ScriptedReply> signIn = m_signIn.reply(received))
