@@ -4,6 +4,9 @@
 #include "platform/audio/QtAudioInput.h"
 #include "platform/audio/QtAudioOutput.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+
 namespace lantu {
 
 namespace {
@@ -24,6 +27,11 @@ std::unique_ptr<AudioInput> AudioDevices::createInput()
 std::unique_ptr<AudioOutput> AudioDevices::createOutput()
 {
     return std::make_unique<QtAudioOutput>();
+}
+
+QString AudioDevices::defaultOutputName() const
+{
+    return QMediaDevices::defaultAudioOutput().description();
 }
 
 AudioDevices* AudioDevices::instance()

@@ -3,6 +3,8 @@
 #include "platform/audio/AudioInput.h"
 #include "platform/audio/AudioOutput.h"
 
+#include <QString>
+
 #include <memory>
 
 namespace lantu {
@@ -18,6 +20,9 @@ public:
 
     virtual std::unique_ptr<AudioInput> createInput();
     virtual std::unique_ptr<AudioOutput> createOutput();
+    // The name the system gives its default output ("Headphones", "Built-in Audio Analog Stereo"); empty
+    // when there is none.
+    virtual QString defaultOutputName() const;
 
     static AudioDevices* instance();
     static void setInstance(AudioDevices* devices);
