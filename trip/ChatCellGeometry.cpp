@@ -13,7 +13,7 @@ qreal ChatCellGeometry::heightForDateTip(double thisDate, std::optional<double> 
 
 QSizeF ChatCellGeometry::textContentSize(const TextMeasurer& measurer, const QString& text)
 {
-    return text.isEmpty() ? QSizeF() : measurer.sizeOfText(text, kTextFontSize, kTextConstraint);
+    return text.isEmpty() ? QSizeF(0, 0) : measurer.sizeOfText(text, kTextFontSize, kTextConstraint);
 }
 
 qreal ChatCellGeometry::textContentHeight(const TextMeasurer& measurer, const QString& text, bool gps)
@@ -57,7 +57,8 @@ qreal ChatCellGeometry::contentX(bool left, qreal contentWidth, qreal width)
     return left ? 30 : contentWidth - (width + 30);
 }
 
-QRectF ChatCellGeometry::bubbleFrame(bool left, const QSizeF& content, qreal tipHeight, bool forPhoto, qreal contentWidth)
+QRectF ChatCellGeometry::bubbleFrame(
+    bool left, const QSizeF& content, qreal tipHeight, bool forPhoto, qreal contentWidth)
 {
     const qreal w = content.width();
     const qreal h = content.height();

@@ -127,8 +127,8 @@ void ChatListModel::willChangeContent()
     m_inserted = false;
 }
 
-void ChatListModel::didChangeObject(const std::shared_ptr<StoreObject>& object,
-    FetchedResultsController::Change change, qsizetype index, qsizetype newIndex)
+void ChatListModel::didChangeObject(const std::shared_ptr<StoreObject>& object, FetchedResultsController::Change change,
+    qsizetype index, qsizetype newIndex)
 {
     auto message = std::static_pointer_cast<ChatMessage>(object);
     switch (change) {

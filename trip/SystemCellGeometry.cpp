@@ -9,9 +9,10 @@ namespace {
 
 qreal textHeight(const TextMeasurer& measurer, const QString& msg, qreal limit)
 {
-    return msg.isEmpty() ? 0
-                         : measurer.sizeOfText(msg, SystemCellGeometry::kFontSize,
-                               QSizeF(SystemCellGeometry::kTextWidth, limit)).height();
+    return msg.isEmpty()
+        ? 0
+        : measurer.sizeOfText(msg, SystemCellGeometry::kFontSize, QSizeF(SystemCellGeometry::kTextWidth, limit))
+              .height();
 }
 
 } // namespace

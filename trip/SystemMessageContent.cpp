@@ -12,8 +12,8 @@ namespace {
 int actionType(const QVariant& value)
 {
     bool ok = false;
-    const qlonglong type = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok)
-                                                                : value.toLongLong(&ok);
+    const qlonglong type
+        = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok) : value.toLongLong(&ok);
     if (!ok || (value.typeId() == QMetaType::Double && value.toDouble() != double(type)))
         return SystemMessageContent::Unknown;
     return type >= SystemMessageContent::Answer && type <= SystemMessageContent::TextMessage
