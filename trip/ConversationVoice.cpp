@@ -65,12 +65,12 @@ void ConversationVoice::recordDidStart()
         return;
     }
     m_recording = true;
+    if (m_delegate)
+        m_delegate->voiceRecordingDidStart();
     Scheduler* scheduler = Scheduler::instance();
     scheduler->cancel(m_voicePeakTimer);
     m_voicePeakTimer = scheduler->repeating(kPeakIntervalMs, this, [this] { checkVoicePeak(); });
     checkVoicePeak();
-    if (m_delegate)
-        m_delegate->voiceRecordingDidStart();
 }
 
 QString ConversationVoice::peakImageName(float peakPower)
