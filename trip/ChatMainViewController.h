@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/CnMsgSendCenter.h"
 #include "app/OrderScreen.h"
+#include "app/StoreOperations.h"
 #include "foundation/ui/BaseViewController.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemSound.h"
@@ -28,12 +30,10 @@ class ChatListModel;
 class ChatMessage;
 class ChatPhotoPreview;
 class ChatTableHeadView;
-class CnMsgSendCenter;
 class ConversationVoice;
 class FetchedResultsController;
 class HistroyList;
 class ImageView;
-class StoreOperations;
 
 // The conversation of one order with the driver who accepted it, or with the service's assistant (the
 // pseudo-order "100000"): the stored messages as a list that follows the store's changes row by row, the
@@ -50,11 +50,12 @@ class ChatMainViewController final : public BaseViewController,
 {
     Q_OBJECT
 public:
-    // What the screen uses of the application core; by default the application object's.
+    // What the screen uses of the application core; by default the application object's. The screen may
+    // outlive the store and the sender at the end of a run, so it follows them.
     struct Services
     {
-        StoreOperations* store = nullptr;
-        CnMsgSendCenter* sender = nullptr;
+        QPointer<StoreOperations> store;
+        QPointer<CnMsgSendCenter> sender;
         std::function<void(bool)> enableStatusBar;
         std::function<void()> clearStatusBar;
         std::function<void()> gotoHomeView;
