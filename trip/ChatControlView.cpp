@@ -1,5 +1,6 @@
 #include "trip/ChatControlView.h"
 
+#include "app/AppDelegate.h"
 #include "foundation/CnHelper.h"
 #include "foundation/ui/TouchTracking.h"
 #include "platform/Localization.h"
@@ -307,7 +308,15 @@ void ChatControlView::openPicker(int source)
     const auto type = source == 0 ? ImagePicker::SourceType::PhotoLibrary : ImagePicker::SourceType::Camera;
     if (!picker->isSourceTypeAvailable(type))
         return;
-    picker->pick(this, type, [this](const std::optional<QString>& path) { didPickImage(path); });
+    // The new-message banner stays off while the picker covers the window.
+    AppDelegate* app = AppDelegate::sharedDelegate();
+    if (app)
+        app->enableStatusBar(false);
+    picker->pick(this, type, [this](const std::optional<QString>& path) {
+        if (AppDelegate* app = AppDelegate::sharedDelegate())
+            app->enableStatusBar(true);
+        didPickImage(path);
+    });
 }
 
 void ChatControlView::didPickImage(const std::optional<QString>& path)
