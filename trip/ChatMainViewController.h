@@ -180,7 +180,6 @@ private:
     QString m_advName;
     QString m_showTip;
     bool m_isAssistant = false;
-    int m_orderStatus = 0;
     bool m_appeared = false;
 
     FontTextMeasurer m_measurer;

@@ -10,6 +10,7 @@
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/trip/ConversationStage.h"
 #include "trip/ChatControlView.h"
+#include "trip/ChatItemDelegate.h"
 #include "trip/ChatListModel.h"
 
 #include <QApplication>
@@ -282,6 +283,26 @@ private Q_SLOTS:
         QTRY_COMPARE(failed->state(), qint64(ChatMessage::StateDone));
         QCOMPARE(f.sent().size(), 1);
         QCOMPARE(f.sent().first().params.value("txt"), QStringLiteral("在吗"));
+    }
+
+    // Taps reach the row's cell where they land: the failed mark sends again, a text bubble does nothing.
+    void tapsGoByWhatTheyHit()
+    {
+        Fixture f;
+        auto row = f.stage.driverOrder();
+        auto text = f.stage.add(row, ChatMessage::SidePassenger, ChatMessage::TypeText, "在吗", 2, 3);
+        ChatMainViewController* screen = f.stage.open(row);
+        screen->showChatTable(true, false);
+        QListView* table = screen->chatTable();
+        const QRect rowRect = table->visualRect(screen->listModel()->index(0));
+        const ChatTableCell& cell = screen->itemDelegate()->messageCellForRow(0, rowRect.width());
+        QTest::mouseClick(
+            table->viewport(), Qt::LeftButton, {}, rowRect.topLeft() + cell.bubbleFrame().center().toPoint());
+        QCOMPARE(text->state(), qint64(ChatMessage::StateFailed));
+        QTest::mouseClick(
+            table->viewport(), Qt::LeftButton, {}, rowRect.topLeft() + cell.warningFrame().center().toPoint());
+        QCOMPARE(text->state(), qint64(ChatMessage::StatePending));
+        QVERIFY(f.settled());
     }
 
     void aHoldEndsWhenCancelled()
