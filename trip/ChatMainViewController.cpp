@@ -48,6 +48,9 @@ ChatMainViewController::ChatMainViewController(const Services& services, QWidget
 
 ChatMainViewController::~ChatMainViewController()
 {
+    // The panel goes with the screen's children, after the screen: a hold it ends then tells nobody.
+    if (m_chatControlPannel)
+        m_chatControlPannel->setDelegate(nullptr);
     resignNotifications();
     Scheduler::instance()->cancelAll(this);
     if (m_services.sender)
