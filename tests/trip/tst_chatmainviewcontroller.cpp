@@ -12,6 +12,7 @@
 #include "trip/ChatControlView.h"
 #include "trip/ChatItemDelegate.h"
 #include "trip/ChatListModel.h"
+#include "trip/ChatPhotoPreview.h"
 
 #include <QApplication>
 #include <QListView>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace lantu;
 
@@ -303,6 +305,41 @@ private Q_SLOTS:
             table->viewport(), Qt::LeftButton, {}, rowRect.topLeft() + cell.warningFrame().center().toPoint());
         QCOMPARE(text->state(), qint64(ChatMessage::StatePending));
         QVERIFY(f.settled());
+    }
+
+    // A photo opens full-screen, zooms between fitted and twice that, and closes on a tap; an unreadable one
+    // opens nothing.
+    void thePhotoPreview()
+    {
+        Fixture f;
+        auto row = f.stage.assistantRow();
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString path = f.service.env().root() + "/photo.jpg";
+        QVERIFY(picture.save(path, "JPEG"));
+        auto photo = f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypePicture, "", 1);
+        photo->setMsglocalpath(path);
+        auto broken = f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypePicture, "", 2);
+        broken->setMsglocalpath(f.service.env().root() + "/missing.jpg");
+        ChatMainViewController* screen = f.stage.open(row);
+        screen->clickForPhotoAtIndex(1);
+        QVERIFY(!screen->photoPreview());
+        screen->clickForPhotoAtIndex(0);
+        auto* preview = qobject_cast<ChatPhotoPreview*>(screen->photoPreview());
+        QVERIFY(preview && preview->isVisible());
+        f.clock().advance(ChatMainViewController::kPreviewFadeMs);
+        for (int i = 0; i < 20; ++i) {
+            QWheelEvent wheel(
+                QPointF(100, 100), QPointF(100, 100), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(preview, &wheel);
+        }
+        QCOMPARE(preview->zoom(), ChatPhotoPreview::kMaximumZoom);
+        preview->setZoom(0.3);
+        QCOMPARE(preview->zoom(), 1.0);
+        QTest::mouseClick(preview, Qt::LeftButton);
+        f.clock().advance(ChatMainViewController::kPreviewFadeMs);
+        QVERIFY(!preview->isVisible());
+        QVERIFY(preview->image().isNull());
     }
 
     void aHoldEndsWhenCancelled()
