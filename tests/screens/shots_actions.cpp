@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 
 using namespace lantu;
 
@@ -102,8 +103,13 @@ void act(State state, HomeViewController* home, ManualScheduler& clock)
     case State::NoPhone:
         home->commentFinished({ { "iscomplete", false }, { "eval", 7 }, { "driver_phone", "13800000000" },
             { "driver_countrycode", "86" } });
-        if (state == State::NoPhone)
-            home->alertViewClickedButtonAtIndex(home->openAlert(), 1);
+        if (state == State::NoPhone) {
+            // The tapped offer closes as a tap closes it, and has faded when the number shows.
+            QPointer<AlertView> offer = home->openAlert();
+            home->alertViewClickedButtonAtIndex(offer, 1);
+            if (offer)
+                offer->dismissWithClickedButtonIndexAnimated(1, false);
+        }
         break;
     }
     clock.advance(500);
