@@ -13,6 +13,7 @@
 #include "ride/WaitViewController.h"
 #include "tests/ride/HomeFixture.h"
 
+#include <QTemporaryFile>
 #include <QTest>
 
 using namespace lantu;
@@ -256,6 +257,25 @@ private Q_SLOTS:
         QCOMPARE(params.value("isresend").toInt(), 1);
         QCOMPARE(params.value("stime").toDouble(), sentStime);
         QTRY_VERIFY_WITH_TIMEOUT(waitingScreen(home), 5000);
+    }
+
+    // An immediate spoken request goes out again as a form with its stored clip.
+    void reSendVoice()
+    {
+        Fixture f;
+        HomeViewController* home = openAtPickUp(f);
+        QTemporaryFile clip;
+        QVERIFY(clip.open());
+        clip.write(QByteArray("#!AMR\n") + QByteArray(32, '\x3c'));
+        clip.close();
+        CnLoginInfo::instance()->setAudioFile(clip.fileName());
+        CnLoginInfo::instance()->orderInfo() = { { "stime", 300000.0 }, { "issnd", 1 }, { "from", "王府井" } };
+        home->reSendOrder();
+        QTRY_COMPARE_WITH_TIMEOUT(f.received(ServiceCommand::PublishOrder), 1, 5000);
+        const ReceivedRequest sent = f.service.service().receivedCommand(ServiceCommand::PublishOrder).constLast();
+        QVERIFY(sent.isMultipart);
+        QCOMPARE(sent.files.size(), 1);
+        QCOMPARE(sent.params.value("isresend").toString(), QStringLiteral("1"));
     }
 
     void orderExpired_data()
