@@ -90,6 +90,10 @@ void HomeViewController::observeAtLoad()
         [this](const Notification& notification) { textfieldValueChanged(notification); });
     center->addObserver(this, AppNotifications::kCommentFinished,
         [this](const Notification& notification) { commentFinished(notification.userInfo); });
+    // Registered after the application core's observers, so a sign-in has marked the screen signed in and
+    // brought it back to the root before it goes on.
+    center->addObserver(this, AppNotifications::kLoginOk, [this](const Notification&) { loginOk(); });
+    center->addObserver(this, AppNotifications::kReceiveDriverCome, [this](const Notification&) { onDriverComing(); });
 }
 
 // The observers of the screen's time on screen; the pending calls of the first zoom end with it.

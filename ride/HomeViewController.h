@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/HomeScreen.h"
+#include "app/OrderDelegate.h"
+#include "foundation/net/CnAPIRequest.h"
 #include "foundation/ui/BaseViewController.h"
 #include "foundation/ui/CircularProgressView.h"
 #include "foundation/ui/CnTextField.h"
@@ -11,6 +13,7 @@
 #include "platform/map/LocationManager.h"
 #include "platform/map/LocationManagerDelegate.h"
 #include "platform/views/ActivityIndicatorView.h"
+#include "platform/views/AlertView.h"
 #include "platform/views/Animation.h"
 #include "platform/views/Button.h"
 #include "platform/views/Image.h"
@@ -23,8 +26,11 @@
 #include "platform/views/TableViewDataSource.h"
 #include "platform/views/TableViewDelegate.h"
 #include "ride/ContentShadowView.h"
+#include "ride/CountDownView.h"
+#include "ride/CountDownViewDelegate.h"
 #include "ride/HomeLeftViewController.h"
 #include "ride/HomeLeftViewOperateDelegate.h"
+#include "ride/HomeReplyRules.h"
 #include "ride/HomeRightViewController.h"
 #include "ride/HomeRightViewOperateDelegate.h"
 #include "ride/NearbyTaxiState.h"
@@ -81,7 +87,10 @@ class HomeViewController final : public BaseViewController,
                                  public PinFromLocationCellDelegate,
                                  public QuickCallTaxiDelegate,
                                  public HomeLeftViewOperateDelegate,
-                                 public HomeRightViewOperateDelegate
+                                 public HomeRightViewOperateDelegate,
+                                 public OrderDelegate,
+                                 public CountDownViewDelegate,
+                                 public AlertViewDelegate
 {
     Q_OBJECT
 public:
@@ -106,6 +115,9 @@ public:
     static inline const QString kOrderModeKey = QStringLiteral("orderMode");
     static inline const QString kNoTaxisText = QStringLiteral("您附近暂时没有出租车哦");
     static inline const QString kNetworkTroubleText = QStringLiteral("网络异常，请检查");
+    static constexpr qint64 kNextDebounceMs = 1500;
+    static constexpr int kReSendAlertTag = 1005;
+    static constexpr int kCallDriverAlertTag = 1006;
 
     explicit HomeViewController(QWidget* parent = nullptr);
     ~HomeViewController() override;
@@ -212,6 +224,28 @@ public:
     // The next step to the publishing screen (HomeViewController_Next.cpp); no sender for a confirmed
     // voice request.
     void gotoNext(QObject* sender);
+    // After the application core's own handling of a sign-in: a confirmed spoken request goes on.
+    void loginOk();
+
+    // Publications of the home screen and what follows an order (HomeViewController_PublishReplies.cpp).
+    void onDriverComing();
+    void orderDidExpired() override;
+    void alertViewClickedButtonAtIndex(AlertView* alertView, int buttonIndex) override;
+    void uploadFromTo();
+    // The request in the record once more, by its kind and time (HomeViewController_ReSend.cpp).
+    void reSendOrder();
+
+    // Quick calls (HomeViewController_QuickCall.cpp).
+    void quickCallTaxi(int type) override;
+    void countDownComplete(const QVariantMap& place) override;
+    void sendImmediateOrder(const std::optional<QVariantMap>& place);
+    CountDownView* countDownView() const { return m_countDownView; }
+    // The address search panel for the pick-up (-1) or a quick-call place (0, 1, 2).
+    void showSearchView(int type);
+    QString driverPhone() const { return m_driverPhone; }
+    QString driverCountryCode() const { return m_driverCountryCode; }
+    AlertView* openAlert() const { return m_alert; }
+    bool isPublishing() const { return m_publication != nullptr; }
 
     // Request mode (HomeViewController_Voice.cpp).
     void initVoiceOrTextView();
@@ -342,6 +376,12 @@ private:
     void setTickerTexts(const QStringList& texts);
     void advertisementsReceived(const QVariantMap& reply);
     void networkTrouble(bool tickerToo);
+    // Publication helpers (HomeViewController_PublishReplies.cpp).
+    void showPublishingHud();
+    void published(const QVariantMap& data);
+    void publishFailed(HomeReplyRules::Failure failure, const Error& error);
+    void showAlert(AlertView* alert);
+    void callDriver();
 
     // Side-menu helpers (HomeViewController_SideMenu.cpp).
     double rightOpenX() const;
@@ -451,6 +491,7 @@ private:
 
     // Quick-call strip.
     QPointer<QuickCallTaxiView> m_qcView;
+    QPointer<CountDownView> m_countDownView;
 
     // Side-menu container.
     QPointer<QWidget> m_viewRoot;
@@ -464,6 +505,12 @@ private:
     bool m_canShowLeft = false;
     bool m_canShowRight = false;
     Animation m_rootSlide;
+
+    // Publications and the order's follow-up.
+    QPointer<CnAPIRequest> m_publication;
+    QPointer<AlertView> m_alert;
+    QString m_driverPhone;
+    QString m_driverCountryCode;
 
     // Delayed calls, each kept per purpose so a new one replaces or cancels the old.
     Scheduler::Handle m_zoomCompleteCall = 0;

@@ -352,13 +352,4 @@ std::unique_ptr<MapPinView> HomeViewController::mapViewViewForAnnotation(MapView
     return std::make_unique<MapPinView>(annotation, annotation == m_userAnnotation ? m_imgMapCenter : m_imgTaxi);
 }
 
-// A finished ride: the next good fix reports the position for its order and driver.
-void HomeViewController::commentFinished(const QVariantMap& details)
-{
-    if (!details.value(QStringLiteral("iscomplete")).toBool())
-        return;
-    m_position.setUploadCoodinate2ServerAfterCommenting(details);
-    CnToastView::toastInViewWithText(this, details.value(QStringLiteral("showmsg")).toString());
-}
-
 } // namespace lantu

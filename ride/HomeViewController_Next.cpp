@@ -1,22 +1,49 @@
 #include "ride/HomeViewController.h"
 
+#include "app/AppDelegate.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/ui/CnTextField.h"
 #include "foundation/ui/CnToastView.h"
+#include "foundation/ui/ViewAnimation.h"
+#include "platform/Analytics.h"
+#include "platform/views/NavigationBar.h"
+#include "platform/views/NavigationController.h"
 #include "platform/views/Window.h"
 #include "ride/DestinationViewController.h"
 #include "ride/NextStepRules.h"
 
 namespace lantu {
 
-// The pick-up goes into the request record and the publishing screen takes over, sharing the history list.
-void HomeViewController::gotoNext(QObject*)
+namespace {
+
+// The stamp is the next button's whoever asks, and it is set before any check: a refused tap also opens
+// a new window.
+bool debounced(QObject* button, const QDateTime& now, qint64 windowMs)
 {
+    const QDateTime last = ViewAnimation::dateLastClick(button);
+    if (last.isValid() && std::abs(last.msecsTo(now)) <= windowMs)
+        return true;
+    ViewAnimation::setDateLastClick(button, now);
+    return false;
+}
+
+} // namespace
+
+// The pick-up goes into the request record and the publishing screen takes over, sharing the history list.
+void HomeViewController::gotoNext(QObject* sender)
+{
+    if (debounced(m_nextButton, QDateTime::fromMSecsSinceEpoch(Scheduler::instance()->now()), kNextDebounceMs))
+        return;
+    if (qobject_cast<Button*>(sender))
+        Analytics::instance()->event(QStringLiteral("ContinuePressed"));
     m_ctfFrom->clearFocus();
     if (!m_isLoggedIn) {
         gotoLogin(nullptr);
         return;
     }
+    const AppDelegate* app = AppDelegate::sharedDelegate();
+    if (!app || app->clientConfig().isEmpty())
+        getClientConfig(std::nullopt);
     const QString pickUpText = NextStepRules::withoutSpaces(m_ctfFrom->text());
     m_ctfFrom->setText(pickUpText);
     CnLoginInfo* account = CnLoginInfo::instance();
@@ -31,6 +58,20 @@ void HomeViewController::gotoNext(QObject*)
     reloadHistoryTable();
     pushViewControllerCustom(
         new DestinationViewController(pickUpText, m_orderMode, m_historyList.shared(), m_city, m_chooseFromDic));
+}
+
+// A request recorded and confirmed before the sign-in goes on to the publishing screen; a text request
+// waits for the next tap.
+void HomeViewController::loginOk()
+{
+    if (!m_bgView || m_bgView->isHidden())
+        return;
+    m_bgView->setHidden(true);
+    if (m_recoderView)
+        m_recoderView->setHidden(true);
+    if (NavigationController* navigation = navigationController())
+        navigation->navigationBar()->setEnabled(true);
+    gotoNext(nullptr);
 }
 
 } // namespace lantu

@@ -12,9 +12,21 @@
 
 namespace lantu {
 
-void HomeViewController::cnNetworkEngineDataReceivedTag(CnNetworkEngine*, const QVariantMap& data, CnAPIRequest*)
+// Any answer to the screen's publication ends its progress HUD, whatever command it names.
+void HomeViewController::cnNetworkEngineDataReceivedTag(CnNetworkEngine*, const QVariantMap& data, CnAPIRequest* tag)
 {
+    const bool ownPublication = m_publication && tag == m_publication;
+    if (ownPublication) {
+        m_publication = nullptr;
+        ProgressHud::hideHUDForViewAnimated(window(), true);
+    }
     switch (commandOf(data)) {
+    case ServiceCommand::PublishOrder:
+    case ServiceCommand::PublishDateOrder:
+        if (!ownPublication)
+            ProgressHud::hideHUDForViewAnimated(window(), true);
+        published(data);
+        return;
     case ServiceCommand::ClientConfig: {
         // Anything but a dictionary is never stored: the stored configuration (or the defaults) stays in place.
         const std::optional<QVariantMap> config
@@ -40,8 +52,10 @@ void HomeViewController::cnNetworkEngineDataReceivedTag(CnNetworkEngine*, const 
 }
 
 // The failures of the home screen's requests, as HomeReplyRules sorts them.
-void HomeViewController::cnNetworkEngineErrorTag(CnNetworkEngine*, const Error& error, CnAPIRequest*)
+void HomeViewController::cnNetworkEngineErrorTag(CnNetworkEngine*, const Error& error, CnAPIRequest* tag)
 {
+    if (m_publication && tag == m_publication)
+        m_publication = nullptr;
     if (ProgressHudAdditions::HUDisShowing(window()))
         ProgressHud::hideHUDForViewAnimated(window(), true);
     const HomeReplyRules::Failure failure = HomeReplyRules::failure(error);
@@ -72,11 +86,10 @@ void HomeViewController::cnNetworkEngineErrorTag(CnNetworkEngine*, const Error& 
         return;
     case HomeReplyRules::Failure::Silent:
         return;
-    // The home screen publishes nothing yet: the quick call and the re-send bring their publications'
-    // failures with them.
     case HomeReplyRules::Failure::ServiceMessage:
     case HomeReplyRules::Failure::BookingTime:
     case HomeReplyRules::Failure::PublishFailed:
+        publishFailed(failure, error);
         return;
     }
 }

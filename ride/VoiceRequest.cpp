@@ -218,6 +218,22 @@ void VoiceRequest::hideRecordView()
     setOverlay(Overlay::Hidden);
 }
 
+bool VoiceRequest::dropRecording()
+{
+    if (!m_audioEngine.isRecording())
+        return false;
+    if (const std::optional<QString> caf = m_audioEngine.stopRecord())
+        QFile::remove(*caf);
+    Scheduler::instance()->cancel(m_recordStartCall);
+    Scheduler::instance()->cancel(m_ringTimer);
+    stopPeakTimer();
+    m_startRecord = false;
+    m_navigationBarTakesTouches = true;
+    m_wordButtonTakesTouches = true;
+    setOverlay(Overlay::Hidden);
+    return true;
+}
+
 QString VoiceRequest::levelImageFor(float peakDecibels)
 {
     const float level = peakDecibels + kLevelOffset;

@@ -80,6 +80,9 @@ public:
     void defButtonPressed(bool signedIn);
     // Closes the overlay and forgets the waiting recording (the switch to text).
     void hideRecordView();
+    // A driver took an order while the passenger speaks: the recording ends unused and the overlay closes.
+    // Nothing (false) when no recording runs, so a recorded request waiting for confirmation stays.
+    bool dropRecording();
 
     void PlayStart() override { }
     void PlayStop() override;

@@ -5,6 +5,7 @@
 #include "tools/localservice/HomeDataService.h"
 #include "tools/localservice/MapSearchService.h"
 #include "tools/localservice/PublishingService.h"
+#include "tools/localservice/QuickPlacesService.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
 #include "tools/localservice/SignInService.h"
@@ -143,6 +144,7 @@ private:
     AccountService m_account;
     HomeDataService m_home;
     PublishingService m_publishing;
+    QuickPlacesService m_quickPlaces;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;
