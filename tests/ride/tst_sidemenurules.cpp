@@ -377,7 +377,7 @@ private Q_SLOTS:
         QCOMPARE(query.queryItemValue("token", QUrl::FullyDecoded), "ab&c=d +/");
         QVERIFY(!query.hasQueryItem("c"));
         const QUrl apps = MenuActions::pageUrl(MenuActions::Page::RecommendedApps, "h", "80", 1, "t");
-        QCOMPARE(apps.toString(), "http://h/taxi/web/p/recommend_app.htm?idx=1&token=t&source=ios");
+        QCOMPARE(apps.toString(), "http://h:80/taxi/web/p/recommend_app.htm?idx=1&token=t&source=ios");
     }
 
     void shares()
