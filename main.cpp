@@ -5,6 +5,7 @@
 #include "platform/sound/SoundEffectSystemSound.h"
 #include "platform/views/Application.h"
 #include "platform/views/Screen.h"
+#include "promo/OlderSignInEntry.h"
 #include "ride/RideSubsystem.h"
 
 #include <QApplication>
@@ -14,21 +15,28 @@ using namespace lantu;
 
 namespace {
 
-// The URL the app was started with (a desktop entry passes one for the app's URL schemes), or nothing.
-QString startUrl(const QApplication& qtApp)
+const QString kOlderSignInOption = QStringLiteral("older-sign-in");
+
+// The URL the app was started with (a desktop entry passes one for the app's URL schemes), or nothing; and
+// whether the older sign-in by number and password was asked for.
+QString startUrl(const QApplication& qtApp, bool* olderSignIn)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Lantu passenger app"));
     parser.addHelpOption();
+    parser.addOption(QCommandLineOption(
+        kOlderSignInOption, QStringLiteral("Signed out: sign in by mobile number with a password or an SMS code.")));
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A URL handed to the app."));
     parser.process(qtApp);
+    *olderSignIn = parser.isSet(kOlderSignInOption);
     return parser.positionalArguments().value(0);
 }
 
 } // namespace
 
 // Start-up only: the web engine's switches, one running app per user (a later start hands its URL over and
-// ends), the screen's height, the sound player, and then the application object with the app's delegate.
+// ends), the screen's height, the sound player, and then the application object with the app's delegate;
+// last the older sign-in when it was asked for.
 int main(int argc, char* argv[])
 {
     WebEngineSandbox::disableForRoot();
@@ -36,7 +44,8 @@ int main(int argc, char* argv[])
     QApplication qtApp(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lantu"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LANTU_VERSION));
-    const QString url = startUrl(qtApp);
+    bool olderSignIn = false;
+    const QString url = startUrl(qtApp, &olderSignIn);
 
     Application application;
     Application::setSharedApplication(&application);
@@ -53,6 +62,8 @@ int main(int argc, char* argv[])
     RideSubsystem ride;
     AppDelegate delegate(&ride);
     application.launch(&delegate, url);
+    if (olderSignIn)
+        OlderSignInEntry::start(delegate.window());
     const int code = QApplication::exec();
     SystemSound::setInstance(nullptr);
     return code;

@@ -87,6 +87,7 @@ LocalHttpService::LocalHttpService(QObject* parent)
         handle(request, std::move(responder));
     });
     connect(&m_signIn, &SignInService::signedIn, this, &LocalHttpService::setSession);
+    connect(&m_account, &AccountService::signedIn, this, &LocalHttpService::setSession);
 }
 
 LocalHttpService::~LocalHttpService() = default;
@@ -95,6 +96,7 @@ quint16 LocalHttpService::listen(quint16 port)
 {
     m_port = m_server->listen(QHostAddress::LocalHost, port);
     m_signIn.setPort(m_port);
+    m_account.setPort(m_port);
     return m_port;
 }
 
@@ -299,6 +301,8 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return *scripted;
     if (received.cmd == ServiceCommand::VerifyToken)
         return m_tokenCheck.reply(received, m_signIn);
+    if (const auto account = m_account.reply(received))
+        return *account;
     return m_signIn.reply(received).value_or(ScriptedReply::code(received.cmd, 0));
 }
 

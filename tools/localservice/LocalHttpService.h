@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/net/ServiceCommand.h"
+#include "tools/localservice/AccountService.h"
 #include "tools/localservice/MapSearchService.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
@@ -82,6 +83,8 @@ public:
 
     SignInService& signIn() { return m_signIn; }
     TokenCheck& tokenCheck() { return m_tokenCheck; }
+    // The older sign-in and the update check (AccountService), answered before SignInService.
+    AccountService& account() { return m_account; }
 
     QList<ReceivedRequest> received() const { return m_received; }
     // The requests of one command, in the order they arrived.
@@ -130,6 +133,7 @@ private:
     MapSearchService m_mapSearch;
     SignInService m_signIn;
     TokenCheck m_tokenCheck;
+    AccountService m_account;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;

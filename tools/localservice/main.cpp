@@ -33,6 +33,10 @@ void printCommands(LocalHttpService& http, QTextStream& out)
         &http.signIn(), &SignInService::codeIssued, &http, [&out](const QString& mobile, const QString& code) {
             out << "SMS code for " << mobile << ": " << code << Qt::endl;
         });
+    QObject::connect(
+        &http.account(), &AccountService::codeIssued, &http, [&out](const QString& mobile, const QString& code) {
+            out << "SMS code for " << mobile << " (number sign-in): " << code << Qt::endl;
+        });
 }
 
 // What the app says on the push channel, without its token.
