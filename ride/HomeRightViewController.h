@@ -5,6 +5,7 @@
 #include "platform/views/TableViewDataSource.h"
 #include "platform/views/TableViewDelegate.h"
 #include "ride/HomeRightViewOperateDelegate.h"
+#include "ride/RecommomdButton.h"
 #include "ride/RightMenuModel.h"
 
 #include <QPointer>
@@ -13,7 +14,6 @@
 
 namespace lantu {
 
-class RecommomdButton;
 class TableView;
 
 // The home screen's right side menu (the passenger's own items), which lies under the home content and
