@@ -18,6 +18,13 @@ QVariantMap ClientConfigStore::getClientConfig(const std::optional<QVariantMap>&
     return ClientConfigStore::defaults();
 }
 
+std::optional<QVariantMap> ClientConfigStore::configurationOf(const QVariant& result)
+{
+    if (result.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return result.toMap();
+}
+
 QVariantMap ClientConfigStore::defaults()
 {
     return { { QStringLiteral("cpenb"), QStringLiteral("0") }, { QStringLiteral("money"), QStringLiteral("5") },

@@ -33,6 +33,12 @@ const QString kPageName = QStringLiteral("HomeViewController");
 
 HomeViewController::HomeViewController(QWidget* parent)
     : BaseViewController(parent)
+    , m_resolution(std::make_unique<PickUpResolution>(PickUpResolution::Hooks {
+          .issueMapRequest
+          = [this](const QGeoCoordinate& point, quint64 lookup) { return issueReverseGeocode(point, lookup); },
+          .show = [this](const QString& text) { setStartLabelText(text); },
+          .cityFound = [this](const QString& city) { getClientConfigAndAd(city); },
+      }))
 {
 }
 
@@ -56,7 +62,6 @@ void HomeViewController::viewDidLoad()
     buildLayout();
     setTitleImageCustomSuperView(QStringLiteral("home_ico_logo.png"), m_viewHomeContent);
     m_isQueryLocation = 1;
-    m_infoIndex = 0;
     initMap();
     initFromView();
     initLocationManager();
@@ -70,8 +75,6 @@ void HomeViewController::viewDidLoad()
     initVoiceOrTextView();
     initSounds();
     m_startRecord = false;
-    m_getDriStatus = 0;
-    m_lastPos = QGeoCoordinate(0, 0);
     setStartLabelText(kFetchingAddressText);
     observeAtLoad();
     initQuickCallView();
@@ -125,6 +128,7 @@ void HomeViewController::viewWillAppear(bool animated)
     if (!m_locationManager->delegate())
         m_locationManager->setDelegate(this);
     registerNotifications();
+    startInfoAnimation();
     Analytics::instance()->beginLogPageView(kPageName);
 }
 
@@ -154,6 +158,7 @@ void HomeViewController::viewDidDisappear(bool animated)
 {
     BaseViewController::viewDidDisappear(animated);
     m_ctfFrom->clearFocus();
+    stopInfoAnimation();
 }
 
 // Only while the home screen is the top screen of its navigation.

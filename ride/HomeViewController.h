@@ -27,14 +27,17 @@
 #include "ride/HomeLeftViewOperateDelegate.h"
 #include "ride/HomeRightViewController.h"
 #include "ride/HomeRightViewOperateDelegate.h"
+#include "ride/NearbyTaxiState.h"
 #include "ride/OwnPositionTracker.h"
 #include "ride/PickUpHistoryList.h"
+#include "ride/PickUpResolution.h"
 #include "ride/PinFromLocationCellDelegate.h"
 #include "ride/QuickCallTaxiDelegate.h"
 #include "ride/QuickCallTaxiView.h"
 #include "ride/SideMenuDrag.h"
 #include "ride/VoiceRequest.h"
 #include "ride/VoiceRequestView.h"
+#include "ride/TickerSequence.h"
 
 #include <QGeoCoordinate>
 #include <QPointer>
@@ -46,23 +49,28 @@
 
 namespace lantu {
 
+class MapSearch;
 class PanGestureRecognizer;
 class TapGestureRecognizer;
 class HomeVoiceRequestView;
 struct Notification;
+struct ReverseGeocodeResult;
 
 // The home screen, at the root of the home navigation: a map with the pick-up pin fixed at its centre and
 // the address tooltip above it, the passenger's own position from the location service, a ticker strip
 // under the head bar, the bottom bar with the pick-up field (and the pick-up history list above it while
 // the keyboard is up), the text and voice request controls with the recorder overlay, the quick-call strip,
 // and, while a passenger is signed in, the container of the two side menus that the content slides aside
-// to uncover. Its rules live in plain classes it owns (OwnPositionTracker, PickUpHistoryList, SideMenuDrag).
+// to uncover. Its rules live in plain classes it owns (OwnPositionTracker, PickUpHistoryList, SideMenuDrag,
+// PickUpResolution, NearbyTaxiState, TickerSequence).
 //
 // Made by the ride subsystem whenever the application object builds the home navigation, which owns it;
 // it owns its views, menus, location manager and timers. Main thread only. One header; the code is split
 // by concern: HomeViewController.cpp (set-up, life cycle, signed-in state, first zoom), _Layout (the views
-// of its layout), _Map (map, position, pin), _PickUp (field and tooltip), _History (history list and
-// keyboard), _SideMenu (the menu container), _Voice (request mode and recorder views), _QuickCall.
+// of its layout), _Map (map, position, pin, nearby taxis), _PickUp (field, tooltip and address lookup),
+// _History (history list and keyboard), _SideMenu (the menu container), _Voice (request mode and recorder
+// views), _QuickCall, _Ticker (ticker, advertisements, the city's configuration), _Replies (the service's
+// replies and failures).
 class HomeViewController final : public BaseViewController,
                                  public HomeScreen,
                                  public MapViewDelegate,
@@ -87,6 +95,7 @@ public:
     static constexpr qint64 kPinLiftMs = 200;
     static constexpr qint64 kPinDropMs = 250;
     static constexpr qint64 kMenuSlideMs = 300;
+    static constexpr qint64 kTooltipResizeMs = 300;
     static constexpr qreal kHistoryRowHeight = 35;
     static constexpr int kSpinnerTag = 1004;
     static constexpr int kArrowTag = 1003;
@@ -95,6 +104,8 @@ public:
     static inline const QString kEnterPickUpText = QStringLiteral("请输入起点");
     static inline const QString kSearchPickUpText = QStringLiteral("请搜索起点");
     static inline const QString kOrderModeKey = QStringLiteral("orderMode");
+    static inline const QString kNoTaxisText = QStringLiteral("您附近暂时没有出租车哦");
+    static inline const QString kNetworkTroubleText = QStringLiteral("网络异常，请检查");
 
     explicit HomeViewController(QWidget* parent = nullptr);
     ~HomeViewController() override;
@@ -135,15 +146,20 @@ public:
     void showDriverAnotations();
     void tryGetNearByDrivers();
     void getNearbyDrivers();
+    void addAnotations();
     void locationManagerDidUpdateLocations(LocationManager* manager, const QList<QGeoPositionInfo>& locations) override;
     void mapViewRegionWillChangeAnimated(MapView* mapView, bool animated) override;
     void mapViewRegionDidChangeAnimated(MapView* mapView, bool animated) override;
     std::unique_ptr<MapPinView> mapViewViewForAnnotation(MapView* mapView, MapAnnotation* annotation) override;
-    void cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag) override;
     void commentFinished(const QVariantMap& details);
+
+    // The service's replies and failures (HomeViewController_Replies.cpp).
+    void cnNetworkEngineDataReceivedTag(CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag) override;
+    void cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag) override;
 
     // Pick-up field and address tooltip (HomeViewController_PickUp.cpp).
     void queryLocationInfo(const QGeoCoordinate& coordinate);
+    void searchReverseGeocode(const QGeoCoordinate& coordinate);
     void setStartLabelText(const QString& text);
     void autoSetLabWidthForLabAnimation(Label* label, bool animated);
     bool respondsToStartPanOnButton() const override { return true; }
@@ -183,6 +199,20 @@ public:
     void showLeftMenu();
     void showRightMenu();
 
+    // Ticker, advertisements and the city's configuration (HomeViewController_Ticker.cpp).
+    void scrollText();
+    void startInfoAnimation();
+    void stopInfoAnimation();
+    void onClickScrollAd();
+    // The configuration received, or the stored one (or the defaults) for nothing.
+    void getClientConfig(const std::optional<QVariantMap>& config);
+    void getClientConfigAndAd(const QString& city);
+    void getAdHome(const QString& city);
+    void getDriverInfoInText();
+    // The next step to the publishing screen (HomeViewController_Next.cpp); no sender for a confirmed
+    // voice request.
+    void gotoNext(QObject* sender);
+
     // Request mode (HomeViewController_Voice.cpp).
     void initVoiceOrTextView();
     void setOrderMode(int mode);
@@ -198,8 +228,6 @@ public:
     void stopBtnPressed();
     void cancelButtonPressed();
     void defButtonPressed();
-    // The next step towards publishing: sender is empty for a confirmed voice request.
-    void gotoNext(const QString& sender);
     VoiceRequest* voiceRequest() const { return m_voiceRequest.get(); }
     QWidget* bgView() const { return m_bgView; }
     Button* cancelBtn() const { return m_cancelBtn; }
@@ -238,6 +266,12 @@ public:
     int minHistoryItemNum() const { return m_minHistoryItemNum; }
     QuickCallTaxiView* qcView() const { return m_qcView; }
     Label* infoLabel1() const { return m_infoLabel1; }
+    Label* infoLabel2() const { return m_infoLabel2; }
+    Label* infoDetailLabel1() const { return m_infoDetailLabel1; }
+    Label* infoDetailLabel2() const { return m_infoDetailLabel2; }
+    QStringList marrDriverInfo() const { return m_marrDriverInfo; }
+    QVariantList marrAd() const { return m_marrAd; }
+    const TickerSequence& ticker() const { return m_ticker; }
     QWidget* viewRoot() const { return m_viewRoot; }
     HomeLeftViewController* vcLeft() const { return m_vcLeft; }
     HomeRightViewController* vcRight() const { return m_vcRight; }
@@ -256,7 +290,11 @@ public:
     bool isPinch() const { return m_isPinch; }
     bool isUpdateLocation() const { return m_isUpdateLocation; }
     int isQueryLocation() const { return m_isQueryLocation; }
-    QString addressDetail() const { return m_addressDetail; }
+    QString addressDetail() const { return m_resolution->addressDetail(); }
+    const PickUpResolution& resolution() const { return *m_resolution; }
+    int getDriStatus() const { return m_taxis.status(); }
+    const NearbyTaxiState& taxis() const { return m_taxis; }
+    QList<QGeoCoordinate> driversLocationList() const { return m_driversLocationList; }
     std::optional<QVariantMap> chooseFromDic() const { return m_chooseFromDic; }
     MapAnnotation* userAnnotation() const { return m_userAnnotation; }
 
@@ -288,11 +326,22 @@ private:
     void liftAndDropPin(std::function<void()> dropped);
     void afterDrop(bool readCentre);
     void showNoNetworkTexts();
+    void scheduleZoomRect();
+    void nearbyDriversReceived(const QVariantMap& reply);
     void setPinVisible(bool visible);
     bool pinIsIdle() const;
 
-    // Tooltip helpers (HomeViewController_PickUp.cpp).
+    // Tooltip and lookup helpers (HomeViewController_PickUp.cpp).
     void setTooltipBackgrounds(bool pressed);
+    bool issueReverseGeocode(const QGeoCoordinate& point, quint64 lookup);
+    void onGetReverseGeoCodeResult(quint64 lookup, const ReverseGeocodeResult& result);
+    void askWebService(const QGeoCoordinate& point, quint64 lookup);
+
+    // Ticker and reply helpers (HomeViewController_Ticker.cpp, HomeViewController_Replies.cpp).
+    void slideTicker(Label* incoming, Label* incomingDetail, Label* outgoing, Label* outgoingDetail, qint64 dwellMs);
+    void setTickerTexts(const QStringList& texts);
+    void advertisementsReceived(const QVariantMap& reply);
+    void networkTrouble(bool tickerToo);
 
     // Side-menu helpers (HomeViewController_SideMenu.cpp).
     double rightOpenX() const;
@@ -340,8 +389,10 @@ private:
     bool m_isPinch = false;
     bool m_isNotFirstLoad = false;
     bool m_isZoomComplate = false;
-    int m_getDriStatus = 0;
-    QGeoCoordinate m_lastPos;
+    NearbyTaxiState m_taxis;
+    QList<QGeoCoordinate> m_driversLocationList;
+    // Map movements begun so far: tells whether a jump moved the map.
+    quint64 m_regionChanges = 0;
     Animation m_pinAnimation;
 
     // Pick-up field, tooltip and history.
@@ -358,7 +409,9 @@ private:
     Animation m_keyboardAnimation;
     int m_isQueryLocation = 1;
     bool m_isUpdateLocation = false;
-    QString m_addressDetail;
+    std::unique_ptr<PickUpResolution> m_resolution;
+    QPointer<MapSearch> m_search;
+    Animation m_tooltipResize;
     std::optional<QVariantMap> m_chooseFromDic;
     QString m_city;
 
@@ -369,7 +422,8 @@ private:
     QPointer<Label> m_infoLabel2;
     QPointer<Label> m_infoDetailLabel1;
     QPointer<Label> m_infoDetailLabel2;
-    int m_infoIndex = 0;
+    TickerSequence m_ticker;
+    Animation m_tickerSlide;
 
     // Request mode and recorder views.
     QPointer<Button> m_wordBtn;
@@ -416,6 +470,7 @@ private:
     Scheduler::Handle m_quickCallShowCall = 0;
     Scheduler::Handle m_zoomRectCall = 0;
     Scheduler::Handle m_taxiRequestCall = 0;
+    Scheduler::Handle m_scrollTextCall = 0;
 };
 
 } // namespace lantu

@@ -81,17 +81,24 @@ TableViewCell* HomeViewController::tableViewCellForRowAtIndexPath(TableView* tab
     return cell;
 }
 
-// A chosen place becomes the pick-up as it is: the lookup the map's movement would start is skipped once.
+// A chosen place becomes the pick-up as it is: the lookup the map's movement would start is skipped once,
+// and the answers of the lookup before no longer count.
 void HomeViewController::tableViewDidSelectRowAtIndexPath(TableView* tableView, int row)
 {
     const QVariantMap entry = m_historyList.entryAtRow(row);
     if (PickUpHistoryList::isInert(entry)) {
         m_chooseFromDic.reset();
     } else {
+        m_resolution->lookupSuperseded();
         m_isQueryLocation = 0;
         m_isUpdateLocation = false;
+        const quint64 movements = m_regionChanges;
         jumpToLocation(QGeoCoordinate(
             entry.value(QStringLiteral("lat")).toDouble(), entry.value(QStringLiteral("lng")).toDouble()));
+        // A place already at the map's centre brings no movement and so no lookup to skip: the passenger's
+        // next drag is looked up.
+        if (m_regionChanges == movements)
+            m_isQueryLocation = 1;
         const QString text = entry.value(kAddr).toString();
         m_ctfFrom->setText(text);
         m_startLabel->setText(text);

@@ -71,6 +71,7 @@ void HomeViewController::buildHolder()
     m_nextButton->setTitleColor(QColor(43, 74, 16), Button::State::Normal);
     m_nextButton->titleLabel()->setFont(Font::boldSystemFontOfSize(15));
     m_nextButton->titleLabel()->setShadowOffset({ 0, 1 });
+    connect(m_nextButton, &Button::clicked, this, [this] { gotoNext(m_nextButton); });
     m_editContainer = new QWidget(m_holderView);
     m_editContainer->setGeometry(kEditContainerFrame);
     auto* pencil = new ImageView(Image::named(QStringLiteral("home_ico_edit")), m_editContainer);
@@ -135,14 +136,15 @@ void HomeViewController::initQuickCallView()
 }
 
 // The ticker strip under the head bar: two lines that take turns, each with a "详情" mark for
-// advertisements. What they show and when they turn is the ticker's.
+// advertisements; the second waits below the strip, where the strip clips it.
 void HomeViewController::initScrollInfoView()
 {
     if (m_infoLabel1)
         return;
-    m_marrDriverInfo = { QStringLiteral("正在获取附近的出租车") };
+    m_marrDriverInfo = { TickerSequence::kSetUpText };
     m_marrAd.clear();
     m_btnHolder->setBackgroundImage(Image::named(QStringLiteral("home_bg_prompt")), Button::State::Normal);
+    connect(m_btnHolder, &Button::clicked, this, &HomeViewController::onClickScrollAd);
     m_btnHolder->move(m_btnHolder->x(), CnHelper::getNavigationBarHeight());
     const int stripHeight = m_btnHolder->height();
     const int width = Screen::bounds().width();

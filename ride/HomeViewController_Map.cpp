@@ -1,16 +1,13 @@
 #include "ride/HomeViewController.h"
 
 #include "app/AppDelegate.h"
-#include "app/AppNotifications.h"
 #include "foundation/CnHelper.h"
 #include "foundation/net/CnNetworkEngine.h"
-#include "foundation/net/ServiceError.h"
 #include "foundation/ui/CnTextField.h"
 #include "foundation/ui/CnToastView.h"
 #include "foundation/ui/PanButtonView.h"
 #include "foundation/ui/ViewAnimation.h"
 #include "platform/Analytics.h"
-#include "platform/NotificationCenter.h"
 #include "platform/map/LocationManager.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
@@ -18,7 +15,6 @@
 #include "platform/views/MapView.h"
 #include "platform/views/Screen.h"
 #include "platform/views/View.h"
-#include "ride/Logging.h"
 
 #include <cmath>
 
@@ -29,7 +25,6 @@ namespace {
 constexpr int kPinLift = 20;
 constexpr int kShadowShift = 10;
 constexpr double kSameCentreDegrees = 0.00001;
-constexpr double kTaxiRequestMetres = 1000;
 
 bool sameImage(const Image& a, const Image& b)
 {
@@ -144,32 +139,70 @@ void HomeViewController::handleFix(const QGeoCoordinate& wgs84)
         engine->uploadLocationLngDelegate(position->latitude(), position->longitude(), this);
 }
 
-// The nearby-taxi request (command 50306) is not made yet; in its place the first zoom follows as it would
-// after the request's answer, once the passenger has a position.
+// The free taxis around the passenger, with the ticker's texts for the same place; nothing before the
+// passenger has a position.
 void HomeViewController::getNearbyDrivers()
 {
-    if (!m_position.hasPosition())
+    const QGeoCoordinate own = m_position.userLocation();
+    if (!NearbyTaxiState::hasPosition(own))
         return;
-    m_lastPos = m_position.userLocation();
+    CnNetworkEngine::sharedInstance()->getNearbyDriversBeforeParamDelegate(ServiceCommand::GetNearbyDriversBefore,
+        { { QStringLiteral("lat"), own.latitude() }, { QStringLiteral("lng"), own.longitude() } }, this);
+    m_taxis.asked(own);
+    getDriverInfoInText();
+}
+
+void HomeViewController::tryGetNearByDrivers()
+{
+    if (m_taxis.isDue(m_position.userLocation()))
+        getNearbyDrivers();
+}
+
+// The taxis' answer, or the end of their request, releases the map's first zoom.
+void HomeViewController::scheduleZoomRect()
+{
     Scheduler* scheduler = Scheduler::instance();
     scheduler->cancel(m_zoomRectCall);
     m_zoomRectCall = scheduler->singleShot(kZoomAfterTaxisMs, this, [this] { zoomRect(); });
 }
 
-void HomeViewController::tryGetNearByDrivers()
+void HomeViewController::nearbyDriversReceived(const QVariantMap& reply)
 {
-    if (m_getDriStatus == 0 || m_lastPos.distanceTo(m_position.userLocation()) > kTaxiRequestMetres)
-        getNearbyDrivers();
+    m_driversLocationList = NearbyTaxiState::driversOf(reply.value(QStringLiteral("result")));
+    addAnotations();
+    m_taxis.answered();
+    scheduleZoomRect();
+}
+
+// Every taxi of the last answer replaces the earlier ones; the own-position marker stays, in front.
+void HomeViewController::addAnotations()
+{
+    QList<MapAnnotation*> earlier = m_mapView->annotations();
+    earlier.removeAll(m_userAnnotation.data());
+    m_mapView->removeAnnotations(earlier);
+    for (MapAnnotation* annotation : std::as_const(earlier)) {
+        if (annotation->parent() == this)
+            delete annotation;
+    }
+    QList<MapAnnotation*> taxis;
+    for (const QGeoCoordinate& driver : std::as_const(m_driversLocationList))
+        taxis.append(new MapAnnotation(driver, this));
+    if (taxis.isEmpty())
+        return;
+    m_mapView->addAnnotations(taxis);
+    sendMapCenterToFront();
 }
 
 void HomeViewController::mapViewRegionWillChangeAnimated(MapView*, bool)
 {
+    ++m_regionChanges;
     if (m_pinView->isHidden())
         return;
     m_headContainer->hide();
     m_startLabel->setText(kFetchingText);
     autoSetLabWidthForLabAnimation(m_startLabel, true);
     m_isPinch = false;
+    m_resolution->movementStarted();
 }
 
 void HomeViewController::mapViewRegionDidChangeAnimated(MapView*, bool)
@@ -232,7 +265,7 @@ void HomeViewController::afterDrop(bool readCentre)
     if (readCentre)
         m_centerCoordinateRegion = m_mapView->centerCoordinate();
     queryLocationInfo(m_centerCoordinateRegion);
-    if (readCentre && m_getDriStatus == 0)
+    if (readCentre && m_taxis.status() == NearbyTaxiState::StatusIdle)
         getNearbyDrivers();
 }
 
@@ -317,25 +350,6 @@ std::unique_ptr<MapPinView> HomeViewController::mapViewViewForAnnotation(MapView
     if (m_imgMapCenter.isNull())
         m_imgMapCenter = Image::named(QStringLiteral("icon_center_point.png"));
     return std::make_unique<MapPinView>(annotation, annotation == m_userAnnotation ? m_imgMapCenter : m_imgTaxi);
-}
-
-// The passenger's first position after a registration: its reply changes nothing, its failures are the
-// home screen's usual ones.
-void HomeViewController::cnNetworkEngineErrorTag(CnNetworkEngine*, const Error& error, CnAPIRequest*)
-{
-    switch (ServiceError::kind(error)) {
-    case ServiceError::Kind::RejectedSession:
-        NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kInvalidToken, this);
-        return;
-    case ServiceError::Kind::FrozenAccount:
-        NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kAccountFreeze, this);
-        return;
-    case ServiceError::Kind::NetworkTrouble:
-    case ServiceError::Kind::Other:
-        qCInfo(lcHome) << "home request failed:" << error.code;
-        CnToastView::showToastText(window(), QStringLiteral("网络异常，请检查"));
-        return;
-    }
 }
 
 // A finished ride: the next good fix reports the position for its order and driver.

@@ -1,11 +1,14 @@
 #include "ride/HomeViewController.h"
 
 #include "app/NewLoginViewController.h"
+#include "foundation/net/CnNetworkEngine.h"
+#include "foundation/net/GaoDeRequest.h"
 #include "foundation/ui/CnHelperViews.h"
 #include "foundation/ui/CnTextField.h"
 #include "foundation/ui/PanButtonView.h"
 #include "platform/Analytics.h"
 #include "platform/NotificationCenter.h"
+#include "platform/map/MapSearch.h"
 #include "platform/views/ActivityIndicatorView.h"
 #include "platform/views/Font.h"
 #include "platform/views/ImageView.h"
@@ -16,6 +19,7 @@
 #include "ride/AddressTooltipGeometry.h"
 #include "ride/HomeScreenRules.h"
 #include "ride/MagicFromAddr.h"
+#include "ride/PickUpWebAsker.h"
 
 #include <QtMath>
 
@@ -31,6 +35,13 @@ const QSizeF kResizeBox(400, 30);
 Image tooltipHalf(const char* name, const QMarginsF& caps)
 {
     return CnHelperViews::resizeSourceWithImageNameWithInsets(QString::fromLatin1(name), caps);
+}
+
+QRect between(const QRect& from, const QRect& to, qreal progress)
+{
+    const auto mix = [progress](int a, int b) { return a + qRound((b - a) * progress); };
+    return QRect(
+        mix(from.x(), to.x()), mix(from.y(), to.y()), mix(from.width(), to.width()), mix(from.height(), to.height()));
 }
 
 } // namespace
@@ -90,7 +101,6 @@ void HomeViewController::initSearchTip()
     autoSetLabWidthForLabAnimation(m_startLabel, false);
     m_headContainer->move(m_headContainer->x(), m_pinView->y() - kTooltipAbovePin);
     m_ctfFrom->setPlaceholderText(kFetchingAddressText);
-    m_addressDetail = kFetchingAddressText;
     m_headContainer->hide();
     setPinVisible(false);
 }
@@ -103,8 +113,9 @@ void HomeViewController::setTooltipBackgrounds(bool pressed)
         tooltipHalf(pressed ? "tooltip_bg_right_press.png" : "tooltip_bg_right.png", Image::edgeInsets(18, 1, 18, 4)));
 }
 
-// Sizes the tooltip to its text (the spinner runs while it fetches) and keeps it centred over the pin.
-void HomeViewController::autoSetLabWidthForLabAnimation(Label* label, bool)
+// Sizes the tooltip to its text (the spinner runs while it fetches) and keeps it centred over the pin; the
+// spinner starts or stops at once, the frames move over 0.3 seconds when animated.
+void HomeViewController::autoSetLabWidthForLabAnimation(Label* label, bool animated)
 {
     if (!label)
         return;
@@ -117,14 +128,28 @@ void HomeViewController::autoSetLabWidthForLabAnimation(Label* label, bool)
         m_activityIndicatorLoading->startAnimating();
     else
         m_activityIndicatorLoading->stopAnimating();
-    label->setGeometry(qRound(geometry.labelX), label->y(), qRound(geometry.labelWidth), label->height());
-    if (QWidget* arrow = View::viewWithTag(m_headContainer, kArrowTag))
-        arrow->setGeometry(qRound(geometry.arrowX), 12, 7, 10);
+    QWidget* arrow = View::viewWithTag(m_headContainer, kArrowTag);
     const int width = qRound(geometry.width);
     const int height = m_headContainer->height();
-    m_headContainer->setGeometry((Screen::bounds().width() - width) / 2, m_headContainer->y(), width, height);
-    m_imgvToolTipLeft->setGeometry(0, 0, qRound(geometry.leftWidth), height);
-    m_imgvToolTipRigth->setGeometry(qRound(geometry.leftWidth), 0, width - qRound(geometry.leftWidth), height);
+    const int leftWidth = qRound(geometry.leftWidth);
+    const QList<QPair<QWidget*, QRect>> targets {
+        { label, QRect(qRound(geometry.labelX), label->y(), qRound(geometry.labelWidth), label->height()) },
+        { arrow, QRect(qRound(geometry.arrowX), 12, 7, 10) },
+        { m_headContainer, QRect((Screen::bounds().width() - width) / 2, m_headContainer->y(), width, height) },
+        { m_imgvToolTipLeft, QRect(0, 0, leftWidth, height) },
+        { m_imgvToolTipRigth, QRect(leftWidth, 0, width - leftWidth, height) },
+    };
+    QList<QRect> starts;
+    for (const auto& [view, target] : targets)
+        starts.append(view ? view->geometry() : target);
+    m_tooltipResize.stop();
+    m_tooltipResize = Animation::run(
+        this, animated ? kTooltipResizeMs : 0, QEasingCurve::InOutQuad, [targets, starts](qreal progress) {
+            for (qsizetype i = 0; i < targets.size(); ++i) {
+                if (QWidget* view = targets.at(i).first)
+                    view->setGeometry(between(starts.at(i), targets.at(i).second, progress));
+            }
+        });
 }
 
 void HomeViewController::setStartLabelText(const QString& text)
@@ -138,6 +163,8 @@ void HomeViewController::setStartLabelText(const QString& text)
         tooltip = text == kFetchingAddressText ? kFetchingText : kSearchPickUpText;
     } else {
         m_ctfFrom->setText(text);
+        // A long address reads from its start, as a field not being edited shows it.
+        m_ctfFrom->setCursorPosition(0);
         m_ctfFrom->setPlaceholderText(kEnterPickUpText);
         tooltip = text.isEmpty() ? kSearchPickUpText : text;
     }
@@ -148,8 +175,8 @@ void HomeViewController::setStartLabelText(const QString& text)
     autoSetLabWidthForLabAnimation(m_startLabel, true);
 }
 
-// The lookup of the pick-up point: a remembered name within 150 metres shows at once. The two reverse
-// geocoders that answer otherwise come with the address resolution.
+// The lookup of the pick-up point: a remembered name within 150 metres shows at once; the map kit and the
+// web service are both asked, and PickUpResolution decides what their answers show.
 void HomeViewController::queryLocationInfo(const QGeoCoordinate& coordinate)
 {
     m_coordinate = coordinate;
@@ -162,9 +189,50 @@ void HomeViewController::queryLocationInfo(const QGeoCoordinate& coordinate)
         m_isUpdateLocation = true;
     const std::optional<QString> name
         = MagicFromAddr::defaultInstance()->getMagicAddrWithLng(coordinate.latitude(), coordinate.longitude());
-    m_addressDetail = name.value_or(kFetchingAddressText);
-    setStartLabelText(m_addressDetail);
+    const quint64 lookup = m_resolution->lookupStarted(name);
     m_chooseFromDic.reset();
+    searchReverseGeocode(coordinate);
+    askWebService(coordinate, lookup);
+}
+
+void HomeViewController::searchReverseGeocode(const QGeoCoordinate& coordinate)
+{
+    m_resolution->searchReverseGeocode(coordinate);
+}
+
+// Every attempt asks through a new search service: the requests of the old one end with it.
+bool HomeViewController::issueReverseGeocode(const QGeoCoordinate& point, quint64 lookup)
+{
+    delete m_search.data();
+    m_search = new MapSearch(this);
+    // A failed request counts as an answer without anything in it.
+    return m_search->reverseGeocode(point, this,
+        { .result = [this, lookup](const ReverseGeocodeResult& result) { onGetReverseGeoCodeResult(lookup, result); },
+            .error = [this, lookup](const Error&) { onGetReverseGeoCodeResult(lookup, ReverseGeocodeResult()); } });
+}
+
+void HomeViewController::onGetReverseGeoCodeResult(quint64 lookup, const ReverseGeocodeResult& result)
+{
+    m_resolution->mapAnswered(lookup, result, MagicFromAddr::defaultInstance()->hasGotMagicAddr());
+}
+
+// The web service reads WGS-84: the map coordinate goes back by the offsets of the last fix.
+void HomeViewController::askWebService(const QGeoCoordinate& point, quint64 lookup)
+{
+    auto* asker = new PickUpWebAsker(
+        lookup,
+        [this](quint64 answered, const std::optional<QVariant>& answer) {
+            if (answer)
+                m_resolution->webAnswered(answered, *answer, MagicFromAddr::defaultInstance()->hasGotMagicAddr());
+            else
+                m_resolution->webFailedToAnswer(answered);
+        },
+        this);
+    GaoDeRequest* request = CnNetworkEngine::sharedInstance()->reverseCodeForGaodeWithLatDelegate(
+        point.longitude() + m_position.offsetLng(), point.latitude() + m_position.offsetLat(), asker);
+    // A request still under way when the screen goes ends with its asker.
+    if (request)
+        request->setParent(asker);
 }
 
 void HomeViewController::startPanOnButton()

@@ -109,7 +109,7 @@ public:
     void voiceConfirmed() override
     {
         m_home.m_orderMode = HomeScreenRules::VoiceMode;
-        m_home.gotoNext(QString());
+        m_home.gotoNext(nullptr);
     }
 
 private:
@@ -332,9 +332,6 @@ void HomeViewController::defButtonPressed()
 {
     m_voiceRequest->defButtonPressed(m_isLoggedIn);
 }
-
-// Stands in for the next step until its checks and the publishing screen are built.
-void HomeViewController::gotoNext(const QString&) { }
 
 // Recording: a shade that leaves the bottom bar with the held talk button uncovered, the ring and the
 // level icon. Recorded and playing: a shade over the whole screen with discard, confirm and play or stop.

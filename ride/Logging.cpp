@@ -3,5 +3,6 @@
 namespace lantu {
 
 Q_LOGGING_CATEGORY(lcHome, "lantu.home")
+Q_LOGGING_CATEGORY(lcPublish, "lantu.publish")
 
 } // namespace lantu

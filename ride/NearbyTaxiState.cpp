@@ -1,6 +1,19 @@
 #include "ride/NearbyTaxiState.h"
 
+#include <QVariantMap>
+
 namespace lantu {
+
+namespace {
+
+bool isNumber(const QVariant& value)
+{
+    const int type = value.typeId();
+    return type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int
+        || type == QMetaType::ULongLong || type == QMetaType::UInt;
+}
+
+} // namespace
 
 bool NearbyTaxiState::hasPosition(const QGeoCoordinate& position)
 {
@@ -24,6 +37,22 @@ bool NearbyTaxiState::networkFailure()
         return false;
     m_status = StatusIdle;
     return true;
+}
+
+QList<QGeoCoordinate> NearbyTaxiState::driversOf(const QVariant& result)
+{
+    QList<QGeoCoordinate> drivers;
+    for (const QVariant& entry : result.toMap().value(QStringLiteral("dripos")).toList()) {
+        const QVariantMap position = entry.toMap();
+        const QVariant lat = position.value(QStringLiteral("lat"));
+        const QVariant lng = position.value(QStringLiteral("lng"));
+        if (!isNumber(lat) || !isNumber(lng))
+            continue;
+        const QGeoCoordinate coordinate(lat.toDouble(), lng.toDouble());
+        if (coordinate.isValid())
+            drivers.append(coordinate);
+    }
+    return drivers;
 }
 
 } // namespace lantu

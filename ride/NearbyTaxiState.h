@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QGeoCoordinate>
+#include <QList>
+#include <QVariant>
 
 namespace lantu {
 
 // When the home screen asks the service for the free taxis around the passenger: once there is a usable
 // position, again only after a failure or a move of more than 1000 metres from where it last asked, and
-// the state a request is in. The screen sends the request and draws the answer. Main thread only.
+// the state a request is in, and which taxis an answer names. The screen sends the request and draws the
+// answer. Main thread only.
 class NearbyTaxiState final
 {
 public:
@@ -29,6 +32,10 @@ public:
     // A network failure of any home request; true when it caught a request in flight, which then counts
     // as failed.
     bool networkFailure();
+
+    // The taxis of an answer's "result": each entry of its "dripos" whose "lat" and "lng" are numbers that
+    // make a coordinate; anything else is left out. No list means no taxis.
+    static QList<QGeoCoordinate> driversOf(const QVariant& result);
 
 private:
     Status m_status = StatusIdle;

@@ -35,7 +35,7 @@ void PickUpHistoryList::reload(int minItems)
         for (int i = 1; i < missing; ++i)
             list.append(filler());
     }
-    m_list = list;
+    m_list = std::make_shared<QVariantList>(std::move(list));
 }
 
 QVariantMap PickUpHistoryList::entryAtRow(int row) const

@@ -4,6 +4,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 namespace lantu {
@@ -12,7 +13,8 @@ namespace lantu {
 // empty rows (and, for an empty history, the no-history text) to the number of rows the screen always
 // shows. The list is shown last entry on top, so a row and an entry's index count from opposite ends.
 // Pinning goes through PinHelper, which stores the real entries only. The home screen owns one; main
-// thread only.
+// thread only. The publishing screen works on the same rows (shared()), so its pins and publications show
+// here too.
 class PickUpHistoryList final
 {
 public:
@@ -33,14 +35,16 @@ public:
     // An empty row, or the no-history text: rows that hold no place.
     static bool isInert(const QVariantMap& entry);
 
-    bool isLoaded() const { return m_list.has_value(); }
-    // Forgets the rows; the next reload reads the stored history again.
+    bool isLoaded() const { return m_list != nullptr; }
+    // Forgets the rows (a screen sharing them keeps its own); the next reload reads the stored history again.
     void clear() { m_list.reset(); }
     // Reads and pads the stored history when no rows are loaded; rows already loaded stay as they are.
     void reload(int minItems);
 
     // The entries in stored order, padding after them; empty before the first reload.
-    QVariantList entries() const { return m_list.value_or(QVariantList()); }
+    QVariantList entries() const { return m_list ? *m_list : QVariantList(); }
+    // The loaded rows themselves, for a screen that works on the same list; nothing before the first reload.
+    std::shared_ptr<QVariantList> shared() const { return m_list; }
     int rowCount() const { return m_list ? int(m_list->size()) : 0; }
     int indexOfRow(int row) const { return rowCount() - 1 - row; }
     int rowOfIndex(int index) const { return rowCount() - 1 - index; }
@@ -52,7 +56,7 @@ public:
     std::optional<RowMove> setPinIndex(int index, bool pin);
 
 private:
-    std::optional<QVariantList> m_list;
+    std::shared_ptr<QVariantList> m_list;
 };
 
 } // namespace lantu

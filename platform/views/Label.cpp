@@ -4,7 +4,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 #include <QtMath>
+
+#include <algorithm>
 
 namespace lantu {
 
@@ -94,7 +97,31 @@ void Label::paintEvent(QPaintEvent*)
         painter.drawText(area.translated(m_shadowOffset), textFlags(), m_text);
     }
     painter.setPen(m_textColor);
-    painter.drawText(area, textFlags(), m_text);
+    painter.drawText(area, textFlags(), fittedText());
+}
+
+// A wrapped text taller than the label keeps the lines that fit, the last of them cut short with "…",
+// rather than being clipped at the top and the bottom.
+QString Label::fittedText() const
+{
+    const QFontMetricsF metrics(font());
+    if (m_numberOfLines == 1 || width() <= 0
+        || metrics.boundingRect(QRectF(rect()), textFlags(), m_text).height() <= height())
+        return m_text;
+    const int lines = std::max(1, int(height() / metrics.lineSpacing()));
+    QTextLayout layout(m_text, font());
+    layout.beginLayout();
+    QString fitted;
+    for (int line = 0; line < lines; ++line) {
+        QTextLine text = layout.createLine();
+        if (!text.isValid())
+            break;
+        text.setLineWidth(width());
+        const QString part = m_text.mid(text.textStart(), text.textLength());
+        fitted += line + 1 < lines ? part : metrics.elidedText(m_text.mid(text.textStart()), Qt::ElideRight, width());
+    }
+    layout.endLayout();
+    return fitted;
 }
 
 } // namespace lantu

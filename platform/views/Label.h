@@ -40,6 +40,7 @@ protected:
 
 private:
     int textFlags() const;
+    QString fittedText() const;
 
     QString m_text;
     QColor m_textColor = Qt::black;

@@ -262,6 +262,48 @@ private Q_SLOTS:
         QCOMPARE(service.received().last().kind, ReceivedRequest::Kind::Regeo);
     }
 
+    // The home screen's commands: taxis on the streets around a position in the city, the ticker's texts,
+    // a client configuration and the city's advertisements with pages of their own; nothing far away.
+    void homeData()
+    {
+        TestEnvironment env;
+        LocalHttpService service;
+        const quint16 port = service.listen();
+        Client client(port);
+        const auto ask = [&](ServiceCommand cmd, const QVariantMap& request) {
+            const QByteArray body = envelope(cmd, request);
+            return replyOf(client.post("/taxi/a/js.do?sign=" + signQuery(body), body)).value("result");
+        };
+        const QGeoCoordinate wangfujing(39.9135, 116.4108);
+        const QVariantMap here { { "lat", wangfujing.latitude() }, { "lng", wangfujing.longitude() } };
+        const QVariantList taxis = ask(ServiceCommand::GetNearbyDriversBefore, here).toMap().value("dripos").toList();
+        QVERIFY(taxis.size() >= 4);
+        for (const QVariant& taxi : taxis) {
+            const QGeoCoordinate at(taxi.toMap().value("lat").toDouble(), taxi.toMap().value("lng").toDouble());
+            QVERIFY2(at.distanceTo(wangfujing) < 1500, qPrintable(at.toString()));
+        }
+        QCOMPARE(ask(ServiceCommand::GetInfoTextBeforePub, here).toList().first(),
+            QVariant(QString("您附近有%1辆空车").arg(taxis.size())));
+        const QVariantMap config = ask(ServiceCommand::ClientConfig, { { "pid", "u1" }, { "city", "北京市" } }).toMap();
+        QCOMPARE(config.value("money"), QVariant("5"));
+        const QVariantList ads
+            = ask(ServiceCommand::GetAdHome, QVariantMap { { "city", "北京市" } }).toMap().value("advinfo").toList();
+        QCOMPARE(ads.size(), 2);
+        QCOMPARE(ads.first().toMap().value("interval"), QVariant(5));
+        const QUrl page(ads.first().toMap().value("advurl").toString());
+        QCOMPARE(page.port(), int(port));
+        QCOMPARE(client.get(page.path()).status, 200);
+
+        const QVariantMap hangzhou { { "lat", 30.25 }, { "lng", 120.16 } };
+        QVERIFY(ask(ServiceCommand::GetNearbyDriversBefore, hangzhou).toMap().value("dripos").toList().isEmpty());
+        QCOMPARE(ask(ServiceCommand::GetInfoTextBeforePub, hangzhou).toList().size(), 1);
+        QVERIFY(ask(ServiceCommand::GetAdHome, QVariantMap { { "city", "杭州市" } })
+                    .toMap()
+                    .value("advinfo")
+                    .toList()
+                    .isEmpty());
+    }
+
     // The map search service checks its key before it answers.
     void mapSearchKey()
     {

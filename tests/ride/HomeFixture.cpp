@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/map/CoordinateConversion.h"
 #include "platform/map/LocationManager.h"
+#include "platform/map/MapSettings.h"
 #include "platform/views/KeyboardNotifications.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/Screen.h"
@@ -53,6 +54,9 @@ QStringList numbered(int count, bool pinned)
 Fixture::Fixture(bool active)
 {
     AppSettings::setOverride(LocationManager::kSourceKey, LocationManager::kNoSource);
+    AppSettings::setOverride(MapSettings::kSearchHostKey, QStringLiteral("127.0.0.1"));
+    AppSettings::setOverride(MapSettings::kSearchPortKey, QString::number(service.port()));
+    AdvManager::setSharedInstance(&adverts);
     Application::setSharedApplication(&application);
     Analytics::setInstance(&analytics);
     SystemSound::setInstance(&sound);
@@ -70,6 +74,7 @@ Fixture::~Fixture()
     SystemSound::setInstance(nullptr);
     Analytics::setInstance(nullptr);
     Application::setSharedApplication(nullptr);
+    AdvManager::setSharedInstance(nullptr);
     Screen::setHeight(Screen::kShortHeight);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/AdvManager.h"
 #include "platform/Analytics.h"
 #include "platform/Reachability.h"
 #include "platform/SystemSound.h"
@@ -33,8 +34,9 @@ public:
 };
 
 // The home screen at the root of a window's navigation, the application active and every outside service
-// on a stand-in: the local test service, no position source, analytics and sounds that only count, a
-// network that a test can cut, remembered names of the test's own.
+// on a stand-in: the local test service (its API, reverse geocoding and map search), no position source,
+// analytics and sounds that only count, a network that a test can cut, remembered names and an
+// advertisement counter of the test's own.
 struct Fixture
 {
     LocalServiceFixture service;
@@ -43,6 +45,7 @@ struct Fixture
     SystemSound sound;
     SwitchableReachability reachability;
     MagicFromAddr names;
+    AdvManager adverts;
     std::unique_ptr<Window> window;
     QPointer<HomeViewController> home;
 

@@ -131,13 +131,14 @@ private Q_SLOTS:
         QCOMPARE(home->mapView()->zoomLevel(), 12.0);
     }
 
-    // Before the first zoom, showing the screen asks for the taxis, whose answer (here its stand-in)
-    // releases the zoom after 0.5 seconds; without a position nothing is asked.
+    // Before the first zoom, showing the screen asks for the taxis, whose answer releases the zoom after 0.5
+    // seconds; without a position nothing is asked.
     void firstAppearanceLeadsToTheFirstZoom()
     {
         Fixture f;
         f.storePosition(onMap(kBeijing));
         HomeViewController* home = f.open();
+        QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), 5000);
         f.clock().advance(HomeViewController::kZoomAfterTaxisMs - 1);
         QVERIFY(home->pinView()->isHidden());
         f.clock().advance(1);
@@ -269,7 +270,7 @@ private Q_SLOTS:
     }
 
     // A moving passenger asks for taxis 2 seconds after the last fix that moved the map; a new fix replaces
-    // the pending request. (The request's stand-in releases the first zoom 0.5 seconds later.)
+    // the pending request. Its answer releases the first zoom 0.5 seconds later.
     void oneTaxiRequestPendingAfterMoves()
     {
         Fixture f;
@@ -279,9 +280,14 @@ private Q_SLOTS:
         f.fix(kBeijing);
         f.clock().advance(1000);
         f.fix(north(0.01));
-        f.clock().advance(HomeViewController::kTaxiRequestMs - 1000 + HomeViewController::kZoomAfterTaxisMs);
+        f.clock().advance(HomeViewController::kTaxiRequestMs - 1);
+        QCOMPARE(home->getDriStatus(), int(NearbyTaxiState::StatusIdle));
+        f.clock().advance(1);
+        QCOMPARE(home->getDriStatus(), int(NearbyTaxiState::StatusInFlight));
+        QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), 5000);
+        QCOMPARE(f.received(ServiceCommand::GetNearbyDriversBefore), 1);
         QVERIFY(home->pinView()->isHidden());
-        f.clock().advance(1000);
+        f.clock().advance(HomeViewController::kZoomAfterTaxisMs);
         QVERIFY(home->pinView()->isVisible());
     }
 
@@ -481,6 +487,7 @@ private Q_SLOTS:
         home->setStartLabelText(
             text == HomeViewController::kFetchingText ? HomeViewController::kFetchingAddressText : text);
         QCOMPARE(home->startLabel()->text(), text);
+        f.clock().advance(HomeViewController::kTooltipResizeMs);
         PanButtonView* tooltip = home->headContainer();
         QWidget* arrow = View::viewWithTag(tooltip, HomeViewController::kArrowTag);
         auto* spinner
@@ -600,6 +607,7 @@ private Q_SLOTS:
         storeHistory(numbered(2));
         f.storePosition(onMap(kBeijing));
         HomeViewController* home = f.open(true);
+        f.zoomFirst();
         f.clock().advance(2000);
         home->reloadHistoryTable();
         home->tableViewDidSelectRowAtIndexPath(home->historyTable(), 4);
@@ -617,6 +625,27 @@ private Q_SLOTS:
 
         home->tableViewDidSelectRowAtIndexPath(home->historyTable(), 0);
         QVERIFY(!home->chooseFromDic());
+    }
+
+    // A place already at the map's centre brings no movement: the passenger's next drag is looked up, not
+    // kept under the chosen text.
+    void choosingTheRowAtTheCentre()
+    {
+        Fixture f;
+        storeHistory(numbered(2));
+        f.storePosition(QGeoCoordinate(39.9, 116.4));
+        HomeViewController* home = f.open(true);
+        f.zoomFirst();
+        home->reloadHistoryTable();
+        home->tableViewDidSelectRowAtIndexPath(home->historyTable(), 4);
+        QCOMPARE(home->ctf_from()->text(), QString("Place 1"));
+        QCOMPARE(home->isQueryLocation(), 1);
+        QVERIFY(home->chooseFromDic());
+        home->mapView()->setCenterCoordinate(QGeoCoordinate(39.905, 116.4));
+        f.clock().advance(HomeViewController::kPinLiftMs + HomeViewController::kPinDropMs);
+        QVERIFY(home->ctf_from()->text().isEmpty());
+        QVERIFY(!home->chooseFromDic());
+        QVERIFY(home->coordinate().distanceTo(QGeoCoordinate(39.905, 116.4)) < 1);
     }
 
     // Pinning the entry at index 4 of 7 moves it to index 0: row 2 goes, row 6 comes; the store keeps only

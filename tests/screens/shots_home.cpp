@@ -1,5 +1,6 @@
 #include "app/AppNotifications.h"
 #include "foundation/CnLoginInfo.h"
+#include "foundation/net/ServiceSettings.h"
 #include "platform/AppSettings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -65,6 +66,12 @@ Stage openHome(TestEnvironment& environment, State state)
     AppSettings::setOverride(
         MapSettings::kTilesKey, QStringLiteral("http://127.0.0.1:%1/tiles/{z}/{x}/{y}.png?scale={scale}").arg(port));
     AppSettings::setOverride(LocationManager::kSourceKey, LocationManager::kNoSource);
+    AppSettings::setOverride(ServiceSettings::kApiHostKey, QStringLiteral("127.0.0.1"));
+    AppSettings::setOverride(ServiceSettings::kApiPortKey, QString::number(port));
+    AppSettings::setOverride(ServiceSettings::kRegeoHostKey, QStringLiteral("127.0.0.1"));
+    AppSettings::setOverride(ServiceSettings::kRegeoPortKey, QString::number(port));
+    AppSettings::setOverride(MapSettings::kSearchHostKey, QStringLiteral("127.0.0.1"));
+    AppSettings::setOverride(MapSettings::kSearchPortKey, QString::number(port));
     const QGeoCoordinate onMap = CoordinateConversion::wgs84ToMap(kWangfujing).value();
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     defaults->setObjectForKey(onMap.latitude(), OwnPositionTracker::kLastLatKey);
@@ -96,14 +103,35 @@ void waitForTiles(MapView* map)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+// The first zoom follows the answer of the local test service.
+void waitForTaxis(HomeViewController* home)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (home->getDriStatus() == NearbyTaxiState::StatusInFlight && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// The address of the pin's point from the local test service's geocoders.
+void waitForAddress(HomeViewController* home)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (home->addressDetail() == HomeViewController::kFetchingAddressText && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 ScreenShot::Make home(State state, int height)
 {
     return [state, height](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
         Screen::setHeight(height);
         Stage stage = openHome(environment, state);
         ManualScheduler& clock = environment.scheduler();
-        // The first zoom after the (stand-in) taxi answer, the pin's drop and the first zoom's end.
+        waitForTaxis(stage.home);
+        // The first zoom after the taxi answer, the pin's drop and the first zoom's end.
         clock.advance(3000);
+        waitForAddress(stage.home);
+        clock.advance(HomeViewController::kTooltipResizeMs);
         HomeViewController* home = stage.home;
         if (state == State::HistoryOpen) {
             NotificationCenter::defaultCenter()->postNotificationName(KeyboardNotifications::kWillShowNotification,

@@ -82,6 +82,8 @@ LocalHttpService::LocalHttpService(QObject* parent)
     : QObject(parent)
     , m_server(std::make_unique<QHttpServer>())
     , m_mapSearch(CityData::builtIn())
+    , m_home(CityData::builtIn())
+    , m_publishing(CityData::builtIn())
 {
     m_server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         handle(request, std::move(responder));
@@ -97,6 +99,7 @@ quint16 LocalHttpService::listen(quint16 port)
     m_port = m_server->listen(QHostAddress::LocalHost, port);
     m_signIn.setPort(m_port);
     m_account.setPort(m_port);
+    m_home.setPort(m_port);
     return m_port;
 }
 
@@ -295,15 +298,21 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return plain(403, "bad signature");
     if (!received.sessionValid)
         return ScriptedReply::code(received.cmd, kRejectedSessionCode, QStringLiteral("invalid token"));
+    if (std::optional<ScriptedReply> refused = m_publishing.refusalReply(received))
+        return *refused;
     if (const auto maker = m_replyMakers.constFind(received.cmd); maker != m_replyMakers.constEnd())
         return (*maker)(received);
     if (const auto scripted = m_replies.constFind(received.cmd); scripted != m_replies.constEnd())
         return *scripted;
     if (received.cmd == ServiceCommand::VerifyToken)
         return m_tokenCheck.reply(received, m_signIn);
+    if (std::optional<ScriptedReply> publishing = m_publishing.reply(received))
+        return *publishing;
     if (const auto account = m_account.reply(received))
         return *account;
-    return m_signIn.reply(received).value_or(ScriptedReply::code(received.cmd, 0));
+    if (std::optional<ScriptedReply> signIn = m_signIn.reply(received))
+        return *signIn;
+    return m_home.reply(received).value_or(ScriptedReply::code(received.cmd, 0));
 }
 
 ScriptedReply LocalHttpService::downloadReply(const ReceivedRequest& received) const

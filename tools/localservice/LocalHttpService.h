@@ -2,7 +2,9 @@
 
 #include "foundation/net/ServiceCommand.h"
 #include "tools/localservice/AccountService.h"
+#include "tools/localservice/HomeDataService.h"
 #include "tools/localservice/MapSearchService.h"
+#include "tools/localservice/PublishingService.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
 #include "tools/localservice/SignInService.h"
@@ -45,6 +47,10 @@ class TileRenderer;
 // the token check (TokenCheck, steered to each of its outcomes), or {"cmd": N, "code": 0, "msg": "",
 // "result": {}}; a successful sign-in or token check becomes the session. Everything that arrives is
 // recorded for tests.
+// The home screen's commands (taxis, ticker texts, client configuration, advertisements) are answered by
+// HomeDataService after the sign-in commands and before that last default.
+// The publishing screen's commands get the answers of PublishingService after anything scripted for them;
+// its refusal, when set, comes first.
 // Tests link it and steer it; the localservice program runs it beside the app.
 class LocalHttpService final : public QObject
 {
@@ -85,6 +91,7 @@ public:
     TokenCheck& tokenCheck() { return m_tokenCheck; }
     // The older sign-in and the update check (AccountService), answered before SignInService.
     AccountService& account() { return m_account; }
+    PublishingService& publishing() { return m_publishing; }
 
     QList<ReceivedRequest> received() const { return m_received; }
     // The requests of one command, in the order they arrived.
@@ -134,6 +141,8 @@ private:
     SignInService m_signIn;
     TokenCheck m_tokenCheck;
     AccountService m_account;
+    HomeDataService m_home;
+    PublishingService m_publishing;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;

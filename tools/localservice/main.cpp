@@ -65,9 +65,10 @@ void printPushMessages(const LocalPushServer& push, QTextStream& out)
         &push, &LocalPushServer::clientDisconnected, &push, [&out] { out << "push: disconnected" << Qt::endl; });
 }
 
-// Lines typed on standard input steer the driver, so a ride can be played through by hand, and the answer
-// of the token checks, so that each way a stored session ends can be seen at the app's next start.
-void readConsole(ScriptedDriver& driver, TokenCheck& tokenCheck, QTextStream& out)
+// Lines typed on standard input steer the driver, so a ride can be played through by hand, the answer of
+// the token checks, so that each way a stored session ends can be seen at the app's next start, and the
+// refusals of publications ("refuse 2006 MSG", "refuse 3021", "refuse off").
+void readConsole(ScriptedDriver& driver, TokenCheck& tokenCheck, PublishingService& publishing, QTextStream& out)
 {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &driver);
     auto* input = new QFile(&driver);
@@ -75,7 +76,7 @@ void readConsole(ScriptedDriver& driver, TokenCheck& tokenCheck, QTextStream& ou
         notifier->setEnabled(false);
         return;
     }
-    QObject::connect(notifier, &QSocketNotifier::activated, &driver, [&driver, &tokenCheck, &out, notifier, input] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &driver, [&driver, &tokenCheck, &publishing, &out, notifier, input] {
         const QByteArray line = input->readLine();
         if (line.isEmpty()) {
             notifier->setEnabled(false); // the end of the input
@@ -86,6 +87,8 @@ void readConsole(ScriptedDriver& driver, TokenCheck& tokenCheck, QTextStream& ou
             return;
         if (const std::optional<QString> answer = tokenCheck.runCommand(text))
             out << *answer << Qt::endl;
+        else if (const std::optional<QString> refusal = publishing.runCommand(text))
+            out << *refusal << Qt::endl;
         else
             out << driver.runCommand(text) << Qt::endl;
     });
@@ -155,7 +158,7 @@ int main(int argc, char* argv[])
     // A driver accepts every published order after a few seconds; more on standard input.
     ScriptedDriver driver(http, push);
     driver.acceptPublishedOrders(kAcceptDelayMs);
-    readConsole(driver, http.tokenCheck(), out);
+    readConsole(driver, http.tokenCheck(), http.publishing(), out);
     out << "driver: " << ScriptedDriver::commandHelp() << Qt::endl;
     out << TokenCheck::commandHelp() << Qt::endl;
     return app.exec();

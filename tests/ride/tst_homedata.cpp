@@ -1,0 +1,257 @@
+#include "foundation/AdvManager.h"
+#include "foundation/net/ServiceCommand.h"
+#include "platform/UserDefaults.h"
+#include "platform/views/Button.h"
+#include "platform/views/Label.h"
+#include "platform/views/MapView.h"
+#include "platform/views/NavigationController.h"
+#include "ride/AdViewController.h"
+#include "ride/ClientConfigStore.h"
+#include "ride/HomeViewController.h"
+#include "tests/ride/HomeFixture.h"
+#include "tools/localservice/ScriptedReply.h"
+
+#include <QTest>
+
+using namespace lantu;
+using namespace lantu::hometest;
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+// The ticker line on show (at the strip's top) and whether its "详情" mark shows with it.
+QString tickerLine(HomeViewController* home)
+{
+    for (Label* label : { home->infoLabel1(), home->infoLabel2() }) {
+        if (label->y() == 0)
+            return label->text();
+    }
+    return QString();
+}
+
+bool detailShown(HomeViewController* home)
+{
+    const bool first = home->infoLabel1()->y() == 0;
+    Label* detail = first ? home->infoDetailLabel1() : home->infoDetailLabel2();
+    return !detail->isHidden() && detail->y() == 0;
+}
+
+QVariantMap advertisement(int id, const QString& text, const QVariant& interval, const QString& url)
+{
+    return { { "advid", id }, { "advdesc", text }, { "interval", interval }, { "advurl", url } };
+}
+
+ScriptedReply advertisementsReply(const QVariantList& ads)
+{
+    return ScriptedReply::code(ServiceCommand::GetAdHome, 0, QString(), QVariantMap { { "advinfo", ads } });
+}
+
+ScriptedReply textsReply(const QVariantList& texts)
+{
+    return ScriptedReply::code(ServiceCommand::GetInfoTextBeforePub, 0, QString(), texts);
+}
+
+} // namespace
+
+// The home screen's data from the service: the taxis on its map, the ticker's texts and advertisements, and
+// the city's configuration, each through the local test service.
+class TestHomeData : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A known position asks for the taxis and the ticker's texts at once; the taxis of the answer are on the
+    // map beside the own-position marker, and the texts move in the ticker.
+    void taxisAndTextsAroundThePassenger()
+    {
+        Fixture f;
+        f.storePosition(onMap(kBeijing));
+        HomeViewController* home = f.open();
+        QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), kWaitMs);
+        const ReceivedRequest asked
+            = f.service.service().receivedCommand(ServiceCommand::GetNearbyDriversBefore).first();
+        QCOMPARE(asked.params.value("lat").toDouble(), onMap(kBeijing).latitude());
+        QVERIFY(home->driversLocationList().size() >= 4);
+        const QList<MapAnnotation*> onTheMap = home->mapView()->annotations();
+        QVERIFY(onTheMap.contains(home->userAnnotation()));
+        QCOMPARE(onTheMap.size(), home->driversLocationList().size() + 1);
+        for (const QGeoCoordinate& taxi : home->driversLocationList())
+            QVERIFY(taxi.distanceTo(onMap(kBeijing)) < 1500);
+
+        QTRY_COMPARE_WITH_TIMEOUT(home->marrDriverInfo().size(), 2, kWaitMs);
+        f.clock().advance(TickerSequence::kSlideMs);
+        QCOMPARE(tickerLine(home), home->marrDriverInfo().first());
+        QVERIFY(!detailShown(home));
+    }
+
+    // Without a position (the first launch, nothing stored) nothing is asked.
+    void noPositionAsksNothing()
+    {
+        Fixture f;
+        HomeViewController* home = f.open();
+        home->getNearbyDrivers();
+        QCOMPARE(home->getDriStatus(), int(NearbyTaxiState::StatusIdle));
+        QVERIFY(f.service.engine().requestArray().isEmpty());
+    }
+
+    // An answer without taxis clears the markers of the last one; the own-position marker stays.
+    void anEmptyAnswerClearsTheTaxis()
+    {
+        Fixture f;
+        f.storePosition(onMap(kBeijing));
+        HomeViewController* home = f.open();
+        QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), kWaitMs);
+        QVERIFY(home->mapView()->annotations().size() > 1);
+        f.service.service().setReply(ServiceCommand::GetNearbyDriversBefore,
+            ScriptedReply::code(ServiceCommand::GetNearbyDriversBefore, 0, QString(),
+                QVariantMap { { "dripos", QVariantList { QVariantMap { { "lat", "x" }, { "lng", 116.4 } } } } }));
+        home->getNearbyDrivers();
+        QCOMPARE(home->getDriStatus(), int(NearbyTaxiState::StatusInFlight));
+        QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), kWaitMs);
+        QCOMPARE(home->mapView()->annotations(), QList<MapAnnotation*> { home->userAnnotation() });
+    }
+
+    // Two advertisements (5 and 3 seconds) and the set-up text: each advertisement with its "详情" mark and
+    // the strip taking taps, the text across the strip without; the counter hears each advertisement's end.
+    void theTickerCycles()
+    {
+        Fixture f;
+        HomeViewController* home = f.open();
+        home->getClientConfigAndAd(QStringLiteral("北京市"));
+        QCOMPARE(home->city(), QString("北京市"));
+        QTRY_COMPARE_WITH_TIMEOUT(home->marrAd().size(), 2, kWaitMs);
+        QCOMPARE(f.received(ServiceCommand::ClientConfig), 1);
+        const QStringList ads { home->marrAd().at(0).toMap().value("advdesc").toString(),
+            home->marrAd().at(1).toMap().value("advdesc").toString() };
+
+        f.clock().advance(TickerSequence::kSlideMs);
+        QCOMPARE(tickerLine(home), ads.at(0));
+        QVERIFY(detailShown(home));
+        QVERIFY(!home->btnHolder()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        f.clock().advance(5000 - 1);
+        QCOMPARE(tickerLine(home), ads.at(0));
+        f.clock().advance(1 + TickerSequence::kSlideMs);
+        QCOMPARE(tickerLine(home), ads.at(1));
+        const std::optional<AdvItem> first = f.adverts.advItem(AdvManager::AdvSlotHomeTopBar, 101);
+        QVERIFY(first);
+        QCOMPARE(first->showCount, quint32(1));
+        QVERIFY(first->showTime >= 5);
+        f.clock().advance(3000 + TickerSequence::kSlideMs);
+        QCOMPARE(tickerLine(home), TickerSequence::kSetUpText);
+        QVERIFY(!detailShown(home));
+        QVERIFY(home->btnHolder()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        f.clock().advance(TickerSequence::kTextMs + TickerSequence::kSlideMs);
+        QCOMPARE(tickerLine(home), ads.at(0));
+
+        // The same city again asks for nothing.
+        home->getClientConfigAndAd(QStringLiteral("北京市"));
+        home->getClientConfigAndAd(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(f.service.engine().requestArray().isEmpty(), kWaitMs);
+        QCOMPARE(f.received(ServiceCommand::ClientConfig), 1);
+        QCOMPARE(f.received(ServiceCommand::GetAdHome), 1);
+    }
+
+    // Texts emptied while the ticker runs, then new texts: they move again.
+    void anEmptyListDoesNotFreezeTheTicker()
+    {
+        Fixture f;
+        HomeViewController* home = f.open();
+        f.service.service().setReply(
+            ServiceCommand::GetInfoTextBeforePub, textsReply({ "附近有5辆空车", "平均2分钟应答" }));
+        home->getDriverInfoInText();
+        QTRY_COMPARE_WITH_TIMEOUT(home->marrDriverInfo().size(), 2, kWaitMs);
+        f.clock().advance(TickerSequence::kSlideMs);
+        QCOMPARE(tickerLine(home), QString("附近有5辆空车"));
+
+        f.service.service().setReply(ServiceCommand::GetInfoTextBeforePub, textsReply({}));
+        home->getDriverInfoInText();
+        QTRY_VERIFY_WITH_TIMEOUT(home->marrDriverInfo().isEmpty(), kWaitMs);
+        f.clock().advance(TickerSequence::kTextMs + TickerSequence::kSlideMs);
+        QVERIFY(!home->ticker().isScollerAd());
+
+        f.service.service().setReply(ServiceCommand::GetInfoTextBeforePub, textsReply({ "附近有3辆空车" }));
+        home->getDriverInfoInText();
+        QTRY_COMPARE_WITH_TIMEOUT(home->marrDriverInfo().size(), 1, kWaitMs);
+        f.clock().advance(TickerSequence::kSlideMs);
+        QCOMPARE(tickerLine(home), QString("附近有3辆空车"));
+    }
+
+    // A failed text request: a network-class reply code and a refusal both leave the one line "no taxis".
+    void failedTexts_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("network class") << 500;
+        QTest::newRow("refused") << 3000;
+    }
+
+    void failedTexts()
+    {
+        QFETCH(int, code);
+        Fixture f;
+        HomeViewController* home = f.open();
+        f.service.service().setReply(ServiceCommand::GetInfoTextBeforePub,
+            ScriptedReply::code(ServiceCommand::GetInfoTextBeforePub, code, QStringLiteral("失败")));
+        home->getDriverInfoInText();
+        QTRY_COMPARE_WITH_TIMEOUT(home->marrDriverInfo(), QStringList { HomeViewController::kNoTaxisText }, kWaitMs);
+        f.clock().advance(TickerSequence::kSlideMs);
+        QCOMPARE(tickerLine(home), HomeViewController::kNoTaxisText);
+    }
+
+    // A tap while an advertisement shows opens its page and counts a click, only for a web address.
+    void tappingAnAdvertisement_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("http") << "http://127.0.0.1:1/taxi/web/ad/7.htm" << true;
+        QTest::newRow("https") << "https://example.com/ad?id=7" << true;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+    }
+
+    void tappingAnAdvertisement()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, opens);
+        Fixture f;
+        HomeViewController* home = f.open();
+        f.service.service().setReply(
+            ServiceCommand::GetAdHome, advertisementsReply({ advertisement(7, "新春特惠", "x", url) }));
+        home->getClientConfigAndAd(QStringLiteral("北京市"));
+        QTRY_COMPARE_WITH_TIMEOUT(home->marrAd().size(), 1, kWaitMs);
+        f.clock().advance(TickerSequence::kSlideMs);
+        QCOMPARE(tickerLine(home), QString("新春特惠"));
+        home->btnHolder()->click();
+        auto* page = qobject_cast<AdViewController*>(home->navigationController()->topViewController());
+        QCOMPARE(page != nullptr, opens);
+        const std::optional<AdvItem> counted = f.adverts.advItem(AdvManager::AdvSlotHomeTopBar, 7);
+        QCOMPARE(counted ? counted->linkCount : 0u, opens ? 1u : 0u);
+        if (page) {
+            QCOMPARE(page->titleString(), QString("新春特惠"));
+            QCOMPARE(page->url(), QUrl(url));
+        }
+        // An interval that is no number keeps the advertisement 4 seconds.
+        if (!opens) {
+            f.clock().advance(TickerSequence::kDefaultIntervalMs + TickerSequence::kSlideMs);
+            QCOMPARE(tickerLine(home), TickerSequence::kSetUpText);
+        }
+    }
+
+    // A configuration that is no dictionary leaves the stored one in place.
+    void aConfigurationThatIsNoDictionary()
+    {
+        Fixture f;
+        const QVariantMap stored { { "penb", "0" }, { "money", "10" } };
+        ClientConfigStore::getClientConfig(stored);
+        HomeViewController* home = f.open();
+        f.service.service().setReply(ServiceCommand::ClientConfig,
+            ScriptedReply::code(ServiceCommand::ClientConfig, 0, QString(), QVariantList { "penb" }));
+        home->getClientConfigAndAd(QStringLiteral("北京市"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.received(ServiceCommand::ClientConfig), 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.service.engine().requestArray().isEmpty(), kWaitMs);
+        QCOMPARE(UserDefaults::standardUserDefaults()->objectForKey(ClientConfigStore::kStoreKey).toMap(), stored);
+    }
+};
+
+QTEST_MAIN(TestHomeData)
+#include "tst_homedata.moc"
