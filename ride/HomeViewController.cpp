@@ -90,6 +90,7 @@ void HomeViewController::observeAtLoad()
         [this](const Notification& notification) { textfieldValueChanged(notification); });
     center->addObserver(this, AppNotifications::kCommentFinished,
         [this](const Notification& notification) { commentFinished(notification.userInfo); });
+    observeMenuNotifications();
 }
 
 // The observers of the screen's time on screen; the pending calls of the first zoom end with it.

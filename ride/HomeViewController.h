@@ -26,7 +26,12 @@
 #include "ride/HomeLeftViewController.h"
 #include "ride/HomeLeftViewOperateDelegate.h"
 #include "ride/HomeRightViewController.h"
+#include "ride/MenuActions.h"
 #include "ride/HomeRightViewOperateDelegate.h"
+#include "foundation/ui/TermsViewDelegate.h"
+#include "ride/CnSearchView.h"
+#include "ride/SearchLocationDelegate.h"
+#include "ride/TellFriendsViewDelegate.h"
 #include "ride/NearbyTaxiState.h"
 #include "ride/OwnPositionTracker.h"
 #include "ride/PickUpHistoryList.h"
@@ -81,7 +86,10 @@ class HomeViewController final : public BaseViewController,
                                  public PinFromLocationCellDelegate,
                                  public QuickCallTaxiDelegate,
                                  public HomeLeftViewOperateDelegate,
-                                 public HomeRightViewOperateDelegate
+                                 public HomeRightViewOperateDelegate,
+                                 public SearchLocationDelegate,
+                                 public TellFriendsViewDelegate,
+                                 public TermsViewDelegate
 {
     Q_OBJECT
 public:
@@ -213,6 +221,26 @@ public:
     // voice request.
     void gotoNext(QObject* sender);
 
+    // Side-menu rows, account notices and shares (HomeViewController_MenuActions.cpp).
+    bool respondsToClickOperateLeft() const override { return true; }
+    void clickOperateLeft(const QString& type) override;
+    bool respondsToClickOperateRight() const override { return true; }
+    void clickOperateRight(const QString& type) override;
+    void goBack() override;
+    void userAccountInfo(const Notification& notification);
+    void userNameNotSet(const Notification& notification);
+    void tellFriendsShareToSina() override;
+    void tellFriendsShareToWXSession() override;
+    void tellFriendsShareToWXTimeLine() override;
+    void tellFriendsShareContact() override;
+
+    // Address search panel (HomeViewController_Search.cpp).
+    void showSearchView(int index);
+    void hideSearchView() override;
+    void finishSelectPick(const QString& city) override;
+    void finishSelectLocationSel_indexWithType(const std::optional<QVariantMap>& place, int selIndex, int type) override;
+    CnSearchView* searchView() const { return m_searchView; }
+
     // Request mode (HomeViewController_Voice.cpp).
     void initVoiceOrTextView();
     void setOrderMode(int mode);
@@ -343,6 +371,11 @@ private:
     void advertisementsReceived(const QVariantMap& reply);
     void networkTrouble(bool tickerToo);
 
+    // Side-menu row helpers (HomeViewController_MenuActions.cpp).
+    void observeMenuNotifications();
+    void runMenuAction(const MenuActions::Action& action);
+    void shareWith(MenuActions::Share share);
+
     // Side-menu helpers (HomeViewController_SideMenu.cpp).
     double rightOpenX() const;
     void slideRootTo(double x, std::function<void()> done = {});
@@ -451,6 +484,10 @@ private:
 
     // Quick-call strip.
     QPointer<QuickCallTaxiView> m_qcView;
+
+    // Address search panel.
+    QPointer<CnSearchView> m_searchView;
+    Animation m_searchSlide;
 
     // Side-menu container.
     QPointer<QWidget> m_viewRoot;
