@@ -1,8 +1,12 @@
 #pragma once
 
+#include "foundation/ui/CnTextField.h"
 #include "platform/DelegatePointer.h"
 #include "platform/map/MapSearch.h"
 #include "platform/views/Animation.h"
+#include "platform/views/Button.h"
+#include "platform/views/Label.h"
+#include "platform/views/TableView.h"
 #include "platform/views/PickerView.h"
 #include "platform/views/PickerViewDelegate.h"
 #include "platform/views/TableViewDataSource.h"
@@ -18,11 +22,6 @@
 
 namespace lantu {
 
-class Button;
-class CnTextField;
-class ImageView;
-class Label;
-class TableView;
 struct Notification;
 
 // The full-screen address search panel: the passenger types a keyword, the map kit's place search answers

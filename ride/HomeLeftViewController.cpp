@@ -21,6 +21,12 @@ namespace lantu {
 
 namespace {
 
+// The application object, when the app runs (screens made alone, as in tests, have none).
+AppDelegate* runningAppDelegate()
+{
+    return Application::sharedApplication() ? AppDelegate::sharedDelegate() : nullptr;
+}
+
 constexpr qreal kMenuWidth = 198.4;
 constexpr qreal kCellWidth = 196;
 
@@ -29,24 +35,31 @@ bool isSmallScreen()
     return DeviceScreenHeight::getDeviceTypeByHeight() == DeviceScreenHeight::kShortScreen;
 }
 
-LeftMenuModel::Start startValues()
+} // namespace
+
+LeftMenuModel::Start HomeLeftViewController::startValues()
 {
     const CnLoginInfo* info = CnLoginInfo::instance();
     LeftMenuModel::Start start { .uid = info->uid(), .person = CnLoginInfo::instance()->personInfo(),
         .nick = info->nick() };
-    if (const AppDelegate* app = AppDelegate::sharedDelegate()) {
+    if (const AppDelegate* app = runningAppDelegate()) {
         start.versionString = app->versionString();
         start.versionUrl = app->versionUrl();
     }
     return start;
 }
 
-} // namespace
-
 HomeLeftViewController::HomeLeftViewController(HomeLeftViewOperateDelegate* delegate, QWidget* parent)
+    : HomeLeftViewController(delegate, startValues(), parent)
+{
+}
+
+HomeLeftViewController::HomeLeftViewController(
+    HomeLeftViewOperateDelegate* delegate, const LeftMenuModel::Start& start, QWidget* parent)
     : BaseViewController(parent)
     , m_delClick(delegate)
-    , m_model(std::make_unique<LeftMenuModel>(startValues()))
+    , m_model(std::make_unique<LeftMenuModel>(start))
+    , m_version(start)
 {
     NotificationCenter* center = NotificationCenter::defaultCenter();
     center->addObserver(this, AppNotifications::kNameSet, [this](const Notification&) { userNameSetComplete(); });
@@ -100,6 +113,16 @@ void HomeLeftViewController::viewWillDisappear(bool animated)
 {
     BaseViewController::viewWillDisappear(animated);
     Analytics::instance()->endLogPageView(QStringLiteral("HomeLeftViewController"));
+}
+
+// The application object knows the newest version; a menu made without one keeps what it was given.
+void HomeLeftViewController::refreshVersion()
+{
+    if (const AppDelegate* app = runningAppDelegate()) {
+        m_version.versionString = app->versionString();
+        m_version.versionUrl = app->versionUrl();
+        m_versionDescription = app->versionDescription();
+    }
 }
 
 void HomeLeftViewController::tellDelegate()
@@ -167,9 +190,8 @@ void HomeLeftViewController::showUpdateAlert()
                 return;
             }
         }
-        const AppDelegate* app = AppDelegate::sharedDelegate();
-        const UpdateNotice::Version version { app ? app->versionString() : QString(),
-            app ? app->versionUrl() : QString(), app ? app->versionDescription() : QString() };
+        refreshVersion();
+        const UpdateNotice::Version version { m_version.versionString, m_version.versionUrl, m_versionDescription };
         m_alertUpdate = new AlertView(UpdateNotice::alertTitle(version), UpdateNotice::alertMessage(version), this,
             Localization::text("取消"), { Localization::text("升级") });
         m_alertUpdate->setTag(kUpdateAlertTag);
@@ -181,8 +203,8 @@ void HomeLeftViewController::alertViewClickedButtonAtIndex(AlertView* alertView,
 {
     if (alertView->tag() != kUpdateAlertTag || buttonIndex != 1)
         return;
-    const AppDelegate* app = AppDelegate::sharedDelegate();
-    if (const std::optional<QUrl> url = LeftMenuModel::upgradeAddress(app ? app->versionUrl() : QString())) {
+    refreshVersion();
+    if (const std::optional<QUrl> url = LeftMenuModel::upgradeAddress(m_version.versionUrl)) {
         if (Application* application = Application::sharedApplication())
             application->openURL(*url);
         clickCell(LeftMenuModel::kAboutRow);
@@ -222,8 +244,8 @@ void HomeLeftViewController::userNameSetComplete()
 
 void HomeLeftViewController::hasSoftWareUpdate()
 {
-    const AppDelegate* app = AppDelegate::sharedDelegate();
-    if (!m_model->hasSoftWareUpdate(app ? app->versionString() : QString()))
+    refreshVersion();
+    if (!m_model->hasSoftWareUpdate(m_version.versionString))
         return;
     replaceRow(LeftMenuModel::kAboutRow, false);
     tellDelegate();

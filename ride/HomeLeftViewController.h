@@ -33,6 +33,9 @@ public:
     static constexpr int kUpdateAlertTag = 1083;
 
     explicit HomeLeftViewController(HomeLeftViewOperateDelegate* delegate, QWidget* parent = nullptr);
+    // A menu over given account and version values rather than the running app's.
+    HomeLeftViewController(
+        HomeLeftViewOperateDelegate* delegate, const LeftMenuModel::Start& start, QWidget* parent = nullptr);
     ~HomeLeftViewController() override;
 
     HomeLeftViewOperateDelegate* del_click() const { return m_delClick.get(); }
@@ -62,13 +65,17 @@ private:
     void showUpdateAlert();
     void replaceRow(int index, bool animateDelete);
     void tellDelegate();
+    void refreshVersion();
     static qreal rowHeight();
+    static LeftMenuModel::Start startValues();
 
     DelegatePointer<HomeLeftViewOperateDelegate> m_delClick;
     std::unique_ptr<LeftMenuModel> m_model;
     QPointer<TableView> m_tbvMenu;
     QPointer<ImageView> m_imgvLogo;
     QPointer<AlertView> m_alertUpdate;
+    LeftMenuModel::Start m_version;
+    QString m_versionDescription;
 };
 
 } // namespace lantu

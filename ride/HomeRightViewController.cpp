@@ -12,6 +12,7 @@
 #include "platform/Analytics.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
+#include "platform/views/Application.h"
 #include "platform/views/Image.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
@@ -24,6 +25,12 @@
 namespace lantu {
 
 namespace {
+
+// The application object, when the app runs (screens made alone, as in tests, have none).
+AppDelegate* runningAppDelegate()
+{
+    return Application::sharedApplication() ? AppDelegate::sharedDelegate() : nullptr;
+}
 
 constexpr qreal kMenuWidth = 198.4;
 
@@ -101,9 +108,22 @@ void HomeRightViewController::viewWillDisappear(bool animated)
     Analytics::instance()->endLogPageView(QStringLiteral("HomeRightViewController"));
 }
 
+static HomeRightViewController::UnreadSource& unreadSource()
+{
+    static HomeRightViewController::UnreadSource source;
+    return source;
+}
+
+void HomeRightViewController::setUnreadSource(UnreadSource source)
+{
+    unreadSource() = std::move(source);
+}
+
 RightMenuModel::UnreadCounts HomeRightViewController::unreadCounts()
 {
-    const AppDelegate* app = AppDelegate::sharedDelegate();
+    if (const UnreadSource& source = unreadSource())
+        return source();
+    const AppDelegate* app = runningAppDelegate();
     StoreOperations* store = app ? app->storeOperations() : nullptr;
     if (!store)
         return {};

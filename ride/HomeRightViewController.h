@@ -10,6 +10,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace lantu {
@@ -27,7 +28,11 @@ class HomeRightViewController final : public BaseViewController, public TableVie
 {
     Q_OBJECT
 public:
+    // Where the unread counts come from: the app's store unless replaced (tests, the gallery).
+    using UnreadSource = std::function<RightMenuModel::UnreadCounts()>;
+
     HomeRightViewController(HomeRightViewOperateDelegate* delegate, const QString& city, QWidget* parent = nullptr);
+    static void setUnreadSource(UnreadSource source);
     ~HomeRightViewController() override;
 
     HomeRightViewOperateDelegate* del_click() const { return m_delClick.get(); }

@@ -28,6 +28,16 @@
 
 namespace lantu {
 
+namespace {
+
+// The application object, when the app runs (screens made alone, as in tests, have none).
+AppDelegate* runningAppDelegate()
+{
+    return Application::sharedApplication() ? AppDelegate::sharedDelegate() : nullptr;
+}
+
+} // namespace
+
 void HomeViewController::observeMenuNotifications()
 {
     NotificationCenter* center = NotificationCenter::defaultCenter();
@@ -99,7 +109,7 @@ void HomeViewController::runMenuAction(const MenuActions::Action& action)
         pushViewControllerCustom(new HistoryViewController);
         break;
     case MenuActions::Kind::Assistant: {
-        const AppDelegate* app = AppDelegate::sharedDelegate();
+        const AppDelegate* app = runningAppDelegate();
         StoreOperations* store = app ? app->storeOperations() : nullptr;
         auto* chat = new ChatMainViewController;
         chat->setHistroyListItem(store ? store->histroyItemForOrderId(HistroyList::kAssistantOrderId) : nullptr);
@@ -141,7 +151,7 @@ void HomeViewController::userNameNotSet(const Notification&)
 
 void HomeViewController::shareWith(MenuActions::Share share)
 {
-    const AppDelegate* app = AppDelegate::sharedDelegate();
+    const AppDelegate* app = runningAppDelegate();
     const MenuActions::ShareAction action = MenuActions::share(share, app ? app->clientConfig() : QVariantMap());
     ShareKit* kit = ShareKit::instance();
     kit->fillShareContent(action.content);

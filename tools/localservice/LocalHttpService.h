@@ -4,6 +4,7 @@
 #include "tools/localservice/AccountService.h"
 #include "tools/localservice/HomeDataService.h"
 #include "tools/localservice/MapSearchService.h"
+#include "tools/localservice/PassengerMenuService.h"
 #include "tools/localservice/PublishingService.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
@@ -91,6 +92,7 @@ public:
     TokenCheck& tokenCheck() { return m_tokenCheck; }
     // The older sign-in and the update check (AccountService), answered before SignInService.
     AccountService& account() { return m_account; }
+    PassengerMenuService& menus() { return m_menus; }
     PublishingService& publishing() { return m_publishing; }
 
     QList<ReceivedRequest> received() const { return m_received; }
@@ -142,6 +144,7 @@ private:
     TokenCheck m_tokenCheck;
     AccountService m_account;
     HomeDataService m_home;
+    PassengerMenuService m_menus;
     PublishingService m_publishing;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
