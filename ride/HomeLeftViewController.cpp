@@ -97,6 +97,7 @@ void HomeLeftViewController::initViews()
     const int height = Screen::bounds().height();
     const int tableHeight = small ? 260 : 300;
     m_tbvMenu = new TableView(this);
+    m_tbvMenu->setAutoFillBackground(false);
     m_tbvMenu->setGeometry(QRectF(0, height - tableHeight, kMenuWidth, tableHeight).toAlignedRect());
     m_tbvMenu->setDataSource(this);
     m_tbvMenu->setDelegate(this);

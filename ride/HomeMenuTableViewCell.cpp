@@ -97,9 +97,9 @@ void HomeMenuTableViewCell::showUnread(qint64 unread, qreal h)
     m_lbUnRead->raise();
 }
 
-void HomeMenuTableViewCell::paintEvent(QPaintEvent* event)
+// The menu's background shows through: no fill of the plain cell, no line of its own.
+void HomeMenuTableViewCell::paintEvent(QPaintEvent*)
 {
-    TableViewCell::paintEvent(event);
     if (!isSelected())
         return;
     QPainter painter(this);

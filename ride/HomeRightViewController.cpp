@@ -78,6 +78,7 @@ void HomeRightViewController::initViews()
     const bool small = isSmallScreen();
     const int top = CnHelper::getDeviceSystemVersion() >= 7 ? 20 : 0;
     m_tbvMenu = new TableView(this);
+    m_tbvMenu->setAutoFillBackground(false);
     m_tbvMenu->setGeometry(QRectF(0, top, kMenuWidth, small ? 312 : 360).toAlignedRect());
     m_tbvMenu->setDataSource(this);
     m_tbvMenu->setDelegate(this);
