@@ -464,6 +464,7 @@ PickerRow CnSearchView::pickerViewRowForComponent(PickerView* pickerView, int ro
 {
     PickerRow shown = PickerViewDelegate::pickerViewRowForComponent(pickerView, row, component);
     shown.text = SearchPanelRules::pickedCity(m_arrayCity, row).value_or(QString());
+    shown.alignment = Qt::AlignCenter;
     return shown;
 }
 

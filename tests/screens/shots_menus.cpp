@@ -160,6 +160,8 @@ ScreenShot::Make searchPanel(Panel state)
             panel->showCityList();
             environment.scheduler().advance(CnSearchView::kPickerSlideMs);
         }
+        // No caret: a blinking one would make the pictures differ between runs.
+        panel->ctfKey()->clearFocus();
         AppSettings::clearOverrides();
         return window;
     };
