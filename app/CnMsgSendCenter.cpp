@@ -42,6 +42,12 @@ bool CnMsgSendCenter::isRegistered(QObject* target) const
             [target](const MsgCallbackObject& entry) { return entry.target == target; });
 }
 
+bool CnMsgSendCenter::isSending(const std::shared_ptr<ChatMessage>& message) const
+{
+    return message
+        && std::any_of(m_pending.cbegin(), m_pending.cend(), [&message](const PendingSend& send) { return send.row == message; });
+}
+
 void CnMsgSendCenter::addCallbackCallback(QObject* target, MsgCallbackObject::Callback callback)
 {
     if (m_unInit || !target)

@@ -45,6 +45,8 @@ public:
     void unInit();
 
     bool isRegistered(QObject* target) const;
+    // Whether the row's message is on its way: sent and its outcome not recorded yet.
+    bool isSending(const std::shared_ptr<ChatMessage>& message) const;
 
     void cnNetworkEngineDataReceivedTagUserInfo(
         CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag, const QVariantMap& userInfo) override;

@@ -20,11 +20,11 @@
 #include "platform/views/Screen.h"
 #include "promo/AboutViewController.h"
 #include "promo/ProfileViewController.h"
-#include "ride/ChatMainViewController.h"
 #include "ride/ContactViewController.h"
 #include "ride/HistoryViewController.h"
 #include "ride/QuickCallTaxiListViewController.h"
 #include "ride/TellFriendsView.h"
+#include "trip/ChatMainViewController.h"
 
 namespace lantu {
 

@@ -36,6 +36,11 @@ bool AudioDevices::hasInput() const
     return !device.isNull() && device.isFormatSupported(toQAudioFormat(PcmFormat {}));
 }
 
+QString AudioDevices::defaultOutputName() const
+{
+    return QMediaDevices::defaultAudioOutput().description();
+}
+
 AudioDevices* AudioDevices::instance()
 {
     return slot().get();

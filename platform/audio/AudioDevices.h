@@ -3,6 +3,8 @@
 #include "platform/audio/AudioInput.h"
 #include "platform/audio/AudioOutput.h"
 
+#include <QString>
+
 #include <memory>
 
 namespace lantu {
@@ -21,6 +23,9 @@ public:
     // Whether an input is there that can capture the voice format (PcmFormat's defaults), asked before a
     // recording is offered.
     virtual bool hasInput() const;
+    // The name the system gives its default output ("Headphones", "Built-in Audio Analog Stereo"); empty
+    // when there is none.
+    virtual QString defaultOutputName() const;
 
     static AudioDevices* instance();
     static void setInstance(AudioDevices* devices);

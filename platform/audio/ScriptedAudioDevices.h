@@ -3,6 +3,7 @@
 #include "platform/audio/AudioDevices.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace lantu {
 
@@ -17,10 +18,12 @@ public:
     std::unique_ptr<AudioInput> createInput() override;
     std::unique_ptr<AudioOutput> createOutput() override;
     bool hasInput() const override { return m_hasInput; }
+    QString defaultOutputName() const override { return m_outputName; }
 
     void setInputPcm(const QByteArray& pcm) { m_inputPcm = pcm; }
     void setHasInput(bool hasInput) { m_hasInput = hasInput; }
     void setHasOutput(bool hasOutput) { m_hasOutput = hasOutput; }
+    void setOutputName(const QString& name) { m_outputName = name; }
     // Outputs made from now on stop working after playing this long; -1: never.
     void setOutputFailsAfterMs(qint64 ms) { m_outputFailsAfterMs = ms; }
 
@@ -34,6 +37,7 @@ private:
     bool m_hasInput = true;
     bool m_hasOutput = true;
     qint64 m_outputFailsAfterMs = -1;
+    QString m_outputName;
     QByteArray m_played;
     int m_inputsMade = 0;
     int m_outputsMade = 0;

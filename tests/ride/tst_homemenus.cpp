@@ -9,11 +9,11 @@
 #include "platform/views/KeyboardNotifications.h"
 #include "platform/views/NavigationController.h"
 #include "promo/AboutViewController.h"
-#include "ride/ChatMainViewController.h"
 #include "ride/DestinationViewController.h"
 #include "ride/PinHelper.h"
 #include "ride/QuickCallTaxiListViewController.h"
 #include "ride/TellFriendsView.h"
+#include "trip/ChatMainViewController.h"
 #include "tests/ride/HomeFixture.h"
 #include "tools/localservice/LocalHttpService.h"
 

@@ -110,6 +110,13 @@ qint64 ScriptedDriver::sendSystemMessage(const QString& orderId, const QString& 
             { QStringLiteral("upt"), Scheduler::instance()->now() } });
 }
 
+qint64 ScriptedDriver::sendSystemMessage(const QString& orderId, const QString& text, const QVariantList& actions)
+{
+    return push(PushCommand::SystemMessage,
+        { { kOid, orderId }, { QStringLiteral("msg"), text }, { QStringLiteral("action"), actions },
+            { QStringLiteral("upt"), Scheduler::instance()->now() } });
+}
+
 qint64 ScriptedDriver::closeOrder(const QString& orderId)
 {
     return push(PushCommand::OrderClosed, { { kOid, orderId } });

@@ -64,6 +64,8 @@ public:
     qint64 sendVoice(const QString& orderId, const QByteArray& amr, int lengthSeconds);
     qint64 sendPicture(const QString& orderId, const QByteArray& image);
     qint64 sendSystemMessage(const QString& orderId, const QString& text);
+    // A system message with buttons: action objects of "type", "aid" and "title".
+    qint64 sendSystemMessage(const QString& orderId, const QString& text, const QVariantList& actions);
     qint64 closeOrder(const QString& orderId);
     qint64 arriveNearby(const QString& orderId);
     qint64 setAccountStatus(int status);

@@ -4,6 +4,7 @@
 #include "platform/Json.h"
 #include "tools/localservice/LocalHttpService.h"
 #include "tools/localservice/LocalPushServer.h"
+#include "tools/localservice/ChatReplies.h"
 #include "tools/localservice/ScriptedDriver.h"
 
 #include <QCommandLineParser>
@@ -158,6 +159,7 @@ int main(int argc, char* argv[])
     // A driver accepts every published order after a few seconds; more on standard input.
     ScriptedDriver driver(http, push);
     driver.acceptPublishedOrders(kAcceptDelayMs);
+    ChatReplies chatReplies(http, driver);
     readConsole(driver, http.tokenCheck(), http.publishing(), out);
     out << "driver: " << ScriptedDriver::commandHelp() << Qt::endl;
     out << TokenCheck::commandHelp() << Qt::endl;

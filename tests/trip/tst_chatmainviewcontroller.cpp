@@ -1,0 +1,360 @@
+#include "app/AppNotifications.h"
+#include "app/MessageRinger.h"
+#include "app/store/LocalStore.h"
+#include "foundation/ui/CnToastView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SystemSound.h"
+#include "platform/audio/ScriptedAudioDevices.h"
+#include "platform/views/Label.h"
+#include "platform/views/NavigationController.h"
+#include "tests/support/LocalServiceFixture.h"
+#include "tests/trip/ConversationStage.h"
+#include "trip/ChatControlView.h"
+#include "trip/ChatItemDelegate.h"
+#include "trip/ChatListModel.h"
+#include "trip/ChatPhotoPreview.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace lantu;
+
+namespace {
+
+QList<std::shared_ptr<ChatMessage>> messagesOf(ConversationStage& stage, const std::shared_ptr<HistroyList>& row)
+{
+    return row->messages(stage.store->managedObjectContext());
+}
+
+QStringList toastTexts()
+{
+    QStringList texts;
+    for (CnToastView* toast : CnToastView::queuedToasts())
+        texts << toast->textLabel()->text();
+    return texts;
+}
+
+// A signed-in passenger against the local test service, with a conversation stage over it.
+struct Fixture
+{
+    Fixture()
+        : stage(service.env())
+    {
+        service.signIn("u1", "tok", 1);
+        SystemSound::setInstance(&sounds);
+        devices.setHasInput(false);
+        AudioDevices::setInstance(&devices);
+    }
+    ~Fixture()
+    {
+        AudioDevices::setInstance(nullptr);
+        SystemSound::setInstance(nullptr);
+    }
+
+    int sentSounds() const
+    {
+        for (SystemSound::SoundId id = 1; id < 10; ++id) {
+            if (sounds.pathOf(id).endsWith("msg_sent.wav"))
+                return sounds.playCount(id);
+        }
+        return -1;
+    }
+
+    ManualScheduler& clock() { return service.env().scheduler(); }
+    bool settled()
+    {
+        return QTest::qWaitFor([this] { return service.engine().requestArray().isEmpty(); }, 5000);
+    }
+    QList<ReceivedRequest> sent() { return service.service().receivedCommand(ServiceCommand::SendMessage); }
+
+    LocalServiceFixture service;
+    SystemSound sounds;
+    ConversationStage stage;
+    ScriptedAudioDevices devices;
+};
+
+} // namespace
+
+class TestChatMainViewController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theAssistantGreetsOnceOverTwoOpens()
+    {
+        Fixture f;
+        auto row = f.stage.assistantRow();
+        ChatMainViewController* first = f.stage.open(row);
+        QCOMPARE(first->listModel()->rowCount(), 1);
+        f.stage.navigation->popViewControllerAnimated(false);
+        ChatMainViewController* second = f.stage.open(row);
+        QCOMPARE(second->listModel()->rowCount(), 1);
+        const auto messages = messagesOf(f.stage, row);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first()->msgside(), qint64(ChatMessage::SideDriver));
+        QCOMPARE(messages.first()->msgtype(), qint64(ChatMessage::TypeText));
+        QCOMPARE(messages.first()->state(), qint64(ChatMessage::StateDone));
+        QCOMPARE(messages.first()->msgcontent(), QStringLiteral("用户您好，有什么可以帮到您吗？"));
+        QVERIFY(second->isAssistant());
+        QCOMPARE(second->orderId(), HistroyList::kAssistantOrderId);
+    }
+
+    void unreadOpensRaisedAtOnceVoiceStaysUnread()
+    {
+        Fixture f;
+        auto row = f.stage.driverOrder();
+        auto text = f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeText, "到了", 1000, 1, false);
+        auto voice = f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeVoice, "", 1010, 1, false);
+        row->setUnread(2);
+        f.stage.store->managedObjectContext()->save();
+        ChatMainViewController* screen = f.stage.open(row);
+        QVERIFY(screen->isTableRaised());
+        QCOMPARE(row->unread(), qint64(0));
+        QVERIFY(text->isread());
+        QVERIFY(!voice->isread());
+        QCOMPARE(f.stage.store->currentActiveOrderId(), QStringLiteral("o1"));
+        f.stage.navigation->popViewControllerAnimated(false);
+        QCOMPARE(f.stage.store->currentActiveOrderId(), QString());
+    }
+
+    void withoutUnreadTheListStaysDown()
+    {
+        Fixture f;
+        ChatMainViewController* screen = f.stage.open(f.stage.driverOrder(), true);
+        QVERIFY(!screen->isTableRaised());
+        QCOMPARE(screen->orderScreenKind(), ScreensOnTop::Kind::Conversation);
+        QCOMPARE(screen->orderId(), QStringLiteral("o1"));
+        screen->finishOrder();
+        QCOMPARE(*f.stage.wentHome, 1);
+    }
+
+    void emptyTextIsNeitherStoredNorSent()
+    {
+        Fixture f;
+        auto row = f.stage.driverOrder();
+        ChatMainViewController* screen = f.stage.open(row);
+        screen->chatControlPannelSendMessage(nullptr, QString());
+        QVERIFY(f.settled());
+        QVERIFY(messagesOf(f.stage, row).isEmpty());
+        QVERIFY(f.sent().isEmpty());
+    }
+
+    // A text goes out as a pending row, one inserted row that scrolls to the bottom; its outcome changes that
+    // row alone.
+    void aTextIsStoredSentAndMarked()
+    {
+        Fixture f;
+        auto row = f.stage.driverOrder();
+        for (int i = 0; i < 30; ++i)
+            f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeText, QStringLiteral("第%1条").arg(i), i);
+        ChatMainViewController* screen = f.stage.open(row);
+        screen->chatTable()->scrollToTop();
+        QSignalSpy inserted(screen->listModel(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(screen->listModel(), &QAbstractItemModel::modelReset);
+        screen->chatControlPannelSendMessage(nullptr, QStringLiteral("我在门口"));
+        QCOMPARE(inserted.size(), 1);
+        auto mine = messagesOf(f.stage, row).last();
+        QCOMPARE(mine->state(), qint64(ChatMessage::StatePending));
+        QVERIFY(screen->pulseClockRunning());
+        f.clock().advance(ChatMainViewController::kRaiseMs);
+        QScrollBar* bar = screen->chatTable()->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        QSignalSpy changed(screen->listModel(), &QAbstractItemModel::dataChanged);
+        QVERIFY(f.settled());
+        QTRY_COMPARE(mine->state(), qint64(ChatMessage::StateDone));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().first().toModelIndex().row(), 30);
+        QCOMPARE(reset.size(), 0);
+        f.clock().advance(ChatMainViewController::kPulseFrameMs);
+        QVERIFY(!screen->pulseClockRunning());
+        const auto requests = f.sent();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().params.value("txt"), QStringLiteral("我在门口"));
+        QCOMPARE(requests.first().params.value("oid"), QStringLiteral("o1"));
+        QCOMPARE(requests.first().params.value("did"), QStringLiteral("d1"));
+    }
+
+    void outcomeSoundAndRefusal_data()
+    {
+        QTest::addColumn<bool>("mute");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("sounds");
+        QTest::addColumn<QStringList>("toasts");
+        const QStringList closed { "对方已经关闭了对话，请尝试电话联系" };
+        QTest::newRow("sent") << false << 0 << 1 << QStringList();
+        QTest::newRow("sent, muted") << true << 0 << 0 << QStringList();
+        QTest::newRow("refused") << false << 1 << 0 << closed;
+        QTest::newRow("refused, muted") << true << 1 << 0 << closed;
+    }
+    void outcomeSoundAndRefusal()
+    {
+        QFETCH(bool, mute);
+        QFETCH(int, outcome);
+        QFETCH(int, sounds);
+        QFETCH(QStringList, toasts);
+        Fixture f;
+        f.service.env().loginInfo().setSettingInfo(QVariantMap { { MessageRinger::kMuteKey, mute } });
+        ChatMainViewController* screen = f.stage.open(f.stage.driverOrder());
+        screen->msgCallback(outcome);
+        QCOMPARE(f.sentSounds(), sounds);
+        QCOMPARE(toastTexts(), toasts);
+        f.clock().advance(10'000);
+    }
+
+    void pushesRaiseOnlyTheirOwnConversation_data()
+    {
+        QTest::addColumn<QString>("oid");
+        QTest::addColumn<bool>("raised");
+        QTest::newRow("this order") << "o1" << true;
+        QTest::newRow("another order") << "o9" << false;
+        QTest::newRow("the assistant") << "" << false;
+    }
+    void pushesRaiseOnlyTheirOwnConversation()
+    {
+        QFETCH(QString, oid);
+        QFETCH(bool, raised);
+        Fixture f;
+        ChatMainViewController* screen = f.stage.open(f.stage.driverOrder());
+        QVERIFY(!screen->isTableRaised());
+        NotificationCenter::defaultCenter()->postNotificationName(
+            AppNotifications::kTCPDataReceived, nullptr, { { "oid", oid }, { "type", 1 } });
+        f.clock().advance(ChatMainViewController::kRaiseMs);
+        QCOMPARE(screen->isTableRaised(), raised);
+    }
+
+    void withTheKeyboardUpTheListDoesNotMove()
+    {
+        Fixture f;
+        ChatMainViewController* screen = f.stage.open(f.stage.driverOrder());
+        screen->showChatTable(true, false);
+        screen->chatControlPannelKeyboardWillAppear(nullptr, 216, 0.25);
+        f.clock().advance(300);
+        const QRect up = screen->tableHolder()->geometry();
+        QVERIFY(!screen->hiddenBtn()->isHidden());
+        screen->showChatTable(true, true);
+        f.clock().advance(ChatMainViewController::kRaiseMs);
+        QCOMPARE(screen->tableHolder()->geometry(), up);
+        screen->chatControlPannelKeyboardWillDisAppear(nullptr, 0.25);
+        f.clock().advance(300);
+        QVERIFY(screen->isTableRaised());
+        QVERIFY(screen->hiddenBtn()->isHidden());
+    }
+
+    // Opening sweeps own messages an earlier run left sending; one that is on its way stays as it is.
+    void theSweepSparesTheMessageInFlight()
+    {
+        Fixture f;
+        auto row = f.stage.driverOrder();
+        auto stranded = f.stage.add(row, ChatMessage::SidePassenger, ChatMessage::TypeText, "a", 1, 2);
+        auto inFlight = f.stage.add(row, ChatMessage::SidePassenger, ChatMessage::TypeText, "b", 2, 2);
+        auto downloading = f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeVoice, "", 3, 2);
+        ScriptedReply held = ScriptedReply::code(ServiceCommand::SendMessage, 0);
+        held.hold = true;
+        f.service.service().setReply(ServiceCommand::SendMessage, held);
+        QObject earlier;
+        f.stage.sender->addCallbackCallback(&earlier, [](int) {});
+        f.stage.sender->sendMessageParamFileUserData(&earlier, { { "pid", "u1" }, { "type", 1 } }, {}, inFlight);
+        QVERIFY(f.stage.sender->isSending(inFlight));
+        f.stage.open(row);
+        QCOMPARE(stranded->state(), qint64(ChatMessage::StateFailed));
+        QCOMPARE(inFlight->state(), qint64(ChatMessage::StatePending));
+        QCOMPARE(downloading->state(), qint64(ChatMessage::StatePending));
+        QTRY_COMPARE(f.service.service().heldCount(), 1);
+        f.service.service().releaseHeld();
+        QVERIFY(f.settled());
+    }
+
+    // Two taps on the failed mark send the message once; a received message that failed never goes.
+    void aFailedMessageGoesAgainOnce()
+    {
+        Fixture f;
+        auto row = f.stage.driverOrder();
+        f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeVoice, "", 1, 3);
+        auto failed = f.stage.add(row, ChatMessage::SidePassenger, ChatMessage::TypeText, "在吗", 2, 3);
+        ChatMainViewController* screen = f.stage.open(row);
+        screen->clickForResend(0);
+        screen->clickForResend(1);
+        screen->clickForResend(1);
+        QCOMPARE(failed->state(), qint64(ChatMessage::StatePending));
+        QVERIFY(f.settled());
+        QTRY_COMPARE(failed->state(), qint64(ChatMessage::StateDone));
+        QCOMPARE(f.sent().size(), 1);
+        QCOMPARE(f.sent().first().params.value("txt"), QStringLiteral("在吗"));
+    }
+
+    // Taps reach the row's cell where they land: the failed mark sends again, a text bubble does nothing.
+    void tapsGoByWhatTheyHit()
+    {
+        Fixture f;
+        auto row = f.stage.driverOrder();
+        auto text = f.stage.add(row, ChatMessage::SidePassenger, ChatMessage::TypeText, "在吗", 2, 3);
+        ChatMainViewController* screen = f.stage.open(row);
+        screen->showChatTable(true, false);
+        QListView* table = screen->chatTable();
+        const QRect rowRect = table->visualRect(screen->listModel()->index(0));
+        const ChatTableCell& cell = screen->itemDelegate()->messageCellForRow(0, rowRect.width());
+        QTest::mouseClick(
+            table->viewport(), Qt::LeftButton, {}, rowRect.topLeft() + cell.bubbleFrame().center().toPoint());
+        QCOMPARE(text->state(), qint64(ChatMessage::StateFailed));
+        QTest::mouseClick(
+            table->viewport(), Qt::LeftButton, {}, rowRect.topLeft() + cell.warningFrame().center().toPoint());
+        QCOMPARE(text->state(), qint64(ChatMessage::StatePending));
+        QVERIFY(f.settled());
+    }
+
+    // A photo opens full-screen, zooms between fitted and twice that, and closes on a tap; an unreadable one
+    // opens nothing.
+    void thePhotoPreview()
+    {
+        Fixture f;
+        auto row = f.stage.assistantRow();
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString path = f.service.env().root() + "/photo.jpg";
+        QVERIFY(picture.save(path, "JPEG"));
+        auto photo = f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypePicture, "", 1);
+        photo->setMsglocalpath(path);
+        auto broken = f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypePicture, "", 2);
+        broken->setMsglocalpath(f.service.env().root() + "/missing.jpg");
+        ChatMainViewController* screen = f.stage.open(row);
+        screen->clickForPhotoAtIndex(1);
+        QVERIFY(!screen->photoPreview());
+        screen->clickForPhotoAtIndex(0);
+        auto* preview = qobject_cast<ChatPhotoPreview*>(screen->photoPreview());
+        QVERIFY(preview && preview->isVisible());
+        f.clock().advance(ChatMainViewController::kPreviewFadeMs);
+        for (int i = 0; i < 20; ++i) {
+            QWheelEvent wheel(
+                QPointF(100, 100), QPointF(100, 100), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(preview, &wheel);
+        }
+        QCOMPARE(preview->zoom(), ChatPhotoPreview::kMaximumZoom);
+        preview->setZoom(0.3);
+        QCOMPARE(preview->zoom(), 1.0);
+        QTest::mouseClick(preview, Qt::LeftButton);
+        f.clock().advance(ChatMainViewController::kPreviewFadeMs);
+        QVERIFY(!preview->isVisible());
+        QVERIFY(preview->image().isNull());
+    }
+
+    void aHoldEndsWhenCancelled()
+    {
+        Fixture f;
+        ChatMainViewController* screen = f.stage.open(f.stage.driverOrder());
+        ChatControlView* panel = screen->chatControlPannel();
+        QTest::mousePress(panel->voiceRecorder(), Qt::LeftButton);
+        QVERIFY(panel->isHolding());
+        // Without a microphone the hold says so, and its end does nothing more.
+        QVERIFY(screen->speakBgView()->isHidden());
+        panel->voiceRecorder()->hide();
+        QVERIFY(!panel->isHolding());
+    }
+};
+
+QTEST_MAIN(TestChatMainViewController)
+#include "tst_chatmainviewcontroller.moc"

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "app/CnMsgSendCenter.h"
+#include "app/OrderScreen.h"
+#include "app/StoreOperations.h"
+#include "foundation/ui/BaseViewController.h"
+#include "platform/Scheduler.h"
+#include "platform/SystemSound.h"
+#include "platform/views/Animation.h"
+#include "trip/ChatControlPannelDelegate.h"
+#include "trip/ConversationVoiceDelegate.h"
+#include "trip/FontTextMeasurer.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QListView;
+class QPushButton;
+
+namespace lantu {
+
+class Button;
+class ChatControlView;
+class ChatItemDelegate;
+class ChatListModel;
+class ChatMessage;
+class ChatPhotoPreview;
+class ChatTableHeadView;
+class ConversationVoice;
+class FetchedResultsController;
+class HistroyList;
+class ImageView;
+
+// The conversation of one order with the driver who accepted it, or with the service's assistant (the
+// pseudo-order "100000"): the stored messages as a list that follows the store's changes row by row, the
+// input panel, sending text, voice and photo messages through the chat-message sender and sending failed
+// ones again, playing voice clips, showing photos full-screen, and raising the list over the map. Pushed
+// onto the application's navigation by whoever opens it, after its properties are set. The application
+// core sees it as the order screen on top. Its parts live in ChatMainViewController_List.cpp (the list,
+// raising and the keyboard), _Send.cpp (sending, outcomes and pushes), _Voice.cpp and _Preview.cpp.
+// Main thread only.
+class ChatMainViewController final : public BaseViewController,
+                                     public OrderScreen,
+                                     public ChatControlPannelDelegate,
+                                     public ConversationVoiceDelegate
+{
+    Q_OBJECT
+public:
+    // What the screen uses of the application core; by default the application object's. The screen may
+    // outlive the store and the sender at the end of a run, so it follows them.
+    struct Services
+    {
+        QPointer<StoreOperations> store;
+        QPointer<CnMsgSendCenter> sender;
+        std::function<void(bool)> enableStatusBar;
+        std::function<void()> clearStatusBar;
+        std::function<void()> gotoHomeView;
+    };
+
+    static constexpr qint64 kRaiseMs = 300;
+    static constexpr qint64 kPulseFrameMs = 50;
+    static constexpr qint64 kPreviewFadeMs = 700;
+    static inline const char* const kClosedConversationText = "对方已经关闭了对话，请尝试电话联系";
+    static inline const char* const kPictureUnreadableText = "图片无法读取";
+    static inline const char* const kGreeting = "用户您好，有什么可以帮到您吗？";
+
+    explicit ChatMainViewController(QWidget* parent = nullptr);
+    ChatMainViewController(const Services& services, QWidget* parent = nullptr);
+    ~ChatMainViewController() override;
+    Q_DISABLE_COPY_MOVE(ChatMainViewController)
+
+    static Services applicationServices();
+
+    std::shared_ptr<HistroyList> histroyListItem() const { return m_histroyListItem; }
+    void setHistroyListItem(const std::shared_ptr<HistroyList>& item) { m_histroyListItem = item; }
+    void setOrderId(const QString& orderId) { m_orderId = orderId; }
+    bool isNewRoom() const { return m_isNewRoom; }
+    void setIsNewRoom(bool newRoom) { m_isNewRoom = newRoom; }
+    QVariant advId() const { return m_advId; }
+    void setAdvId(const QVariant& advId) { m_advId = advId; }
+    QString advName() const { return m_advName; }
+    void setAdvName(const QString& name) { m_advName = name; }
+    QString showTip() const { return m_showTip; }
+    void setShowTip(const QString& tip) { m_showTip = tip; }
+    bool isAssistant() const { return m_isAssistant; }
+
+    // OrderScreen: the order this screen shows (the assistant's pseudo-order for the assistant).
+    ScreensOnTop::Kind orderScreenKind() const override { return ScreensOnTop::Kind::Conversation; }
+    QString orderId() const override;
+
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+    // The list (ChatMainViewController_List.cpp).
+    FetchedResultsController* fetchData();
+    void showChatTable(bool show, bool animated);
+    void hideChatTable();
+    void hideTheKeyboard();
+    void scrollToBottomAnimated(bool animated);
+    bool isTableRaised() const;
+    void chatControlPannelKeyboardWillAppear(ChatControlView* panel, qreal height, double duration) override;
+    void chatControlPannelKeyboardWillDisAppear(ChatControlView* panel, double duration) override;
+
+    // Sending and receiving (ChatMainViewController_Send.cpp).
+    void chatControlPannelSendMessage(ChatControlView* panel, const QString& text) override;
+    void chatControlPannelTakePhoto(ChatControlView* panel, const QString& path, bool landscape) override;
+    void chatControlPannelPhotoUnreadable(ChatControlView* panel) override;
+    void msgCallback(int outcome);
+    void clickForResend(int row);
+    void onReceivePushData(const QVariantMap& result);
+    void refreshBackButton();
+
+    // Voice (ChatMainViewController_Voice.cpp).
+    void chatControlPannelRecordDidStart(ChatControlView* panel) override;
+    void chatControlPannelRecordDidFinished(ChatControlView* panel) override;
+    void clickForAudioPlayAtIndex(int row);
+    void voiceRecordingDidStart() override;
+    void voicePeakDidChange(const QString& imageName) override;
+    void voiceRecordingDidEnd() override;
+    void voiceToast(const QString& text, ToastPlace place) override;
+    void voiceClipDidFinish(const QString& amrPath, double seconds) override;
+    void voicePlayingDidChange(const std::shared_ptr<ChatMessage>& message) override;
+
+    // The photo preview (ChatMainViewController_Preview.cpp).
+    void clickForPhotoAtIndex(int row);
+    void showPreViewImage();
+    void hidePreViewImage();
+
+    // Stand-ins for the driver's position, calls and rating, sharing and advertisements, which come later.
+    void finishOrder();
+
+    // For the gallery and tests.
+    ChatListModel* listModel() const;
+    QListView* chatTable() const;
+    ChatItemDelegate* itemDelegate() const;
+    ChatControlView* chatControlPannel() const;
+    ConversationVoice* voice() const;
+    QWidget* tableHolder() const;
+    QWidget* speakBgView() const;
+    QWidget* photoPreview() const;
+    QPushButton* hiddenBtn() const;
+    bool pulseClockRunning() const { return m_pulseTimer != 0; }
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void initNavigationBar();
+    void buildTable(int width, int height);
+    void buildDriverStrip();
+    void initContent();
+    void registerNotifications();
+    void resignNotifications();
+    void sweepUnsent();
+    void markReadOnAppear();
+
+    void contentDidChange(bool inserted);
+    void placeTable(const QRect& holder, const QRect& table);
+    void animateHolderTo(const QRect& frame, std::function<void()> done);
+    void updatePulseClock();
+    bool visibleRowsNeedClock() const;
+
+    QVariantMap commonParams() const;
+    void send(const QVariantMap& params, const QString& file, const std::shared_ptr<ChatMessage>& message);
+    std::shared_ptr<ChatMessage> storeOwnMessage(
+        const QString& content, int type, const QString& path, const QVariant& additionalInfo);
+    void toastInView(const char* text);
+
+    Services m_services;
+    std::shared_ptr<HistroyList> m_histroyListItem;
+    QString m_orderId;
+    bool m_isNewRoom = false;
+    QVariant m_advId;
+    QString m_advName;
+    QString m_showTip;
+    bool m_isAssistant = false;
+    bool m_appeared = false;
+
+    FontTextMeasurer m_measurer;
+    QPointer<FetchedResultsController> m_fetchedResultsController;
+    QPointer<ChatListModel> m_model;
+    QPointer<ChatItemDelegate> m_itemDelegate;
+    QPointer<QListView> m_chatTable;
+    QPointer<QWidget> m_tableHolder;
+    QPointer<Button> m_hideTablePannel;
+    QPointer<Button> m_hideTableBtn;
+    QPointer<QPushButton> m_hiddenBtn;
+    QPointer<ChatTableHeadView> m_infoHeader;
+    QPointer<ChatControlView> m_chatControlPannel;
+    QRect m_tableOrigFrame;
+    QRect m_tableRaisedFrame;
+    Animation m_holderAnimation;
+    Scheduler::Handle m_pulseTimer = 0;
+    Scheduler::Handle m_scrollLater = 0;
+
+    QPointer<ConversationVoice> m_voice;
+    QPointer<ImageView> m_speakBgView;
+    QPointer<ImageView> m_speakPeakView;
+    QPointer<ChatPhotoPreview> m_preview;
+    SystemSound::SoundId m_playEndId = SystemSound::kNoSound;
+    SystemSound::SoundId m_msgSentId = SystemSound::kNoSound;
+};
+
+} // namespace lantu

@@ -1,0 +1,10 @@
+#include "trip/ChatTableHeadView.h"
+
+namespace lantu {
+
+ChatTableHeadView::ChatTableHeadView(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+} // namespace lantu
