@@ -1,9 +1,9 @@
 #include "foundation/ui/CnTextField.h"
 #include "platform/AppSettings.h"
 #include "platform/NotificationCenter.h"
-#include "platform/views/KeyboardNotifications.h"
 #include "platform/map/MapSearch.h"
 #include "platform/map/MapSettings.h"
+#include "platform/views/KeyboardNotifications.h"
 #include "platform/views/Screen.h"
 #include "ride/CnSearchView.h"
 #include "tests/support/TestEnvironment.h"
@@ -61,7 +61,8 @@ void BM_Keystroke_BareSearch(benchmark::State& state)
     for (auto _ : state) {
         bool done = false;
         search.poiSearchInCity({ .city = kCity, .keyword = kKeyword, .pageIndex = 0 }, &asker,
-            { .result = [&done](const PoiSearchResult&) { done = true; }, .error = [&done](const Error&) { done = true; } });
+            { .result = [&done](const PoiSearchResult&) { done = true; },
+                .error = [&done](const Error&) { done = true; } });
         QElapsedTimer waited;
         waited.start();
         while (!done && waited.elapsed() < kWaitMs)

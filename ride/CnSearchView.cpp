@@ -28,7 +28,8 @@ namespace {
 
 Image stretched(const char* name, qreal top, qreal left, qreal bottom, qreal right)
 {
-    return CnHelperViews::resizeSourceWithImageNameWithInsets(QString::fromLatin1(name), QMarginsF(left, top, right, bottom));
+    return CnHelperViews::resizeSourceWithImageNameWithInsets(
+        QString::fromLatin1(name), QMarginsF(left, top, right, bottom));
 }
 
 Button* headerButton(QWidget* parent, const QRect& frame, const QString& title, const char* normal, const char* pressed)
@@ -100,8 +101,9 @@ void CnSearchView::initView(bool showCity)
 
 void CnSearchView::initPickUpHeader(bool showCity, int y0)
 {
-    const CnTextField::Look look { .bgImg = QStringLiteral("search_input"), .dleft = showCity ? 78.0 : 8.0,
-        .dright = 3.5, .dtop = 5, .dbuttom = 5 };
+    const CnTextField::Look look {
+        .bgImg = QStringLiteral("search_input"), .dleft = showCity ? 78.0 : 8.0, .dright = 3.5, .dtop = 5, .dbuttom = 5
+    };
     m_ctfKey = new CnTextField(QRect(8, y0, 240, 33), look, this);
     m_ctfKey->setPlaceholderText(Localization::text("搜索并选择起点"));
     if (showCity) {
@@ -118,7 +120,8 @@ void CnSearchView::initPickUpHeader(bool showCity, int y0)
         m_lbCity->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(m_btnCity, &Button::clicked, this, [this] { showCityList(); });
     }
-    m_btnCancle = headerButton(this, QRect(260, y0, 50, 32), Localization::text("取消"), "search_btn", "search_btn_press");
+    m_btnCancle
+        = headerButton(this, QRect(260, y0, 50, 32), Localization::text("取消"), "search_btn", "search_btn_press");
     m_btnCancle->setTitleColor(Qt::black, Button::State::Normal);
     m_btnCancle->setTitleShadowColor(Qt::white, Button::State::Normal);
     connect(m_btnCancle, &Button::clicked, this, [this] { hideSearch(); });
@@ -131,8 +134,9 @@ void CnSearchView::initQuickCallHeader(int y0)
     m_btnBack->setTitleColor(Qt::darkGray, Button::State::Normal);
     m_btnBack->setTitleShadowColor(Qt::white, Button::State::Normal);
     connect(m_btnBack, &Button::clicked, this, [this] { hideSearch(); });
-    const CnTextField::Look look { .bgImg = QStringLiteral("search_input"), .dleft = 8, .dright = 3.5, .dtop = 6,
-        .dbuttom = 4 };
+    const CnTextField::Look look {
+        .bgImg = QStringLiteral("search_input"), .dleft = 8, .dright = 3.5, .dtop = 6, .dbuttom = 4
+    };
     m_ctfKey = new CnTextField(QRect(70, y0, 180, 33), look, this);
     m_btnCancle = headerButton(
         this, QRect(260, y0, 50, 32), Localization::text("确定"), "search1_btn_ok.png", "search1_btn_ok_press.png");
@@ -240,10 +244,12 @@ void CnSearchView::setTipShown(bool shown)
 {
     if (shown)
         m_viewTip->show();
-    m_tipAnimation = Animation::run(this, kTipFadeMs, QEasingCurve::InOutQuad, [](qreal) { }, [this, shown] {
-        if (m_viewTip && !shown)
-            m_viewTip->hide();
-    });
+    m_tipAnimation = Animation::run(
+        this, kTipFadeMs, QEasingCurve::InOutQuad, [](qreal) {},
+        [this, shown] {
+            if (m_viewTip && !shown)
+                m_viewTip->hide();
+        });
 }
 
 void CnSearchView::searchKeyword(const QString& text)
@@ -262,7 +268,7 @@ void CnSearchView::searchKeyword(const QString& text)
                         = m_rules.answer(number, page, m_ctfKey ? m_ctfKey->text() : QString()))
                         showRows(*rows);
                 },
-            .error = [](const Error&) { } });
+            .error = [](const Error&) {} });
     if (m_tbvLocation)
         m_tbvLocation->setContentOffsetAnimated(QPoint(0, 0), false);
 }
@@ -360,8 +366,7 @@ bool CnSearchView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_ctfKey && event->type() == QEvent::FocusIn && m_viewBar && m_viewBar->isVisible())
         slidePicker(false, kPickerSlideMs);
-    if (watched == m_tbvLocation && (event->type() == QEvent::Wheel || event->type() == QEvent::MouseMove)
-        && m_ctfKey)
+    if (watched == m_tbvLocation && (event->type() == QEvent::Wheel || event->type() == QEvent::MouseMove) && m_ctfKey)
         m_ctfKey->clearFocus();
     return QWidget::eventFilter(watched, event);
 }
@@ -374,9 +379,8 @@ void CnSearchView::makePicker()
     const bool seven = CnHelper::getDeviceSystemVersion() >= 7;
     m_viewBar = new QWidget(this);
     m_viewBar->setGeometry(0, h, w, 40);
-    auto* background = new ImageView(seven ? Image::named(QStringLiteral("pick_time_top.png"))
-                                           : stretched("toolbar_bg.png", 0, 2, 0, 2),
-        m_viewBar);
+    auto* background = new ImageView(
+        seven ? Image::named(QStringLiteral("pick_time_top.png")) : stretched("toolbar_bg.png", 0, 2, 0, 2), m_viewBar);
     background->setGeometry(0, 0, w, 40);
     auto* done = new Button(m_viewBar);
     done->setGeometry(seven ? QRect(258, 6, 47, 27) : QRect(264, 6, 47, 28));

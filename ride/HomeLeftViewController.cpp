@@ -40,8 +40,9 @@ bool isSmallScreen()
 LeftMenuModel::Start HomeLeftViewController::startValues()
 {
     const CnLoginInfo* info = CnLoginInfo::instance();
-    LeftMenuModel::Start start { .uid = info->uid(), .person = CnLoginInfo::instance()->personInfo(),
-        .nick = info->nick() };
+    LeftMenuModel::Start start {
+        .uid = info->uid(), .person = CnLoginInfo::instance()->personInfo(), .nick = info->nick()
+    };
     if (const AppDelegate* app = runningAppDelegate()) {
         start.versionString = app->versionString();
         start.versionUrl = app->versionUrl();
@@ -147,7 +148,8 @@ TableViewCell* HomeLeftViewController::tableViewCellForRowAtIndexPath(TableView*
     auto* cell = qobject_cast<HomeMenuTableViewCell*>(
         tableView->dequeueReusableCellWithIdentifier(HomeMenuTableViewCell::kReuseIdentifier));
     if (!cell)
-        cell = new HomeMenuTableViewCell(HomeMenuTableViewCell::kReuseIdentifier, QRectF(0, 0, kCellWidth, rowHeight()));
+        cell
+            = new HomeMenuTableViewCell(HomeMenuTableViewCell::kReuseIdentifier, QRectF(0, 0, kCellWidth, rowHeight()));
     cell->refreshData(m_model->rows().value(row).toMap());
     return cell;
 }
@@ -226,8 +228,8 @@ void HomeLeftViewController::replaceRow(int index, bool animateDelete)
     if (!m_tbvMenu)
         return;
     m_tbvMenu->beginUpdates();
-    m_tbvMenu->deleteRowsAtIndexPathsWithRowAnimation({ index },
-        animateDelete ? TableView::RowAnimation::Fade : TableView::RowAnimation::None);
+    m_tbvMenu->deleteRowsAtIndexPathsWithRowAnimation(
+        { index }, animateDelete ? TableView::RowAnimation::Fade : TableView::RowAnimation::None);
     m_tbvMenu->insertRowsAtIndexPathsWithRowAnimation({ index }, TableView::RowAnimation::Fade);
     m_tbvMenu->endUpdates();
 }

@@ -87,8 +87,8 @@ void HomeMenuTableViewCell::showUnread(qint64 unread, qreal h)
     const qreal w = size.width();
     const qreal t = size.height();
     const qreal bubbleWidth = w + 10;
-    m_imgvCheck->setImage(CnHelperViews::resizeSourceWithImageNameWithInsets(
-        QStringLiteral("me_ico_noice.png"), QMarginsF(7, 7, 7, 7)));
+    m_imgvCheck->setImage(
+        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("me_ico_noice.png"), QMarginsF(7, 7, 7, 7)));
     m_imgvCheck->setGeometry(rounded(155 + (32 - bubbleWidth) / 2, h - 34, bubbleWidth, t + 2));
     m_lbUnRead->setText(count);
     m_lbUnRead->setTextAlignment(Qt::AlignCenter);

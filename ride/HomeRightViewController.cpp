@@ -85,7 +85,8 @@ void HomeRightViewController::initViews()
 
     const int buttonHeight = small ? 52 : 60;
     const int height = Screen::bounds().height();
-    m_btnRecommomd = new RecommomdButton(QRectF(0, height - buttonHeight, kMenuWidth, buttonHeight).toAlignedRect(), this);
+    m_btnRecommomd
+        = new RecommomdButton(QRectF(0, height - buttonHeight, kMenuWidth, buttonHeight).toAlignedRect(), this);
     m_btnRecommomd->img_head()->setImage(Image::named(QStringLiteral("me_ico_recommend.png")));
     m_btnRecommomd->lb_text()->setText(Localization::text("应用推荐"));
     m_btnRecommomd->lb_text()->setTextColor(QColor::fromRgbF(0.81640625, 0.81640625, 0.81640625));
@@ -271,7 +272,8 @@ TableViewCell* HomeRightViewController::tableViewCellForRowAtIndexPath(TableView
     auto* cell = qobject_cast<HomeMenuTableViewCell*>(
         tableView->dequeueReusableCellWithIdentifier(HomeMenuTableViewCell::kReuseIdentifier));
     if (!cell) {
-        cell = new HomeMenuTableViewCell(HomeMenuTableViewCell::kReuseIdentifier, QRectF(0, 0, kMenuWidth, rowHeight()));
+        cell
+            = new HomeMenuTableViewCell(HomeMenuTableViewCell::kReuseIdentifier, QRectF(0, 0, kMenuWidth, rowHeight()));
         cell->imgv_line()->setGeometry(QRectF(0, rowHeight() - 2, kMenuWidth, 2).toAlignedRect());
     }
     cell->refreshData(m_model->rows().value(row).toMap());

@@ -87,8 +87,8 @@ void HomeViewController::runMenuAction(const MenuActions::Action& action)
         auto* page = new TermsViewController;
         page->setBackButtonItem(Localization::text("返回"));
         page->setTitleString(action.title);
-        page->setUrlString(MenuActions::pageUrl(action.page, ServiceSettings::apiHost(), ServiceSettings::apiPort(),
-            account->idxValue(), account->token())
+        page->setUrlString(MenuActions::pageUrl(
+            action.page, ServiceSettings::apiHost(), ServiceSettings::apiPort(), account->idxValue(), account->token())
                                .toString(QUrl::FullyEncoded));
         if (action.homeIsDelegate)
             page->setDelegate(this);

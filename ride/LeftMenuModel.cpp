@@ -18,14 +18,14 @@ LeftMenuModel::LeftMenuModel(const Start& start)
     m_hasUpdateQuick = !UserDefaults::standardUserDefaults()->contains(quickCallSeenKey(m_uid));
     m_hasUpdateSoft = !m_uid.isEmpty() && !start.versionString.isEmpty() && !start.versionUrl.isEmpty();
     m_rows = {
-        MenuRowRecord::make(QStringLiteral("account"), QStringLiteral("setting_ico_account.png"), accountTitle(start),
-            false),
+        MenuRowRecord::make(
+            QStringLiteral("account"), QStringLiteral("setting_ico_account.png"), accountTitle(start), false),
         MenuRowRecord::make(QStringLiteral("call_taxi"), QStringLiteral("setting_ico_car.png"),
             Localization::text("一键打车"), m_hasUpdateQuick),
         MenuRowRecord::make(QStringLiteral("call_raider"), QStringLiteral("setting_ico_flag.png"),
             Localization::text("打车攻略"), false),
-        MenuRowRecord::make(QStringLiteral("score"), QStringLiteral("setting_ico_score.png"),
-            Localization::text("给我们评分"), false),
+        MenuRowRecord::make(
+            QStringLiteral("score"), QStringLiteral("setting_ico_score.png"), Localization::text("给我们评分"), false),
         MenuRowRecord::make(QStringLiteral("about"), QStringLiteral("setting_ico_about.png"),
             Localization::text("关于软件"), m_hasUpdateSoft),
     };

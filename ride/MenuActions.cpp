@@ -33,8 +33,12 @@ QString pagePath(MenuActions::Page page)
 
 MenuActions::Action webPage(MenuActions::Page page, const char* title, const QString& event, bool eventFirst)
 {
-    return { .kind = MenuActions::Kind::WebPage, .page = page, .title = Localization::text(title), .event = event,
-        .eventFirst = eventFirst, .homeIsDelegate = page == MenuActions::Page::Points };
+    return { .kind = MenuActions::Kind::WebPage,
+        .page = page,
+        .title = Localization::text(title),
+        .event = event,
+        .eventFirst = eventFirst,
+        .homeIsDelegate = page == MenuActions::Page::Points };
 }
 
 QString siteUrl()
@@ -111,14 +115,20 @@ MenuActions::ShareAction MenuActions::share(Share share, const QVariantMap& clie
     case Share::Microblog: {
         const QString name = AppSettings::value(kMicroblogNameKey, kDefaultMicroblogName);
         const QString text = QStringLiteral("%1@%2 软件下载： %3").arg(word, name, siteUrl());
-        return { .content = { .text = text, .image = QStringLiteral("share_friend") }, .platform = QStringLiteral("sina") };
+        return { .content = { .text = text, .image = QStringLiteral("share_friend") },
+            .platform = QStringLiteral("sina") };
     }
     case Share::MessengerChat:
-        return { .content = { .text = word, .image = QStringLiteral("Icon"), .title = Localization::text("推荐这个超棒的打车APP"),
-                     .messageType = 3, .url = siteUrl() },
+        return { .content = { .text = word,
+                     .image = QStringLiteral("Icon"),
+                     .title = Localization::text("推荐这个超棒的打车APP"),
+                     .messageType = 3,
+                     .url = siteUrl() },
             .platform = QStringLiteral("wxsession") };
     case Share::MessengerTimeline:
-        return { .content = { .image = QStringLiteral("share_weixin_timeline_icon"), .title = word, .messageType = 2,
+        return { .content = { .image = QStringLiteral("share_weixin_timeline_icon"),
+                     .title = word,
+                     .messageType = 2,
                      .url = siteUrl() },
             .platform = QStringLiteral("wxtimeline") };
     }

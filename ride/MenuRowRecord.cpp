@@ -2,8 +2,8 @@
 
 namespace lantu {
 
-QVariantMap MenuRowRecord::make(const QString& type, const QString& image, const QString& text, bool isUpdate,
-    qint64 unread, const QString& imgTip)
+QVariantMap MenuRowRecord::make(
+    const QString& type, const QString& image, const QString& text, bool isUpdate, qint64 unread, const QString& imgTip)
 {
     QVariantMap row { { kType, type }, { kImgNormal, image }, { kText, text }, { kIsUpdate, isUpdate },
         { kUnread, unread } };

@@ -116,8 +116,8 @@ void RightMenuModel::rebuild(const UnreadCounts& counts)
     if (stored) {
         m_rows << MenuRowRecord::make(kHistory, QStringLiteral("me_ico_car.png"),
             taxiCountText(stored->value(kTaxiCount).toLongLong()), false, counts.orders);
-        m_rows << MenuRowRecord::make(kExtremeUser, QStringLiteral("me_ico_rank.png"),
-            stored->value(kTitle).toString(), stored->value(kLevelUpdate).toBool(), 0, vipImage());
+        m_rows << MenuRowRecord::make(kExtremeUser, QStringLiteral("me_ico_rank.png"), stored->value(kTitle).toString(),
+            stored->value(kLevelUpdate).toBool(), 0, vipImage());
         m_rows << MenuRowRecord::make(kIntegration, QStringLiteral("me_ico_integration.png"),
             creditText(stored->value(kCredit)), stored->value(kCreditUpdate).toBool());
         m_hasOrderMsg = counts.orders > 0;
@@ -131,7 +131,8 @@ void RightMenuModel::rebuild(const UnreadCounts& counts)
     m_rows << MenuRowRecord::make(kAssistant, QStringLiteral("me_ico_customer-service.png"),
         Localization::text("岚途小助手"), false, counts.assistant);
     m_hasSystemMsg = counts.assistant > 0;
-    m_rows << MenuRowRecord::make(kTellFriend, QStringLiteral("me_ico_share.png"), Localization::text("告诉朋友"), false);
+    m_rows << MenuRowRecord::make(
+        kTellFriend, QStringLiteral("me_ico_share.png"), Localization::text("告诉朋友"), false);
     applyRecommendSwitch(switches, stored);
 }
 
@@ -224,7 +225,8 @@ bool RightMenuModel::applyProfile(const UnreadCounts& counts)
     return true;
 }
 
-void RightMenuModel::applyHistory(int index, const QVariantMap& profile, QVariantMap& record, const UnreadCounts& counts)
+void RightMenuModel::applyHistory(
+    int index, const QVariantMap& profile, QVariantMap& record, const UnreadCounts& counts)
 {
     const std::optional<QVariant> count = received(profile, kTaxiCount);
     if (!count)
@@ -247,7 +249,8 @@ void RightMenuModel::applyLevel(int index, const QVariantMap& profile, QVariantM
     QVariantMap row = m_rows.at(index).toMap();
     bool replaced = false;
     if (const std::optional<QVariant> ptype = received(profile, kPtype)) {
-        row.insert(MenuRowRecord::kImgTip, ptype->toInt() == kVipPassengerType ? kVipImage : QString(QLatin1String("")));
+        row.insert(
+            MenuRowRecord::kImgTip, ptype->toInt() == kVipPassengerType ? kVipImage : QString(QLatin1String("")));
         record.insert(kPtype, *ptype);
         std::optional<QVariantMap>& person = CnLoginInfo::instance()->personInfo();
         if (person)

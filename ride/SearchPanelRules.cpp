@@ -14,7 +14,8 @@ std::optional<SearchPanelRules::Search> SearchPanelRules::textChanged(const QStr
     return Search { .number = m_latest, .city = city, .keyword = text };
 }
 
-std::optional<QVariantList> SearchPanelRules::answer(int number, const PoiSearchResult& page, const QString& fieldText) const
+std::optional<QVariantList> SearchPanelRules::answer(
+    int number, const PoiSearchResult& page, const QString& fieldText) const
 {
     if (number != m_latest)
         return std::nullopt;

@@ -3,8 +3,8 @@
 #include "foundation/net/ServiceSettings.h"
 #include "foundation/ui/CnTextField.h"
 #include "foundation/ui/TermsViewController.h"
-#include "platform/ShareKit.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ShareKit.h"
 #include "platform/UserDefaults.h"
 #include "platform/views/KeyboardNotifications.h"
 #include "platform/views/NavigationController.h"
@@ -13,9 +13,9 @@
 #include "ride/PinHelper.h"
 #include "ride/QuickCallTaxiListViewController.h"
 #include "ride/TellFriendsView.h"
-#include "trip/ChatMainViewController.h"
 #include "tests/ride/HomeFixture.h"
 #include "tools/localservice/LocalHttpService.h"
+#include "trip/ChatMainViewController.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -216,8 +216,8 @@ private Q_SLOTS:
         home->showSearchView(-1);
         home->searchView()->setSelCity("北京市");
         home->finishSelectLocationSel_indexWithType(
-            QVariantMap { { "name", "王府井大街" }, { "address", "东城区" }, { "lat", 39.9135 }, { "lng", 116.4108 } }, -1,
-            1);
+            QVariantMap { { "name", "王府井大街" }, { "address", "东城区" }, { "lat", 39.9135 }, { "lng", 116.4108 } },
+            -1, 1);
         QCOMPARE(home->ctf_from()->text(), "王府井大街");
         QCOMPARE(home->coordinate(), QGeoCoordinate(39.9135, 116.4108));
         QCOMPARE(home->city(), "北京市");

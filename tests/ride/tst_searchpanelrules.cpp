@@ -119,12 +119,18 @@ private Q_SLOTS:
         QTest::addColumn<SearchPanelRules::Confirm::Outcome>("outcome");
         QTest::addColumn<QString>("placeName"); // "-" for no place
         using O = SearchPanelRules::Confirm::Outcome;
-        QTest::newRow("one character") << " 家 " << "" << O::TooShort << "-";
-        QTest::newRow("empty without a place") << "  " << "" << O::Close << "-";
-        QTest::newRow("typed place") << "文 三路" << "" << O::HandOver << "文三路";
-        QTest::newRow("unchanged") << "文三路" << "文三路" << O::Close << "-";
-        QTest::newRow("emptied clears the slot") << "" << "文三路" << O::HandOver << "-";
-        QTest::newRow("changed") << "西湖" << "文三路" << O::HandOver << "西湖";
+        QTest::newRow("one character") << " 家 "
+                                       << "" << O::TooShort << "-";
+        QTest::newRow("empty without a place") << "  "
+                                               << "" << O::Close << "-";
+        QTest::newRow("typed place") << "文 三路"
+                                     << "" << O::HandOver << "文三路";
+        QTest::newRow("unchanged") << "文三路"
+                                   << "文三路" << O::Close << "-";
+        QTest::newRow("emptied clears the slot") << ""
+                                                 << "文三路" << O::HandOver << "-";
+        QTest::newRow("changed") << "西湖"
+                                 << "文三路" << O::HandOver << "西湖";
     }
 
     void confirm()

@@ -141,7 +141,8 @@ private Q_SLOTS:
         storeRecord(freshRecord());
         RightMenuModel menu(kUid, "北京");
         menu.rebuild({ .orders = 2, .assistant = 0 });
-        QCOMPARE(typesOf(menu.rows()), QStringList({ "history", "extreme_user", "integration", "assistant", "tell_friend" }));
+        QCOMPARE(typesOf(menu.rows()),
+            QStringList({ "history", "extreme_user", "integration", "assistant", "tell_friend" }));
         QCOMPARE(rowOfType(menu.rows(), "history").value("text").toString(), "打车 0 次");
         QCOMPARE(rowOfType(menu.rows(), "history").value("unread").toLongLong(), 2);
         QVERIFY(!menu.recommendShown());
@@ -166,7 +167,8 @@ private Q_SLOTS:
         const std::optional<RightMenuModel::CityChange> toShanghai = menu.reloadInfoByCityConfig("上海");
         QCOMPARE(toShanghai->removed, std::optional<int>(3));
         QVERIFY(!menu.recommendShown());
-        QCOMPARE(typesOf(menu.rows()), QStringList({ "history", "extreme_user", "integration", "assistant", "tell_friend" }));
+        QCOMPARE(typesOf(menu.rows()),
+            QStringList({ "history", "extreme_user", "integration", "assistant", "tell_friend" }));
     }
 
     void profileMerge_data()
@@ -181,29 +183,32 @@ private Q_SLOTS:
 
         QVariantMap creditFive = freshRecord();
         creditFive.insert("credit", qint64(5));
-        QTest::newRow("credit stored as 0 and equal") << freshRecord() << QVariantMap { { "credit", 0 } }
-                                                      << "integration" << "积分 0" << false << "credit" << QVariant(0);
+        QTest::newRow("credit stored as 0 and equal")
+            << freshRecord() << QVariantMap { { "credit", 0 } } << "integration"
+            << "积分 0" << false << "credit" << QVariant(0);
         QTest::newRow("credit equal and not 0") << creditFive << QVariantMap { { "credit", 5 } } << "integration"
                                                 << "积分 5" << false << "credit" << QVariant(5);
-        QTest::newRow("new credit") << creditFive << QVariantMap { { "credit", 12 } } << "integration" << "积分 12"
-                                    << false << "credit" << QVariant(12);
+        QTest::newRow("new credit") << creditFive << QVariantMap { { "credit", 12 } } << "integration"
+                                    << "积分 12" << false << "credit" << QVariant(12);
         QTest::newRow("same title, new levelts")
             << freshRecord() << QVariantMap { { "title", "普通用户" }, { "levelts", qint64(1765500000000) } }
-            << "extreme_user" << "普通用户" << true << "levelupdate" << QVariant(1);
+            << "extreme_user"
+            << "普通用户" << true << "levelupdate" << QVariant(1);
         QVariantMap bigStamp = freshRecord();
         bigStamp.insert("levelts", qint64(1) << 53);
         QTest::newRow("levelts 2^53 against 2^53+1")
-            << bigStamp << QVariantMap { { "levelts", (qint64(1) << 53) + 1 } } << "extreme_user" << "普通用户" << true
-            << "levelts" << QVariant((qint64(1) << 53) + 1);
+            << bigStamp << QVariantMap { { "levelts", (qint64(1) << 53) + 1 } } << "extreme_user"
+            << "普通用户" << true << "levelts" << QVariant((qint64(1) << 53) + 1);
         QTest::newRow("new title") << freshRecord() << QVariantMap { { "title", "黄金乘客" } } << "extreme_user"
                                    << "黄金乘客" << true << "title" << QVariant("黄金乘客");
-        QTest::newRow("ride count") << freshRecord() << QVariantMap { { "taxicount", 7 } } << "history" << "打车 7 次"
-                                    << false << "taxicount" << QVariant(7);
+        QTest::newRow("ride count") << freshRecord() << QVariantMap { { "taxicount", 7 } } << "history"
+                                    << "打车 7 次" << false << "taxicount" << QVariant(7);
         QTest::newRow("null values change nothing")
             << creditFive
             << QVariantMap { { "credit", QVariant::fromValue(nullptr) }, { "title", QVariant::fromValue(nullptr) },
                    { "levelts", QVariant::fromValue(nullptr) } }
-            << "integration" << "积分 5" << false << "credit" << QVariant(5);
+            << "integration"
+            << "积分 5" << false << "credit" << QVariant(5);
     }
 
     void profileMerge()
@@ -295,7 +300,8 @@ private Q_SLOTS:
         QVERIFY(menu.beginDownload(false));
         Error error;
         if (domain == 0)
-            error = ServiceError::transportError(ServiceError::TransportCode(code), ServiceCommand::GetUserProfile, "x");
+            error
+                = ServiceError::transportError(ServiceError::TransportCode(code), ServiceCommand::GetUserProfile, "x");
         else if (domain == 1)
             error = ServiceError::serverError(int(code), ServiceCommand::GetUserProfile);
         else
@@ -312,13 +318,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("uid");
         QTest::addColumn<MenuActions::Kind>("kind");
         QTest::addColumn<QString>("event");
-        QTest::newRow("account signed in") << "account" << "u1" << MenuActions::Kind::Profile << "";
-        QTest::newRow("account with an empty uid") << "account" << "" << MenuActions::Kind::SignIn << "LoginForced";
-        QTest::newRow("quick call") << "call_taxi" << "u1" << MenuActions::Kind::QuickCallList << "";
-        QTest::newRow("guide") << "call_raider" << "u1" << MenuActions::Kind::WebPage << "Guide";
-        QTest::newRow("review") << "score" << "u1" << MenuActions::Kind::Review << "";
-        QTest::newRow("about") << "about" << "u1" << MenuActions::Kind::About << "";
-        QTest::newRow("unknown") << "history" << "u1" << MenuActions::Kind::Nothing << "";
+        QTest::newRow("account signed in") << "account"
+                                           << "u1" << MenuActions::Kind::Profile << "";
+        QTest::newRow("account with an empty uid") << "account"
+                                                   << "" << MenuActions::Kind::SignIn << "LoginForced";
+        QTest::newRow("quick call") << "call_taxi"
+                                    << "u1" << MenuActions::Kind::QuickCallList << "";
+        QTest::newRow("guide") << "call_raider"
+                               << "u1" << MenuActions::Kind::WebPage << "Guide";
+        QTest::newRow("review") << "score"
+                                << "u1" << MenuActions::Kind::Review << "";
+        QTest::newRow("about") << "about"
+                               << "u1" << MenuActions::Kind::About << "";
+        QTest::newRow("unknown") << "history"
+                                 << "u1" << MenuActions::Kind::Nothing << "";
     }
 
     void leftActions()
@@ -340,15 +353,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("event");
         QTest::addColumn<bool>("homeIsDelegate");
-        QTest::newRow("history") << "history" << MenuActions::Kind::History << "" << "" << false;
-        QTest::newRow("level") << "extreme_user" << MenuActions::Kind::WebPage << "乘客等级" << "MenuLevel" << false;
-        QTest::newRow("points") << "integration" << MenuActions::Kind::WebPage << "乘客积分" << "MenuScore" << true;
-        QTest::newRow("code") << "activation" << MenuActions::Kind::WebPage << "激活码" << "MenuPromotCode" << false;
-        QTest::newRow("assistant") << "assistant" << MenuActions::Kind::Assistant << "" << "" << false;
-        QTest::newRow("share") << "tell_friend" << MenuActions::Kind::TellFriend << "" << "MenuShare" << false;
-        QTest::newRow("apps") << "tell_recommend" << MenuActions::Kind::WebPage << "应用推荐" << "MenuAppRecommend"
-                              << false;
-        QTest::newRow("unknown") << "about" << MenuActions::Kind::Nothing << "" << "" << false;
+        QTest::newRow("history") << "history" << MenuActions::Kind::History << ""
+                                 << "" << false;
+        QTest::newRow("level") << "extreme_user" << MenuActions::Kind::WebPage << "乘客等级"
+                               << "MenuLevel" << false;
+        QTest::newRow("points") << "integration" << MenuActions::Kind::WebPage << "乘客积分"
+                                << "MenuScore" << true;
+        QTest::newRow("code") << "activation" << MenuActions::Kind::WebPage << "激活码"
+                              << "MenuPromotCode" << false;
+        QTest::newRow("assistant") << "assistant" << MenuActions::Kind::Assistant << ""
+                                   << "" << false;
+        QTest::newRow("share") << "tell_friend" << MenuActions::Kind::TellFriend << ""
+                               << "MenuShare" << false;
+        QTest::newRow("apps") << "tell_recommend" << MenuActions::Kind::WebPage << "应用推荐"
+                              << "MenuAppRecommend" << false;
+        QTest::newRow("unknown") << "about" << MenuActions::Kind::Nothing << ""
+                                 << "" << false;
     }
 
     void rightActions()

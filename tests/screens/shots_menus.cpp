@@ -1,17 +1,17 @@
 #include "foundation/CityConfigHelper.h"
 #include "foundation/CnLoginInfo.h"
+#include "foundation/ui/CnTextField.h"
 #include "platform/AppSettings.h"
 #include "platform/NotificationCenter.h"
-#include "platform/views/KeyboardNotifications.h"
 #include "platform/map/LocationManager.h"
 #include "platform/map/MapSettings.h"
 #include "platform/views/AlertView.h"
+#include "platform/views/KeyboardNotifications.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/PickerView.h"
 #include "platform/views/Screen.h"
 #include "platform/views/TableView.h"
 #include "platform/views/Window.h"
-#include "foundation/ui/CnTextField.h"
 #include "ride/CnSearchView.h"
 #include "ride/HomeLeftViewController.h"
 #include "ride/HomeRightViewController.h"
@@ -75,7 +75,10 @@ ScreenShot::Make leftMenu(bool alert)
         environment.loginInfo().setUid(kUid);
         auto* taker = new TakingDelegate;
         auto* menu = new HomeLeftViewController(taker,
-            { .uid = kUid, .nick = "小岚", .versionString = "2.1.0", .versionUrl = "http://127.0.0.1/lantu-2.1.0.deb" });
+            { .uid = kUid,
+                .nick = "小岚",
+                .versionString = "2.1.0",
+                .versionUrl = "http://127.0.0.1/lantu-2.1.0.deb" });
         auto window = menuWindow(menu, taker);
         if (alert) {
             menu->tableViewDidSelectRowAtIndexPath(menu->tbv_menu(), LeftMenuModel::kAboutRow);
@@ -92,7 +95,8 @@ ScreenShot::Make rightMenu(const QString& city, int height, bool unread)
         storeCities();
         storeMarkedProfile(environment);
         HomeRightViewController::setUnreadSource([unread] {
-            return unread ? RightMenuModel::UnreadCounts { .orders = 3, .assistant = 12 } : RightMenuModel::UnreadCounts {};
+            return unread ? RightMenuModel::UnreadCounts { .orders = 3, .assistant = 12 }
+                          : RightMenuModel::UnreadCounts {};
         });
         auto* taker = new TakingDelegate;
         auto* menu = new HomeRightViewController(taker, city);
