@@ -11,6 +11,7 @@
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
 #include "foundation/CnLoginInfo.h"
+#include "foundation/net/CnAPIRequest.h"
 #include "foundation/net/CnNetworkEngine.h"
 #include "foundation/net/ServiceError.h"
 #include "foundation/net/ServiceSettings.h"
@@ -147,19 +148,24 @@ void SignedInSession::showAlert(const char* message, bool beforeSignOut)
 
 void SignedInSession::setUserNickName(const QString& name)
 {
-    CnLoginInfo::instance()->setTmpName(name);
-    CnNetworkEngine::sharedInstance()->setNameDelegate(name, this);
+    CnLoginInfo* account = CnLoginInfo::instance();
+    account->setTmpName(name);
+    CnAPIRequest* request = CnNetworkEngine::sharedInstance()->setNameDelegate(name, this);
+    if (!request)
+        return;
+    m_nickNameSenders.insert(request, account->uid());
+    // A request that ends without an answer leaves no entry behind.
+    connect(request, &QObject::destroyed, this, [this, request] { m_nickNameSenders.remove(request); });
 }
 
 void SignedInSession::cnNetworkEngineDataReceivedTag(
     CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag)
 {
     Q_UNUSED(engine)
-    Q_UNUSED(tag)
     const QVariant result = data.value(QStringLiteral("result"));
     switch (commandOf(data)) {
     case ServiceCommand::SetName:
-        nickNameStored();
+        nickNameStored(m_nickNameSenders.take(tag));
         break;
     case ServiceCommand::DownloadMyFromTo:
         addressesDownloaded(result.toMap());
@@ -175,24 +181,25 @@ void SignedInSession::cnNetworkEngineDataReceivedTag(
 void SignedInSession::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag)
 {
     Q_UNUSED(engine)
-    Q_UNUSED(tag)
-    switch (ReplyFailureRule::handlingOf(error)) {
-    case ReplyFailureRule::Handling::Silent:
-        break;
-    case ReplyFailureRule::Handling::RejectedSession:
-        NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kInvalidToken, m_sender);
-        break;
-    case ReplyFailureRule::Handling::ForCommand:
-        if (ServiceError::replyCommand(error) == ServiceCommand::SetName)
-            nickNameFailed();
-        break;
+    // The nickname's failures of every kind drop the waiting name, network trouble included.
+    if (ServiceError::failedCommand(error) == ServiceCommand::SetName) {
+        m_nickNameSenders.remove(tag);
+        nickNameFailed(error);
+        return;
     }
+    if (ReplyFailureRule::handlingOf(error) == ReplyFailureRule::Handling::RejectedSession)
+        NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kInvalidToken, m_sender);
 }
 
-// A reply with no name pending still counts as a success: the stored name stays as it was.
-void SignedInSession::nickNameStored()
+// A reply with no name pending still counts as a success: the stored name stays as it was. A reply that comes
+// after its passenger signed out, or after another one signed in, confirms a name that is not the account's.
+void SignedInSession::nickNameStored(const QString& senderUid)
 {
     CnLoginInfo* account = CnLoginInfo::instance();
+    if (account->uid() != senderUid) {
+        account->setTmpName(QString());
+        return;
+    }
     if (!account->tmpName().isEmpty()) {
         QVariantMap person = account->personInfo().value_or(QVariantMap());
         person.insert(QStringLiteral("name"), account->tmpName());
@@ -205,11 +212,20 @@ void SignedInSession::nickNameStored()
         m_delegate->showSharedToast(Localization::text("修改昵称成功"));
 }
 
-void SignedInSession::nickNameFailed()
+void SignedInSession::nickNameFailed(const Error& error)
 {
-    if (m_delegate)
-        m_delegate->showSharedToast(Localization::text("修改昵称失败"));
     CnLoginInfo::instance()->setTmpName(QString());
+    switch (ReplyFailureRule::handlingOf(error)) {
+    case ReplyFailureRule::Handling::Silent:
+        break;
+    case ReplyFailureRule::Handling::RejectedSession:
+        NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kInvalidToken, m_sender);
+        break;
+    case ReplyFailureRule::Handling::ForCommand:
+        if (m_delegate)
+            m_delegate->showSharedToast(Localization::text("修改昵称失败"));
+        break;
+    }
 }
 
 void SignedInSession::addressesDownloaded(const QVariantMap& result)

@@ -2,6 +2,7 @@
 
 #include "foundation/net/CnNetworkEngineDelegate.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,9 +20,10 @@ class StoreOperations;
 // downloaded when none is stored), leaving it (a waiting order on screen is kept for the next sign-in, the
 // push session closes, the account and the address memory are forgotten, and so is what the app held in
 // memory for the passenger who leaves), leaving it with an alert (a failed sign-in, a frozen account, or
-// half a second after the session was taken over elsewhere) and the nickname change. It is the asker of the
-// nickname change and the two downloads and handles their answers. Owned by the application object, which
-// shows the screens (SignedInSessionDelegate), gives the address memory and is the sender of the
+// half a second after the session was taken over elsewhere) and the signed-in passenger's nickname change,
+// which the account screen asks for through the application object. It is the asker of the nickname change
+// and the two downloads and handles their answers. Owned by the application object, which shows the
+// screens (SignedInSessionDelegate), gives the address memory and is the sender of the
 // notifications posted here; the account state, the service client and the scheduler are reached through
 // their shared instances. Main thread only.
 class SignedInSession final : public QObject, public CnNetworkEngineDelegate
@@ -51,6 +53,11 @@ public:
     // Every notice signs out half a second later on its own; only the first shows its alert, which stays up
     // after the sign-out.
     void invalidToken();
+    // The name waits as the account's tmpName until the service answers. Confirmed for the passenger who
+    // sent it, it becomes the passenger's "name", is saved, announced (VaRidoNameSet) and toasted; confirmed
+    // after that passenger left, it is not the account's name and is dropped silently. Every failure drops
+    // the waiting name, so no screen keeps showing a name the service never took: network trouble silently,
+    // a rejected session with VaRidoInvalidToken, anything else with "修改昵称失败".
     void setUserNickName(const QString& name);
 
     void cnNetworkEngineDataReceivedTag(CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag) override;
@@ -61,8 +68,8 @@ private:
     void downloadAddresses();
     void keepWaitingOrder();
     void forgetPassenger();
-    void nickNameStored();
-    void nickNameFailed();
+    void nickNameStored(const QString& senderUid);
+    void nickNameFailed(const Error& error);
     void addressesDownloaded(const QVariantMap& result);
     void quickPlacesDownloaded(const QVariant& result);
     // An alert shown before the sign-out it announces asks to outlive it.
@@ -74,6 +81,8 @@ private:
     SignedInSessionDelegate* m_delegate = nullptr;
     AddressMemory* m_addressMemory = nullptr;
     QPointer<QObject> m_sender;
+    // The passenger who sent each nickname change that has not ended, by its request.
+    QHash<const CnAPIRequest*, QString> m_nickNameSenders;
 };
 
 } // namespace lantu

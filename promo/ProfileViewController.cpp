@@ -1,5 +1,6 @@
 #include "promo/ProfileViewController.h"
 
+#include "app/AppDelegate.h"
 #include "app/AppNotifications.h"
 #include "app/NicknameRule.h"
 #include "foundation/CnHelper.h"
@@ -13,7 +14,6 @@
 #include "platform/views/Label.h"
 #include "platform/views/TableView.h"
 #include "platform/views/TableViewCell.h"
-#include "promo/NicknameChange.h"
 #include "promo/ProfileRules.h"
 
 #include <QPainterPath>
@@ -166,7 +166,8 @@ bool ProfileViewController::textFieldShouldReturn()
         return true;
     }
     if (CnHelper::isNetworkReachable()) {
-        NicknameChange::setUserNickName(name);
+        if (AppDelegate* app = AppDelegate::sharedDelegate())
+            app->setUserNickName(name);
         return true;
     }
     CnToastView::toastInViewWithText(this, Localization::text("昵称设置失败"));

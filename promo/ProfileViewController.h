@@ -12,7 +12,8 @@
 namespace lantu {
 
 // The passenger's account screen: the signed-in mobile number, from whose row the passenger signs out, and
-// the nickname, changed in place with the keyboard's return key. The change itself is NicknameChange's; the
+// the nickname, changed in place with the keyboard's return key. The screen checks the typed name; the change
+// itself is the signed-in session's, asked for through the application object (AppDelegate), and the
 // sign-out is the application core's once VaRidoLogout is posted. Owned by the navigation controller that
 // shows it; main thread.
 class ProfileViewController final : public BaseViewController,

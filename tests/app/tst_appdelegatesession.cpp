@@ -11,29 +11,16 @@
 #include "app/store/FetchRequest.h"
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
-#include "foundation/AdvManager.h"
 #include "foundation/CnHelper.h"
-#include "foundation/net/QVSockCenter.h"
 #include "foundation/ui/BaseViewController.h"
-#include "platform/Analytics.h"
-#include "platform/AppSettings.h"
-#include "platform/IdleTimer.h"
-#include "platform/LocalNotifications.h"
-#include "platform/MessengerClient.h"
 #include "platform/NotificationCenter.h"
-#include "platform/RemoteNotifications.h"
-#include "platform/ShareKit.h"
-#include "platform/SystemSound.h"
-#include "platform/Vibration.h"
 #include "platform/views/AlertView.h"
-#include "platform/views/Application.h"
 #include "platform/views/Button.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/Window.h"
+#include "tests/app/AppStandIns.h"
 #include "tests/app/RecordingAddressMemory.h"
 #include "tests/support/EventWait.h"
-#include "tests/support/LocalServiceFixture.h"
-#include "tools/localservice/LocalPushServer.h"
 #include "tools/localservice/TokenCheck.h"
 
 #include <QDesktopServices>
@@ -127,21 +114,8 @@ public Q_SLOTS:
 
 // The app after its start past the guide, against the local test service and a push server of its own, with
 // every outside kit on its stand-in; the session's notifications are written down.
-struct Fixture
+struct Fixture : AppStandIns
 {
-    LocalServiceFixture service;
-    LocalPushServer pushServer;
-    QVSockCenter socket;
-    IdleTimer idle;
-    LocalNotifications notifications;
-    SystemSound sound;
-    RemoteNotifications remote;
-    ShareKit share;
-    MessengerClient messenger;
-    Analytics analytics;
-    AdvManager adverts;
-    Vibration vibration;
-    Application application;
     Ride ride;
     Trip trip;
     UrlCatcher urls;
@@ -151,40 +125,13 @@ struct Fixture
 
     Fixture()
     {
-        pushServer.listen(0);
-        AppSettings::setOverride(QStringLiteral("push/port"), QString::number(pushServer.port()));
-        QVSockCenter::setSharedInstance(&socket);
-        IdleTimer::setInstance(&idle);
-        LocalNotifications::setInstance(&notifications);
-        SystemSound::setInstance(&sound);
-        RemoteNotifications::setInstance(&remote);
-        ShareKit::setInstance(&share);
-        MessengerClient::setInstance(&messenger);
-        Analytics::setInstance(&analytics);
-        AdvManager::setSharedInstance(&adverts);
-        Vibration::setInstance(&vibration);
-        Application::setSharedApplication(&application);
         ride.needAddr = ride.needQuick = false;
         for (const QString& name : { AppNotifications::kNameNotSet, AppNotifications::kHasUpdate,
                  AppNotifications::kWeixinShare, AppNotifications::kInvalidToken })
             NotificationCenter::defaultCenter()->addObserver(
                 &observer, name, [this](const Notification& n) { posted.append(n); });
     }
-    ~Fixture()
-    {
-        delegate.reset();
-        Application::setSharedApplication(nullptr);
-        Vibration::setInstance(nullptr);
-        AdvManager::setSharedInstance(nullptr);
-        Analytics::setInstance(nullptr);
-        MessengerClient::setInstance(nullptr);
-        ShareKit::setInstance(nullptr);
-        RemoteNotifications::setInstance(nullptr);
-        SystemSound::setInstance(nullptr);
-        LocalNotifications::setInstance(nullptr);
-        IdleTimer::setInstance(nullptr);
-        QVSockCenter::setSharedInstance(nullptr);
-    }
+    ~Fixture() { delegate.reset(); }
 
     CnLoginInfo& account() { return service.env().loginInfo(); }
     ManualScheduler& clock() { return service.env().scheduler(); }

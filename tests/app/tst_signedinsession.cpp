@@ -212,35 +212,58 @@ private Q_SLOTS:
         QCOMPARE(f.received(ServiceCommand::DownloadQuickTaxi), needQuick ? 1 : 0);
     }
 
+    // Every answer ends the waiting name. A confirmation is the account's only while the passenger who sent
+    // the name is still the one signed in ("passenger": who is signed in when the answer comes, empty when
+    // nobody is); every failure is the nickname's, network trouble included.
     void nicknameReplies_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("passenger");
         QTest::addColumn<QString>("storedName");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QStringList>("posted");
-        QTest::addColumn<QString>("tmpName");
         const ScriptedReply ok = ScriptedReply::code(ServiceCommand::SetName, 0);
-        QTest::newRow("stored") << ok << true << "小李"
-                                << "修改昵称成功" << QStringList { AppNotifications::kNameSet } << "";
-        QTest::newRow("stored, no name pending") << ok << false << "老王"
-                                                 << "修改昵称成功" << QStringList { AppNotifications::kNameSet } << "";
-        QTest::newRow("refused") << ScriptedReply::code(ServiceCommand::SetName, 3025, "不允许") << true << "老王"
-                                 << "修改昵称失败" << QStringList {} << "";
-        QTest::newRow("session rejected") << ScriptedReply::code(ServiceCommand::SetName, 2001) << true << "老王"
-                                          << "" << QStringList { AppNotifications::kInvalidToken } << "小李";
-        QTest::newRow("network trouble") << ScriptedReply::raw("down", "text/plain", 503) << true << "老王"
-                                         << "" << QStringList {} << "小李";
+        ScriptedReply held = ok;
+        held.hold = true;
+        const QStringList nameSet { AppNotifications::kNameSet };
+        const QStringList invalidToken { AppNotifications::kInvalidToken };
+        QTest::newRow("stored") << ok << true << kUid << "小李"
+                                << "修改昵称成功" << nameSet;
+        QTest::newRow("stored, no name pending") << ok << false << kUid << "老王"
+                                                 << "修改昵称成功" << nameSet;
+        QTest::newRow("stored after signing out") << held << true << ""
+                                                  << "老王"
+                                                  << "" << QStringList {};
+        QTest::newRow("stored after another passenger signed in") << held << true << "1002"
+                                                                  << "老王"
+                                                                  << "" << QStringList {};
+        QTest::newRow("refused") << ScriptedReply::code(ServiceCommand::SetName, 3025, "不允许") << true << kUid
+                                 << "老王"
+                                 << "修改昵称失败" << QStringList {};
+        QTest::newRow("session rejected")
+            << ScriptedReply::code(ServiceCommand::SetName, 2001) << true << kUid << "老王"
+            << "" << invalidToken;
+        QTest::newRow("session rejected, -3")
+            << ScriptedReply::code(ServiceCommand::SetName, -3) << true << kUid << "老王"
+            << "" << invalidToken;
+        QTest::newRow("network trouble") << ScriptedReply::raw("down", "text/plain", 503) << true << kUid << "老王"
+                                         << "" << QStringList {};
+        QTest::newRow("network trouble in the reply code")
+            << ScriptedReply::code(ServiceCommand::SetName, 3) << true << kUid << "老王"
+            << "" << QStringList {};
+        QTest::newRow("garbled reply") << ScriptedReply::raw("not json", "text/plain") << true << kUid << "老王"
+                                       << "" << QStringList {};
     }
 
     void nicknameReplies()
     {
         QFETCH(ScriptedReply, reply);
         QFETCH(bool, pending);
+        QFETCH(QString, passenger);
         QFETCH(QString, storedName);
         QFETCH(QString, toast);
         QFETCH(QStringList, posted);
-        QFETCH(QString, tmpName);
         Fixture f;
         f.account().setPersonInfo(QVariantMap { { "name", "老王" }, { "countrycode", "86" } });
         f.service.service().setReply(ServiceCommand::SetName, reply);
@@ -248,15 +271,23 @@ private Q_SLOTS:
         QCOMPARE(f.account().tmpName(), QStringLiteral("小李"));
         if (!pending)
             f.account().setTmpName(QString());
+        if (passenger != kUid) {
+            QVERIFY(waitUntil([&] { return f.service.service().heldCount() == 1; }));
+            f.session.logOut();
+            if (!passenger.isEmpty())
+                f.service.signIn(passenger, QStringLiteral("token-") + passenger, 4);
+            f.service.service().releaseHeld();
+        }
         QVERIFY(f.answered());
         QCOMPARE(f.service.service().receivedCommand(ServiceCommand::SetName).value(0).params.value("name").toString(),
             QStringLiteral("小李"));
+        QCOMPARE(f.account().uid(), passenger);
         QCOMPARE(f.account().personInfo()->value("name").toString(), storedName);
         QCOMPARE(f.screens.toasts, toast.isEmpty() ? QStringList() : QStringList { toast });
         QCOMPARE(f.postedNames(), posted);
         if (!posted.isEmpty())
             QCOMPARE(f.posted.first().object.data(), &f.sender);
-        QCOMPARE(f.account().tmpName(), pending ? tmpName : QString());
+        QVERIFY(f.account().tmpName().isEmpty());
     }
 
     // The downloads' failures show nothing beyond the common rules.

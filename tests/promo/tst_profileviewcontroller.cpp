@@ -1,8 +1,11 @@
+#include "app/AppDelegate.h"
 #include "app/AppNotifications.h"
+#include "app/HomeScreen.h"
+#include "app/RideServices.h"
+#include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/ui/CnTextField.h"
 #include "foundation/ui/CnToastView.h"
-#include "platform/Analytics.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
 #include "platform/views/AlertView.h"
@@ -12,9 +15,9 @@
 #include "platform/views/NavigationItem.h"
 #include "platform/views/TableView.h"
 #include "platform/views/TableViewCell.h"
-#include "platform/views/Window.h"
 #include "promo/ProfileViewController.h"
-#include "tests/support/LocalServiceFixture.h"
+#include "tests/app/AppStandIns.h"
+#include "tests/app/RecordingAddressMemory.h"
 
 #include <QTest>
 
@@ -31,40 +34,65 @@ public:
     bool reachable = true;
 };
 
-// The account screen of a signed-in passenger, pushed onto a home navigation.
-struct Fixture
+class Home final : public ViewController, public HomeScreen
 {
-    LocalServiceFixture service;
-    Analytics analytics;
+public:
+    bool isLoggedIn() const override { return m_loggedIn; }
+    void setIsLoggedIn(bool loggedIn) override { m_loggedIn = loggedIn; }
+    void setNewRegistUser(bool) override { }
+    void refreshQuickCallTaxiView(int) override { }
+
+private:
+    bool m_loggedIn = false;
+};
+
+class Ride final : public RecordingAddressMemory<RideServices>
+{
+public:
+    ViewController* makeHomeViewController() override { return new Home; }
+    void convertFromLocation() override { }
+};
+
+// The account screen of a signed-in passenger, pushed onto the home navigation of the launched app, whose
+// delegate makes the nickname change.
+struct Fixture : AppStandIns
+{
     SwitchedReachability reachability;
-    Window window;
+    Ride ride;
+    std::unique_ptr<AppDelegate> delegate;
     QPointer<ProfileViewController> screen;
     QObject observer;
     QStringList posted;
+    // The start-up's own requests are answered.
+    bool started = false;
 
     explicit Fixture(const QString& name = QStringLiteral("老王"), const QString& tmpName = QString())
     {
-        Analytics::setInstance(&analytics);
         Reachability::setInstance(&reachability);
-        service.env().loginInfo().load();
+        ride.needAddr = ride.needQuick = false;
+        CnLoginInfo& account = service.env().loginInfo();
+        account.load();
         service.signIn(QStringLiteral("1001"), QStringLiteral("t-1001"), 3, QStringLiteral("13800138000"));
         service.service().setSession(QStringLiteral("t-1001"), 3);
-        service.env().loginInfo().setPersonInfo(QVariantMap { { "name", name } });
-        service.env().loginInfo().setTmpName(tmpName);
+        account.save();
+        CnHelper::closeGuides();
+        delegate = std::make_unique<AppDelegate>(&ride);
+        application.launch(delegate.get());
+        started = QTest::qWaitFor([this] { return answered(); }, kWaitMs);
+        service.service().clearReceived();
+        account.setPersonInfo(QVariantMap { { "name", name } });
+        account.setTmpName(tmpName);
         for (const QString& n :
             { AppNotifications::kLogout, AppNotifications::kNameSet, AppNotifications::kInvalidToken })
             NotificationCenter::defaultCenter()->addObserver(&observer, n, [this](const Notification& note) {
                 posted.append(note.name + QLatin1Char('@') + CnLoginInfo::instance()->uid());
             });
-        auto* home = new ViewController;
-        window.setRootViewController(new NavigationController(home));
-        window.makeKeyAndVisible();
         screen = new ProfileViewController;
-        home->navigationController()->pushViewControllerAnimated(screen, false);
+        delegate->rootNaviViewController()->pushViewControllerAnimated(screen, false);
     }
     ~Fixture()
     {
-        Analytics::setInstance(nullptr);
+        delegate.reset();
         Reachability::setInstance(nullptr);
     }
 
@@ -106,6 +134,7 @@ private Q_SLOTS:
     void layout()
     {
         Fixture f;
+        QVERIFY(f.started);
         QCOMPARE(f.screen->navigationItem()->title(), QStringLiteral("个人账号"));
         QCOMPARE(f.screen->tableView()->geometry(), QRect(10, 20, 300, 88));
         QCOMPARE(f.screen->tableView()->numberOfRows(), 2);
@@ -198,35 +227,6 @@ private Q_SLOTS:
         QCOMPARE(account.personInfo()->value("name").toString(), sent);
         QCOMPARE(f.posted, QStringList { AppNotifications::kNameSet + "@1001" });
         QCOMPARE(sharedToastText(), QStringLiteral("修改昵称成功"));
-    }
-
-    // Every failure drops the waiting name, network trouble included; only a refusal says so.
-    void failedChange_data()
-    {
-        QTest::addColumn<ScriptedReply>("reply");
-        QTest::addColumn<QString>("toast");
-        QTest::addColumn<QStringList>("posted");
-        QTest::newRow("refused") << ScriptedReply::code(ServiceCommand::SetName, 3025) << "修改昵称失败"
-                                 << QStringList();
-        QTest::newRow("network") << ScriptedReply::raw("busy", "text/plain", 503) << "" << QStringList();
-        QTest::newRow("rejected session") << ScriptedReply::code(ServiceCommand::SetName, -3) << ""
-                                          << QStringList { AppNotifications::kInvalidToken + "@1001" };
-    }
-
-    void failedChange()
-    {
-        QFETCH(ScriptedReply, reply);
-        QFETCH(QString, toast);
-        QFETCH(QStringList, posted);
-        Fixture f;
-        f.service.service().setReply(ServiceCommand::SetName, reply);
-        f.submit(QStringLiteral("小王"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
-        CnLoginInfo& account = f.service.env().loginInfo();
-        QVERIFY(account.tmpName().isEmpty());
-        QCOMPARE(account.personInfo()->value("name").toString(), QStringLiteral("老王"));
-        QCOMPARE(sharedToastText(), toast);
-        QCOMPARE(f.posted, posted);
     }
 
     // Offline: nothing is sent, and the field shows the waiting or confirmed name again, or keeps the text.
