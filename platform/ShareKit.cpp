@@ -30,6 +30,25 @@ void ShareKit::handleOpenURL(const QUrl& url)
     record(QStringLiteral("handleOpenURL"));
 }
 
+void ShareKit::fillShareContent(const ShareContent& content)
+{
+    const auto keep = [](auto& kept, const auto& given) {
+        if (given)
+            kept = given;
+    };
+    keep(m_content.text, content.text);
+    keep(m_content.image, content.image);
+    keep(m_content.title, content.title);
+    keep(m_content.messageType, content.messageType);
+    keep(m_content.url, content.url);
+    record(QStringLiteral("fillShareContent"));
+}
+
+void ShareKit::showShareActionForPlatform(const QString& platform)
+{
+    record(QStringLiteral("showShareActionForPlatform %1").arg(platform));
+}
+
 ShareKit* ShareKit::instance()
 {
     return slot().get();

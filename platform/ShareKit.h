@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/KitStandIn.h"
+#include "platform/ShareContent.h"
 
 #include <QUrl>
 
@@ -20,9 +21,17 @@ public:
     void setAppKey(const QString& key);
     void applicationDidBecomeActive();
     void handleOpenURL(const QUrl& url);
+    // The shared content of the next share: set fields replace the kept ones.
+    void fillShareContent(const ShareContent& content);
+    const ShareContent& shareContent() const { return m_content; }
+    // Shares the kept content on a platform ("sina", "wxsession", "wxtimeline").
+    void showShareActionForPlatform(const QString& platform);
 
     static ShareKit* instance();
     static void setInstance(ShareKit* kit);
+
+private:
+    ShareContent m_content;
 };
 
 } // namespace lantu

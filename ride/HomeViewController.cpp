@@ -94,6 +94,7 @@ void HomeViewController::observeAtLoad()
     // brought it back to the root before it goes on.
     center->addObserver(this, AppNotifications::kLoginOk, [this](const Notification&) { loginOk(); });
     center->addObserver(this, AppNotifications::kReceiveDriverCome, [this](const Notification&) { onDriverComing(); });
+    observeMenuNotifications();
 }
 
 // The observers of the screen's time on screen; the pending calls of the first zoom end with it.

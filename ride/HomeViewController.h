@@ -32,7 +32,12 @@
 #include "ride/HomeLeftViewOperateDelegate.h"
 #include "ride/HomeReplyRules.h"
 #include "ride/HomeRightViewController.h"
+#include "ride/MenuActions.h"
 #include "ride/HomeRightViewOperateDelegate.h"
+#include "foundation/ui/TermsViewDelegate.h"
+#include "ride/CnSearchView.h"
+#include "ride/SearchLocationDelegate.h"
+#include "ride/TellFriendsViewDelegate.h"
 #include "ride/NearbyTaxiState.h"
 #include "ride/OwnPositionTracker.h"
 #include "ride/PickUpHistoryList.h"
@@ -90,7 +95,10 @@ class HomeViewController final : public BaseViewController,
                                  public HomeRightViewOperateDelegate,
                                  public OrderDelegate,
                                  public CountDownViewDelegate,
-                                 public AlertViewDelegate
+                                 public AlertViewDelegate,
+                                 public SearchLocationDelegate,
+                                 public TellFriendsViewDelegate,
+                                 public TermsViewDelegate
 {
     Q_OBJECT
 public:
@@ -240,12 +248,31 @@ public:
     void countDownComplete(const QVariantMap& place) override;
     void sendImmediateOrder(const std::optional<QVariantMap>& place);
     CountDownView* countDownView() const { return m_countDownView; }
-    // The address search panel for the pick-up (-1) or a quick-call place (0, 1, 2).
-    void showSearchView(int type);
     QString driverPhone() const { return m_driverPhone; }
     QString driverCountryCode() const { return m_driverCountryCode; }
     AlertView* openAlert() const { return m_alert; }
     bool isPublishing() const { return m_publication != nullptr; }
+
+    // Side-menu rows, account notices and shares (HomeViewController_MenuActions.cpp).
+    bool respondsToClickOperateLeft() const override { return true; }
+    void clickOperateLeft(const QString& type) override;
+    bool respondsToClickOperateRight() const override { return true; }
+    void clickOperateRight(const QString& type) override;
+    void goBack() override;
+    void userAccountInfo(const Notification& notification);
+    void userNameNotSet(const Notification& notification);
+    void tellFriendsShareToSina() override;
+    void tellFriendsShareToWXSession() override;
+    void tellFriendsShareToWXTimeLine() override;
+    void tellFriendsShareContact() override;
+
+    // Address search panel (HomeViewController_Search.cpp): for the pick-up (-1) or a quick-call place
+    // (0, 1, 2).
+    void showSearchView(int index);
+    void hideSearchView() override;
+    void finishSelectPick(const QString& city) override;
+    void finishSelectLocationSel_indexWithType(const std::optional<QVariantMap>& place, int selIndex, int type) override;
+    CnSearchView* searchView() const { return m_searchView; }
 
     // Request mode (HomeViewController_Voice.cpp).
     void initVoiceOrTextView();
@@ -383,6 +410,11 @@ private:
     void showAlert(AlertView* alert);
     void callDriver();
 
+    // Side-menu row helpers (HomeViewController_MenuActions.cpp).
+    void observeMenuNotifications();
+    void runMenuAction(const MenuActions::Action& action);
+    void shareWith(MenuActions::Share share);
+
     // Side-menu helpers (HomeViewController_SideMenu.cpp).
     double rightOpenX() const;
     void slideRootTo(double x, std::function<void()> done = {});
@@ -492,6 +524,10 @@ private:
     // Quick-call strip.
     QPointer<QuickCallTaxiView> m_qcView;
     QPointer<CountDownView> m_countDownView;
+
+    // Address search panel.
+    QPointer<CnSearchView> m_searchView;
+    Animation m_searchSlide;
 
     // Side-menu container.
     QPointer<QWidget> m_viewRoot;

@@ -9,6 +9,7 @@
 #include "platform/Analytics.h"
 #include "platform/NotificationCenter.h"
 #include "platform/map/MapSearch.h"
+#include "ride/SearchPanelRules.h"
 #include "platform/views/ActivityIndicatorView.h"
 #include "platform/views/Font.h"
 #include "platform/views/ImageView.h"
@@ -240,11 +241,11 @@ void HomeViewController::startPanOnButton()
     setTooltipBackgrounds(true);
 }
 
-// The address search panel that this press opens comes with the panel itself.
 void HomeViewController::endPanOnButton()
 {
     setTooltipBackgrounds(false);
     Analytics::instance()->event(QStringLiteral("AddrLabelPressed"));
+    showSearchView(SearchPanelRules::kPickUpSlot);
 }
 
 void HomeViewController::canclePanOnButton()

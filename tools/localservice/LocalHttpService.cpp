@@ -83,6 +83,7 @@ LocalHttpService::LocalHttpService(QObject* parent)
     , m_server(std::make_unique<QHttpServer>())
     , m_mapSearch(CityData::builtIn())
     , m_home(CityData::builtIn())
+    , m_menus(CityData::builtIn().city())
     , m_publishing(CityData::builtIn())
 {
     m_server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
@@ -314,6 +315,8 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return *account;
     if (std::optional<ScriptedReply> signIn = m_signIn.reply(received))
         return *signIn;
+    if (std::optional<ScriptedReply> menus = m_menus.reply(received))
+        return *menus;
     return m_home.reply(received).value_or(ScriptedReply::code(received.cmd, 0));
 }
 

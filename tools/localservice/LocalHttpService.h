@@ -4,6 +4,7 @@
 #include "tools/localservice/AccountService.h"
 #include "tools/localservice/HomeDataService.h"
 #include "tools/localservice/MapSearchService.h"
+#include "tools/localservice/PassengerMenuService.h"
 #include "tools/localservice/PublishingService.h"
 #include "tools/localservice/QuickPlacesService.h"
 #include "tools/localservice/ReceivedRequest.h"
@@ -92,6 +93,7 @@ public:
     TokenCheck& tokenCheck() { return m_tokenCheck; }
     // The older sign-in and the update check (AccountService), answered before SignInService.
     AccountService& account() { return m_account; }
+    PassengerMenuService& menus() { return m_menus; }
     PublishingService& publishing() { return m_publishing; }
 
     QList<ReceivedRequest> received() const { return m_received; }
@@ -143,6 +145,7 @@ private:
     TokenCheck m_tokenCheck;
     AccountService m_account;
     HomeDataService m_home;
+    PassengerMenuService m_menus;
     PublishingService m_publishing;
     QuickPlacesService m_quickPlaces;
     std::unique_ptr<TileRenderer> m_tiles;

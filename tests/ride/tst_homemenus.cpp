@@ -1,0 +1,247 @@
+#include "foundation/CityConfigHelper.h"
+#include "foundation/CnLoginInfo.h"
+#include "foundation/net/ServiceSettings.h"
+#include "foundation/ui/CnTextField.h"
+#include "foundation/ui/TermsViewController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ShareKit.h"
+#include "platform/UserDefaults.h"
+#include "platform/views/KeyboardNotifications.h"
+#include "platform/views/NavigationController.h"
+#include "promo/AboutViewController.h"
+#include "ride/DestinationViewController.h"
+#include "ride/PinHelper.h"
+#include "ride/QuickCallTaxiListViewController.h"
+#include "ride/TellFriendsView.h"
+#include "tests/ride/HomeFixture.h"
+#include "tools/localservice/LocalHttpService.h"
+#include "trip/ChatMainViewController.h"
+
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace lantu;
+using namespace lantu::hometest;
+
+namespace {
+
+const QString kUid = QStringLiteral("1001");
+
+ViewController* topOf(HomeViewController* home)
+{
+    return home->navigationController()->topViewController();
+}
+
+void storeRecord()
+{
+    UserDefaults::standardUserDefaults()->setObjectForKey(
+        QVariantMap { { "levelts", qint64(0) }, { "creditts", qint64(0) }, { "levelupdate", 0 }, { "creditupdate", 0 },
+            { "activecodeupdate", 0 }, { "recommomdupdate", 0 }, { "title", "普通用户" }, { "credit", 0 },
+            { "taxicount", 0 } },
+        CnLoginInfo::profileKey(kUid));
+}
+
+// What the platform posts for a typed change of a field.
+void type(CnTextField* field, const QString& text)
+{
+    field->setText(text);
+    NotificationCenter::defaultCenter()->postNotificationName(KeyboardNotifications::kTextDidChangeNotification, field);
+}
+
+QString rowText(HomeRightViewController* menu, const QString& type)
+{
+    const QVariantList& rows = menu->model().rows();
+    for (const QVariant& row : rows) {
+        if (row.toMap().value("type").toString() == type)
+            return row.toMap().value("text").toString();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestHomeMenus : public QObject
+{
+    Q_OBJECT
+
+private:
+    static HomeViewController* signedIn(Fixture& f)
+    {
+        f.service.env().loginInfo().setUid(kUid);
+        storeRecord();
+        HomeViewController* home = f.open(true);
+        f.service.env().loginInfo().setToken("t+k/n=");
+        f.service.env().loginInfo().setIdx(7);
+        return home;
+    }
+
+private Q_SLOTS:
+    // The level page goes to the service's host and port with the escaped session; only the points page
+    // reports back to the home screen, and leaving it asks for the profile once more, applied at once.
+    void webPagesAndPoints()
+    {
+        Fixture f;
+        HomeViewController* home = signedIn(f);
+        home->clickOperateRight("extreme_user");
+        f.clock().advance(1000);
+        auto* level = dynamic_cast<TermsViewController*>(topOf(home));
+        QVERIFY(level);
+        const QUrl url(level->urlString());
+        QCOMPARE(url.host(), ServiceSettings::apiHost());
+        QCOMPARE(QString::number(url.port()), ServiceSettings::apiPort());
+        QCOMPARE(QUrlQuery(url).queryItemValue("token", QUrl::FullyDecoded), "t+k/n=");
+        QCOMPARE(QUrlQuery(url).queryItemValue("idx"), "7");
+        QCOMPARE(level->delegate(), nullptr);
+        QVERIFY(f.eventRecorded("MenuLevel"));
+
+        home->clickOperateRight("integration");
+        f.clock().advance(1000);
+        auto* points = dynamic_cast<TermsViewController*>(topOf(home));
+        QVERIFY(points && points != level);
+        QCOMPARE(points->delegate(), home);
+
+        f.service.service().menus().setProfile({ { "credit", 480 } });
+        home->goBack();
+        QTRY_COMPARE_WITH_TIMEOUT(rowText(home->vcRight(), "integration"), QString("积分 480"), 10000);
+        QCOMPARE(f.received(ServiceCommand::GetUserProfile), 1);
+    }
+
+    // Opening the right menu asks for the profile, which waits for the menu to close.
+    void profileWaitsForTheClose()
+    {
+        Fixture f;
+        HomeViewController* home = signedIn(f);
+        f.service.service().menus().setProfile({ { "taxicount", 9 } });
+        home->showRightMenu();
+        f.clock().advance(HomeViewController::kMenuSlideMs);
+        QTRY_VERIFY_WITH_TIMEOUT(home->vcRight()->model().waitingProfile().has_value(), 10000);
+        QCOMPARE(rowText(home->vcRight(), "history"), "打车 0 次");
+        home->showRootController(true);
+        f.clock().advance(HomeViewController::kMenuSlideMs);
+        QCOMPARE(rowText(home->vcRight(), "history"), "打车 9 次");
+        QCOMPARE(f.received(ServiceCommand::GetUserProfile), 1);
+    }
+
+    void screensOfTheRows()
+    {
+        Fixture f;
+        HomeViewController* home = signedIn(f);
+        home->setCity("北京市");
+        home->clickOperateLeft("about");
+        f.clock().advance(1000);
+        QVERIFY(dynamic_cast<AboutViewController*>(topOf(home)));
+        home->clickOperateLeft("call_taxi");
+        f.clock().advance(1000);
+        auto* list = dynamic_cast<QuickCallTaxiListViewController*>(topOf(home));
+        QVERIFY(list);
+        QCOMPARE(list->selCity(), "北京市");
+        home->clickOperateRight("assistant");
+        f.clock().advance(1000);
+        auto* chat = dynamic_cast<ChatMainViewController*>(topOf(home));
+        QVERIFY(chat);
+        QVERIFY(!chat->isNewRoom());
+        const int depth = int(home->navigationController()->viewControllers().size());
+        home->clickOperateRight("no_such_row");
+        f.clock().advance(1000);
+        QCOMPARE(int(home->navigationController()->viewControllers().size()), depth);
+    }
+
+    // "account" with a user id that is the empty text asks for a sign-in.
+    void accountWithEmptyUid()
+    {
+        Fixture f;
+        HomeViewController* home = f.open(false);
+        home->clickOperateLeft("account");
+        QVERIFY(home->navigationController()->presentedViewController());
+        QVERIFY(f.eventRecorded("LoginForced"));
+    }
+
+    // The timeline share sets no text: the chat share's text stays.
+    void shares()
+    {
+        Fixture f;
+        ShareKit kit;
+        ShareKit::setInstance(&kit);
+        HomeViewController* home = signedIn(f);
+        home->clickOperateRight("tell_friend");
+        QVERIFY(f.eventRecorded("MenuShare"));
+        home->tellFriendsShareToWXSession();
+        home->tellFriendsShareToWXTimeLine();
+        QCOMPARE(kit.shareContent().text.value_or(""), MenuActions::kBuiltInShareText + MenuActions::kSlogan);
+        QCOMPARE(kit.shareContent().title.value_or(""), MenuActions::kBuiltInShareText + MenuActions::kSlogan);
+        QVERIFY(kit.calls().contains("showShareActionForPlatform wxtimeline"));
+        ShareKit::setInstance(nullptr);
+    }
+
+    // Two showings keep one panel; a hide without a panel does nothing; the slide out drops it.
+    void onePanel()
+    {
+        Fixture f;
+        HomeViewController* home = signedIn(f);
+        home->hideSearchView();
+        home->showSearchView(-1);
+        QPointer<CnSearchView> panel = home->searchView();
+        home->showSearchView(-1);
+        QCOMPARE(home->searchView(), panel.data());
+        f.clock().advance(300);
+        QCOMPARE(panel->x(), 0);
+        QCOMPARE(panel->searchType(), 1);
+        home->hideSearchView();
+        f.clock().advance(300);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!home->searchView());
+        QVERIFY(!panel);
+    }
+
+    // A quick-call place is saved and uploaded, nothing is published.
+    void quickCallPlaceHandOver()
+    {
+        Fixture f;
+        HomeViewController* home = signedIn(f);
+        home->showSearchView(1);
+        QVERIFY(home->searchView()->showQuickTip());
+        home->finishSelectLocationSel_indexWithType(
+            QVariantMap { { "name", "软件园" }, { "address", "软件园" }, { "lat", 39.9 }, { "lng", 116.4 } }, 1, 0);
+        QVERIFY(PinHelper::getQuickCallTaxiLocation(1));
+        QTRY_COMPARE_WITH_TIMEOUT(f.received(ServiceCommand::UploadQuickTaxi), 1, 10000);
+        QCOMPARE(f.received(ServiceCommand::PublishOrder), 0);
+    }
+
+    // A searched pick-up takes the panel's city, forgets the history entry chosen before and goes on.
+    void pickUpHandOver()
+    {
+        Fixture f;
+        HomeViewController* home = signedIn(f);
+        home->setCity("杭州");
+        home->showSearchView(-1);
+        home->searchView()->setSelCity("北京市");
+        home->finishSelectLocationSel_indexWithType(
+            QVariantMap { { "name", "王府井大街" }, { "address", "东城区" }, { "lat", 39.9135 }, { "lng", 116.4108 } },
+            -1, 1);
+        QCOMPARE(home->ctf_from()->text(), "王府井大街");
+        QCOMPARE(home->coordinate(), QGeoCoordinate(39.9135, 116.4108));
+        QCOMPARE(home->city(), "北京市");
+        QCOMPARE(home->orderMode(), 1);
+        QVERIFY(!home->chooseFromDic());
+        f.clock().advance(1000);
+        QVERIFY(dynamic_cast<DestinationViewController*>(topOf(home)));
+    }
+
+    // Typing in the panel searches the local test service's city.
+    void searchByKeyword()
+    {
+        Fixture f;
+        HomeViewController* home = signedIn(f);
+        home->setCity("北京市");
+        home->showSearchView(-1);
+        f.clock().advance(300);
+        type(home->searchView()->ctfKey(), "王府井");
+        QTRY_VERIFY_WITH_TIMEOUT(!home->searchView()->marrayLocation().isEmpty(), 10000);
+        QVERIFY(home->searchView()->marrayLocation().first().toMap().value("name").toString().contains("王府井"));
+        type(home->searchView()->ctfKey(), "   ");
+        QVERIFY(home->searchView()->marrayLocation().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestHomeMenus)
+#include "tst_homemenus.moc"
