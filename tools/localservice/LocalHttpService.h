@@ -4,6 +4,7 @@
 #include "tools/localservice/AccountService.h"
 #include "tools/localservice/HomeDataService.h"
 #include "tools/localservice/MapSearchService.h"
+#include "tools/localservice/HistoryService.h"
 #include "tools/localservice/PublishingService.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
@@ -92,6 +93,8 @@ public:
     // The older sign-in and the update check (AccountService), answered before SignInService.
     AccountService& account() { return m_account; }
     PublishingService& publishing() { return m_publishing; }
+    // Deleting, rating and cancelling orders from the history (HistoryService), before PublishingService.
+    HistoryService& history() { return m_history; }
 
     QList<ReceivedRequest> received() const { return m_received; }
     // The requests of one command, in the order they arrived.
@@ -143,6 +146,7 @@ private:
     AccountService m_account;
     HomeDataService m_home;
     PublishingService m_publishing;
+    HistoryService m_history;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;

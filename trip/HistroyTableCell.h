@@ -1,0 +1,56 @@
+#pragma once
+
+#include "trip/HistoryRowLayout.h"
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <memory>
+
+namespace lantu {
+
+class HistoryListModel;
+class HistroyList;
+class TextMeasurer;
+
+// The history list's one item delegate: it lays out a row from its order (HistoryRowLayout), paints the
+// driver and car, the route, the time, the booking marks, the rating mark, the unread badge and, for a
+// booking still waiting, the cancel button, and in edit mode the "删除" button; it hit-tests both buttons
+// and names the order of the row that was tapped, so a row that moves meanwhile cannot be mistaken for it.
+// Owned by the history screen; main thread only.
+class HistroyTableCell final : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using Clock = std::function<double()>;
+    static inline const QRectF kDeleteFrame { 250, 16, 60, 30 };
+
+    // The model and the measurer are held without ownership and must outlive the delegate.
+    HistroyTableCell(const HistoryListModel& model, const TextMeasurer& measurer, QObject* parent = nullptr);
+
+    // Seconds since 1970 for the booking rules; the scheduler's by default.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    void setEditing(bool editing) { m_editing = editing; }
+    bool isEditing() const { return m_editing; }
+    HistoryRowLayout layoutAt(int row) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
+
+Q_SIGNALS:
+    void cancelBtnClicked(const std::shared_ptr<HistroyList>& order);
+    void deleteClicked(const std::shared_ptr<HistroyList>& order);
+
+private:
+    void paintTexts(QPainter* painter, const HistoryRowLayout& layout) const;
+    void paintBadges(QPainter* painter, const HistoryRowLayout& layout) const;
+
+    const HistoryListModel& m_model;
+    const TextMeasurer& m_measurer;
+    Clock m_clock;
+    bool m_editing = false;
+};
+
+} // namespace lantu
