@@ -12,6 +12,7 @@
 #include "platform/Analytics.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
+#include "platform/views/Font.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
 #include "platform/views/NavigationController.h"
@@ -165,9 +166,7 @@ void HistoryViewController::checkHistoryEmpty()
         image = car;
         auto* text = new Label(view());
         text->setText(QStringLiteral("还没有订单哦..."));
-        QFont font;
-        font.setPixelSize(18);
-        text->setFont(font);
+        text->setFont(Font::systemFontOfSize(18));
         text->setTextColor(QColor::fromRgbF(0.578125, 0.578125, 0.578125));
         text->setShadowColor(Qt::white);
         text->setShadowOffset(QPointF(0, 1));

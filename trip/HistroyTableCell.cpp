@@ -2,6 +2,7 @@
 
 #include "app/store/HistroyList.h"
 #include "platform/Scheduler.h"
+#include "platform/views/Font.h"
 #include "platform/views/Image.h"
 #include "trip/HistoryListModel.h"
 
@@ -12,12 +13,10 @@ namespace lantu {
 
 namespace {
 
+// The fonts the row layout was measured with.
 QFont systemFont(qreal size, bool bold)
 {
-    QFont font;
-    font.setPixelSize(qRound(size));
-    font.setBold(bold);
-    return font;
+    return bold ? Font::boldSystemFontOfSize(size) : Font::systemFontOfSize(size);
 }
 
 void drawImage(QPainter* painter, const QString& name, const QRectF& rect, const QMarginsF& insets = {})
@@ -80,7 +79,7 @@ void HistroyTableCell::paintTexts(QPainter* painter, const HistoryRowLayout& lay
         drawImage(painter, waiting ? QStringLiteral("history_ico_wait.png") : QStringLiteral("history_ico_expired.png"),
             QRectF(10, 8, 16, 16));
         painter->setFont(systemFont(13, true));
-        painter->drawText(QRectF(35, 11, waiting ? 50 : 70, 13), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(QRectF(35, 11, waiting ? 50 : 70, 13), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
             waiting ? QStringLiteral("预约中...") : QStringLiteral("预约过期..."));
     }
     painter->setPen(Qt::darkGray);
