@@ -87,14 +87,18 @@ void HistroyTableCell::paintTexts(QPainter* painter, const HistoryRowLayout& lay
     const QFontMetricsF metrics(painter->font());
     painter->drawText(QRectF(10, 33, 250, 20), Qt::AlignLeft | Qt::AlignVCenter,
         metrics.elidedText(layout.description, Qt::ElideRight, 250));
-    painter->drawText(layout.dateFrame, Qt::AlignRight | Qt::AlignVCenter, layout.dateText);
+    // In edit mode the delete button takes the row's right end.
+    if (!m_editing)
+        painter->drawText(layout.dateFrame, Qt::AlignRight | Qt::AlignVCenter, layout.dateText);
 }
 
 void HistroyTableCell::paintBadges(QPainter* painter, const HistoryRowLayout& layout) const
 {
+    if (m_editing)
+        return;
     if (!layout.markImage.isEmpty())
         drawImage(painter, layout.markImage, layout.markFrame);
-    if (layout.badgeText.isEmpty() || m_editing || layout.showsCancel())
+    if (layout.badgeText.isEmpty() || layout.showsCancel())
         return;
     drawImage(painter, QStringLiteral("message_prompts.png"), QRectF(274, 32, 30, 30));
     painter->setPen(Qt::white);
