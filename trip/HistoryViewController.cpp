@@ -95,7 +95,10 @@ void HistoryViewController::viewDidLoad()
     m_tableView->setFocusPolicy(Qt::NoFocus);
     m_tableView->setItemDelegate(m_cell);
     m_tableView->setModel(m_model);
-    connect(m_tableView, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
+    connect(m_tableView, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (!m_cell->takeConsumedRelease())
+            selectRow(index.row());
+    });
 
     checkHistoryEmpty();
     NotificationCenter::defaultCenter()->addObserver(

@@ -6,8 +6,11 @@
 #include "platform/views/Image.h"
 #include "trip/HistoryListModel.h"
 
+#include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <utility>
 
 namespace lantu {
 
@@ -58,16 +61,17 @@ void HistroyTableCell::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->translate(option.rect.topLeft());
     drawImage(
         painter, QStringLiteral("bg"), QRectF(0, 0, option.rect.width(), option.rect.height()), QMarginsF(1, 0, 1, 0));
-    paintTexts(painter, layout);
-    paintBadges(painter, layout);
-    if (m_editing)
+    const bool deleting = showsDelete(m_model.rowAt(index.row()));
+    paintTexts(painter, layout, deleting);
+    paintBadges(painter, layout, deleting);
+    if (showsDelete(m_model.rowAt(index.row())))
         drawButton(painter, kDeleteFrame, QStringLiteral("删除"));
     else if (layout.showsCancel())
         drawButton(painter, HistoryRowLayout::kCancelFrame, QStringLiteral("取消"));
     painter->restore();
 }
 
-void HistroyTableCell::paintTexts(QPainter* painter, const HistoryRowLayout& layout) const
+void HistroyTableCell::paintTexts(QPainter* painter, const HistoryRowLayout& layout, bool deleting) const
 {
     using Status = HistoryRowLayout::Status;
     painter->setPen(Qt::black);
@@ -88,13 +92,13 @@ void HistroyTableCell::paintTexts(QPainter* painter, const HistoryRowLayout& lay
     painter->drawText(QRectF(10, 33, 250, 20), Qt::AlignLeft | Qt::AlignVCenter,
         metrics.elidedText(layout.description, Qt::ElideRight, 250));
     // In edit mode the delete button takes the row's right end.
-    if (!m_editing)
+    if (!deleting)
         painter->drawText(layout.dateFrame, Qt::AlignRight | Qt::AlignVCenter, layout.dateText);
 }
 
-void HistroyTableCell::paintBadges(QPainter* painter, const HistoryRowLayout& layout) const
+void HistroyTableCell::paintBadges(QPainter* painter, const HistoryRowLayout& layout, bool deleting) const
 {
-    if (m_editing)
+    if (deleting)
         return;
     if (!layout.markImage.isEmpty())
         drawImage(painter, layout.markImage, layout.markFrame);
@@ -113,23 +117,62 @@ QSize HistroyTableCell::sizeHint(const QStyleOptionViewItem& option, const QMode
     return QSize(int(HistoryRowLayout::kRowWidth), int(HistoryRowLayout::kRowHeight));
 }
 
+bool HistroyTableCell::takeConsumedRelease()
+{
+    return std::exchange(m_consumed, false);
+}
+
+bool HistroyTableCell::showsDelete(const std::shared_ptr<HistroyList>& order) const
+{
+    return m_editing || (order && m_swiped.lock() == order);
+}
+
 bool HistroyTableCell::editorEvent(
     QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     Q_UNUSED(model)
-    if (event->type() != QEvent::MouseButtonRelease)
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if (!press && event->type() != QEvent::MouseButtonRelease)
         return false;
     const QPointF point = static_cast<QMouseEvent*>(event)->position() - option.rect.topLeft();
+    if (press) {
+        m_pressPoint = static_cast<QMouseEvent*>(event)->position();
+        m_pressRow = index.row();
+        m_consumed = false;
+        return false;
+    }
+    const QPointF moved = static_cast<QMouseEvent*>(event)->position() - m_pressPoint;
     const auto order = m_model.rowAt(index.row());
     if (!order)
         return false;
-    if (m_editing) {
-        if (!kDeleteFrame.contains(point))
-            return false;
+    if (!m_editing && m_pressRow == index.row() && moved.x() <= -kSwipeDistance && qAbs(moved.y()) < kSwipeDistance) {
+        m_swiped = order;
+        m_consumed = true;
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+            view->viewport()->update();
+        return true;
+    }
+    m_consumed = released(point, index);
+    // Buttons shown or put away change how rows look.
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        view->viewport()->update();
+    return m_consumed;
+}
+
+bool HistroyTableCell::released(const QPointF& point, const QModelIndex& index)
+{
+    const auto order = m_model.rowAt(index.row());
+    if (showsDelete(order) && kDeleteFrame.contains(point)) {
+        m_swiped.reset();
         Q_EMIT deleteClicked(order);
         return true;
     }
-    if (!layoutAt(index.row()).showsCancel() || !HistoryRowLayout::kCancelFrame.contains(point))
+    if (!m_swiped.expired()) {
+        // A tap anywhere else only puts the delete button away.
+        m_swiped.reset();
+        return true;
+    }
+    if (m_editing || !layoutAt(index.row()).showsCancel() || !HistoryRowLayout::kCancelFrame.contains(point))
         return false;
     Q_EMIT cancelBtnClicked(order);
     return true;

@@ -8,7 +8,9 @@
 #include "trip/HistoryListModel.h"
 #include "trip/HistoryViewController.h"
 
+#include <QCoreApplication>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 using namespace lantu;
@@ -57,6 +59,14 @@ HistoryViewController* openHistory(ConversationStage& stage, TestEnvironment& en
     return history;
 }
 
+void drag(QWidget* viewport, const QPointF& from, const QPointF& to)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, {}, {});
+    QCoreApplication::sendEvent(viewport, &release);
+}
+
 // Every status with both marks and a badge of 12.
 void fillStatuses(ConversationStage& stage, TestEnvironment& environment)
 {
@@ -85,6 +95,15 @@ const ScreenShot editing("history_editing", [](TestEnvironment& environment) -> 
     ConversationStage stage(environment);
     fillStatuses(stage, environment);
     openHistory(stage, environment)->editAction();
+    environment.scheduler().advance(kSettleMs);
+    return std::move(stage.window);
+});
+
+const ScreenShot swiped("history_swiped", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    ConversationStage stage(environment);
+    fillStatuses(stage, environment);
+    QWidget* viewport = openHistory(stage, environment)->tableView()->viewport();
+    drag(viewport, QPointF(200, 63 * 3 + 30), QPointF(120, 63 * 3 + 32));
     environment.scheduler().advance(kSettleMs);
     return std::move(stage.window);
 });

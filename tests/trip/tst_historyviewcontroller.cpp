@@ -218,6 +218,31 @@ private Q_SLOTS:
         QCOMPARE(f.service.service().receivedCommand(ServiceCommand::CancelOrder).size(), 1);
     }
 
+    // A leftward drag shows the row's delete button; a tap on it deletes the row. Neither, nor a tap on
+    // the cancel button, selects the row.
+    void dragAndButtonsDoNotSelect()
+    {
+        Fixture f;
+        f.order("gone", QString(), true, -60, 2);
+        f.order("b", QString(), true, 3600, 1);
+        auto* history = f.open();
+        history->setOrderId("b"); // selecting b would leave the screen
+        QWidget* viewport = history->tableView()->viewport();
+        viewport->resize(320, 400);
+        const int rowY = HistoryRowLayout::kRowHeight;
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(279, rowY + 45));
+        QVERIFY(!AlertView::visibleAlerts().isEmpty());
+        QCOMPARE(history->cancelOrder(), history->model()->rowAt(1));
+        QCOMPARE(f.stage.navigation->topViewController(), history);
+        Fixture::answer(0);
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(200, 30));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(120, 32));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(280, 31));
+        QCOMPARE(f.listed(history), QStringList { "b" });
+        QCOMPARE(f.stage.navigation->topViewController(), history);
+    }
+
     void rowsAreNotWidgets()
     {
         Fixture f;
