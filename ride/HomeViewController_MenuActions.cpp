@@ -21,10 +21,10 @@
 #include "promo/AboutViewController.h"
 #include "promo/ProfileViewController.h"
 #include "ride/ContactViewController.h"
-#include "ride/HistoryViewController.h"
 #include "ride/QuickCallTaxiListViewController.h"
 #include "ride/TellFriendsView.h"
 #include "trip/ChatMainViewController.h"
+#include "trip/HistoryViewController.h"
 
 namespace lantu {
 

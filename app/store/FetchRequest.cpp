@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace lantu {
 
 FetchRequest::FetchRequest(const Entity& entity)
@@ -44,6 +46,17 @@ FetchRequest& FetchRequest::belongsTo(const std::shared_ptr<StoreObject>& owner)
     return *this;
 }
 
+FetchRequest& FetchRequest::anyOf(const QList<FetchRequest>& alternatives)
+{
+    QList<QList<Condition>> group;
+    for (const FetchRequest& alternative : alternatives) {
+        Q_ASSERT(alternative.m_entity == m_entity);
+        group.append(alternative.m_conditions);
+    }
+    m_groups.append(group);
+    return *this;
+}
+
 FetchRequest& FetchRequest::sortBy(int attribute, bool ascending)
 {
     m_sortKeys.append({ attribute, ascending });
@@ -59,38 +72,43 @@ FetchRequest& FetchRequest::limit(int count)
 bool FetchRequest::matches(const StoreObject& object) const
 {
     for (const Condition& condition : m_conditions) {
-        if (condition.test == Test::BelongsTo) {
-            const std::shared_ptr<StoreObject> owner = object.owner();
-            const bool same = owner ? owner == condition.owner
-                                    : condition.owner && condition.owner->objectId() != 0
-                    && object.ownerId() == condition.owner->objectId();
-            if (!same)
-                return false;
-            continue;
-        }
-        const QVariant& value = object.m_values[condition.attribute];
-        const bool equalValue = value.isValid() && m_entity->compare(condition.attribute, value, condition.value) == 0;
-        bool met = false;
-        switch (condition.test) {
-        case Test::Equal:
-            met = equalValue;
-            break;
-        case Test::NotEqual:
-            met = !equalValue;
-            break;
-        case Test::IsNull:
-            met = !value.isValid();
-            break;
-        case Test::IsNotNull:
-            met = value.isValid();
-            break;
-        case Test::BelongsTo:
-            break;
-        }
-        if (!met)
+        if (!met(condition, object))
+            return false;
+    }
+    for (const QList<QList<Condition>>& group : m_groups) {
+        const bool any = std::any_of(group.cbegin(), group.cend(), [&](const QList<Condition>& alternative) {
+            return std::all_of(alternative.cbegin(), alternative.cend(),
+                [&](const Condition& condition) { return met(condition, object); });
+        });
+        if (!any)
             return false;
     }
     return true;
+}
+
+bool FetchRequest::met(const Condition& condition, const StoreObject& object) const
+{
+    if (condition.test == Test::BelongsTo) {
+        const std::shared_ptr<StoreObject> owner = object.owner();
+        return owner
+            ? owner == condition.owner
+            : condition.owner && condition.owner->objectId() != 0 && object.ownerId() == condition.owner->objectId();
+    }
+    const QVariant& value = object.m_values[condition.attribute];
+    const bool equalValue = value.isValid() && m_entity->compare(condition.attribute, value, condition.value) == 0;
+    switch (condition.test) {
+    case Test::Equal:
+        return equalValue;
+    case Test::NotEqual:
+        return !equalValue;
+    case Test::IsNull:
+        return !value.isValid();
+    case Test::IsNotNull:
+        return value.isValid();
+    case Test::BelongsTo:
+        break;
+    }
+    return false;
 }
 
 bool FetchRequest::lessThan(const StoreObject& left, const StoreObject& right) const
@@ -110,35 +128,49 @@ bool FetchRequest::lessThan(const StoreObject& left, const StoreObject& right) c
 QString FetchRequest::whereClause(QVariantList& bindings) const
 {
     QStringList parts;
-    for (const Condition& condition : m_conditions) {
-        if (condition.test == Test::BelongsTo) {
-            parts.append(quoted(m_entity->ownerColumn) + QStringLiteral(" = ?"));
-            // An owner that was never saved owns no saved row: NULL matches nothing.
-            const qint64 id = condition.owner ? condition.owner->objectId() : 0;
-            bindings.append(id != 0 ? QVariant(id) : QVariant());
-            continue;
+    for (const Condition& condition : m_conditions)
+        parts.append(clause(condition, bindings));
+    for (const QList<QList<Condition>>& group : m_groups) {
+        QStringList alternatives;
+        for (const QList<Condition>& alternative : group) {
+            QStringList all;
+            for (const Condition& condition : alternative)
+                all.append(clause(condition, bindings));
+            alternatives.append(all.isEmpty()
+                    ? QStringLiteral("1")
+                    : QLatin1Char('(') + all.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
         }
-        const QString column = quoted(m_entity->attributes[condition.attribute].name);
-        switch (condition.test) {
-        case Test::Equal:
-            parts.append(column + QStringLiteral(" = ?"));
-            bindings.append(condition.value);
-            break;
-        case Test::NotEqual:
-            parts.append(column + QStringLiteral(" IS NOT ?"));
-            bindings.append(condition.value);
-            break;
-        case Test::IsNull:
-            parts.append(column + QStringLiteral(" IS NULL"));
-            break;
-        case Test::IsNotNull:
-            parts.append(column + QStringLiteral(" IS NOT NULL"));
-            break;
-        case Test::BelongsTo:
-            break;
-        }
+        parts.append(alternatives.isEmpty()
+                ? QStringLiteral("0")
+                : QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
     }
     return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+QString FetchRequest::clause(const Condition& condition, QVariantList& bindings) const
+{
+    if (condition.test == Test::BelongsTo) {
+        // An owner that was never saved owns no saved row: NULL matches nothing.
+        const qint64 id = condition.owner ? condition.owner->objectId() : 0;
+        bindings.append(id != 0 ? QVariant(id) : QVariant());
+        return quoted(m_entity->ownerColumn) + QStringLiteral(" = ?");
+    }
+    const QString column = quoted(m_entity->attributes[condition.attribute].name);
+    switch (condition.test) {
+    case Test::Equal:
+        bindings.append(condition.value);
+        return column + QStringLiteral(" = ?");
+    case Test::NotEqual:
+        bindings.append(condition.value);
+        return column + QStringLiteral(" IS NOT ?");
+    case Test::IsNull:
+        return column + QStringLiteral(" IS NULL");
+    case Test::IsNotNull:
+        return column + QStringLiteral(" IS NOT NULL");
+    case Test::BelongsTo:
+        break;
+    }
+    return QStringLiteral("0");
 }
 
 QString FetchRequest::orderClause() const

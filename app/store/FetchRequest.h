@@ -14,8 +14,9 @@ namespace lantu {
 class StoreObject;
 
 // What to fetch from the store: the rows of one entity that meet every condition, in the given order.
-// The same request is evaluated by SQL over the saved rows (with every value bound as a parameter) and
-// in memory over rows with unsaved changes, so both give the same answer.
+// A row may also have to meet one of several alternatives (an either-or group), each itself a set of
+// conditions that must all hold. The same request is evaluated by SQL over the saved rows (with every value
+// bound as a parameter) and in memory over rows with unsaved changes, so both give the same answer.
 class FetchRequest final
 {
 public:
@@ -47,11 +48,15 @@ public:
     FetchRequest& isNotNull(int attribute);
     // Rows owned by the given row (a message of an order).
     FetchRequest& belongsTo(const std::shared_ptr<StoreObject>& owner);
+    // Rows that meet every condition of at least one of the alternatives, requests of the same entity
+    // whose own groups, order and limit are not used. No alternative matches no row.
+    FetchRequest& anyOf(const QList<FetchRequest>& alternatives);
     FetchRequest& sortBy(int attribute, bool ascending = true);
     // At most this many rows; 0 for all.
     FetchRequest& limit(int count);
 
     const QList<Condition>& conditions() const { return m_conditions; }
+    const QList<QList<QList<Condition>>>& groups() const { return m_groups; }
     const QList<SortKey>& sortKeys() const { return m_sortKeys; }
     int fetchLimit() const { return m_limit; }
 
@@ -66,8 +71,12 @@ public:
     static QString quoted(const QString& identifier);
 
 private:
+    bool met(const Condition& condition, const StoreObject& object) const;
+    QString clause(const Condition& condition, QVariantList& bindings) const;
+
     const Entity* m_entity;
     QList<Condition> m_conditions;
+    QList<QList<QList<Condition>>> m_groups;
     QList<SortKey> m_sortKeys;
     int m_limit = 0;
 };

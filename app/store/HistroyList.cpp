@@ -110,7 +110,8 @@ FetchRequest HistroyList::historyRequest(const QString& userId)
     return FetchRequest(entityDescription())
         .equal(Userid, userId)
         .notEqual(Orderid, kAssistantOrderId)
-        .isNotNull(Driverid)
+        .anyOf({ FetchRequest(entityDescription()).isNotNull(Driverid),
+            FetchRequest(entityDescription()).equal(Isdated, true) })
         .sortBy(Lastmodifydate, false);
 }
 

@@ -347,6 +347,26 @@ private Q_SLOTS:
         QCOMPARE(all.first()->orderid(), HistroyList::kAssistantOrderId);
     }
 
+    // A booking waiting for its driver is listed (it can be cancelled only there); an immediate order
+    // without a driver is not. Saved rows (SQL) and unsaved ones (in memory) agree.
+    void historyListKeepsBookingsWithoutDriver()
+    {
+        TestEnvironment env;
+        LocalStore store(CnHelper::getCoreDataFilePath());
+        makeOrder(store, "accepted", "1001", "d1", 100);
+        makeOrder(store, "booked", "1001", QString(), 300)->setIsdated(true);
+        makeOrder(store, "bookedTaken", "1001", "d2", 200)->setIsdated(true);
+        makeOrder(store, "immediate", "1001", QString(), 400)->setIsdated(false);
+        makeOrder(store, "other", "2002", QString(), 500)->setIsdated(true);
+        makeOrder(store, HistroyList::kAssistantOrderId, "1001", "100000", 600)->setIsdated(true);
+        const QStringList expected { "booked", "bookedTaken", "accepted" };
+        QCOMPARE(orderIds(store.fetch<HistroyList>(HistroyList::historyRequest("1001"))), expected);
+        QVERIFY(store.save().isNull());
+        QCOMPARE(orderIds(store.fetch<HistroyList>(HistroyList::historyRequest("1001"))), expected);
+        QCOMPARE(store.count(HistroyList::historyRequest("1001")), 3);
+        QCOMPARE(store.count(FetchRequest(HistroyList::entityDescription()).anyOf({})), 0);
+    }
+
     void valuesNeverBecomeSql_data()
     {
         QTest::addColumn<QString>("orderId");

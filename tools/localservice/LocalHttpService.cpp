@@ -309,6 +309,8 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return m_tokenCheck.reply(received, m_signIn);
     if (std::optional<ScriptedReply> places = m_quickPlaces.reply(received))
         return *places;
+    if (std::optional<ScriptedReply> history = m_history.reply(received))
+        return *history;
     if (std::optional<ScriptedReply> publishing = m_publishing.reply(received))
         return *publishing;
     if (const auto account = m_account.reply(received))

@@ -5,6 +5,7 @@
 #include "tools/localservice/HomeDataService.h"
 #include "tools/localservice/MapSearchService.h"
 #include "tools/localservice/PassengerMenuService.h"
+#include "tools/localservice/HistoryService.h"
 #include "tools/localservice/PublishingService.h"
 #include "tools/localservice/QuickPlacesService.h"
 #include "tools/localservice/ReceivedRequest.h"
@@ -95,6 +96,8 @@ public:
     AccountService& account() { return m_account; }
     PassengerMenuService& menus() { return m_menus; }
     PublishingService& publishing() { return m_publishing; }
+    // Deleting, rating and cancelling orders from the history (HistoryService), before PublishingService.
+    HistoryService& history() { return m_history; }
 
     QList<ReceivedRequest> received() const { return m_received; }
     // The requests of one command, in the order they arrived.
@@ -148,6 +151,7 @@ private:
     PassengerMenuService m_menus;
     PublishingService m_publishing;
     QuickPlacesService m_quickPlaces;
+    HistoryService m_history;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;

@@ -1,0 +1,338 @@
+#include "app/AppNotifications.h"
+#include "app/store/LocalStore.h"
+#include "foundation/net/ServiceCommand.h"
+#include "platform/NotificationCenter.h"
+#include "platform/views/AlertView.h"
+#include "platform/views/Button.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/View.h"
+#include "tests/support/LocalServiceFixture.h"
+#include "tests/trip/ConversationStage.h"
+#include "trip/AppraiseViewController.h"
+#include "trip/HistoryListModel.h"
+#include "trip/HistoryRowLayout.h"
+#include "trip/HistoryViewController.h"
+#include "trip/HistroyTableCell.h"
+
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace lantu;
+
+namespace {
+
+// A signed-in passenger "u1" with the local test service, a window with a navigation and a store, and the
+// history screen's calls into the application core recorded.
+struct Fixture
+{
+    Fixture()
+        : stage(service.env())
+    {
+        service.signIn("u1", "t1", 1);
+    }
+
+    std::shared_ptr<HistroyList> order(
+        const QString& id, const QString& driver, bool booked, double offset, double activity)
+    {
+        LocalStore* context = stage.store->managedObjectContext();
+        auto row = context->insertNewObject<HistroyList>();
+        row->setOrderid(id);
+        row->setUserid("u1");
+        if (!driver.isNull())
+            row->setDriverid(driver);
+        row->setIsdated(booked);
+        row->setStime(service.env().scheduler().nowSeconds() + offset);
+        row->setLastmodifydate(activity);
+        context->save();
+        return row;
+    }
+
+    HistoryViewController* open()
+    {
+        HistoryViewController::Services services { .store = stage.store,
+            .userId = [] { return QStringLiteral("u1"); },
+            .onDriverComing = [this](const QVariantMap& result) { comings.append(result); },
+            .getOrderStatusByHttp = [this](const QString& orderId) { asked.append(orderId); },
+            .makeConversation = {} };
+        auto* history = new HistoryViewController(services);
+        stage.navigation->pushViewControllerAnimated(history, false);
+        return history;
+    }
+
+    QStringList listed(HistoryViewController* history) const
+    {
+        QStringList ids;
+        for (int i = 0; i < history->model()->rowCount(); ++i)
+            ids.append(history->model()->rowAt(i)->orderid());
+        return ids;
+    }
+
+    static void answer(int button)
+    {
+        QTRY_VERIFY(!AlertView::visibleAlerts().isEmpty());
+        AlertView* alert = AlertView::visibleAlerts().constLast();
+        alert->buttonAtIndex(button)->click();
+    }
+
+    bool settled()
+    {
+        return QTest::qWaitFor([this] { return service.engine().requestArray().isEmpty(); }, 5000);
+    }
+
+    LocalServiceFixture service;
+    ConversationStage stage;
+    QList<QVariantMap> comings;
+    QStringList asked;
+};
+
+} // namespace
+
+class TestHistoryViewController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        for (AlertView* alert : AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndexAnimated(-1, false);
+    }
+
+    void emptyViewFollowsTheList()
+    {
+        Fixture f;
+        auto* history = f.open();
+        QWidget* image = View::viewWithTag(history->view(), HistoryViewController::kEmptyImageTag);
+        QVERIFY(image && !image->isHidden());
+        QVERIFY(history->tableView()->isHidden());
+        auto row = f.order("a", "d1", false, -60, 1);
+        QCOMPARE(f.listed(history), QStringList { "a" });
+        QVERIFY(image->isHidden());
+        QVERIFY(View::viewWithTag(history->view(), HistoryViewController::kEmptyLabelTag)->isHidden());
+        QVERIFY(!history->tableView()->isHidden());
+        f.stage.store->managedObjectContext()->deleteObject(row);
+        f.stage.store->managedObjectContext()->save();
+        QVERIFY(!image->isHidden());
+    }
+
+    void closeReplies_data()
+    {
+        QTest::addColumn<qint64>("code");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("invalidToken");
+        QTest::newRow("0") << qint64(0) << true << false;
+        QTest::newRow("2001") << qint64(2001) << false << true;
+        QTest::newRow("3010") << qint64(3010) << false << false;
+    }
+    void closeReplies()
+    {
+        QFETCH(qint64, code);
+        QFETCH(bool, deleted);
+        QFETCH(bool, invalidToken);
+        Fixture f;
+        if (code != 0)
+            f.service.service().history().setRefusal(ServiceCommand::CloseOrder, HistoryService::Refusal { code });
+        int invalid = 0;
+        QObject observer;
+        NotificationCenter::defaultCenter()->addObserver(
+            &observer, AppNotifications::kInvalidToken, [&](const Notification&) { ++invalid; });
+        f.order("a", "d1", false, -60, 1);
+        f.order("past", QString(), true, -60, 2);
+        auto* history = f.open();
+        QCOMPARE(f.listed(history), (QStringList { "past", "a" }));
+        history->deleteRow(history->model()->rowAt(0)); // no driver, time passed: at once, nothing sent
+        QCOMPARE(f.listed(history), QStringList { "a" });
+        history->deleteRow(history->model()->rowAt(0));
+        QVERIFY(f.settled());
+        const auto sent = f.service.service().receivedCommand(ServiceCommand::CloseOrder);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().params.value("oid"), QVariant("a"));
+        QCOMPARE(f.listed(history).isEmpty(), deleted);
+        QCOMPARE(invalid, invalidToken ? 1 : 0);
+    }
+
+    void cancelReplies_data()
+    {
+        QTest::addColumn<qint64>("code");
+        QTest::addColumn<bool>("withResult");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<int>("comings");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("0") << qint64(0) << false << true << 0 << 0;
+        QTest::newRow("3002") << qint64(3002) << false << true << 0 << 0;
+        QTest::newRow("3014") << qint64(3014) << false << true << 0 << 0;
+        QTest::newRow("3003 result") << qint64(3003) << true << false << 1 << 0;
+        QTest::newRow("3003 bare") << qint64(3003) << false << false << 0 << 1;
+        QTest::newRow("3010") << qint64(3010) << false << false << 0 << 0;
+    }
+    void cancelReplies()
+    {
+        QFETCH(qint64, code);
+        QFETCH(bool, withResult);
+        QFETCH(bool, deleted);
+        QFETCH(int, comings);
+        QFETCH(int, asked);
+        Fixture f;
+        HistoryService::Refusal refusal { code };
+        if (withResult)
+            refusal.result = QVariantMap { { "oid", "b" }, { "did", "d9" } };
+        f.service.service().history().setRefusal(ServiceCommand::CancelOrder, refusal);
+        f.order("b", QString(), true, 3600, 1);
+        auto* history = f.open();
+        history->cancelBtnClicked(history->model()->rowAt(0));
+        Fixture::answer(1);
+        QVERIFY(f.settled());
+        QCOMPARE(f.service.service().receivedCommand(ServiceCommand::CancelOrder).size(), 1);
+        QCOMPARE(f.listed(history).isEmpty(), deleted);
+        QCOMPARE(f.comings.size(), comings);
+        QCOMPARE(f.asked, asked ? QStringList { "b" } : QStringList());
+        QVERIFY(!history->cancelOrder());
+    }
+
+    // The alert keeps the order it was opened for, whatever moved meanwhile; one that left is not cancelled.
+    void cancelNamesItsOrder()
+    {
+        Fixture f;
+        f.service.service().history().setRefusal(ServiceCommand::CancelOrder, HistoryService::Refusal { 0 });
+        auto a = f.order("a", "d1", false, -60, 3);
+        auto b = f.order("b", QString(), true, 3600, 2);
+        auto c = f.order("c", QString(), true, 3600, 1);
+        auto* history = f.open();
+        QCOMPARE(f.listed(history), (QStringList { "a", "b", "c" }));
+        history->cancelBtnClicked(b);
+        c->setLastmodifydate(9); // a message lifts c to the top: b is no longer row 1
+        f.stage.store->managedObjectContext()->save();
+        QCOMPARE(f.listed(history), (QStringList { "c", "a", "b" }));
+        Fixture::answer(1);
+        QVERIFY(f.settled());
+        auto sent = f.service.service().receivedCommand(ServiceCommand::CancelOrder);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().params.value("oid"), QVariant("b"));
+
+        history->cancelBtnClicked(c);
+        f.stage.store->managedObjectContext()->deleteObject(c);
+        f.stage.store->managedObjectContext()->save();
+        Fixture::answer(1);
+        QVERIFY(f.settled());
+        QCOMPARE(f.service.service().receivedCommand(ServiceCommand::CancelOrder).size(), 1);
+    }
+
+    // A leftward drag shows the row's delete button; a tap on it deletes the row. Neither, nor a tap on
+    // the cancel button, selects the row.
+    void dragAndButtonsDoNotSelect()
+    {
+        Fixture f;
+        f.order("gone", QString(), true, -60, 2);
+        f.order("b", QString(), true, 3600, 1);
+        auto* history = f.open();
+        history->setOrderId("b"); // selecting b would leave the screen
+        QWidget* viewport = history->tableView()->viewport();
+        viewport->resize(320, 400);
+        const int rowY = HistoryRowLayout::kRowHeight;
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(279, rowY + 45));
+        QVERIFY(!AlertView::visibleAlerts().isEmpty());
+        QCOMPARE(history->cancelOrder(), history->model()->rowAt(1));
+        QCOMPARE(f.stage.navigation->topViewController(), history);
+        Fixture::answer(0);
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(200, 30));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(120, 32));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(280, 31));
+        QCOMPARE(f.listed(history), QStringList { "b" });
+        QCOMPARE(f.stage.navigation->topViewController(), history);
+    }
+
+    void rowsAreNotWidgets()
+    {
+        Fixture f;
+        LocalStore* context = f.stage.store->managedObjectContext();
+        const auto widgetsFor = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                auto row = context->insertNewObject<HistroyList>();
+                row->setOrderid(QString::number(i));
+                row->setUserid("u1");
+                row->setDriverid("d");
+                row->setLastmodifydate(i);
+            }
+            context->save();
+            auto* history = f.open();
+            QCoreApplication::processEvents();
+            const int widgets = int(history->findChildren<QWidget*>().size());
+            f.stage.navigation->popViewControllerAnimated(false);
+            return widgets;
+        };
+        const int ten = widgetsFor(10);
+        QCOMPARE(widgetsFor(1990), ten);
+    }
+
+    // Two quick confirms and the breach alert's "确定" send one rating; the reply stores it and the
+    // history's mark follows.
+    void ratingSendsOnceAndIsListed()
+    {
+        Fixture f;
+        f.service.service().history().setHeld(ServiceCommand::CommentService, true);
+        auto row = f.stage.driverOrder("o9");
+        auto* rating = new AppraiseViewController(0, row, 0, nullptr,
+            { .store = f.stage.store, .userId = [] { return QStringLiteral("u1"); }, .gotoHomeView = {} });
+        f.stage.navigation->pushViewControllerAnimated(rating, false);
+        rating->selectReasonAt(4); // 9: late
+        rating->remarkBox()->setPlainText("迟到 很久");
+        rating->btnOK();
+        rating->btnOK();
+        Fixture::answer(1);
+        rating->btnOK();
+        QTRY_COMPARE(f.service.service().heldCount(), 1);
+        rating->btnOK();
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+        f.service.service().history().setHeld(ServiceCommand::CommentService, false);
+        f.service.service().releaseHeld();
+        QVERIFY(f.settled());
+        const auto sent = f.service.service().receivedCommand(ServiceCommand::CommentService);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().params.value("eval").toString(), QString("9"));
+        QCOMPARE(sent.first().params.value("desc").toString(), QString("迟到很久"));
+        QCOMPARE(row->comment().toInt(), 9);
+        QCOMPARE(row->evaluateReamrk(), QString("迟到很久"));
+        auto* history = f.open();
+        HistroyTableCell* cell = history->cell();
+        QCOMPARE(cell->layoutAt(0).markImage, QString("history_icon_no.png"));
+    }
+
+    void commentFinished_data()
+    {
+        QTest::addColumn<qint64>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("success") << qint64(0) << "评价成功";
+        QTest::newRow("3011") << qint64(3011) << "已经评价过了";
+    }
+    void commentFinished()
+    {
+        QFETCH(qint64, code);
+        QFETCH(QString, shown);
+        Fixture f;
+        if (code != 0)
+            f.service.service().history().setRefusal(
+                ServiceCommand::CommentService, HistoryService::Refusal { code, shown, {} });
+        auto row = f.stage.driverOrder("o9");
+        int home = 0;
+        QVariantMap details;
+        QObject observer;
+        NotificationCenter::defaultCenter()->addObserver(&observer, AppNotifications::kCommentFinished,
+            [&](const Notification& notification) { details = notification.userInfo; });
+        auto* rating = new AppraiseViewController(1, row, 1, nullptr,
+            { .store = f.stage.store, .userId = [] { return QStringLiteral("u1"); }, .gotoHomeView = [&] { ++home; } });
+        f.stage.navigation->pushViewControllerAnimated(rating, false);
+        rating->btnOK();
+        QVERIFY(f.settled());
+        QTRY_COMPARE(home, 1);
+        QCOMPARE(details.value("showmsg").toString(), shown);
+        QCOMPARE(details.value("iscomplete"), QVariant(true));
+        QCOMPARE(details.value("eval"), QVariant(1));
+        QCOMPARE(details.value("oid"), QVariant("o9"));
+        QCOMPARE(row->comment().isValid(), code == 0);
+    }
+};
+
+QTEST_MAIN(TestHistoryViewController)
+#include "tst_historyviewcontroller.moc"
