@@ -7,6 +7,7 @@
 #include "platform/views/Screen.h"
 #include "promo/OlderSignInEntry.h"
 #include "ride/RideSubsystem.h"
+#include "trip/TripSubsystem.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -61,6 +62,8 @@ int main(int argc, char* argv[])
     AppDelegate::initialize();
     RideSubsystem ride;
     AppDelegate delegate(&ride);
+    TripSubsystem trip;
+    delegate.setTripServices(&trip);
     application.launch(&delegate, url);
     if (olderSignIn)
         OlderSignInEntry::start(delegate.window());

@@ -5,6 +5,7 @@
 #include "tools/localservice/HomeDataService.h"
 #include "tools/localservice/MapSearchService.h"
 #include "tools/localservice/PublishingService.h"
+#include "tools/localservice/WaitingService.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
 #include "tools/localservice/SignInService.h"
@@ -92,6 +93,8 @@ public:
     // The older sign-in and the update check (AccountService), answered before SignInService.
     AccountService& account() { return m_account; }
     PublishingService& publishing() { return m_publishing; }
+    // The waiting screen's commands (tip, cancel, nearby drivers), answered after anything scripted for them.
+    WaitingService& waiting() { return m_waiting; }
 
     QList<ReceivedRequest> received() const { return m_received; }
     // The requests of one command, in the order they arrived.
@@ -143,6 +146,7 @@ private:
     AccountService m_account;
     HomeDataService m_home;
     PublishingService m_publishing;
+    WaitingService m_waiting;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;
