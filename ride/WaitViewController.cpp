@@ -107,15 +107,17 @@ std::optional<QVariantMap> WaitViewController::clientConfig() const
 void WaitViewController::buildLayout()
 {
     const QRect screen = Screen::bounds();
+    // The screen's view starts below the navigation bar.
+    const int height = screen.height() - CnHelper::getNavigationBarHeight();
     QWidget* root = view();
     m_bottomBar = new ImageView(root);
     m_bottomBar->setImage(Image::named(QStringLiteral("bottom_bg")));
     m_bottomBar->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    m_bottomBar->setGeometry(0, screen.height() - kBottomBarHeight, screen.width(), kBottomBarHeight);
+    m_bottomBar->setGeometry(0, height - kBottomBarHeight, screen.width(), kBottomBarHeight);
     m_holderView = new ImageView(root);
     m_holderView->setImage(Image::named(QStringLiteral("information_bg")));
     m_holderView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    m_holderView->setGeometry(0, screen.height() - kBottomBarHeight - kPanelHeight, screen.width(), kPanelHeight);
+    m_holderView->setGeometry(0, height - kBottomBarHeight - kPanelHeight, screen.width(), kPanelHeight);
     m_holderView->stackUnder(m_bottomBar);
     auto* title = new Label(m_holderView);
     title->setText(clientConfig()

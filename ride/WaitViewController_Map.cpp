@@ -1,7 +1,6 @@
 #include "ride/WaitViewController.h"
 
 #include "app/store/HistroyList.h"
-#include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/CnNetworkEngine.h"
 #include "platform/views/Application.h"
@@ -29,7 +28,7 @@ void WaitViewController::initMap()
     const QGeoCoordinate pickUp(m_row ? m_row->lat() : 0, m_row ? m_row->lng() : 0);
     if (!m_mapView) {
         const QRect screen = Screen::bounds();
-        const int top = CnHelper::getNavigationBarHeight() + m_infoTextHolder->height();
+        const int top = m_infoTextHolder->height();
         m_mapView = new MapView(view());
         m_mapView->setGeometry(0, top, screen.width(), m_bottomBar->y() - top);
         m_mapView->setZoomLevel(kZoomLevel);

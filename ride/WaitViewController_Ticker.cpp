@@ -1,7 +1,6 @@
 #include "ride/WaitViewController.h"
 
 #include "app/AppDelegate.h"
-#include "foundation/CnHelper.h"
 #include "platform/views/Font.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
@@ -25,7 +24,7 @@ void WaitViewController::buildTicker()
     const QRect screen = Screen::bounds();
     m_infoTextHolder = new ImageView(view());
     m_infoTextHolder->setImage(Image::named(QStringLiteral("home_bg_prompt")));
-    m_infoTextHolder->setGeometry(0, CnHelper::getNavigationBarHeight(), screen.width(), kLineHeight);
+    m_infoTextHolder->setGeometry(0, 0, screen.width(), kLineHeight);
     m_infoTextHolder->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     auto makeLine = [this, &screen](int y) {
         auto* label = new Label(m_infoTextHolder);

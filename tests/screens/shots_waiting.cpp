@@ -134,7 +134,7 @@ const ScreenShot hang("waiting_hang", [](TestEnvironment& environment) -> std::u
 
 const ScreenShot raising("waiting_tip_raising", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
     Stage stage = openWaiting(environment);
-    runFor(stage, environment, 12000);
+    runFor(stage, environment, 16000);
     ScriptedReply held = ScriptedReply::code(ServiceCommand::SetPrice, 0);
     held.hold = true;
     stage.service->setReply(ServiceCommand::SetPrice, held);
@@ -154,7 +154,9 @@ const ScreenShot tooLate("waiting_cancel_too_late", [](TestEnvironment& environm
     stage.service->setReply(ServiceCommand::CancelOrder,
         ScriptedReply::code(ServiceCommand::CancelOrder, 3003, QStringLiteral("already accepted")));
     stage.screen->cancelOrder();
-    stage.screen->activeAlert()->dismissWithClickedButtonIndexAnimated(1, false);
+    AlertView* alert = stage.screen->activeAlert();
+    stage.screen->alertViewClickedButtonAtIndex(alert, 1);
+    alert->dismissWithClickedButtonIndexAnimated(1, false);
     waitFor([&] { return stage.screen->navigationItem()->leftBarButtonItem() != nullptr; });
     return finish(stage, environment);
 });
