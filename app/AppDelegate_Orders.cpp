@@ -41,7 +41,10 @@ void AppDelegate::onDateOrderHang()
         qCInfo(lcApp) << "no history screen to open";
         return;
     }
-    home->pushViewControllerCustom(m_tripServices->makeHistoryViewController());
+    if (BaseViewController* history = m_tripServices->makeHistoryViewController())
+        home->pushViewControllerCustom(history);
+    else
+        qCInfo(lcApp) << "no history screen to open";
 }
 
 } // namespace lantu

@@ -126,7 +126,8 @@ void AppDelegate::goAndSeeAcceptedOrder()
     auto* home = dynamic_cast<BaseViewController*>(m_homeViewController.data());
     if (!row || !home || !m_tripServices)
         return;
-    home->pushViewControllerCustom(m_tripServices->makeChatMainViewController(row, row->orderid(), false));
+    if (BaseViewController* chat = m_tripServices->makeChatMainViewController(row, row->orderid(), false))
+        home->pushViewControllerCustom(chat);
 }
 
 void AppDelegate::messengerRequestReceived(const MessengerRequest& request)

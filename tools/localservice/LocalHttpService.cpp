@@ -313,6 +313,8 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return *history;
     if (std::optional<ScriptedReply> publishing = m_publishing.reply(received))
         return *publishing;
+    if (std::optional<ScriptedReply> waiting = m_waiting.reply(received))
+        return *waiting;
     if (const auto account = m_account.reply(received))
         return *account;
     if (std::optional<ScriptedReply> signIn = m_signIn.reply(received))

@@ -8,6 +8,7 @@
 #include "tools/localservice/HistoryService.h"
 #include "tools/localservice/PublishingService.h"
 #include "tools/localservice/QuickPlacesService.h"
+#include "tools/localservice/WaitingService.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
 #include "tools/localservice/SignInService.h"
@@ -98,6 +99,8 @@ public:
     PublishingService& publishing() { return m_publishing; }
     // Deleting, rating and cancelling orders from the history (HistoryService), before PublishingService.
     HistoryService& history() { return m_history; }
+    // The waiting screen's commands (tip, cancel, nearby drivers), answered after anything scripted for them.
+    WaitingService& waiting() { return m_waiting; }
 
     QList<ReceivedRequest> received() const { return m_received; }
     // The requests of one command, in the order they arrived.
@@ -152,6 +155,7 @@ private:
     PublishingService m_publishing;
     QuickPlacesService m_quickPlaces;
     HistoryService m_history;
+    WaitingService m_waiting;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;

@@ -6,6 +6,7 @@
 #include "tools/localservice/LocalPushServer.h"
 
 #include <QBuffer>
+#include <QPointer>
 #include <QImage>
 
 namespace lantu {
@@ -37,6 +38,12 @@ ScriptedDriver::ScriptedDriver(LocalHttpService& http, LocalPushServer& push, QO
     , m_http(http)
     , m_push(push)
 {
+    // The service may outlive its driver.
+    m_http.waiting().setAcceptanceOf([driver = QPointer<ScriptedDriver>(this)](const QString& orderId) {
+        if (!driver || !driver->m_accepted.contains(orderId))
+            return std::optional<QVariantMap>();
+        return std::optional<QVariantMap>(driver->m_accepted.value(orderId));
+    });
     m_http.setReplyMaker(ServiceCommand::GetOrderInfo, [this](const ReceivedRequest& request) {
         const QString orderId = request.params.value(kOid).toString();
         const auto accepted = m_accepted.constFind(orderId);
@@ -153,9 +160,15 @@ void ScriptedDriver::acceptPublishedOrders(qint64 delayMs)
 void ScriptedDriver::orderPublished(const QString& orderId, qint64 delayMs)
 {
     Scheduler* scheduler = Scheduler::instance();
-    scheduler->singleShot(delayMs, this, [this, orderId] { accept(orderId); });
-    scheduler->singleShot(
-        delayMs + kFirstLineDelayMs, this, [this, orderId] { say(orderId, QStringLiteral("您好，我已接单，马上到")); });
+    // An order cancelled meanwhile is taken by nobody.
+    scheduler->singleShot(delayMs, this, [this, orderId] {
+        if (!m_http.waiting().isCancelled(orderId))
+            accept(orderId);
+    });
+    scheduler->singleShot(delayMs + kFirstLineDelayMs, this, [this, orderId] {
+        if (!m_http.waiting().isCancelled(orderId))
+            say(orderId, QStringLiteral("您好，我已接单，马上到"));
+    });
 }
 
 QString ScriptedDriver::runCommand(const QString& line)

@@ -1,0 +1,75 @@
+#include "tools/localservice/WaitingService.h"
+
+#include <QVariantList>
+
+#include <cmath>
+
+namespace lantu {
+
+namespace {
+
+const QString kOid = QStringLiteral("oid");
+const QString kPrice = QStringLiteral("price");
+constexpr qint64 kTipTooHigh = 3050;
+constexpr qint64 kAlreadyAccepted = 3003;
+// Drivers stand within about a kilometre of the asked point.
+constexpr double kSpreadDegrees = 0.008;
+
+} // namespace
+
+std::optional<ScriptedReply> WaitingService::reply(const ReceivedRequest& request)
+{
+    switch (request.cmd) {
+    case ServiceCommand::SetPrice:
+        return tipReply(request);
+    case ServiceCommand::CancelOrder:
+        return cancelReply(request);
+    case ServiceCommand::GetNearbyDrivers:
+        return nearbyReply(request);
+    default:
+        return std::nullopt;
+    }
+}
+
+ScriptedReply WaitingService::tipReply(const ReceivedRequest& request)
+{
+    const QString orderId = request.params.value(kOid).toString();
+    const int held = m_tips.value(orderId);
+    const int raised = held + request.params.value(kPrice).toInt();
+    if (raised > kMaxTip)
+        return ScriptedReply::code(ServiceCommand::SetPrice, kTipTooHigh, QStringLiteral("tip too high"),
+            QVariantMap { { kOid, orderId }, { kPrice, held } });
+    m_tips.insert(orderId, raised);
+    return ScriptedReply::code(
+        ServiceCommand::SetPrice, 0, QString(), QVariantMap { { kOid, orderId }, { kPrice, raised } });
+}
+
+ScriptedReply WaitingService::cancelReply(const ReceivedRequest& request)
+{
+    const QString orderId = request.params.value(kOid).toString();
+    const std::optional<QVariantMap> acceptance = m_acceptanceOf ? m_acceptanceOf(orderId) : std::nullopt;
+    if (acceptance) {
+        return ScriptedReply::code(ServiceCommand::CancelOrder, kAlreadyAccepted, QStringLiteral("already accepted"),
+            m_bareRefusal ? QVariant() : QVariant(*acceptance));
+    }
+    m_cancelled.insert(orderId);
+    return ScriptedReply::code(ServiceCommand::CancelOrder, 0, QString(), QVariantMap { { kOid, orderId } });
+}
+
+// Positions on a small circle around the asked point, so a picture shows them the same every time.
+ScriptedReply WaitingService::nearbyReply(const ReceivedRequest& request)
+{
+    const double lat = request.params.value(QStringLiteral("lat")).toDouble();
+    const double lng = request.params.value(QStringLiteral("lng")).toDouble();
+    QVariantList positions;
+    for (int i = 0; i < kNearbyDrivers; ++i) {
+        const double angle = 2 * M_PI * i / kNearbyDrivers;
+        const double reach = kSpreadDegrees * (0.4 + 0.6 * ((i * 5) % kNearbyDrivers) / kNearbyDrivers);
+        positions.append(QVariantMap { { QStringLiteral("lat"), lat + reach * std::sin(angle) },
+            { QStringLiteral("lng"), lng + reach * std::cos(angle) } });
+    }
+    return ScriptedReply::code(ServiceCommand::GetNearbyDrivers, 0, QString(),
+        QVariantMap { { QStringLiteral("dripos"), positions }, { QStringLiteral("dripn"), kReachedDrivers } });
+}
+
+} // namespace lantu
