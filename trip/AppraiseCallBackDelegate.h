@@ -8,7 +8,7 @@ class AppraiseCallBackDelegate
 public:
     virtual ~AppraiseCallBackDelegate() = default;
     // The conversation returns to its resting layout.
-    virtual void hideChatTableCallBack() {}
+    virtual void hideChatTableCallBack() { }
 
 protected:
     AppraiseCallBackDelegate() = default;

@@ -4,8 +4,8 @@
 
 namespace lantu {
 
-AppraiseViewController::AppraiseViewController(int onBoard, const std::shared_ptr<HistroyList>& item,
-    bool isNewRoom, AppraiseCallBackDelegate* delegate, QWidget* parent)
+AppraiseViewController::AppraiseViewController(int onBoard, const std::shared_ptr<HistroyList>& item, bool isNewRoom,
+    AppraiseCallBackDelegate* delegate, QWidget* parent)
     : BaseViewController(parent)
     , m_onBoard(onBoard)
     , m_item(item)

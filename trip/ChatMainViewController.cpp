@@ -222,6 +222,7 @@ void ChatMainViewController::viewWillAppear(bool animated)
         m_services.enableStatusBar(true);
     refreshBackButton();
     Analytics::instance()->beginLogPageView(kPageName);
+    attachMap();
 }
 
 void ChatMainViewController::viewDidAppear(bool animated)
@@ -256,6 +257,8 @@ void ChatMainViewController::markReadOnAppear()
 void ChatMainViewController::viewWillDisappear(bool animated)
 {
     Analytics::instance()->endLogPageView(kPageName);
+    if (m_mapView)
+        m_mapView->setDelegate(nullptr);
     BaseViewController::viewWillDisappear(animated);
 }
 

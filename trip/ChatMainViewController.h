@@ -217,6 +217,7 @@ private:
     QString passengerCountryCode() const;
 
     void initMapView();
+    void attachMap();
     void updateOrderStatus();
     void chatTableDidMove(bool raised);
     void showPickupOnFirstAppearance();

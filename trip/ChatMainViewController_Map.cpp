@@ -18,10 +18,10 @@
 #include "platform/views/NavigationController.h"
 #include "platform/views/NavigationItem.h"
 #include "platform/views/ProgressHud.h"
-#include <QPushButton>
 #include "platform/views/Screen.h"
 #include "trip/ChatTableHeadView.h"
 #include "trip/MapViewController.h"
+#include <QPushButton>
 
 namespace lantu {
 
@@ -37,8 +37,8 @@ constexpr qint64 kPopDelayMs = 1000;
 void ChatMainViewController::initMapView()
 {
     const int height = Screen::bounds().height();
-    m_mapFrame = new ImageView(CnHelperViews::resizeSourceWithImageNameWithInsets(
-                                   QStringLiteral("map_farme.png"), QMarginsF(10, 10, 10, 10)),
+    m_mapFrame = new ImageView(
+        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("map_farme.png"), QMarginsF(10, 10, 10, 10)),
         this);
     m_mapFrame->setGeometry(-2, 57, 324, height - 161);
     m_mapView = new MapView(this);
@@ -58,6 +58,19 @@ void ChatMainViewController::initMapView()
     m_locateButton->setBackgroundImage(Image::named(QStringLiteral("locate")), Button::State::Normal);
     connect(m_locateButton, &Button::clicked, this, [this] { reLocate(); });
     m_locateButton->hide();
+}
+
+// Pins added while the screen was not the map's delegate got the map's plain marker and are made again.
+void ChatMainViewController::attachMap()
+{
+    if (!m_mapView)
+        return;
+    m_mapView->setDelegate(this);
+    const QList<MapAnnotation*> annotations = m_mapView->annotations();
+    if (annotations.isEmpty())
+        return;
+    m_mapView->removeAnnotations(annotations);
+    m_mapView->addAnnotations(annotations);
 }
 
 MapView* ChatMainViewController::mapView() const
@@ -238,8 +251,11 @@ std::unique_ptr<MapPinView> ChatMainViewController::mapViewViewForAnnotation(
     MapView* mapView, MapAnnotation* annotation)
 {
     Q_UNUSED(mapView)
-    if (annotation == m_anno.get())
-        return std::make_unique<MapPinView>(annotation, Image::named(QStringLiteral("passenger_icon")));
+    if (annotation == m_anno.get()) {
+        auto view = std::make_unique<MapPinView>(annotation, Image::named(QStringLiteral("passenger_icon")));
+        view->setCanShowCallout(true);
+        return view;
+    }
     if (annotation != m_driverAnno.get())
         return nullptr;
     Scheduler::instance()->cancel(m_popLater);
@@ -247,7 +263,9 @@ std::unique_ptr<MapPinView> ChatMainViewController::mapViewViewForAnnotation(
         if (m_driverAnno && m_mapView)
             m_mapView->selectAnnotation(m_driverAnno.get());
     });
-    return std::make_unique<MapPinView>(annotation, Image::named(QStringLiteral("ico_taxi_end.png")));
+    auto view = std::make_unique<MapPinView>(annotation, Image::named(QStringLiteral("ico_taxi_end.png")));
+    view->setCanShowCallout(true);
+    return view;
 }
 
 void ChatMainViewController::reLocate()
@@ -256,13 +274,9 @@ void ChatMainViewController::reLocate()
         m_mapView->setCenterCoordinate(m_selfCoordinate, true);
 }
 
-void ChatMainViewController::startLocation()
-{
-}
+void ChatMainViewController::startLocation() { }
 
-void ChatMainViewController::stopLocation()
-{
-}
+void ChatMainViewController::stopLocation() { }
 
 void ChatMainViewController::clickForGPSAtIndex(int row)
 {

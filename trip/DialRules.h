@@ -7,9 +7,10 @@
 
 namespace lantu {
 
-// Which calls and texts the conversation may start and the URL texts it dials (kept as text: a URL object would read "tel://4000000000" as a host address): calling the driver, the service's
-// hotline and the call and text actions of system messages. Only numbers made of digits make a URL, so
-// nothing read from the service or the store can reshape one. Plain functions; any thread.
+// Which calls and texts the conversation may start and the URL texts it dials (kept as text: a URL object would read
+// "tel://4000000000" as a host address): calling the driver, the service's hotline and the call and text actions of
+// system messages. Only numbers made of digits make a URL, so nothing read from the service or the store can reshape
+// one. Plain functions; any thread.
 class DialRules final
 {
 public:

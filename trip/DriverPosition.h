@@ -46,8 +46,8 @@ public:
     // The driver pin's title for the distance between pick-up point and driver.
     static QString driverTitle(const QGeoCoordinate& pickup, const QGeoCoordinate& driver);
     // The first region with both pins: centred between them, `factor` times their separation each way.
-    static MapRegion framing(const QGeoCoordinate& centre, const QGeoCoordinate& pickup,
-        const QGeoCoordinate& driver, double factor);
+    static MapRegion framing(
+        const QGeoCoordinate& centre, const QGeoCoordinate& pickup, const QGeoCoordinate& driver, double factor);
     static QGeoCoordinate midpoint(const QGeoCoordinate& a, const QGeoCoordinate& b);
 };
 

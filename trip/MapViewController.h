@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/views/MapPinView.h"
-#include "platform/views/MapView.h"
-#include "trip/CnSelfAnnotation.h"
 #include "foundation/ui/BaseViewController.h"
 #include "platform/Scheduler.h"
+#include "platform/views/MapPinView.h"
+#include "platform/views/MapView.h"
 #include "platform/views/MapViewDelegate.h"
+#include "trip/CnSelfAnnotation.h"
 
 #include <QGeoCoordinate>
 #include <QPointer>
@@ -20,8 +20,7 @@ class MapView;
 // The full-screen driver map opened from a location message of a conversation: a pin at the message's
 // position and the driver's pin, asked of the service every 10 seconds while the screen shows. Pushed by
 // the conversation after its coordinate and order are set; main thread only.
-class MapViewController final : public BaseViewController,
-                                public MapViewDelegate
+class MapViewController final : public BaseViewController, public MapViewDelegate
 {
     Q_OBJECT
 public:

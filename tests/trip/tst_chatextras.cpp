@@ -269,8 +269,8 @@ void TestChatExtras::driverMap()
 {
     Fixture f;
     CnLoginInfo::instance()->orderInfo().insert(QStringLiteral("from"), QStringLiteral("西单北大街"));
-    f.service.service().setReply(ServiceCommand::GetDriverLocation,
-        ScriptedReply::code(ServiceCommand::GetDriverLocation, 9, QString()));
+    f.service.service().setReply(
+        ServiceCommand::GetDriverLocation, ScriptedReply::code(ServiceCommand::GetDriverLocation, 9, QString()));
     auto* map = new MapViewController();
     map->setSelfCoordinate(QGeoCoordinate(39.90, 116.40));
     map->setOrderId(QStringLiteral("o1"));

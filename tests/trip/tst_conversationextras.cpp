@@ -150,25 +150,86 @@ void TestConversationExtras::dial_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("passenger");
     QTest::addColumn<QString>("url");
-    QTest::newRow("driver, no code, passenger 86")
-        << "driver" << "" << "13800000001" << "86" << "tel://13800000001";
-    QTest::newRow("driver, no code, passenger 852")
-        << "driver" << "" << "13800000001" << "852" << "tel://+8613800000001";
-    QTest::newRow("driver 852, passenger 852") << "driver" << "852" << "61234567" << "852" << "tel://61234567";
-    QTest::newRow("driver, passenger without code")
-        << "driver" << "86" << "13800000001" << "" << "tel://+8613800000001";
-    QTest::newRow("driver number not digits") << "driver" << "86" << "138/../1" << "86" << "";
-    QTest::newRow("driver number with query") << "driver" << "86" << "1380?x=1" << "86" << "";
-    QTest::newRow("driver code not digits") << "driver" << "8#6" << "13800000001" << "86" << "";
-    QTest::newRow("driver without number") << "driver" << "86" << "" << "86" << "";
-    QTest::newRow("hotline at home") << "hotline" << "" << "4000000000" << "86" << "tel://4000000000";
-    QTest::newRow("hotline, no code") << "hotline" << "" << "4000000000" << "" << "tel://4000000000";
-    QTest::newRow("hotline abroad") << "hotline" << "" << "4000000000" << "852" << "tel://+864000000000";
-    QTest::newRow("hotline not digits") << "hotline" << "" << "400-000" << "86" << "";
-    QTest::newRow("action call") << "1" << "" << "95000" << "" << "tel://95000";
-    QTest::newRow("action text") << "2" << "" << "10086" << "" << "sms://10086";
-    QTest::newRow("action text not digits") << "2" << "" << "10086&body=x" << "" << "";
-    QTest::newRow("action server") << "0" << "" << "77" << "" << "";
+    QTest::newRow("driver, no code, passenger 86") << "driver"
+                                                   << ""
+                                                   << "13800000001"
+                                                   << "86"
+                                                   << "tel://13800000001";
+    QTest::newRow("driver, no code, passenger 852") << "driver"
+                                                    << ""
+                                                    << "13800000001"
+                                                    << "852"
+                                                    << "tel://+8613800000001";
+    QTest::newRow("driver 852, passenger 852") << "driver"
+                                               << "852"
+                                               << "61234567"
+                                               << "852"
+                                               << "tel://61234567";
+    QTest::newRow("driver, passenger without code") << "driver"
+                                                    << "86"
+                                                    << "13800000001"
+                                                    << ""
+                                                    << "tel://+8613800000001";
+    QTest::newRow("driver number not digits") << "driver"
+                                              << "86"
+                                              << "138/../1"
+                                              << "86"
+                                              << "";
+    QTest::newRow("driver number with query") << "driver"
+                                              << "86"
+                                              << "1380?x=1"
+                                              << "86"
+                                              << "";
+    QTest::newRow("driver code not digits") << "driver"
+                                            << "8#6"
+                                            << "13800000001"
+                                            << "86"
+                                            << "";
+    QTest::newRow("driver without number") << "driver"
+                                           << "86"
+                                           << ""
+                                           << "86"
+                                           << "";
+    QTest::newRow("hotline at home") << "hotline"
+                                     << ""
+                                     << "4000000000"
+                                     << "86"
+                                     << "tel://4000000000";
+    QTest::newRow("hotline, no code") << "hotline"
+                                      << ""
+                                      << "4000000000"
+                                      << ""
+                                      << "tel://4000000000";
+    QTest::newRow("hotline abroad") << "hotline"
+                                    << ""
+                                    << "4000000000"
+                                    << "852"
+                                    << "tel://+864000000000";
+    QTest::newRow("hotline not digits") << "hotline"
+                                        << ""
+                                        << "400-000"
+                                        << "86"
+                                        << "";
+    QTest::newRow("action call") << "1"
+                                 << ""
+                                 << "95000"
+                                 << ""
+                                 << "tel://95000";
+    QTest::newRow("action text") << "2"
+                                 << ""
+                                 << "10086"
+                                 << ""
+                                 << "sms://10086";
+    QTest::newRow("action text not digits") << "2"
+                                            << ""
+                                            << "10086&body=x"
+                                            << ""
+                                            << "";
+    QTest::newRow("action server") << "0"
+                                   << ""
+                                   << "77"
+                                   << ""
+                                   << "";
 }
 
 void TestConversationExtras::dial()
