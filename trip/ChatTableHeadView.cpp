@@ -5,6 +5,7 @@
 #include "foundation/CnHelper.h"
 #include "foundation/ui/CnHelperViews.h"
 #include "foundation/ui/CnTextField.h"
+#include "foundation/ui/CnToastView.h"
 #include "platform/Localization.h"
 #include "platform/views/Button.h"
 #include "platform/views/Font.h"
@@ -97,6 +98,20 @@ void ChatTableHeadView::buildPayBar()
     m_payMoneyField->setPlaceholderText(Localization::text("输入要支付的金额"));
     m_payMoneyField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(m_payMoneyField, &QLineEdit::returnPressed, this, [this] { hidePayKeyBoard(); });
+    auto* pay = new Button(m_alipayView);
+    pay->setGeometry(180, 7, 110, 27);
+    const QMarginsF caps = Image::edgeInsets(0, 27, 0, 20);
+    pay->setBackgroundImage(
+        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("button_pay_normal"), caps),
+        Button::State::Normal);
+    pay->setBackgroundImage(
+        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("button_pay_press"), caps),
+        Button::State::Highlighted);
+    pay->setTitle(Localization::text("支付宝支付"), Button::State::Normal);
+    pay->setTitleColor(Qt::black, Button::State::Normal);
+    pay->titleLabel()->setFont(Font::systemFontOfSize(14));
+    pay->setTitleEdgeInsets(QMarginsF(20, 0, 0, 0));
+    connect(pay, &Button::clicked, this, [this] { payMoneyButtonPressed(); });
     m_alipayView->hide();
 }
 
@@ -149,6 +164,14 @@ void ChatTableHeadView::backPayBar(bool animated)
     if (m_payBtn)
         m_payBtn->move(kPayButtonX, kBarY);
     hidePayKeyBoard();
+}
+
+// The amount is checked here; the service's payment order and the wallet hand-over are not built yet.
+void ChatTableHeadView::payMoneyButtonPressed()
+{
+    hidePayKeyBoard();
+    if (const std::optional<QString> problem = DriverCardRules::amountProblem(m_payMoneyField->text()))
+        CnToastView::showToastText(parentWidget(), *problem);
 }
 
 void ChatTableHeadView::hidePayKeyBoard()

@@ -37,6 +37,7 @@ public:
     void payAction();
     void backPayBar(bool animated);
     void hidePayKeyBoard();
+    void payMoneyButtonPressed();
     CnTextField* payMoneyField() const { return m_payMoneyField; }
 
     // For the gallery and tests.

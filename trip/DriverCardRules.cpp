@@ -2,6 +2,8 @@
 
 #include "platform/Localization.h"
 
+#include <QRegularExpression>
+
 namespace lantu {
 
 DriverCardRules::Tip DriverCardRules::tip(qint64 tips, const QVariantMap& clientConfig)
@@ -13,6 +15,16 @@ DriverCardRules::Tip DriverCardRules::tip(qint64 tips, const QVariantMap& client
     if (!clientConfig.isEmpty() && penb.isValid() && penb.toInt(&ok) == 0 && ok)
         return { false, QString() };
     return { true, Localization::text("不加价") };
+}
+
+std::optional<QString> DriverCardRules::amountProblem(const QString& amount)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    if (!pattern.match(amount).hasMatch())
+        return Localization::text(kNoAmountText);
+    if (amount.toDouble() < 0.009)
+        return Localization::text(kTooSmallText);
+    return std::nullopt;
 }
 
 bool DriverCardRules::showsCarpool(const QVariant& ecp)

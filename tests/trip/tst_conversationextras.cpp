@@ -39,6 +39,8 @@ private Q_SLOTS:
     void mayCall();
     void tip_data();
     void tip();
+    void amount_data();
+    void amount();
 };
 
 void TestConversationExtras::window_data()
@@ -290,6 +292,33 @@ void TestConversationExtras::tip()
     const DriverCardRules::Tip tip = DriverCardRules::tip(tips, config);
     QCOMPARE(tip.iconShown, icon);
     QCOMPARE(tip.text, text);
+}
+
+void TestConversationExtras::amount_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("problem");
+    const QString none = QString::fromUtf8(DriverCardRules::kNoAmountText);
+    const QString small = QString::fromUtf8(DriverCardRules::kTooSmallText);
+    QTest::newRow("empty") << "" << none;
+    QTest::newRow("0.008") << "0.008" << small;
+    QTest::newRow("0.005") << "0.005" << small;
+    QTest::newRow("0.009") << "0.009" << QString();
+    QTest::newRow("0.01") << "0.01" << QString();
+    QTest::newRow("12") << "12" << QString();
+    QTest::newRow("12.5") << "12.5" << QString();
+    QTest::newRow("quote and ampersand") << "12\"&x" << none;
+    QTest::newRow("two points") << "1.2.3" << none;
+    QTest::newRow("leading point") << ".5" << none;
+    QTest::newRow("sign") << "-3" << none;
+    QTest::newRow("space") << " 12" << none;
+}
+
+void TestConversationExtras::amount()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, problem);
+    QCOMPARE(DriverCardRules::amountProblem(amount).value_or(QString()), problem);
 }
 
 QTEST_GUILESS_MAIN(TestConversationExtras)
