@@ -51,6 +51,9 @@ public:
 
     static Services applicationServices();
 
+    // 1: the passenger was picked up (the driver's rating); 0: the ride did not take place.
+    int isComplete() const { return m_isComplete; }
+    AppraiseCallBackDelegate* delegate() const { return m_delegateAppraise.get(); }
     int selectedReasonCode() const { return m_selReasonIndex; }
     void selectReasonAt(int row);
     QPlainTextEdit* remarkBox() const { return m_tvRemark; }

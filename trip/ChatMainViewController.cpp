@@ -9,12 +9,15 @@
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
 #include "foundation/CnHelper.h"
+#include "foundation/ui/TapGestureRecognizer.h"
 #include "platform/Analytics.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/views/Button.h"
 #include "platform/views/Font.h"
 #include "platform/views/ImageView.h"
+#include "platform/views/MapAnnotation.h"
+#include "platform/views/MapView.h"
 #include "platform/views/Screen.h"
 #include "trip/ChatControlView.h"
 #include "trip/ChatItemDelegate.h"
@@ -53,6 +56,10 @@ ChatMainViewController::~ChatMainViewController()
         m_chatControlPannel->setDelegate(nullptr);
     resignNotifications();
     Scheduler::instance()->cancelAll(this);
+    stopLocation();
+    // The map goes with the screen's children, after the pins it shows.
+    if (m_mapView)
+        m_mapView->removeAnnotations(m_mapView->annotations());
     if (m_services.sender)
         m_services.sender->removeCallback(this);
     // The preview lies on the window, above every screen.
@@ -90,6 +97,9 @@ void ChatMainViewController::viewDidLoad()
     if (!m_isAssistant) {
         m_infoHeader = new ChatTableHeadView(this);
         m_infoHeader->setGeometry(0, 0, 320, 121);
+        m_infoHeader->setDriverInfo(m_histroyListItem);
+        if (m_histroyListItem)
+            initMapView();
     }
     initNavigationBar();
     const int width = Screen::kWidth;
@@ -114,6 +124,8 @@ void ChatMainViewController::viewDidLoad()
     m_playEndId = sounds->createSystemSoundId(QStringLiteral(":/sounds/play_end.wav"));
     m_msgSentId = sounds->createSystemSoundId(QStringLiteral(":/sounds/msg_sent.wav"));
     m_voice->setPlayEndId(m_playEndId);
+    initEvaluteView();
+    new TapGestureRecognizer(this, [this](TapGestureRecognizer*) { backgroundTaped(); });
 }
 
 // The greeting of a new assistant conversation, the own messages an earlier run left sending, raising the
@@ -172,7 +184,7 @@ void ChatMainViewController::initNavigationBar()
                 .titleColor = QColor(106, 57, 6),
                 .titleFont = Font::systemFontOfSize(12),
                 .shadowColor = QColor(255, 241, 180),
-                .action = [] {} });
+                .action = [this] { callCustomService(); } });
         return;
     }
     if (m_isNewRoom) {
@@ -210,6 +222,7 @@ void ChatMainViewController::viewWillAppear(bool animated)
         m_services.enableStatusBar(true);
     refreshBackButton();
     Analytics::instance()->beginLogPageView(kPageName);
+    attachMap();
 }
 
 void ChatMainViewController::viewDidAppear(bool animated)
@@ -224,6 +237,8 @@ void ChatMainViewController::viewDidAppear(bool animated)
     if (!m_isNewRoom)
         scrollToBottomAnimated(false);
     updatePulseClock();
+    if (!m_isAssistant)
+        showPickupOnFirstAppearance();
 }
 
 // Messages that came while the screen was being pushed or covered were stored unread.
@@ -242,6 +257,8 @@ void ChatMainViewController::markReadOnAppear()
 void ChatMainViewController::viewWillDisappear(bool animated)
 {
     Analytics::instance()->endLogPageView(kPageName);
+    if (m_mapView)
+        m_mapView->setDelegate(nullptr);
     BaseViewController::viewWillDisappear(animated);
 }
 
@@ -256,13 +273,7 @@ void ChatMainViewController::viewDidDisappear(bool animated)
     if (m_services.store)
         m_services.store->setCurrentActiveOrderId(QString());
     updatePulseClock();
-}
-
-// The rating flow comes later; until then the passenger finishes by going home, so a new room is no dead end.
-void ChatMainViewController::finishOrder()
-{
-    if (m_services.gotoHomeView)
-        m_services.gotoHomeView();
+    stopQueryDriverLocation();
 }
 
 ChatListModel* ChatMainViewController::listModel() const

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "platform/views/MapPinView.h"
 #include "app/CnMsgSendCenter.h"
 #include "app/OrderScreen.h"
 #include "app/StoreOperations.h"
 #include "foundation/ui/BaseViewController.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemSound.h"
+#include "platform/views/AlertView.h"
 #include "platform/views/Animation.h"
+#include "platform/views/MapViewDelegate.h"
+#include "trip/AppraiseCallBackDelegate.h"
+#include "trip/DriverPosition.h"
 #include "trip/ChatControlPannelDelegate.h"
 #include "trip/ConversationVoiceDelegate.h"
 #include "trip/FontTextMeasurer.h"
 
+#include <QGeoCoordinate>
 #include <QPointer>
 #include <QRect>
 #include <QVariant>
@@ -34,6 +40,9 @@ class ConversationVoice;
 class FetchedResultsController;
 class HistroyList;
 class ImageView;
+class MapAnnotation;
+class MapPinView;
+class MapView;
 
 // The conversation of one order with the driver who accepted it, or with the service's assistant (the
 // pseudo-order "100000"): the stored messages as a list that follows the store's changes row by row, the
@@ -46,7 +55,10 @@ class ImageView;
 class ChatMainViewController final : public BaseViewController,
                                      public OrderScreen,
                                      public ChatControlPannelDelegate,
-                                     public ConversationVoiceDelegate
+                                     public ConversationVoiceDelegate,
+                                     public AlertViewDelegate,
+                                     public AppraiseCallBackDelegate,
+                                     public MapViewDelegate
 {
     Q_OBJECT
 public:
@@ -132,8 +144,36 @@ public:
     void showPreViewImage();
     void hidePreViewImage();
 
-    // Stand-ins for the driver's position, calls and rating, sharing and advertisements, which come later.
+    // Calls and rating (ChatMainViewController_Actions.cpp).
+    static constexpr int kHotlineAlertTag = 101;
+    void chatControlPannelMakeCall(ChatControlView* panel) override;
+    void callCustomService();
+    void alertViewClickedButtonAtIndex(AlertView* alertView, int buttonIndex) override;
     void finishOrder();
+    void commentButtonPressed(int row);
+    void backgroundTaped();
+    void hideChatTableCallBack() override;
+    QWidget* comtImgView() const;
+
+    // The driver's position (ChatMainViewController_Map.cpp).
+    void startQueryDriverLocation();
+    void stopQueryDriverLocation();
+    void getDriverLocation();
+    void reLocate();
+    void startLocation();
+    void stopLocation();
+    void clickForGPSAtIndex(int row);
+    void mapViewRegionDidChangeAnimated(MapView* mapView, bool animated) override;
+    std::unique_ptr<MapPinView> mapViewViewForAnnotation(MapView* mapView, MapAnnotation* annotation) override;
+    void cnNetworkEngineDataReceivedTag(CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag) override;
+    void cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag) override;
+    MapView* mapView() const;
+    MapAnnotation* pickupAnnotation() const;
+    MapAnnotation* driverAnnotation() const;
+    DriverPosition::Window orderStatus() const { return m_orderStatus; }
+    bool isPolling() const { return m_pollTimer != 0; }
+    QWidget* locateButton() const;
+    ChatTableHeadView* infoHeader() const;
 
     // For the gallery and tests.
     ChatListModel* listModel() const;
@@ -172,6 +212,20 @@ private:
         const QString& content, int type, const QString& path, const QVariant& additionalInfo);
     void toastInView(const char* text);
 
+    void initEvaluteView();
+    void openOrAlert(const QString& url, const QString& noPhoneTitle);
+    QString passengerCountryCode() const;
+
+    void initMapView();
+    void attachMap();
+    void updateOrderStatus();
+    void chatTableDidMove(bool raised);
+    void showPickupOnFirstAppearance();
+    void driverPositionArrived(const QVariantMap& data);
+    void updateLocation();
+    void driverLocationFailed(const Error& error);
+    void handleCommonError(const Error& error);
+
     Services m_services;
     std::shared_ptr<HistroyList> m_histroyListItem;
     QString m_orderId;
@@ -205,6 +259,20 @@ private:
     QPointer<ChatPhotoPreview> m_preview;
     SystemSound::SoundId m_playEndId = SystemSound::kNoSound;
     SystemSound::SoundId m_msgSentId = SystemSound::kNoSound;
+
+    QPointer<ImageView> m_comtImgView;
+
+    QPointer<MapView> m_mapView;
+    QPointer<ImageView> m_mapFrame;
+    QPointer<Button> m_locateButton;
+    std::unique_ptr<MapAnnotation> m_anno;
+    std::unique_ptr<MapAnnotation> m_driverAnno;
+    QGeoCoordinate m_selfCoordinate;
+    QGeoCoordinate m_driverCoordinate;
+    QGeoCoordinate m_centerCoordinate;
+    DriverPosition::Window m_orderStatus = DriverPosition::Window::TooEarly;
+    Scheduler::Handle m_pollTimer = 0;
+    Scheduler::Handle m_popLater = 0;
 };
 
 } // namespace lantu

@@ -122,6 +122,7 @@ void ChatMainViewController::showChatTable(bool show, bool animated)
         m_tableHolder->setGeometry(show ? m_tableRaisedFrame : m_tableOrigFrame);
     }
     m_chatTable->viewport()->update();
+    chatTableDidMove(show);
 }
 
 void ChatMainViewController::animateHolderTo(const QRect& frame, std::function<void()> done)

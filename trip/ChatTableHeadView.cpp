@@ -1,10 +1,183 @@
 #include "trip/ChatTableHeadView.h"
 
+#include "app/AppDelegate.h"
+#include "app/store/HistroyList.h"
+#include "foundation/CnHelper.h"
+#include "foundation/ui/CnHelperViews.h"
+#include "foundation/ui/CnTextField.h"
+#include "foundation/ui/CnToastView.h"
+#include "platform/Localization.h"
+#include "platform/views/Button.h"
+#include "platform/views/Font.h"
+#include "platform/views/ImageView.h"
+#include "platform/views/Label.h"
+#include "trip/DriverCardRules.h"
+
+#include <QDateTime>
+
 namespace lantu {
+
+namespace {
+
+QColor grey(int value)
+{
+    return QColor(value, value, value);
+}
+
+} // namespace
 
 ChatTableHeadView::ChatTableHeadView(QWidget* parent)
     : QWidget(parent)
 {
+    buildCard();
+    buildPayBar();
+}
+
+Label* ChatTableHeadView::addLabel(const QRect& frame, const QFont& font, int value, const QString& text)
+{
+    auto* label = new Label(m_commentPannel);
+    label->setGeometry(frame);
+    label->setFont(font);
+    label->setTextColor(grey(value));
+    label->setText(text);
+    return label;
+}
+
+ImageView* ChatTableHeadView::addImage(const QRect& frame, const QString& name)
+{
+    auto* view = new ImageView(Image::named(name), m_commentPannel);
+    view->setGeometry(frame);
+    return view;
+}
+
+void ChatTableHeadView::buildCard()
+{
+    m_commentPannel = new QWidget(this);
+    m_commentPannel->setGeometry(0, 0, 320, 121);
+    auto* pannel = new ImageView(CnHelperViews::resizeSourceWithImageNameWithInsets(
+                                     QStringLiteral("information_taxi_bg.png"), Image::edgeInsets(0, 2, 0, 2)),
+        m_commentPannel);
+    pannel->setGeometry(0, 0, 320, 61);
+    auto* line = new ImageView(CnHelperViews::resizeSourceWithImageNameWithInsets(
+                                   QStringLiteral("information_taxi_line_1.png"), Image::edgeInsets(0, 8, 0, 1)),
+        m_commentPannel);
+    line->setGeometry(100, 27, 207, 10);
+    addImage(QRect(118, 24, 6, 14), QStringLiteral("information_taxi_line_2.png"));
+    addImage(QRect(196, 24, 6, 14), QStringLiteral("information_taxi_line_2.png"));
+    m_driverCarNo = addLabel(QRect(0, 13, 100, 16), Font::boldSystemFontOfSize(16), 1, QStringLiteral("-"));
+    m_driverCarNo->setTextAlignment(Qt::AlignCenter);
+    m_driverName = addLabel(QRect(0, 35, 100, 12), Font::boldSystemFontOfSize(14), 1, QStringLiteral("-"));
+    m_driverName->setTextAlignment(Qt::AlignCenter);
+    addLabel(QRect(111, 9, 35, 15), Font::boldSystemFontOfSize(14), 82, Localization::text("接单"));
+    m_driverAcpNum = addLabel(QRect(142, 9, 34, 15), Font::systemFontOfSize(14), 82, QStringLiteral("0"));
+    addLabel(QRect(111, 40, 35, 15), Font::boldSystemFontOfSize(14), 82, Localization::text("好评"));
+    m_driverGoodNum = addLabel(QRect(143, 40, 34, 15), Font::systemFontOfSize(14), 82, QStringLiteral("0"));
+    m_timeImageView = addImage(QRect(191, 9, 15, 15), QStringLiteral("icon_clock"));
+    m_startTime = addLabel(QRect(212, 9, 70, 15), Font::systemFontOfSize(14), 79, QStringLiteral("-"));
+    m_tipImageView = addImage(QRect(191, 40, 17, 15), QStringLiteral("icon_price_gray"));
+    m_tipInfo = addLabel(QRect(212, 40, 50, 15), Font::systemFontOfSize(14), 79, QStringLiteral("-"));
+    m_pinImageView = addImage(QRect(262, 36, 20, 20), QStringLiteral("ping.png"));
+    m_pingInfo = addLabel(QRect(282, 40, 20, 15), Font::systemFontOfSize(14), 79, QStringLiteral("-"));
+}
+
+void ChatTableHeadView::buildPayBar()
+{
+    m_alipayView = new QWidget(this);
+    m_alipayView->setGeometry(kBarRestX, kBarY, 308, 41);
+    auto* back = new Button(m_alipayView);
+    const Image left = Image::named(QStringLiteral("button_alipay_left"));
+    back->setBackgroundImage(left, Button::State::Normal);
+    back->setBackgroundImage(Image::named(QStringLiteral("button_alipay_left_press")), Button::State::Highlighted);
+    back->setGeometry(QRect(QPoint(0, 0), left.isNull() ? QSize(37, 41) : left.size().toSize()));
+    connect(back, &Button::clicked, this, [this] { backPayBar(true); });
+    auto* fieldBackground = new ImageView(CnHelperViews::resizeSourceWithImageNameWithInsets(
+                                              QStringLiteral("button_alipay_right"), Image::edgeInsets(0, 2, 0, 19)),
+        m_alipayView);
+    fieldBackground->setGeometry(37, 0, 271, 41);
+    m_payMoneyField = new CnTextField(QRect(45, 7, 130, 27), QString(), 3.5, 3.5, 5, 5, m_alipayView);
+    m_payMoneyField->setPlaceholderText(Localization::text("输入要支付的金额"));
+    m_payMoneyField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(m_payMoneyField, &QLineEdit::returnPressed, this, [this] { hidePayKeyBoard(); });
+    auto* pay = new Button(m_alipayView);
+    pay->setGeometry(180, 7, 110, 27);
+    const QMarginsF caps = Image::edgeInsets(0, 27, 0, 20);
+    pay->setBackgroundImage(
+        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("button_pay_normal"), caps),
+        Button::State::Normal);
+    pay->setBackgroundImage(
+        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("button_pay_press"), caps),
+        Button::State::Highlighted);
+    pay->setTitle(Localization::text("支付宝支付"), Button::State::Normal);
+    pay->setTitleColor(Qt::black, Button::State::Normal);
+    pay->titleLabel()->setFont(Font::systemFontOfSize(14));
+    pay->setTitleEdgeInsets(QMarginsF(20, 0, 0, 0));
+    connect(pay, &Button::clicked, this, [this] { payMoneyButtonPressed(); });
+    m_alipayView->hide();
+}
+
+void ChatTableHeadView::setDriverInfo(const std::shared_ptr<HistroyList>& item)
+{
+    m_histroyItem = item;
+    if (!item)
+        return;
+    m_driverName->setText(item->drivername());
+    m_driverCarNo->setText(item->taxino());
+    m_driverAcpNum->setText(QString::number(item->acceptNum()));
+    m_driverGoodNum->setText(QString::number(item->goodNum()));
+    m_timeImageView->setImage(Image::named(QStringLiteral("icon_clock")));
+    m_startTime->setText(CnHelper::dateOrderTimeFormat(QDateTime::fromSecsSinceEpoch(qint64(item->stime()))));
+    m_pinImageView->setVisible(DriverCardRules::showsCarpool(item->ecp()));
+    m_pingInfo->setText(QString());
+    AppDelegate* app = AppDelegate::sharedDelegate();
+    const DriverCardRules::Tip tip = DriverCardRules::tip(item->tips(), app ? app->clientConfig() : QVariantMap());
+    m_tipImageView->setVisible(tip.iconShown);
+    m_tipInfo->setText(tip.text);
+    if (DriverCardRules::showsPayButton(item->paytype()) && !m_payBtn)
+        addPayButton();
+}
+
+void ChatTableHeadView::addPayButton()
+{
+    const Image normal = Image::named(QStringLiteral("button_alipay_normal"));
+    m_payBtn = new Button(m_commentPannel);
+    m_payBtn->setBackgroundImage(normal, Button::State::Normal);
+    m_payBtn->setBackgroundImage(Image::named(QStringLiteral("button_alipay_press")), Button::State::Highlighted);
+    m_payBtn->setGeometry(QRect(QPoint(kPayButtonX, kBarY), normal.size().toSize()));
+    connect(m_payBtn, &Button::clicked, this, [this] { payAction(); });
+    m_payBtn->show();
+}
+
+void ChatTableHeadView::payAction()
+{
+    m_alipayView->show();
+    m_alipayView->raise();
+    if (m_payBtn)
+        m_payBtn->move(kBarRestX, kBarY);
+    m_alipayView->move(kBarOpenX, kBarY);
+}
+
+void ChatTableHeadView::backPayBar(bool animated)
+{
+    Q_UNUSED(animated)
+    m_alipayView->move(kBarRestX, kBarY);
+    m_alipayView->hide();
+    if (m_payBtn)
+        m_payBtn->move(kPayButtonX, kBarY);
+    hidePayKeyBoard();
+}
+
+// The amount is checked here; the service's payment order and the wallet hand-over are not built yet.
+void ChatTableHeadView::payMoneyButtonPressed()
+{
+    hidePayKeyBoard();
+    if (const std::optional<QString> problem = DriverCardRules::amountProblem(m_payMoneyField->text()))
+        CnToastView::showToastText(parentWidget(), *problem);
+}
+
+void ChatTableHeadView::hidePayKeyBoard()
+{
+    if (m_payMoneyField)
+        m_payMoneyField->clearFocus();
 }
 
 } // namespace lantu

@@ -129,8 +129,12 @@ private Q_SLOTS:
         QVERIFY(!screen->isTableRaised());
         QCOMPARE(screen->orderScreenKind(), ScreensOnTop::Kind::Conversation);
         QCOMPARE(screen->orderId(), QStringLiteral("o1"));
+        // The navigation button toggles the rating drop-down; it no longer leaves the conversation.
         screen->finishOrder();
-        QCOMPARE(*f.stage.wentHome, 1);
+        QVERIFY(screen->comtImgView()->isVisible());
+        screen->finishOrder();
+        QVERIFY(!screen->comtImgView()->isVisible());
+        QCOMPARE(*f.stage.wentHome, 0);
     }
 
     void emptyTextIsNeitherStoredNorSent()

@@ -1,0 +1,296 @@
+#include "app/store/HistroyList.h"
+#include "app/store/LocalStore.h"
+#include "foundation/CnLoginInfo.h"
+#include "foundation/ui/CnToastView.h"
+#include "platform/views/AlertView.h"
+#include "platform/views/Label.h"
+#include "platform/views/MapAnnotation.h"
+#include "platform/views/MapView.h"
+#include "platform/views/NavigationController.h"
+#include "tests/support/LocalServiceFixture.h"
+#include "tests/trip/ConversationStage.h"
+#include "trip/AppraiseViewController.h"
+#include "trip/ChatTableHeadView.h"
+#include "trip/DialRules.h"
+#include "trip/MapViewController.h"
+
+#include <QTest>
+
+using namespace lantu;
+
+namespace {
+
+QStringList toastTexts()
+{
+    QStringList texts;
+    for (CnToastView* toast : CnToastView::queuedToasts())
+        texts << toast->textLabel()->text();
+    return texts;
+}
+
+QVariantMap position(double lat, double lng)
+{
+    return { { QStringLiteral("lat"), lat }, { QStringLiteral("lng"), lng } };
+}
+
+// A signed-in passenger against the local test service with a driver's order whose time is `offset`
+// seconds from now (the manual clock).
+struct Fixture
+{
+    Fixture()
+        : stage(service.env())
+    {
+        service.signIn("u1", "tok", 1);
+    }
+    ~Fixture()
+    {
+        for (AlertView* alert : AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndexAnimated(-1, false);
+    }
+
+    std::shared_ptr<HistroyList> order(double offset)
+    {
+        auto row = stage.driverOrder();
+        row->setStime(clock().nowSeconds() + offset);
+        row->setLat(39.90);
+        row->setLng(116.40);
+        row->setDrivermobile(QStringLiteral("13800000001"));
+        stage.store->managedObjectContext()->save();
+        return row;
+    }
+    ManualScheduler& clock() { return service.env().scheduler(); }
+    bool settled()
+    {
+        return QTest::qWaitFor([this] { return service.engine().requestArray().isEmpty(); }, 5000);
+    }
+    int positionRequests() { return int(service.service().receivedCommand(ServiceCommand::GetDriverLocation).size()); }
+    void replyPosition(const QVariant& result, qint64 code = 0)
+    {
+        service.service().setReply(ServiceCommand::GetDriverLocation,
+            ScriptedReply::code(ServiceCommand::GetDriverLocation, code, QString(), result));
+    }
+
+    LocalServiceFixture service;
+    ConversationStage stage;
+};
+
+} // namespace
+
+// The conversation's driver position, calls and rating, on screen against the local test service.
+class TestChatExtras : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void windowDecidesPolling_data();
+    void windowDecidesPolling();
+    void firstPositionFramesBothPins();
+    void badPositionKeepsPolling();
+    void refusedPositionStopsPolling();
+    void tableRaisePausesPolling();
+    void nothingLeavesAfterClose();
+    void callAlerts();
+    void ratingOpensWithAnswer();
+    void driverCard();
+    void driverMap();
+};
+
+void TestChatExtras::windowDecidesPolling_data()
+{
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<bool>("polls");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("29 minutes ahead") << 29.0 * 60 << true << QString();
+    QTest::newRow("31 minutes ahead") << 31.0 * 60 << false << QString::fromUtf8(DriverPosition::kTooEarlyTitle);
+    QTest::newRow("30 minutes past") << -30.0 * 60 << false << QString::fromUtf8(DriverPosition::kTooLateTitle);
+}
+
+void TestChatExtras::windowDecidesPolling()
+{
+    QFETCH(double, offset);
+    QFETCH(bool, polls);
+    QFETCH(QString, title);
+    Fixture f;
+    f.replyPosition(position(39.91, 116.40));
+    ChatMainViewController* screen = f.stage.open(f.order(offset), true);
+    QVERIFY(f.settled());
+    QCOMPARE(screen->isPolling(), polls);
+    QCOMPARE(f.positionRequests(), polls ? 1 : 0);
+    QCOMPARE(screen->pickupAnnotation()->title(), title);
+    if (!polls)
+        return;
+    f.clock().advance(DriverPosition::kPollMs);
+    QVERIFY(f.settled());
+    QCOMPARE(f.positionRequests(), 2);
+}
+
+void TestChatExtras::firstPositionFramesBothPins()
+{
+    Fixture f;
+    f.replyPosition(position(39.91, 116.42));
+    ChatMainViewController* screen = f.stage.open(f.order(0), true);
+    QVERIFY(QTest::qWaitFor([&] { return screen->driverAnnotation() != nullptr; }, 5000));
+    QVERIFY(screen->mapView()->annotations().contains(screen->driverAnnotation()));
+    QVERIFY(screen->driverAnnotation()->title().contains(QStringLiteral("公里")));
+    f.clock().advance(2000);
+    const QGeoCoordinate centre = screen->mapView()->centerCoordinate();
+    QVERIFY(qAbs(centre.latitude() - 39.905) < 0.001);
+    QVERIFY(qAbs(centre.longitude() - 116.41) < 0.001);
+    // A later position moves the pin only.
+    f.replyPosition(position(39.905, 116.41));
+    f.clock().advance(DriverPosition::kPollMs);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return qAbs(screen->driverAnnotation()->coordinate().latitude() - 39.905) < 1e-9; }, 5000));
+    QCOMPARE(screen->mapView()->centerCoordinate(), centre);
+}
+
+void TestChatExtras::badPositionKeepsPolling()
+{
+    Fixture f;
+    f.replyPosition(QVariantMap { { QStringLiteral("lat"), QStringLiteral("x") } });
+    ChatMainViewController* screen = f.stage.open(f.order(0), true);
+    const QGeoCoordinate centre = screen->mapView()->centerCoordinate();
+    QVERIFY(f.settled());
+    QCOMPARE(screen->driverAnnotation(), nullptr);
+    QCOMPARE(screen->mapView()->centerCoordinate(), centre);
+    QVERIFY(screen->isPolling());
+}
+
+void TestChatExtras::refusedPositionStopsPolling()
+{
+    Fixture f;
+    f.replyPosition(QVariant(), 3001);
+    ChatMainViewController* screen = f.stage.open(f.order(0), true);
+    QVERIFY(f.settled());
+    QVERIFY(!screen->isPolling());
+    QCOMPARE(toastTexts(), QStringList { QString::fromUtf8(DriverPosition::kRefusedNewText) });
+    f.clock().advance(DriverPosition::kPollMs * 2);
+    QCOMPARE(f.positionRequests(), 1);
+}
+
+void TestChatExtras::tableRaisePausesPolling()
+{
+    Fixture f;
+    f.replyPosition(position(39.91, 116.40));
+    ChatMainViewController* screen = f.stage.open(f.order(0), true);
+    QVERIFY(f.settled());
+    screen->showChatTable(true, false);
+    QVERIFY(!screen->isPolling());
+    screen->showChatTable(false, false);
+    QVERIFY(screen->isPolling());
+    QVERIFY(f.settled());
+    QCOMPARE(f.positionRequests(), 2);
+}
+
+void TestChatExtras::nothingLeavesAfterClose()
+{
+    Fixture f;
+    f.replyPosition(position(39.91, 116.40));
+    f.stage.open(f.order(0), true);
+    QVERIFY(f.settled());
+    f.stage.navigation->popViewControllerAnimated(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f.clock().advance(DriverPosition::kPollMs * 3);
+    QVERIFY(f.settled());
+    QCOMPARE(f.positionRequests(), 1);
+}
+
+void TestChatExtras::callAlerts()
+{
+    Fixture f;
+    ChatMainViewController* screen = f.stage.open(f.order(-86401), false);
+    screen->chatControlPannelMakeCall(nullptr);
+    QCOMPARE(toastTexts(), QStringList { QString::fromUtf8(DialRules::kTooLateText) });
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+    screen->histroyListItem()->setStime(f.clock().nowSeconds() - 86400);
+    screen->chatControlPannelMakeCall(nullptr);
+    QCOMPARE(AlertView::visibleAlerts().size(), 1);
+    QCOMPARE(AlertView::visibleAlerts().first()->title(), DialRules::noPhoneDriverTitle(QStringLiteral("13800000001")));
+    QCOMPARE(screen->histroyListItem()->driverCountryCode(), QStringLiteral("86"));
+    AlertView::visibleAlerts().first()->dismissWithClickedButtonIndexAnimated(-1, false);
+    // The hotline asks first; its cancel button dials nothing, "呼叫" ends in the no-phone alert.
+    screen->callCustomService();
+    AlertView* ask = AlertView::visibleAlerts().first();
+    QCOMPARE(ask->tag(), ChatMainViewController::kHotlineAlertTag);
+    screen->alertViewClickedButtonAtIndex(ask, 0);
+    ask->dismissWithClickedButtonIndexAnimated(-1, false);
+    QVERIFY(AlertView::visibleAlerts().isEmpty());
+    screen->callCustomService();
+    ask = AlertView::visibleAlerts().first();
+    screen->alertViewClickedButtonAtIndex(ask, 1);
+    ask->dismissWithClickedButtonIndexAnimated(-1, false);
+    QCOMPARE(AlertView::visibleAlerts().size(), 1);
+    QCOMPARE(AlertView::visibleAlerts().first()->title(), QString::fromUtf8(DialRules::kNoPhoneText));
+}
+
+void TestChatExtras::ratingOpensWithAnswer()
+{
+    Fixture f;
+    ChatMainViewController* screen = f.stage.open(f.order(0), true);
+    screen->finishOrder();
+    QVERIFY(screen->comtImgView()->isVisible());
+    screen->backgroundTaped();
+    QVERIFY(!screen->comtImgView()->isVisible());
+    screen->finishOrder();
+    screen->commentButtonPressed(1);
+    QVERIFY(!screen->comtImgView()->isVisible());
+    auto* appraise = qobject_cast<AppraiseViewController*>(f.stage.navigation->topViewController());
+    QVERIFY(appraise);
+    QCOMPARE(appraise->isComplete(), 0);
+    QCOMPARE(appraise->delegate(), static_cast<AppraiseCallBackDelegate*>(screen));
+}
+
+void TestChatExtras::driverCard()
+{
+    Fixture f;
+    auto row = f.order(0);
+    row->setTips(5);
+    row->setEcp(1);
+    row->setPaytype(1);
+    ChatMainViewController* screen = f.stage.open(row, true);
+    ChatTableHeadView* card = screen->infoHeader();
+    QCOMPARE(card->tipInfo()->text(), QStringLiteral("+5元"));
+    QVERIFY(!card->pinImageView()->isHidden());
+    QVERIFY(card->payBtn());
+    card->payAction();
+    QCOMPARE(card->alipayView()->x(), ChatTableHeadView::kBarOpenX);
+    card->backPayBar(false);
+    QVERIFY(card->alipayView()->isHidden());
+    QCOMPARE(card->payBtn()->x(), ChatTableHeadView::kPayButtonX);
+
+    auto plain = f.stage.driverOrder(QStringLiteral("o2"));
+    ChatMainViewController* other = f.stage.open(plain, false);
+    QCOMPARE(other->infoHeader()->tipInfo()->text(), QStringLiteral("不加价"));
+    QVERIFY(other->infoHeader()->pinImageView()->isHidden());
+    QVERIFY(!other->infoHeader()->payBtn());
+}
+
+void TestChatExtras::driverMap()
+{
+    Fixture f;
+    CnLoginInfo::instance()->orderInfo().insert(QStringLiteral("from"), QStringLiteral("西单北大街"));
+    f.service.service().setReply(
+        ServiceCommand::GetDriverLocation, ScriptedReply::code(ServiceCommand::GetDriverLocation, 9, QString()));
+    auto* map = new MapViewController();
+    map->setSelfCoordinate(QGeoCoordinate(39.90, 116.40));
+    map->setOrderId(QStringLiteral("o1"));
+    f.stage.navigation->pushViewControllerAnimated(map, false);
+    QVERIFY(f.settled());
+    QCOMPARE(f.positionRequests(), 1);
+    QVERIFY(map->isPolling());
+    QCOMPARE(map->anno()->title(), QStringLiteral("西单北大街"));
+    f.replyPosition(position(39.91, 116.41));
+    f.clock().advance(DriverPosition::kMapPollMs);
+    QVERIFY(QTest::qWaitFor([&] { return map->driverAnno() != nullptr; }, 5000));
+    QCOMPARE(map->driverAnno()->title(), QStringLiteral("西单北大街"));
+    f.replyPosition(QVariant(), 3001);
+    f.clock().advance(DriverPosition::kMapPollMs);
+    QVERIFY(f.settled());
+    QVERIFY(!map->isPolling());
+    QCOMPARE(toastTexts(), QStringList { QString::fromUtf8(MapViewController::kRefusedText) });
+    f.clock().advance(DriverPosition::kMapPollMs * 2);
+    QCOMPARE(f.positionRequests(), 3);
+}
+
+QTEST_MAIN(TestChatExtras)
+#include "tst_chatextras.moc"
