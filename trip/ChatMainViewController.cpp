@@ -125,7 +125,8 @@ void ChatMainViewController::viewDidLoad()
     m_msgSentId = sounds->createSystemSoundId(QStringLiteral(":/sounds/msg_sent.wav"));
     m_voice->setPlayEndId(m_playEndId);
     initEvaluteView();
-    new TapGestureRecognizer(this, [this](TapGestureRecognizer*) { backgroundTaped(); });
+    m_backgroundTap
+        = std::make_unique<TapGestureRecognizer>(this, [this](TapGestureRecognizer*) { backgroundTaped(); });
 }
 
 // The greeting of a new assistant conversation, the own messages an earlier run left sending, raising the

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/views/MapPinView.h"
 #include "app/CnMsgSendCenter.h"
 #include "app/OrderScreen.h"
 #include "app/StoreOperations.h"
@@ -9,11 +8,12 @@
 #include "platform/SystemSound.h"
 #include "platform/views/AlertView.h"
 #include "platform/views/Animation.h"
+#include "platform/views/MapPinView.h"
 #include "platform/views/MapViewDelegate.h"
 #include "trip/AppraiseCallBackDelegate.h"
-#include "trip/DriverPosition.h"
 #include "trip/ChatControlPannelDelegate.h"
 #include "trip/ConversationVoiceDelegate.h"
+#include "trip/DriverPosition.h"
 #include "trip/FontTextMeasurer.h"
 
 #include <QGeoCoordinate>
@@ -43,6 +43,7 @@ class ImageView;
 class MapAnnotation;
 class MapPinView;
 class MapView;
+class TapGestureRecognizer;
 
 // The conversation of one order with the driver who accepted it, or with the service's assistant (the
 // pseudo-order "100000"): the stored messages as a list that follows the store's changes row by row, the
@@ -237,6 +238,8 @@ private:
     bool m_appeared = false;
 
     FontTextMeasurer m_measurer;
+    // Every tap on the screen closes the rating drop-down; not a child object, so held here.
+    std::unique_ptr<TapGestureRecognizer> m_backgroundTap;
     QPointer<FetchedResultsController> m_fetchedResultsController;
     QPointer<ChatListModel> m_model;
     QPointer<ChatItemDelegate> m_itemDelegate;
