@@ -1,13 +1,9 @@
 #include "app/AliLoginWebViewController.h"
 
 #include "app/WalletWebSignIn.h"
-#include "foundation/ui/CnHelperViews.h"
 #include "foundation/ui/ProgressHudAdditions.h"
+#include "foundation/ui/WebErrorPanel.h"
 #include "platform/Localization.h"
-#include "platform/views/Button.h"
-#include "platform/views/Font.h"
-#include "platform/views/ImageView.h"
-#include "platform/views/Label.h"
 #include "platform/views/NavigationBar.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/ProgressHud.h"
@@ -19,18 +15,6 @@
 #include <QWebEngineView>
 
 namespace lantu {
-
-namespace {
-
-constexpr double kPanelTextGrey = 0.777;
-constexpr double kRetryTitleGrey = 0.262;
-
-QColor grey(double level)
-{
-    return QColor::fromRgbF(level, level, level);
-}
-
-} // namespace
 
 AliLoginWebViewController::AliLoginWebViewController(QWidget* parent)
     : BaseViewController(parent)
@@ -128,33 +112,8 @@ void AliLoginWebViewController::initErrorView()
 {
     if (m_errView)
         return;
-    m_errView = new QWidget(this);
-    m_errView->setGeometry(0, kErrorViewY, Screen::bounds().width(), kErrorViewHeight);
-
-    auto* picture = new ImageView(Image::named(QStringLiteral("web_view_pic")), m_errView);
-    picture->setGeometry(97, 0, 125, 38);
-
-    auto* label = new Label(m_errView);
-    label->setGeometry(60, 58, 200, 30);
-    label->setFont(Font::systemFontOfSize(18));
-    label->setTextColor(grey(kPanelTextGrey));
-    label->setTextAlignment(Qt::AlignCenter);
-    label->setText(Localization::text("哎呀，网络不给力哦~"));
-
-    auto* retry = new Button(m_errView);
-    retry->setGeometry(115, 108, 90, 30);
-    retry->setTitle(Localization::text("重新加载"), Button::State::Normal);
-    retry->setTitleColor(grey(kRetryTitleGrey), Button::State::Normal);
-    retry->titleLabel()->setFont(Font::systemFontOfSize(16));
-    const QMarginsF caps = Image::edgeInsets(0, 6, 0, 6);
-    retry->setBackgroundImage(
-        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("web_view_btn_normal"), caps),
-        Button::State::Normal);
-    retry->setBackgroundImage(
-        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("web_view_btn_press"), caps),
-        Button::State::Highlighted);
-    connect(retry, &Button::clicked, this, &AliLoginWebViewController::retryWebView);
-
+    m_errView = new WebErrorPanel(
+        this, QRect(0, kErrorViewY, Screen::bounds().width(), kErrorViewHeight), [this] { retryWebView(); });
     m_errView->show();
     m_errView->raise();
 }
