@@ -144,7 +144,7 @@ const ScreenShot leftEarly("home_left_early", actionShot(State::LeftEarly));
 const ScreenShot noPhone("home_call_driver_no_phone", actionShot(State::NoPhone));
 
 // The place list as the left menu opens it: pushed over the home screen's place in a navigation.
-std::unique_ptr<QWidget> placeList(TestEnvironment& environment, bool withHome)
+std::unique_ptr<Window> placeList(TestEnvironment& environment, bool withHome)
 {
     Screen::setHeight(Screen::kShortHeight);
     environment.loginInfo().setUid(QStringLiteral("1001"));
@@ -167,5 +167,17 @@ const ScreenShot placeListEmpty(
     "quick_call_place_list_empty", [](TestEnvironment& environment) { return placeList(environment, false); });
 const ScreenShot placeListHome(
     "quick_call_place_list_home", [](TestEnvironment& environment) { return placeList(environment, true); });
+
+// A tap on the stored home place: the search panel over the list, holding the place's name.
+const ScreenShot placeListSearch("quick_call_place_list_search", [](TestEnvironment& environment) {
+    std::unique_ptr<Window> window = placeList(environment, true);
+    auto* navigation = qobject_cast<NavigationController*>(window->rootViewController());
+    auto* list = qobject_cast<QuickCallTaxiListViewController*>(navigation->topViewController());
+    list->tableViewDidSelectRowAtIndexPath(list->tableView(), 0);
+    environment.scheduler().advance(1000);
+    if (QWidget* focused = window->focusWidget())
+        focused->clearFocus();
+    return window;
+});
 
 } // namespace
