@@ -60,10 +60,12 @@ void HomeViewController::gotoNext(QObject* sender)
         new DestinationViewController(pickUpText, m_orderMode, m_historyList.shared(), m_city, m_chooseFromDic));
 }
 
-// A request recorded and confirmed before the sign-in goes on to the publishing screen; a text request
-// waits for the next tap.
+// The right menu shows the new passenger's stored profile. A request recorded and confirmed before the
+// sign-in goes on to the publishing screen; a text request waits for the next tap.
 void HomeViewController::loginOk()
 {
+    if (m_vcRight)
+        m_vcRight->initTableViewDataByUserdefault();
     if (!m_bgView || m_bgView->isHidden())
         return;
     m_bgView->setHidden(true);

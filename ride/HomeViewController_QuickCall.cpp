@@ -36,11 +36,14 @@ void HomeViewController::showQuickCallTaxi()
         m_qcView->showQuickButtonDelayDelayShow(kShowSeconds, 0);
 }
 
-// A tap on a quick-call button: a place not stored yet is chosen first; the first three confirmed quick
-// calls of a passenger count down before they go out.
+// A tap on a quick-call button, unless the passenger is busy with the pick-up tooltip or the search panel:
+// a place not stored yet is chosen first; the first three confirmed quick calls of a passenger count down
+// before they go out.
 void HomeViewController::quickCallTaxi(int type)
 {
     if (m_headContainer && m_headContainer->isSelected())
+        return;
+    if (m_searchView && !m_searchView->isHidden())
         return;
     if (!m_isLoggedIn) {
         gotoLogin(nullptr);

@@ -9,24 +9,12 @@
 #include "platform/views/Screen.h"
 #include "ride/HomeScreenRules.h"
 #include "ride/PinHelper.h"
+#include "ride/QuickCallPlaceRows.h"
 #include "ride/QuickCallTaxiView.h"
 #include "ride/SearchPanelRules.h"
+#include "ride/SearchPanelSlide.h"
 
 namespace lantu {
-
-namespace {
-
-constexpr qint64 kSearchSlideMs = 300;
-
-std::optional<QVariantList> listOf(const QVariantMap& places, const char* key)
-{
-    const QVariant value = places.value(QString::fromLatin1(key));
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toList();
-}
-
-} // namespace
 
 // The panel covers the navigation bar too, so it lives in the navigation's view.
 void HomeViewController::showSearchView(int index)
@@ -36,10 +24,8 @@ void HomeViewController::showSearchView(int index)
     const SearchPanelRules::Flags flags = SearchPanelRules::flagsForSlot(index, saved);
     if (!m_searchView) {
         QWidget* host = navigationController() ? static_cast<QWidget*>(navigationController()) : this;
-        const QRect screen = CnHelper::getDeviceSystemVersion() >= 7 ? Screen::bounds() : Screen::applicationFrame();
-        const int y = CnHelper::getDeviceSystemVersion() >= 7 ? 0 : 20;
-        m_searchView = new CnSearchView(
-            QRect(screen.width(), y, screen.width(), screen.height()), flags.showCity, flags.showTip, flags.type, host);
+        m_searchView
+            = new CnSearchView(SearchPanelSlide::startFrame(), flags.showCity, flags.showTip, flags.type, host);
         m_searchView->setSearch_delegate(this);
         m_searchView->setArrayCity(CityConfigHelper::getCityConfigArray().value_or(QVariantList()));
         m_searchView->raise();
@@ -49,15 +35,7 @@ void HomeViewController::showSearchView(int index)
     m_searchView->setVisible(true);
     m_searchView->setSel_index(index);
     m_searchView->show();
-    const QPointer<CnSearchView> panel = m_searchView;
-    const int fromX = panel->x();
-    m_searchSlide = Animation::run(
-        panel, kSearchSlideMs, QEasingCurve::InOutQuad,
-        [panel, fromX](qreal progress) { panel->move(qRound(fromX * (1 - progress)), panel->y()); },
-        [panel] {
-            if (panel && panel->ctfKey())
-                panel->ctfKey()->setFocus();
-        });
+    m_searchSlide = SearchPanelSlide::slideIn(m_searchView);
 }
 
 void HomeViewController::hideSearchView()
@@ -65,22 +43,13 @@ void HomeViewController::hideSearchView()
     if (!m_searchView)
         return;
     const QPointer<CnSearchView> panel = m_searchView;
-    if (panel->ctfKey())
-        panel->ctfKey()->clearFocus();
     panel->setSearch_delegate(nullptr);
-    const int fromX = panel->x();
-    const int toX = panel->parentWidget() ? panel->parentWidget()->width() : Screen::bounds().width();
-    m_searchSlide = Animation::run(
-        panel, kSearchSlideMs, QEasingCurve::InOutQuad,
-        [panel, fromX, toX](qreal progress) { panel->move(qRound(fromX + (toX - fromX) * progress), panel->y()); },
-        [this, panel] {
-            if (!panel)
-                return;
-            panel->hide();
-            panel->deleteLater();
-            if (m_searchView == panel)
-                m_searchView = nullptr;
-        });
+    m_searchSlide = SearchPanelSlide::slideOut(panel, [this, panel] {
+        panel->hide();
+        panel->deleteLater();
+        if (m_searchView == panel)
+            m_searchView = nullptr;
+    });
 }
 
 void HomeViewController::finishSelectPick(const QString&) { }
@@ -92,9 +61,7 @@ void HomeViewController::finishSelectLocationSel_indexWithType(
         PinHelper::saveLocationSelIndex(place, selIndex);
         if (m_qcView)
             m_qcView->refreshQuickViews(selIndex);
-        const QVariantMap places = UserDefaults::standardUserDefaults()->dictionaryForKey(PinHelper::kQuickLocationKey);
-        CnNetworkEngine::sharedInstance()->uploadQuickTaxiWithWorkArrayWithFreqArrayDelegate(
-            listOf(places, "homecfg"), listOf(places, "workarray"), listOf(places, "freqarray"), this);
+        QuickCallPlaceRows::uploadPlaces(this);
         return;
     }
     if (type != SearchPanelRules::kPickUpType || !place)

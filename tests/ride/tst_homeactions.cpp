@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/views/Label.h"
 #include "platform/views/NavigationController.h"
+#include "ride/CnSearchView.h"
 #include "ride/CountDownView.h"
 #include "ride/DestinationViewController.h"
 #include "ride/HomeViewController.h"
@@ -406,11 +407,19 @@ private Q_SLOTS:
         QCOMPARE(home->qcView()->currentLocation().value("addr").toString(), QStringLiteral("王府井"));
     }
 
+    // A place not stored yet is chosen in the search panel first; while the panel is up, quick calls wait.
     void quickCallWithoutPlace()
     {
         Fixture f;
         HomeViewController* home = openAtPickUp(f);
+        PinHelper::saveLocationSelIndex(
+            QVariantMap { { "name", "王府井" }, { "address", "东城区" }, { "lat", 39.91 }, { "lng", 116.41 } }, 0);
         home->quickCallTaxi(1);
+        QVERIFY(home->searchView());
+        QCOMPARE(home->searchView()->sel_index(), 1);
+        QVERIFY(home->searchView()->showQuickTip());
+        home->quickCallTaxi(0);
+        QCOMPARE(eventCount(f, "GoHomePressed"), 0);
         QVERIFY(!home->countDownView());
         QVERIFY(!home->isPublishing());
     }

@@ -1,3 +1,4 @@
+#include "app/AppNotifications.h"
 #include "foundation/CityConfigHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/ServiceSettings.h"
@@ -240,6 +241,19 @@ private Q_SLOTS:
         QVERIFY(home->searchView()->marrayLocation().first().toMap().value("name").toString().contains("王府井"));
         type(home->searchView()->ctfKey(), "   ");
         QVERIFY(home->searchView()->marrayLocation().isEmpty());
+    }
+
+    // A sign-in redraws the right menu from the stored profile of the passenger who signed in.
+    void signInReloadsRightMenu()
+    {
+        Fixture f;
+        HomeViewController* home = signedIn(f);
+        QCOMPARE(rowText(home->vcRight(), "history"), "打车 0 次");
+        QVariantMap record = UserDefaults::standardUserDefaults()->dictionaryForKey(CnLoginInfo::profileKey(kUid));
+        record.insert("taxicount", 12);
+        UserDefaults::standardUserDefaults()->setObjectForKey(record, CnLoginInfo::profileKey(kUid));
+        NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kLoginOk, nullptr);
+        QCOMPARE(rowText(home->vcRight(), "history"), "打车 12 次");
     }
 };
 

@@ -13,6 +13,7 @@
 #include "ride/HomeViewController.h"
 #include "ride/OwnPositionTracker.h"
 #include "ride/PinHelper.h"
+#include "ride/QuickCallTaxiListViewController.h"
 #include "tests/screens/ScreenShot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/localservice/LocalHttpService.h"
@@ -141,5 +142,42 @@ const ScreenShot expiredBooked("home_booked_order_expired", actionShot(State::Ex
 const ScreenShot notPickedUp("home_not_picked_up", actionShot(State::NotPickedUp));
 const ScreenShot leftEarly("home_left_early", actionShot(State::LeftEarly));
 const ScreenShot noPhone("home_call_driver_no_phone", actionShot(State::NoPhone));
+
+// The place list as the left menu opens it: pushed over the home screen's place in a navigation.
+std::unique_ptr<Window> placeList(TestEnvironment& environment, bool withHome)
+{
+    Screen::setHeight(Screen::kShortHeight);
+    environment.loginInfo().setUid(QStringLiteral("1001"));
+    if (withHome)
+        PinHelper::saveLocationSelIndex(QVariantMap { { "name", "东城区王府井大街138号新东安广场南门对面的小区" },
+                                            { "address", "东城区" }, { "lat", 39.92 }, { "lng", 116.42 } },
+            0);
+    auto window = std::make_unique<Window>();
+    auto* navigation = new NavigationController(new ViewController);
+    window->setRootViewController(navigation);
+    auto* list = new QuickCallTaxiListViewController;
+    list->setSelCity(QStringLiteral("北京"));
+    navigation->pushViewControllerAnimated(list, false);
+    window->makeKeyAndVisible();
+    environment.scheduler().advance(NavigationController::kTransitionMs);
+    return window;
+}
+
+const ScreenShot placeListEmpty(
+    "quick_call_place_list_empty", [](TestEnvironment& environment) { return placeList(environment, false); });
+const ScreenShot placeListHome(
+    "quick_call_place_list_home", [](TestEnvironment& environment) { return placeList(environment, true); });
+
+// A tap on the stored home place: the search panel over the list, holding the place's name.
+const ScreenShot placeListSearch("quick_call_place_list_search", [](TestEnvironment& environment) {
+    std::unique_ptr<Window> window = placeList(environment, true);
+    auto* navigation = qobject_cast<NavigationController*>(window->rootViewController());
+    auto* list = qobject_cast<QuickCallTaxiListViewController*>(navigation->topViewController());
+    list->tableViewDidSelectRowAtIndexPath(list->tableView(), 0);
+    environment.scheduler().advance(1000);
+    if (QWidget* focused = window->focusWidget())
+        focused->clearFocus();
+    return window;
+});
 
 } // namespace
