@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/StoreOperations.h"
 #include "foundation/ui/WebEngineSandbox.h"
 #include "platform/AppSettings.h"
 #include "platform/SystemSound.h"
@@ -7,6 +8,7 @@
 #include "platform/views/Screen.h"
 #include "promo/OlderSignInEntry.h"
 #include "ride/RideSubsystem.h"
+#include "ride/WaitingScreenRestorer.h"
 #include "trip/TripSubsystem.h"
 
 #include <QApplication>
@@ -36,8 +38,9 @@ QString startUrl(const QApplication& qtApp, bool* olderSignIn)
 } // namespace
 
 // Start-up only: the web engine's switches, one running app per user (a later start hands its URL over and
-// ends), the screen's height, the sound player, and then the application object with the app's delegate;
-// last the older sign-in when it was asked for.
+// ends), the screen's height, the sound player, and then the application object with the app's delegate
+// and the subsystems' screens (the waiting screen of a kept order among them); last the older sign-in when
+// it was asked for.
 int main(int argc, char* argv[])
 {
     WebEngineSandbox::disableForRoot();
@@ -64,10 +67,13 @@ int main(int argc, char* argv[])
     TripSubsystem trip;
     AppDelegate delegate(&ride);
     delegate.setTripServices(&trip);
+    WaitingScreenRestorer waitingScreens(delegate);
+    delegate.storeOperations()->setWaitingScreenPresenter(&waitingScreens);
     application.launch(&delegate, url);
     if (olderSignIn)
         OlderSignInEntry::start(delegate.window());
     const int code = QApplication::exec();
+    delegate.storeOperations()->setWaitingScreenPresenter(nullptr);
     SystemSound::setInstance(nullptr);
     return code;
 }

@@ -7,7 +7,7 @@ namespace lantu {
 class HistroyList;
 
 // Puts the waiting screen of an order that still waits for a driver back on screen after a relaunch or
-// a new sign-in. The application object answers it; the store operations call it.
+// a new sign-in. The ride subsystem answers it (the program installs its answer); the store operations call it.
 class WaitingScreenPresenter
 {
 public:

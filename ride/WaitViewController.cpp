@@ -223,10 +223,15 @@ void WaitViewController::viewWillDisappear(bool animated)
     Analytics::instance()->endLogPageView(kPageName);
 }
 
-// Cleared only while it still names this order: another screen may have set its own meanwhile.
+// Nothing covers this screen but the conversation it hands over to, so gone from sight it has ended, even
+// when the application closed its presentation (a sign-out): an acceptance posted before it is destroyed
+// must not push a conversation onto the closed navigation. The current active order is cleared only while
+// it still names this order: another screen may have set its own meanwhile.
 void WaitViewController::viewDidDisappear(bool animated)
 {
     BaseViewController::viewDidDisappear(animated);
+    if (m_order)
+        m_order->terminate();
     StoreOperations* store = storeOperations();
     if (store && store->currentActiveOrderId() == m_orderId)
         store->setCurrentActiveOrderId(QString());

@@ -56,6 +56,8 @@ struct Fixture
         waitUntil([this] { return push.hasClient(); });
     }
 
+    ManualScheduler& clock() { return service.env().scheduler(); }
+
     // The order-state poll's answer for the order: its code and result.
     Error orderState(const QString& orderId)
     {
@@ -63,6 +65,15 @@ struct Fixture
         service.engine().getOrderInfoDelegateWithInfo({ { "oid", orderId }, { "pid", "1001" } }, &asker);
         asker.waitForCalls(1);
         return asker.calls.value(0).error;
+    }
+
+    // Asks for the drivers around a point, naming the order.
+    void askNearby(const QString& orderId)
+    {
+        RecordingAsker asker;
+        service.engine().getNearbyDriversDelegate(
+            { { "oid", orderId }, { "pid", "1001" }, { "lat", 39.91 }, { "lng", 116.41 } }, &asker);
+        asker.waitForCalls(1);
     }
 };
 
@@ -100,6 +111,90 @@ private Q_SLOTS:
         const Error answer = f.orderState(orderId);
         QCOMPARE(answer.code, ScriptedDriver::kAcceptedState);
         QCOMPARE(answer.userInfo.value("result").toMap(), acceptance);
+    }
+
+    // An order the app names before the driver heard of it (kept from an earlier run of the service) is
+    // taken after the delay, once; with no driver about it is closed instead.
+    void ordersHeardOfAreTakenAfterTheDelay_data()
+    {
+        QTest::addColumn<bool>("nearby"); // heard of by the nearby-driver query, else by the order-state poll
+        QTest::addColumn<bool>("noDriver");
+        QTest::newRow("nearby query") << true << false;
+        QTest::newRow("order-state poll") << false << false;
+        QTest::newRow("no driver") << true << true;
+    }
+    void ordersHeardOfAreTakenAfterTheDelay()
+    {
+        QFETCH(bool, nearby);
+        QFETCH(bool, noDriver);
+        Fixture f;
+        f.driver.acceptPublishedOrders(30000);
+        if (noDriver)
+            QCOMPARE(f.driver.runCommand("driver off"), QStringLiteral("no driver: orders are closed after the delay"));
+        if (nearby)
+            f.askNearby("9001");
+        QCOMPARE(f.orderState("9001").code, ScriptedDriver::kWaitingState);
+        f.clock().advance(29999);
+        f.askNearby("9001");
+        QVERIFY(!waitUntil([&] { return !f.passenger->pushed.isEmpty(); }, 100));
+
+        f.clock().advance(1 + ScriptedDriver::kFirstLineDelayMs);
+        QVERIFY(waitUntil([&] { return f.passenger->pushed.size() == (noDriver ? 1 : 2); }));
+        const QVariantMap first = f.passenger->pushed.first();
+        QCOMPARE(first.value("cmd").toInt(),
+            commandNumber(noDriver ? PushCommand::OrderClosed : PushCommand::OrderAccepted));
+        const Error state = f.orderState("9001");
+        QCOMPARE(state.code, noDriver ? ScriptedDriver::kWaitingState : ScriptedDriver::kAcceptedState);
+        if (!noDriver) {
+            QCOMPARE(state.userInfo.value("result").toMap(), first.value("result").toMap());
+            QCOMPARE(first.value("result").toMap().value("advname").toString(), ScriptedDriver::Driver().advname);
+            QCOMPARE(first.value("result").toMap().value("showtip").toString(), ScriptedDriver::Driver().showtip);
+        }
+        f.clock().advance(60000);
+        QVERIFY(!waitUntil([&] { return f.passenger->pushed.size() > (noDriver ? 1 : 2); }, 100));
+    }
+
+    // A cancel crossing an acceptance: the driver takes the order as the cancel arrives and the push goes
+    // out a moment before or after the refusal, which carries the acceptance unless told to go bare. The
+    // acceptance carries the tip the order reached.
+    void cancelRace_data()
+    {
+        QTest::addColumn<QString>("race");
+        QTest::addColumn<bool>("bare");
+        QTest::newRow("push first") << "push" << false;
+        QTest::newRow("refusal first") << "refusal" << false;
+        QTest::newRow("refusal first, bare") << "refusal" << true;
+    }
+    void cancelRace()
+    {
+        QFETCH(QString, race);
+        QFETCH(bool, bare);
+        Fixture f;
+        f.driver.acceptPublishedOrders(30000);
+        QCOMPARE(f.driver.runCommand("race " + race), "cancel race: " + race);
+        if (bare)
+            QCOMPARE(f.driver.runCommand("refusal bare"), QStringLiteral("a refused cancel carries no result"));
+        RecordingAsker tip;
+        f.service.engine().setPriceDelegate({ { "oid", "9002" }, { "pid", "1001" }, { "price", 5 } }, &tip);
+        QVERIFY(tip.waitForCalls(1));
+
+        RecordingAsker cancel;
+        f.service.engine().cancelOrderDelegate({ { "oid", "9002" }, { "pid", "1001" } }, &cancel);
+        const bool pushFirst = race == "push";
+        QVERIFY(waitUntil([&] { return !(pushFirst ? f.passenger->pushed.isEmpty() : cancel.calls.isEmpty()); }));
+        QVERIFY(pushFirst ? cancel.calls.isEmpty() : f.passenger->pushed.isEmpty());
+        f.clock().advance(WaitingService::kRaceGapMs);
+        QVERIFY(cancel.waitForCalls(1));
+        QVERIFY(waitUntil([&] { return f.passenger->pushed.size() == 1; }));
+
+        const QVariantMap acceptance = f.passenger->pushed.first().value("result").toMap();
+        QCOMPARE(acceptance.value("price").toInt(), 5);
+        QCOMPARE(cancel.calls.first().error.code, 3003);
+        QCOMPARE(cancel.calls.first().error.userInfo.value("result").toMap().isEmpty(), bare);
+        if (!bare)
+            QCOMPARE(cancel.calls.first().error.userInfo.value("result").toMap(), acceptance);
+        f.clock().advance(60000);
+        QVERIFY(!waitUntil([&] { return f.passenger->pushed.size() > 2; }, 100));
     }
 
     void voiceFileIsServed()

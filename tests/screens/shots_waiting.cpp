@@ -114,6 +114,16 @@ const ScreenShot after15("waiting_15s", [](TestEnvironment& environment) -> std:
     return finish(stage, environment);
 });
 
+// The ticker's count line comes every third step, here at 20 s, with the panel up since 15 s.
+const ScreenShot countLine("waiting_count_line", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    Stage stage = openWaiting(environment);
+    runFor(stage, environment, 3000);
+    waitFor([&] { return stage.screen->driverPins() > 0; });
+    runFor(stage, environment, 17000);
+    waitFor([&] { return stage.screen->tickerText().contains(QStringLiteral("位司机")); });
+    return finish(stage, environment);
+});
+
 const ScreenShot cancelImmediate("waiting_cancel", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
     Stage stage = openWaiting(environment);
     stage.screen->cancelOrder();

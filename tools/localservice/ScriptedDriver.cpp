@@ -6,8 +6,8 @@
 #include "tools/localservice/LocalPushServer.h"
 
 #include <QBuffer>
-#include <QPointer>
 #include <QImage>
+#include <QPointer>
 
 namespace lantu {
 
@@ -44,8 +44,27 @@ ScriptedDriver::ScriptedDriver(LocalHttpService& http, LocalPushServer& push, QO
             return std::optional<QVariantMap>();
         return std::optional<QVariantMap>(driver->m_accepted.value(orderId));
     });
+    m_http.waiting().setAcceptNow([driver = QPointer<ScriptedDriver>(this)](const QString& orderId, int pushDelayMs) {
+        if (!driver)
+            return QVariantMap();
+        const QVariantMap result = driver->recordAcceptance(orderId);
+        if (pushDelayMs <= 0) {
+            driver->push(PushCommand::OrderAccepted, result);
+            return result;
+        }
+        Scheduler::instance()->singleShot(pushDelayMs, driver, [driver, result] {
+            if (driver)
+                driver->push(PushCommand::OrderAccepted, result);
+        });
+        return result;
+    });
+    m_http.waiting().setOrderHeardOf([driver = QPointer<ScriptedDriver>(this)](const QString& orderId) {
+        if (driver)
+            driver->orderHeardOf(orderId);
+    });
     m_http.setReplyMaker(ServiceCommand::GetOrderInfo, [this](const ReceivedRequest& request) {
         const QString orderId = request.params.value(kOid).toString();
+        orderHeardOf(orderId);
         const auto accepted = m_accepted.constFind(orderId);
         ScriptedReply reply = accepted != m_accepted.constEnd()
             ? ScriptedReply::code(ServiceCommand::GetOrderInfo, kAcceptedState, QString(), *accepted)
@@ -56,7 +75,7 @@ ScriptedDriver::ScriptedDriver(LocalHttpService& http, LocalPushServer& push, QO
     });
 }
 
-QVariantMap ScriptedDriver::acceptanceResult(const QString& orderId, const Driver& driver)
+QVariantMap ScriptedDriver::acceptanceResult(const QString& orderId, const Driver& driver, int tip)
 {
     return {
         { kOid, orderId },
@@ -68,11 +87,13 @@ QVariantMap ScriptedDriver::acceptanceResult(const QString& orderId, const Drive
         { QStringLiteral("nextexp"), driver.nextexp },
         { QStringLiteral("integrity"), driver.integrity },
         { QStringLiteral("carpool"), 0 },
-        { QStringLiteral("price"), 0 },
+        { QStringLiteral("price"), tip },
         { QStringLiteral("acpn"), driver.acpn },
         { QStringLiteral("goodn"), driver.goodn },
         { QStringLiteral("proinfo"), driver.proinfo },
         { QStringLiteral("countrycode"), driver.countrycode },
+        { QStringLiteral("advname"), driver.advname },
+        { QStringLiteral("showtip"), driver.showtip },
     };
 }
 
@@ -83,7 +104,7 @@ qint64 ScriptedDriver::accept(const QString& orderId)
 
 QVariantMap ScriptedDriver::recordAcceptance(const QString& orderId)
 {
-    const QVariantMap result = acceptanceResult(orderId, m_driver);
+    const QVariantMap result = acceptanceResult(orderId, m_driver, m_http.waiting().tipOf(orderId));
     m_accepted.insert(orderId, result);
     return result;
 }
@@ -147,25 +168,38 @@ qint64 ScriptedDriver::setBeatInterval(qint64 intervalMs)
 
 void ScriptedDriver::acceptPublishedOrders(qint64 delayMs)
 {
+    m_acceptDelayMs = delayMs;
     for (const ServiceCommand cmd : { ServiceCommand::PublishOrder, ServiceCommand::PublishDateOrder }) {
-        m_http.setReplyMaker(cmd, [this, cmd, delayMs](const ReceivedRequest&) {
+        m_http.setReplyMaker(cmd, [this, cmd](const ReceivedRequest&) {
             const QString orderId = QString::number(m_nextOrder++);
-            orderPublished(orderId, delayMs);
+            orderHeardOf(orderId);
             return ScriptedReply::code(
                 cmd, 0, QString(), QVariantMap { { kOid, orderId }, { QStringLiteral("pd"), kPollingPeriodSeconds } });
         });
     }
 }
 
-void ScriptedDriver::orderPublished(const QString& orderId, qint64 delayMs)
+// Each order once, and only while the driver plays: an order kept from an earlier run of the service is
+// first heard of when the relaunched app asks about it.
+void ScriptedDriver::orderHeardOf(const QString& orderId)
 {
-    Scheduler* scheduler = Scheduler::instance();
-    // An order cancelled meanwhile is taken by nobody.
-    scheduler->singleShot(delayMs, this, [this, orderId] {
-        if (!m_http.waiting().isCancelled(orderId))
-            accept(orderId);
-    });
-    scheduler->singleShot(delayMs + kFirstLineDelayMs, this, [this, orderId] {
+    if (m_acceptDelayMs < 0 || orderId.isEmpty() || m_heardOf.contains(orderId) || m_accepted.contains(orderId))
+        return;
+    m_heardOf.insert(orderId);
+    Scheduler::instance()->singleShot(m_acceptDelayMs, this, [this, orderId] { orderDue(orderId); });
+}
+
+// An order cancelled or taken meanwhile is left alone.
+void ScriptedDriver::orderDue(const QString& orderId)
+{
+    if (m_http.waiting().isCancelled(orderId) || m_accepted.contains(orderId))
+        return;
+    if (m_noDriver) {
+        closeOrder(orderId);
+        return;
+    }
+    accept(orderId);
+    Scheduler::instance()->singleShot(kFirstLineDelayMs, this, [this, orderId] {
         if (!m_http.waiting().isCancelled(orderId))
             say(orderId, QStringLiteral("您好，我已接单，马上到"));
     });
@@ -179,6 +213,8 @@ QString ScriptedDriver::runCommand(const QString& line)
         m_push.closeConnection();
         return QStringLiteral("push connection closed");
     }
+    if (const std::optional<QString> steered = steer(verb, words.value(1)))
+        return *steered;
     const std::optional<qint64> index = consolePush(verb, words.value(1), words.mid(2).join(u' '));
     if (!index)
         return commandHelp();
@@ -209,10 +245,37 @@ std::optional<qint64> ScriptedDriver::consolePush(const QString& verb, const QSt
     return std::nullopt;
 }
 
+std::optional<QString> ScriptedDriver::steer(const QString& verb, const QString& argument)
+{
+    WaitingService& waiting = m_http.waiting();
+    if (verb == QLatin1String("driver") && (argument == QLatin1String("on") || argument == QLatin1String("off"))) {
+        m_noDriver = argument == QLatin1String("off");
+        return m_noDriver ? QStringLiteral("no driver: orders are closed after the delay")
+                          : QStringLiteral("the driver takes orders after the delay");
+    }
+    if (verb == QLatin1String("refusal") && (argument == QLatin1String("bare") || argument == QLatin1String("full"))) {
+        waiting.setBareRefusal(argument == QLatin1String("bare"));
+        return waiting.bareRefusal() ? QStringLiteral("a refused cancel carries no result")
+                                     : QStringLiteral("a refused cancel carries the acceptance");
+    }
+    if (verb != QLatin1String("race"))
+        return std::nullopt;
+    if (argument == QLatin1String("push"))
+        waiting.setRace(WaitingService::Race::PushFirst);
+    else if (argument == QLatin1String("refusal"))
+        waiting.setRace(WaitingService::Race::RefusalFirst);
+    else if (argument == QLatin1String("off"))
+        waiting.setRace(WaitingService::Race::Off);
+    else
+        return std::nullopt;
+    return QStringLiteral("cancel race: %1").arg(argument);
+}
+
 QString ScriptedDriver::commandHelp()
 {
     return QStringLiteral("commands: accept OID | say OID TEXT | system OID TEXT | picture OID | close OID | "
-                          "nearby OID | status N | interval MS | drop");
+                          "nearby OID | status N | interval MS | drop | driver on|off | race push|refusal|off | "
+                          "refusal bare|full");
 }
 
 qint64 ScriptedDriver::push(PushCommand cmd, const QVariantMap& result)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -19,8 +20,11 @@ class LocalPushServer;
 // record, chat lines, voice clips and pictures (their files put on the HTTP side first), system messages, an
 // order closed, the driver nearby, the account's status and a new heartbeat interval. It answers the
 // order-state poll (50309) from what it did: 3 with the acceptance once it accepted an order, else the state
-// set for the order, else 2 (still waiting). On request it also gives every published order an id and
-// accepts it a little later with a first line. Owned by the test or by the service's main(); main thread.
+// set for the order, else 2 (still waiting). On request it also plays the driver of the waiting screen: it
+// gives every published order an id, and accepts an order it first hears of (published, or named by the
+// nearby-driver query or the order-state poll) after a delay, with a first line; told that no
+// driver is about, it closes the order (8012) instead. Owned by the test or by the service's main(); main
+// thread.
 class ScriptedDriver final : public QObject
 {
     Q_OBJECT
@@ -39,18 +43,25 @@ public:
         int goodn = 1490;
         QString proinfo = QStringLiteral("五星好评司机");
         QString countrycode = QStringLiteral("86");
+        // The advertisement the conversation's order-accepted pop-up shows, and its tip word.
+        QString advname = QStringLiteral("新用户乘车立减5元");
+        QString showtip = QStringLiteral("优惠");
     };
 
     static constexpr int kWaitingState = 2;
     static constexpr int kAcceptedState = 3;
     static constexpr qint64 kFirstLineDelayMs = 2000;
     static constexpr int kPollingPeriodSeconds = 5;
+    // The setting of the delay after which the playing driver takes an order, in milliseconds.
+    static inline const QString kAcceptDelayKey = QStringLiteral("localservice/acceptdelayms");
+    static constexpr int kDefaultAcceptDelayMs = 30000;
 
     ScriptedDriver(LocalHttpService& http, LocalPushServer& push, QObject* parent = nullptr);
     Q_DISABLE_COPY_MOVE(ScriptedDriver)
 
     Driver& driver() { return m_driver; }
-    static QVariantMap acceptanceResult(const QString& orderId, const Driver& driver);
+    // Every field of an acceptance; "price" is the order's tip.
+    static QVariantMap acceptanceResult(const QString& orderId, const Driver& driver, int tip = 0);
 
     // Each push returns the event's index, or -1 when no passenger is connected. The time of a message is now
     // on the Scheduler's clock.
@@ -76,19 +87,27 @@ public:
     // The order-state poll answers this much later (on the Scheduler's clock): a slow service.
     void setAnswerDelayMs(int delayMs) { m_answerDelayMs = delayMs; }
     bool isAccepted(const QString& orderId) const { return m_accepted.contains(orderId); }
-    // Published orders (30001, 30015) get a new id and a polling period, and are accepted after delayMs.
+    // Plays the waiting screen's driver: published orders (30001, 30015) get a new id and a polling period,
+    // and each order first heard of is accepted delayMs later unless it was cancelled or taken meanwhile.
     void acceptPublishedOrders(qint64 delayMs);
+    // No driver about: an order heard of is closed (8012) after the delay instead of accepted.
+    void setNoDriver(bool none) { m_noDriver = none; }
+    bool noDriver() const { return m_noDriver; }
 
-    // One line of the service's console, such as "accept 7001" or "say 7001 到了"; answers what it did.
+    // One line of the service's console, such as "accept 7001", "say 7001 到了" or "race push"; answers what
+    // it did.
     QString runCommand(const QString& line);
     static QString commandHelp();
 
 private:
     // The event a console line pushes (its index), or nothing for a line that names none.
     std::optional<qint64> consolePush(const QString& verb, const QString& argument, const QString& text);
+    // What a steering line ("driver off", "race refusal", "refusal bare") changed, or nothing.
+    std::optional<QString> steer(const QString& verb, const QString& argument);
+    void orderHeardOf(const QString& orderId);
+    void orderDue(const QString& orderId);
     qint64 push(PushCommand cmd, const QVariantMap& result);
     QVariantMap message(const QString& orderId, int type) const;
-    void orderPublished(const QString& orderId, qint64 delayMs);
 
     LocalHttpService& m_http;
     LocalPushServer& m_push;
@@ -96,6 +115,10 @@ private:
     QHash<QString, QVariantMap> m_accepted;
     QHash<QString, int> m_states;
     int m_answerDelayMs = 0;
+    // The playing driver's delay, or -1 while it does not play.
+    qint64 m_acceptDelayMs = -1;
+    bool m_noDriver = false;
+    QSet<QString> m_heardOf;
     int m_nextOrder = 7001;
     int m_nextFile = 1;
 };

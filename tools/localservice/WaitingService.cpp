@@ -19,6 +19,9 @@ constexpr double kSpreadDegrees = 0.008;
 
 std::optional<ScriptedReply> WaitingService::reply(const ReceivedRequest& request)
 {
+    const QString orderId = request.params.value(kOid).toString();
+    if (request.cmd == ServiceCommand::GetNearbyDrivers && !orderId.isEmpty() && m_heardOf)
+        m_heardOf(orderId);
     switch (request.cmd) {
     case ServiceCommand::SetPrice:
         return tipReply(request);
@@ -47,10 +50,17 @@ ScriptedReply WaitingService::tipReply(const ReceivedRequest& request)
 ScriptedReply WaitingService::cancelReply(const ReceivedRequest& request)
 {
     const QString orderId = request.params.value(kOid).toString();
-    const std::optional<QVariantMap> acceptance = m_acceptanceOf ? m_acceptanceOf(orderId) : std::nullopt;
+    std::optional<QVariantMap> acceptance = m_acceptanceOf ? m_acceptanceOf(orderId) : std::nullopt;
+    const bool racing = !acceptance && m_race != Race::Off && m_acceptNow;
+    // In a race the driver takes the order as the cancel arrives; with the refusal first, the push waits.
+    if (racing)
+        acceptance = m_acceptNow(orderId, m_race == Race::RefusalFirst ? kRaceGapMs : 0);
     if (acceptance) {
-        return ScriptedReply::code(ServiceCommand::CancelOrder, kAlreadyAccepted, QStringLiteral("already accepted"),
-            m_bareRefusal ? QVariant() : QVariant(*acceptance));
+        ScriptedReply refusal = ScriptedReply::code(ServiceCommand::CancelOrder, kAlreadyAccepted,
+            QStringLiteral("already accepted"), m_bareRefusal ? QVariant() : QVariant(*acceptance));
+        if (racing && m_race == Race::PushFirst)
+            refusal.delayMs = kRaceGapMs;
+        return refusal;
     }
     m_cancelled.insert(orderId);
     return ScriptedReply::code(ServiceCommand::CancelOrder, 0, QString(), QVariantMap { { kOid, orderId } });

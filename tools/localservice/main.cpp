@@ -19,8 +19,6 @@ using namespace lantu;
 
 namespace {
 
-constexpr qint64 kAcceptDelayMs = 5000;
-
 // Each command as it arrives, so whoever runs the service beside the app sees the app's traffic, and each SMS
 // code, which this service sends nowhere else, so that any number can sign in.
 void printCommands(LocalHttpService& http, QTextStream& out)
@@ -156,9 +154,10 @@ int main(int argc, char* argv[])
     out << "push channel on 127.0.0.1:" << push.port() << Qt::endl;
     printPushMessages(push, out);
 
-    // A driver accepts every published order after a few seconds; more on standard input.
+    // A driver takes every order it hears of after the set delay; more on standard input.
     ScriptedDriver driver(http, push);
-    driver.acceptPublishedOrders(kAcceptDelayMs);
+    driver.acceptPublishedOrders(std::max<qint64>(
+        0, AppSettings::intValue(ScriptedDriver::kAcceptDelayKey, ScriptedDriver::kDefaultAcceptDelayMs)));
     ChatReplies chatReplies(http, driver);
     readConsole(driver, http.tokenCheck(), http.publishing(), out);
     out << "driver: " << ScriptedDriver::commandHelp() << Qt::endl;

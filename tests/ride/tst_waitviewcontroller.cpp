@@ -1,0 +1,334 @@
+#include "app/AppDelegate.h"
+#include "app/StoreOperations.h"
+#include "app/store/HistroyList.h"
+#include "foundation/CnHelper.h"
+#include "platform/Json.h"
+#include "platform/map/LocationManager.h"
+#include "platform/map/MapSettings.h"
+#include "platform/views/AlertView.h"
+#include "platform/views/BarButtonItem.h"
+#include "platform/views/Button.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/NavigationItem.h"
+#include "platform/views/Window.h"
+#include "ride/RideSubsystem.h"
+#include "ride/WaitViewController.h"
+#include "ride/WaitingScreenRestorer.h"
+#include "tests/app/AppStandIns.h"
+#include "tests/support/EventWait.h"
+#include "tools/localservice/ScriptedDriver.h"
+#include "trip/ChatMainViewController.h"
+#include "trip/TripSubsystem.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace lantu;
+
+namespace {
+
+const QString kUid = QStringLiteral("1001");
+const QString kOrder = QStringLiteral("7001");
+
+// The program as it runs: the application object with the ride and trip subsystems and the waiting screen's
+// return after a relaunch, signed in against the local test service and its driver, on the manual clock.
+struct Fixture : AppStandIns
+{
+    RideSubsystem ride;
+    TripSubsystem trip;
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<WaitingScreenRestorer> restorer;
+    ScriptedDriver driver { service.service(), pushServer };
+
+    Fixture()
+    {
+        AppSettings::setOverride(LocationManager::kSourceKey, LocationManager::kNoSource);
+        AppSettings::setOverride(MapSettings::kTilesKey,
+            QStringLiteral("http://127.0.0.1:%1/tiles/{z}/{x}/{y}.png?scale={scale}").arg(service.port()));
+    }
+    ~Fixture()
+    {
+        if (delegate)
+            delegate->storeOperations()->setWaitingScreenPresenter(nullptr);
+        restorer.reset();
+        delegate.reset();
+    }
+
+    ManualScheduler& clock() { return service.env().scheduler(); }
+    StoreOperations* store() const { return delegate->storeOperations(); }
+    int pushed(PushCommand cmd) const
+    {
+        int count = 0;
+        for (const QByteArray& message : pushServer.receivedMessages())
+            count += pushCommandOf(Json::parseObject(message).value_or(QVariantMap())) == cmd;
+        return count;
+    }
+    int received(ServiceCommand cmd) { return int(service.service().receivedCommand(cmd).size()); }
+    // Lets presentations, pushes and delayed calls of a second run.
+    void settle() { clock().advance(1000); }
+
+    // Signed in and past the guide, the push session authenticated.
+    bool launchSignedIn()
+    {
+        CnHelper::closeGuides();
+        CnLoginInfo& account = service.env().loginInfo();
+        account.load();
+        service.signIn(kUid, QStringLiteral("token-1001"), 3);
+        account.save();
+        delegate = std::make_unique<AppDelegate>(&ride);
+        delegate->setTripServices(&trip);
+        restorer = std::make_unique<WaitingScreenRestorer>(*delegate);
+        store()->setWaitingScreenPresenter(restorer.get());
+        application.launch(delegate.get());
+        return waitUntil([this] { return pushServer.hasClient() && pushed(PushCommand::Authenticate) == 1; });
+    }
+
+    // The waiting screen of a published order presented over the home navigation, as the home screen does.
+    WaitViewController* open(int pollingSeconds = 0)
+    {
+        auto* wait = new WaitViewController(kOrder);
+        wait->setOrderId(kOrder);
+        wait->setPollingDuration(pollingSeconds);
+        delegate->rootNaviViewController()->presentViewControllerAnimatedCompletion(
+            new NavigationController(wait), true);
+        settle();
+        return wait;
+    }
+
+    // The waiting screen presented over the home navigation, or nothing.
+    WaitViewController* presentedWaitingScreen() const
+    {
+        auto* navigation
+            = qobject_cast<NavigationController*>(delegate->rootNaviViewController()->presentedViewController());
+        return navigation ? qobject_cast<WaitViewController*>(navigation->viewControllers().value(0)) : nullptr;
+    }
+
+    QList<ChatMainViewController*> conversations() const
+    {
+        QList<ChatMainViewController*> chats;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            chats += top->findChildren<ChatMainViewController*>();
+        return chats;
+    }
+
+    std::shared_ptr<HistroyList> row() { return store()->histroyItemForOrderId(kOrder); }
+
+    // Cancel, then its confirmation's "取消打车".
+    void confirmCancel(WaitViewController* wait)
+    {
+        wait->cancelOrder();
+        QVERIFY(wait->activeAlert());
+        wait->activeAlert()->buttonAtIndex(1)->click();
+    }
+
+    AlertView* alertWithButton(const QString& title) const
+    {
+        for (AlertView* alert : AlertView::visibleAlerts()) {
+            for (int i = 0; i < alert->numberOfButtons(); ++i) {
+                if (alert->buttonTitleAtIndex(i) == title)
+                    return alert;
+            }
+        }
+        return nullptr;
+    }
+};
+
+Button* leftBarButton(ViewController* screen)
+{
+    BarButtonItem* item = screen->navigationItem()->leftBarButtonItem();
+    return item && item->customView() ? item->customView()->findChild<Button*>() : nullptr;
+}
+
+} // namespace
+
+// The waiting screen in the running app: its return after a relaunch, what the current active order is when
+// it ends, that nothing of it runs after it ended, and a cancel crossing the driver's acceptance.
+class TestWaitViewController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        for (AlertView* alert : AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndexAnimated(-1, false);
+    }
+
+    // The order kept in the launch keys with its row comes back on its own waiting screen a second after the
+    // look-up the push channel's first authentication runs, given its row; showing it drops the keys.
+    void keptOrderReopensItsWaitingScreen()
+    {
+        Fixture f;
+        QVERIFY(f.launchSignedIn());
+        // What an earlier run left: the waiting order's row and its launch key.
+        QVERIFY(f.store()->addNewHistroyItemPassengerId(kOrder, kUid));
+        UserDefaults::standardUserDefaults()->setObjectForKey(kOrder, StoreOperations::kOrderIdForLaunch);
+        f.store()->checkUnHandledOrder();
+        f.clock().advance(999);
+        QVERIFY(!f.presentedWaitingScreen());
+
+        f.clock().advance(1);
+        f.settle();
+        WaitViewController* wait = f.presentedWaitingScreen();
+        QVERIFY(wait);
+        QCOMPARE(wait->orderId(), kOrder);
+        QCOMPARE(wait->histroyListItem()->orderid(), kOrder);
+        QCOMPARE(wait->pollingDuration(), 0);
+        QVERIFY(wait->isAppeared());
+        QCOMPARE(f.store()->currentActiveOrderId(), kOrder);
+        QVERIFY(!UserDefaults::standardUserDefaults()->contains(StoreOperations::kOrderIdForLaunch));
+    }
+
+    // However the screen ends, its polling, nearby-driver queries and ticker stop with it, and the current
+    // active order names what shows next: nothing, or the conversation's order.
+    void nothingRunsAfterTheScreenEnded_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("activeOrder");
+        QTest::newRow("cancelled") << "cancel" << QString();
+        QTest::newRow("handed over") << "accept" << kOrder;
+        QTest::newRow("signed out") << "logout" << QString();
+        QTest::newRow("closed by the service") << "expire" << QString();
+    }
+    void nothingRunsAfterTheScreenEnded()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QString, activeOrder);
+        Fixture f;
+        QVERIFY(f.launchSignedIn());
+        QPointer<WaitViewController> wait = f.open(10);
+        QCOMPARE(f.store()->currentActiveOrderId(), kOrder);
+        for (int second = 0; second < 15; ++second)
+            f.settle();
+        QVERIFY(waitUntil([&] { return f.received(ServiceCommand::GetOrderInfo) >= 2; }));
+        QVERIFY(f.received(ServiceCommand::GetNearbyDrivers) >= 1);
+
+        if (ending == "cancel") {
+            f.confirmCancel(wait);
+            QVERIFY(waitUntil([&] { return f.service.service().waiting().isCancelled(kOrder); }));
+            QVERIFY(waitUntil([&] { return !wait || wait->waitingOrder()->terminated(); }));
+        } else if (ending == "accept") {
+            f.driver.accept(kOrder);
+            QVERIFY(waitUntil([&] { return f.conversations().size() == 1; }));
+        } else if (ending == "logout") {
+            f.delegate->logOut();
+        } else {
+            f.driver.closeOrder(kOrder);
+            QVERIFY(waitUntil([&] { return f.pushed(PushCommand::Acknowledge) >= 1; }));
+        }
+        f.settle();
+        f.settle();
+        QVERIFY(waitUntil([&] { return f.service.engine().requestArray().isEmpty(); }));
+        QCOMPARE(f.store()->currentActiveOrderId(), activeOrder);
+        if (ending == "logout")
+            QCOMPARE(UserDefaults::standardUserDefaults()->stringForKey(StoreOperations::kOrderIdForLaunch), kOrder);
+
+        const int polls = f.received(ServiceCommand::GetOrderInfo);
+        const int nearby = f.received(ServiceCommand::GetNearbyDrivers);
+        for (int minute = 0; minute < 5; ++minute)
+            f.clock().advance(60000);
+        QVERIFY(waitUntil([&] { return f.service.engine().requestArray().isEmpty(); }));
+        QCOMPARE(f.received(ServiceCommand::GetOrderInfo), polls);
+        QCOMPARE(f.received(ServiceCommand::GetNearbyDrivers), nearby);
+    }
+
+    // A cancel crossing the acceptance ends in one conversation, whichever reaches the app first, and the
+    // row keeps its driver. A refusal without the acceptance leaves "完成"; the screen closes on it with the
+    // row kept, and the acceptance that follows still leads to the conversation.
+    void cancelCrossingTheAcceptance_data()
+    {
+        QTest::addColumn<QString>("race");
+        QTest::addColumn<bool>("bare");
+        QTest::newRow("push before the refusal") << "push" << false;
+        QTest::newRow("refusal before the push") << "refusal" << false;
+        QTest::newRow("refusal without result, then 完成") << "refusal" << true;
+    }
+    void cancelCrossingTheAcceptance()
+    {
+        QFETCH(QString, race);
+        QFETCH(bool, bare);
+        Fixture f;
+        QVERIFY(f.launchSignedIn());
+        f.driver.runCommand("race " + race);
+        if (bare) {
+            f.driver.runCommand("refusal bare");
+            f.driver.setAnswerDelayMs(5000);
+        }
+        QPointer<WaitViewController> wait = f.open();
+        f.confirmCancel(wait);
+        QVERIFY(waitUntil([&] { return f.received(ServiceCommand::CancelOrder) == 1; }));
+        if (bare) {
+            QVERIFY(waitUntil([&] { return leftBarButton(wait) != nullptr; }));
+            QVERIFY(waitUntil([&] { return f.received(ServiceCommand::GetOrderInfo) == 1; }));
+            QVERIFY(f.conversations().isEmpty());
+            Button* done = leftBarButton(wait);
+            QCOMPARE(done->title(Button::State::Normal), QStringLiteral("完成"));
+            done->click();
+            f.settle();
+            QVERIFY(!f.presentedWaitingScreen());
+            QVERIFY(f.row());
+        } else {
+            // The first of the two to arrive hands over.
+            QVERIFY(waitUntil([&] { return f.conversations().size() == 1; }));
+        }
+        f.clock().advance(WaitingService::kRaceGapMs);
+        f.settle();
+        if (bare) {
+            QVERIFY(waitUntil([&] { return f.alertWithButton(QStringLiteral("去看看")); }));
+            f.clock().advance(5000);
+            QVERIFY(waitUntil([&] { return f.service.engine().requestArray().isEmpty(); }));
+            f.alertWithButton(QStringLiteral("去看看"))->buttonAtIndex(1)->click();
+            f.settle();
+        }
+        QVERIFY(waitUntil([&] { return f.conversations().size() == 1; }));
+        f.settle();
+        QCOMPARE(f.conversations().size(), 1);
+        QVERIFY(f.conversations().first()->isAppeared());
+        QCOMPARE(f.conversations().first()->orderId(), kOrder);
+        QVERIFY(f.row());
+        QCOMPARE(f.row()->driverid(), f.driver.driver().did);
+        QCOMPARE(f.store()->currentActiveOrderId(), kOrder);
+    }
+
+    // An acceptance pushed while the kept order was about to come back is parked, taken back by its waiting
+    // screen as it loads and handed over a second later, without polling; when the screen closed within that
+    // second it still reaches the application, which files the driver and offers the conversation.
+    void parkedAcceptanceIsHandedBack_data()
+    {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("screen up") << false;
+        QTest::newRow("screen closed at 0.5 s") << true;
+    }
+    void parkedAcceptanceIsHandedBack()
+    {
+        QFETCH(bool, closeFirst);
+        Fixture f;
+        QVERIFY(f.launchSignedIn());
+        QVERIFY(f.store()->addNewHistroyItemPassengerId(kOrder, kUid));
+        UserDefaults::standardUserDefaults()->setObjectForKey(kOrder, StoreOperations::kOrderIdForLaunch);
+        f.store()->checkUnHandledOrder();
+        f.driver.accept(kOrder);
+        QVERIFY(waitUntil([&] { return f.pushed(PushCommand::Acknowledge) >= 1; }));
+        QVERIFY(f.row()->driverid().isEmpty());
+
+        f.clock().advance(1000);
+        QVERIFY(f.presentedWaitingScreen());
+        f.clock().advance(500);
+        if (closeFirst) {
+            f.delegate->rootNaviViewController()->dismissViewControllerAnimatedCompletion(false);
+            QVERIFY(!f.presentedWaitingScreen());
+        }
+        f.clock().advance(499);
+        QVERIFY(f.row()->driverid().isEmpty());
+        f.clock().advance(1);
+        QCOMPARE(f.row()->driverid(), f.driver.driver().did);
+        f.settle();
+        QCOMPARE(f.conversations().size(), closeFirst ? 0 : 1);
+        QCOMPARE(f.received(ServiceCommand::GetOrderInfo), 0);
+        if (closeFirst)
+            QVERIFY(f.alertWithButton(QStringLiteral("去看看")));
+    }
+};
+
+QTEST_MAIN(TestWaitViewController)
+#include "tst_waitviewcontroller.moc"
