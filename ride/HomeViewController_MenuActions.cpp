@@ -20,9 +20,9 @@
 #include "platform/views/Screen.h"
 #include "promo/AboutViewController.h"
 #include "promo/ProfileViewController.h"
-#include "ride/ContactViewController.h"
+#include "promo/ContactViewController.h"
 #include "ride/QuickCallTaxiListViewController.h"
-#include "ride/TellFriendsView.h"
+#include "promo/TellFriendsView.h"
 #include "trip/ChatMainViewController.h"
 #include "trip/HistoryViewController.h"
 

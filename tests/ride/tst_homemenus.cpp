@@ -12,7 +12,7 @@
 #include "ride/DestinationViewController.h"
 #include "ride/PinHelper.h"
 #include "ride/QuickCallTaxiListViewController.h"
-#include "ride/TellFriendsView.h"
+#include "promo/TellFriendsView.h"
 #include "tests/ride/HomeFixture.h"
 #include "tools/localservice/LocalHttpService.h"
 #include "trip/ChatMainViewController.h"

@@ -5,6 +5,7 @@
 #include "tools/localservice/HomeDataService.h"
 #include "tools/localservice/MapSearchService.h"
 #include "tools/localservice/PassengerMenuService.h"
+#include "tools/localservice/PromotionService.h"
 #include "tools/localservice/HistoryService.h"
 #include "tools/localservice/PublishingService.h"
 #include "tools/localservice/QuickPlacesService.h"
@@ -96,6 +97,7 @@ public:
     // The older sign-in and the update check (AccountService), answered before SignInService.
     AccountService& account() { return m_account; }
     PassengerMenuService& menus() { return m_menus; }
+    PromotionService& promotion() { return m_promotion; }
     PublishingService& publishing() { return m_publishing; }
     // Deleting, rating and cancelling orders from the history (HistoryService), before PublishingService.
     HistoryService& history() { return m_history; }
@@ -152,6 +154,7 @@ private:
     AccountService m_account;
     HomeDataService m_home;
     PassengerMenuService m_menus;
+    PromotionService m_promotion;
     PublishingService m_publishing;
     QuickPlacesService m_quickPlaces;
     HistoryService m_history;
