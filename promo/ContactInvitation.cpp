@@ -87,7 +87,8 @@ void ContactInvitation::replyReceived()
 {
     if (!m_pending)
         return;
-    for (const TKAddressBook& contact : std::exchange(m_pending, std::nullopt)->contacts) {
+    const Request sent = *std::exchange(m_pending, std::nullopt);
+    for (const TKAddressBook& contact : sent.contacts) {
         m_invited.insert(key(contact.recordID), contact.recordID);
         m_selected.remove(contact.recordID);
     }
