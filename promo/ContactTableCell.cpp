@@ -20,7 +20,7 @@ void drawLine(QPainter* painter, const QRect& frame, const QFont& font, const QC
 {
     painter->setFont(font);
     painter->setPen(color);
-    painter->drawText(frame, Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(frame, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
         QFontMetrics(font).elidedText(text, Qt::ElideRight, frame.width()));
 }
 

@@ -61,6 +61,7 @@ void ContactViewController::initViews()
     m_contactTable->setSelectionMode(QAbstractItemView::NoSelection);
     m_contactTable->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_contactTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_contactTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_contactTable->setUniformItemSizes(true);
     m_contactTable->setFocusPolicy(Qt::NoFocus);
     m_contactTable->setItemDelegate(m_cell);

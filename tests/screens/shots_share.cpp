@@ -1,0 +1,92 @@
+#include "foundation/ui/ProgressHudAdditions.h"
+#include "platform/UserDefaults.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/Window.h"
+#include "promo/ContactInvitation.h"
+#include "promo/ContactTableCell.h"
+#include "promo/ContactViewController.h"
+#include "promo/TellFriendsView.h"
+#include "tests/screens/ScreenShot.h"
+#include "tests/support/ScriptedAddressBook.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QLineEdit>
+
+using namespace lantu;
+
+namespace {
+
+AddressBookPerson person(qint32 id, const QString& name, const QString& phone)
+{
+    AddressBookPerson p;
+    p.recordID = id;
+    p.compositeName = name;
+    p.phones = { phone };
+    return p;
+}
+
+QList<AddressBookPerson> sampleBook()
+{
+    return { person(1, "张伟", "138-0000-1001"), person(2, "Anna Berg", "+86 139 0000 1002"),
+        person(3, "李娜", "137 0000 1003"), person(4, "王芳", "136 0000 1004"), person(5, "", "135 0000 1005"),
+        person(6, "Bob Li", "0 138 0000 1006"), person(7, "陈静", "010-0000 1007") };
+}
+
+// The invitation screen presented over a plain screen, on a scripted book that lives as long as the window.
+std::unique_ptr<Window> contactsWindow(TestEnvironment& environment, const QList<AddressBookPerson>& people,
+    const std::function<void(ContactViewController*)>& prepare = {})
+{
+    auto* book = new ScriptedAddressBook;
+    book->setPeople(people);
+    auto window = std::make_unique<Window>();
+    QObject::connect(window.get(), &QObject::destroyed, [book] { delete book; });
+    auto* home = new ViewController;
+    window->setRootViewController(new NavigationController(home));
+    window->makeKeyAndVisible();
+    auto* screen = new ContactViewController;
+    screen->setLocaleName(QStringLiteral("zh_CN"));
+    home->presentViewControllerAnimatedCompletion(new NavigationController(screen), false);
+    screen->view();
+    environment.scheduler().advance(0);
+    if (prepare)
+        prepare(screen);
+    screen->contactTable()->doItemsLayout();
+    if (QWidget* focused = window->focusWidget())
+        focused->clearFocus();
+    return window;
+}
+
+const ScreenShot sharePanel("share_panel", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    auto window = std::make_unique<Window>();
+    window->setRootViewController(new ViewController);
+    window->makeKeyAndVisible();
+    TellFriendsView::pushTellFriendsView(window->rect());
+    environment.scheduler().advance(TellFriendsView::kAnimationMs);
+    return window;
+});
+
+const ScreenShot contacts("contacts_chosen", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    environment.defaults().setObjectForKey(QVariantMap { { "3", 3 } }, ContactInvitation::kInvitedListKey);
+    return contactsWindow(environment, sampleBook(), [](ContactViewController* screen) {
+        screen->tableCell()->setSelection(0);
+        screen->tableCell()->setSelection(3);
+    });
+});
+
+const ScreenShot contactsSearch("contacts_search", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    return contactsWindow(
+        environment, sampleBook(), [](ContactViewController* screen) { screen->searchBar()->setText("b"); });
+});
+
+const ScreenShot contactsEmpty("contacts_empty", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    return contactsWindow(environment, {});
+});
+
+const ScreenShot contactsHud("contacts_hud", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    return contactsWindow(environment, sampleBook(), [](ContactViewController* screen) {
+        screen->tableCell()->setSelection(1);
+        ProgressHudAdditions::showHUDAddedToWithTextAnimated(screen->view(), "正在分享给好友，请稍候", false);
+    });
+});
+
+} // namespace
