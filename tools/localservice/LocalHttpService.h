@@ -54,6 +54,8 @@ class TileRenderer;
 // recorded for tests.
 // The home screen's commands (taxis, ticker texts, client configuration, advertisements) are answered by
 // HomeDataService after the sign-in commands and before that last default.
+// The promotion commands (conversation advertisements, invitations) are answered by PromotionService just
+// before HomeDataService; its advertisement icon is served at PromotionService::kIconPath.
 // The publishing screen's commands get the answers of PublishingService after anything scripted for them;
 // its refusal, when set, comes first.
 // Tests link it and steer it; the localservice program runs it beside the app.
