@@ -2,6 +2,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/Window.h"
+#include "promo/AdViewController.h"
 #include "promo/ContactInvitation.h"
 #include "promo/ContactTableCell.h"
 #include "promo/ContactViewController.h"
@@ -87,6 +88,17 @@ const ScreenShot contactsHud("contacts_hud", [](TestEnvironment& environment) ->
         screen->tableCell()->setSelection(1);
         ProgressHudAdditions::showHUDAddedToWithTextAnimated(screen->view(), "正在分享给好友，请稍候", false);
     });
+});
+
+// The advertisement page while its page loads: the title and the spinner.
+const ScreenShot adPage("ad_page_loading", [](TestEnvironment&) -> std::unique_ptr<QWidget> {
+    auto window = std::make_unique<Window>();
+    auto* home = new ViewController;
+    window->setRootViewController(new NavigationController(home));
+    home->navigationController()->pushViewControllerAnimated(
+        new AdViewController(QStringLiteral("新春特惠"), QUrl(QStringLiteral("http://127.0.0.1:1/ad.htm"))), false);
+    window->makeKeyAndVisible();
+    return window;
 });
 
 } // namespace
