@@ -2,6 +2,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/Window.h"
+#include "promo/AcceptAdvView.h"
 #include "promo/AdViewController.h"
 #include "promo/ContactInvitation.h"
 #include "promo/ContactTableCell.h"
@@ -88,6 +89,27 @@ const ScreenShot contactsHud("contacts_hud", [](TestEnvironment& environment) ->
         screen->tableCell()->setSelection(1);
         ProgressHudAdditions::showHUDAddedToWithTextAnimated(screen->view(), "正在分享给好友，请稍候", false);
     });
+});
+
+// The order-accepted card centred on a plain host of the conversation map's size, after its bounce.
+std::unique_ptr<QWidget> acceptCard(TestEnvironment& environment, const QString& word)
+{
+    auto host = std::make_unique<QWidget>();
+    host->resize(320, 416);
+    host->setStyleSheet(QStringLiteral("background: #dfe6d6;"));
+    auto* card = new AcceptAdvView(QRect((320 - 235) / 2, (416 - 115) / 2, 235, 115), host.get());
+    card->setAdvInfo(QStringLiteral("岚途会员日"), word, 77);
+    host->show();
+    environment.scheduler().advance(AcceptAdvView::kBounceMs);
+    return host;
+}
+
+const ScreenShot acceptTip("accept_adv_tip", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    return acceptCard(environment, QStringLiteral("今天打车立减5元"));
+});
+
+const ScreenShot acceptNoTip("accept_adv_no_tip", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    return acceptCard(environment, QString());
 });
 
 // The advertisement page while its page loads: the title and the spinner.
