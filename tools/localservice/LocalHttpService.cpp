@@ -289,7 +289,7 @@ ScriptedReply LocalHttpService::replyFor(const ReceivedRequest& received)
     case ReceivedRequest::Kind::Unknown:
         break;
     }
-    if (received.method == "GET" && received.path == PromotionService::kIconPath)
+    if (received.method.compare("GET", Qt::CaseInsensitive) == 0 && received.path == PromotionService::kIconPath)
         return ScriptedReply::raw(PromotionService::iconBytes(), "image/png");
     return plain(404, "not found");
 }
