@@ -4,6 +4,7 @@
 #include "platform/views/Window.h"
 #include "promo/AcceptAdvView.h"
 #include "promo/AdViewController.h"
+#include "promo/ChatAdvView.h"
 #include "promo/ContactInvitation.h"
 #include "promo/ContactTableCell.h"
 #include "promo/ContactViewController.h"
@@ -91,12 +92,21 @@ const ScreenShot contactsHud("contacts_hud", [](TestEnvironment& environment) ->
     });
 });
 
+// A plain host's ground (a palette, not a style sheet, which the card's own views would inherit).
+void paintHost(QWidget* host)
+{
+    QPalette palette = host->palette();
+    palette.setColor(QPalette::Window, QColor(0xdf, 0xe6, 0xd6));
+    host->setPalette(palette);
+    host->setAutoFillBackground(true);
+}
+
 // The order-accepted card centred on a plain host of the conversation map's size, after its bounce.
 std::unique_ptr<QWidget> acceptCard(TestEnvironment& environment, const QString& word)
 {
     auto host = std::make_unique<QWidget>();
     host->resize(320, 416);
-    host->setStyleSheet(QStringLiteral("background: #dfe6d6;"));
+    paintHost(host.get());
     auto* card = new AcceptAdvView(QRect((320 - 235) / 2, (416 - 115) / 2, 235, 115), host.get());
     card->setAdvInfo(QStringLiteral("岚途会员日"), word, 77);
     host->show();
@@ -110,6 +120,52 @@ const ScreenShot acceptTip("accept_adv_tip", [](TestEnvironment& environment) ->
 
 const ScreenShot acceptNoTip("accept_adv_no_tip", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
     return acceptCard(environment, QString());
+});
+
+QVariantMap barAdvert(int id, const QString& desc, const QString& icon, const QString& subdesc)
+{
+    QVariantMap ad { { "advid", id }, { "desc", desc }, { "btntext", "看看" }, { "interval", 5 } };
+    if (!icon.isEmpty())
+        ad.insert("icon", icon);
+    if (!subdesc.isEmpty())
+        ad.insert("subdesc", subdesc);
+    return ad;
+}
+
+// The conversation's bar (314 by 52) on a plain strip of the conversation's width.
+std::unique_ptr<QWidget> chatBar(TestEnvironment& environment, const QVariantList& adverts, qint64 slideMs)
+{
+    auto host = std::make_unique<QWidget>();
+    host->resize(320, 60);
+    paintHost(host.get());
+    auto* bar = new ChatAdvView(QRect(3, 4, 314, 52), adverts, nullptr, host.get());
+    host->show();
+    if (slideMs > 0) {
+        bar->startInfoAnimation();
+        environment.scheduler().advance(slideMs);
+    }
+    return host;
+}
+
+const QVariantList kBarAdverts { barAdvert(-1, "分享行程给家人", "acpt_alert_ico", "让家人放心"),
+    barAdvert(301, "周三会员日，打车立减5元", "http://127.0.0.1:1/icon.png", "每周三全天有效"),
+    barAdvert(302, "雨天出行，提前叫车", QString(), QString()) };
+
+const ScreenShot barBuiltIn("chat_adv_builtin", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    return chatBar(environment, kBarAdverts, 0);
+});
+
+// The web icon cannot load here: the placeholder stands in.
+const ScreenShot barIcon("chat_adv_icon_placeholder", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    return chatBar(environment, kBarAdverts, 800 + 5000 + 800);
+});
+
+const ScreenShot barBare("chat_adv_bare", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    return chatBar(environment, kBarAdverts, 2 * (800 + 5000) + 800);
+});
+
+const ScreenShot barSliding("chat_adv_sliding", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    return chatBar(environment, kBarAdverts, 2 * (800 + 5000) + 400);
 });
 
 // The advertisement page while its page loads: the title and the spinner.
