@@ -5,8 +5,8 @@
 
 #include "platform/AddressBook.h"
 #include "platform/AppSettings.h"
-#include "platform/views/NavigationController.h"
 #include "platform/VCardReader.h"
+#include "platform/views/NavigationController.h"
 #include "platform/views/Window.h"
 #include "promo/ContactList.h"
 #include "promo/ContactViewController.h"
@@ -44,8 +44,9 @@ void writeBook(const QString& path)
     const QByteArray photoLine = QByteArray(74, 'A');
     for (int i = 0; i < kContacts; ++i) {
         QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
-        const QByteArray name = i % 4 == 0 ? QByteArray(QByteArray(kLatin[i % 10]) + " " + QByteArray::number(i))
-                                           : QByteArray(QByteArray(kFamily[i % 10]) + kGiven[(i / 10) % 10] + QByteArray::number(i));
+        const QByteArray name = i % 4 == 0
+            ? QByteArray(QByteArray(kLatin[i % 10]) + " " + QByteArray::number(i))
+            : QByteArray(QByteArray(kFamily[i % 10]) + kGiven[(i / 10) % 10] + QByteArray::number(i));
         card += "FN:" + name + "\r\n";
         card += "TEL;TYPE=CELL:+86 138 " + QByteArray::number(10000000 + i).right(8).insert(4, ' ') + "\r\n";
         if (i % 5 == 0)

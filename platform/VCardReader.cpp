@@ -167,8 +167,8 @@ void VCardReader::addLine(const QByteArray& rawLine)
     m_logicalKept = isKeptProperty(propertyName(line));
     m_logical = m_logicalKept ? line : QByteArray();
     const qsizetype colon = line.indexOf(':');
-    m_softBreak = m_logicalKept && colon > 0 && line.endsWith('=')
-        && line.left(colon).toUpper().contains("QUOTED-PRINTABLE");
+    m_softBreak
+        = m_logicalKept && colon > 0 && line.endsWith('=') && line.left(colon).toUpper().contains("QUOTED-PRINTABLE");
 }
 
 void VCardReader::finish()

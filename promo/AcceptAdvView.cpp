@@ -27,8 +27,8 @@ AcceptAdvView::AcceptAdvView(const QRect& frame, QWidget* parent)
     setGeometry(frame);
     m_content = new QWidget(this);
     m_content->setGeometry(rect());
-    auto* background = new ImageView(
-        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("acpt_alert_bg"), Image::edgeInsets(0, 15, 0, 15)),
+    auto* background = new ImageView(CnHelperViews::resizeSourceWithImageNameWithInsets(
+                                         QStringLiteral("acpt_alert_bg"), Image::edgeInsets(0, 15, 0, 15)),
         m_content);
     background->setGeometry(rect());
     m_advName = addLabel(QRect(30, 10, 70, 26), 16, Localization::text("岚途打车"));

@@ -41,6 +41,8 @@ public:
 
     State state() const { return m_state; }
     QVariant advId() const { return m_advId; }
+    // The id every slot-1 record carries, passed on unchanged.
+    void setAdvId(const QVariant& advId) { m_advId = advId; }
     Label* advName() const { return m_advName; }
     Label* advNameNext() const { return m_advNameNext; }
     Label* advWord() const { return m_advWord; }

@@ -20,7 +20,8 @@ AdViewController::AdViewController(const QString& title, const QUrl& url, QWidge
 
 bool AdViewController::isPageAddress(const QUrl& address)
 {
-    return !address.isEmpty() && TermsViewController::decisionForLink(address) != TermsViewController::LinkDecision::Refuse;
+    return !address.isEmpty()
+        && TermsViewController::decisionForLink(address) != TermsViewController::LinkDecision::Refuse;
 }
 
 void AdViewController::viewDidLoad()

@@ -44,7 +44,8 @@ public:
         int titleY = kTitleYAlone;
     };
 
-    ChatAdvView(const QRect& frame, const QVariantList& adverts, ChatAdvClickDelegate* delegate, QWidget* parent = nullptr);
+    ChatAdvView(
+        const QRect& frame, const QVariantList& adverts, ChatAdvClickDelegate* delegate, QWidget* parent = nullptr);
     ~ChatAdvView() override;
     Q_DISABLE_COPY_MOVE(ChatAdvView)
 

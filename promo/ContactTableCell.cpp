@@ -26,8 +26,7 @@ void drawLine(QPainter* painter, const QRect& frame, const QFont& font, const QC
 
 } // namespace
 
-ContactTableCell::ContactTableCell(
-    const ContactTableModel& model, const ContactInvitation& invitation, QObject* parent)
+ContactTableCell::ContactTableCell(const ContactTableModel& model, const ContactInvitation& invitation, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_model(model)
     , m_invitation(invitation)

@@ -78,9 +78,8 @@ void ContactViewController::initViews()
 void ContactViewController::buildHeader()
 {
     const int width = Screen::bounds().width();
-    auto* header = new ImageView(
-        CnHelperViews::resizeSourceWithImageNameWithInsets(
-            QStringLiteral("contact_search_bg"), Image::edgeInsets(0, 3, 0, 3)),
+    auto* header = new ImageView(CnHelperViews::resizeSourceWithImageNameWithInsets(
+                                     QStringLiteral("contact_search_bg"), Image::edgeInsets(0, 3, 0, 3)),
         view());
     header->setGeometry(0, 0, width, kHeaderHeight);
     m_searchBar = new QLineEdit(view());
@@ -178,8 +177,8 @@ void ContactViewController::postInvitedFriends()
         return;
     }
     ProgressHudAdditions::showHUDAddedToWithTextAnimated(view(), Localization::text("正在分享给好友，请稍候"), true);
-    m_shareTag = CnNetworkEngine::sharedInstance()->contactShareWithTextDelegate(
-        request->numbers, request->content, this);
+    m_shareTag
+        = CnNetworkEngine::sharedInstance()->contactShareWithTextDelegate(request->numbers, request->content, this);
 }
 
 void ContactViewController::cnNetworkEngineDataReceivedTag(

@@ -2,11 +2,11 @@
 
 #include "foundation/net/CnAPIRequest.h"
 #include "foundation/ui/BaseViewController.h"
+#include "platform/views/Button.h"
+#include "platform/views/ImageView.h"
 #include "promo/ContactInvitation.h"
 #include "promo/ContactList.h"
 #include "promo/ContactTableCellDelegate.h"
-#include "platform/views/Button.h"
-#include "platform/views/ImageView.h"
 
 #include <QLineEdit>
 #include <QListView>

@@ -19,10 +19,10 @@
 #include "platform/views/NavigationController.h"
 #include "platform/views/Screen.h"
 #include "promo/AboutViewController.h"
-#include "promo/ProfileViewController.h"
 #include "promo/ContactViewController.h"
-#include "ride/QuickCallTaxiListViewController.h"
+#include "promo/ProfileViewController.h"
 #include "promo/TellFriendsView.h"
+#include "ride/QuickCallTaxiListViewController.h"
 #include "trip/ChatMainViewController.h"
 #include "trip/HistoryViewController.h"
 

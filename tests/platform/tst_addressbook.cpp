@@ -49,8 +49,9 @@ private Q_SLOTS:
             << ""
             << "李"
             << "四" << QStringList { "13800002222" };
-        QTest::newRow("4.0 tel uri") << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Anna Berg\r\n"
-                                                   "TEL;VALUE=uri;TYPE=cell:tel:+86-139-0000-3333;ext=12\r\nEND:VCARD\r\n")
+        QTest::newRow("4.0 tel uri") << QByteArray(
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Anna Berg\r\n"
+            "TEL;VALUE=uri;TYPE=cell:tel:+86-139-0000-3333;ext=12\r\nEND:VCARD\r\n")
                                      << "Anna Berg"
                                      << ""
                                      << "" << QStringList { "+86-139-0000-3333" };
@@ -64,12 +65,12 @@ private Q_SLOTS:
         QTest::newRow("full-width digits") << card("FN:赵六\r\nTEL:＋８６ １３８ ００００ ６６６６\r\n") << "赵六"
                                            << ""
                                            << "" << QStringList { "+86 138 0000 6666" };
-        QTest::newRow("grouped properties, photo skipped")
-            << card("item1.FN:周七\r\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQ\r\n AAAQABAAD/2wBDAAMCAgMCAgMDAwME\r\n"
-                    "item2.TEL:13800007777\r\nTEL:(010) 0000 1111\r\n")
-            << "周七"
-            << ""
-            << "" << QStringList { "13800007777", "(010) 0000 1111" };
+        QTest::newRow("grouped properties, photo skipped") << card(
+            "item1.FN:周七\r\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQ\r\n AAAQABAAD/2wBDAAMCAgMCAgMDAwME\r\n"
+            "item2.TEL:13800007777\r\nTEL:(010) 0000 1111\r\n")
+                                                           << "周七"
+                                                           << ""
+                                                           << "" << QStringList { "13800007777", "(010) 0000 1111" };
         QTest::newRow("no END") << QByteArray("BEGIN:VCARD\nVERSION:3.0\nFN:吴八\nTEL:13800008888\n") << "吴八"
                                 << ""
                                 << "" << QStringList { "13800008888" };

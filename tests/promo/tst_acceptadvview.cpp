@@ -63,8 +63,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("shownWord");
-        QTest::newRow("one character, no word") << "岚" << "" << "成功上车!";
-        QTest::newRow("name and word") << "岚途打车会员日" << "立减5元" << "立减5元";
+        QTest::newRow("one character, no word") << "岚"
+                                                << ""
+                                                << "成功上车!";
+        QTest::newRow("name and word") << "岚途打车会员日"
+                                       << "立减5元"
+                                       << "立减5元";
     }
 
     void fillsTheCard()

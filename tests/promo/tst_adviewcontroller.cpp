@@ -58,8 +58,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         LocalServiceFixture service;
-        const QUrl address = path.isEmpty() ? QUrl("http://127.0.0.1:1/")
-                                            : QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(service.port()).arg(path));
+        const QUrl address = path.isEmpty()
+            ? QUrl("http://127.0.0.1:1/")
+            : QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(service.port()).arg(path));
         Window window;
         auto* screen = new AdViewController(QStringLiteral("新春特惠"), address);
         window.setRootViewController(new NavigationController(screen));

@@ -211,10 +211,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QString>("subdesc");
         QTest::addColumn<QPoint>("title");
-        QTest::newRow("icon and subtitle") << "acpt_alert_ico" << "每周三" << QPoint(74, 5);
-        QTest::newRow("icon only") << "acpt_alert_ico" << "" << QPoint(74, 13);
-        QTest::newRow("subtitle only") << "" << "每周三" << QPoint(20, 5);
-        QTest::newRow("bare") << "" << "" << QPoint(20, 13);
+        QTest::newRow("icon and subtitle") << "acpt_alert_ico"
+                                           << "每周三" << QPoint(74, 5);
+        QTest::newRow("icon only") << "acpt_alert_ico"
+                                   << "" << QPoint(74, 13);
+        QTest::newRow("subtitle only") << ""
+                                       << "每周三" << QPoint(20, 5);
+        QTest::newRow("bare") << ""
+                              << "" << QPoint(20, 13);
     }
 
     void layout()
@@ -270,8 +274,9 @@ private Q_SLOTS:
         service.service().addFile("big", 1, QByteArray(ImageLoader::kMaxBytes + 10, 'x'), "image/png");
         ImageLoader loader;
         QObject context;
-        const QUrl url = address.startsWith('/') ? QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(service.port()).arg(address))
-                                                 : QUrl(address);
+        const QUrl url = address.startsWith('/')
+            ? QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(service.port()).arg(address))
+            : QUrl(address);
         std::optional<QByteArray> answer;
         loader.loadImage(url, &context, [&answer](const QByteArray& bytes) { answer = bytes; });
         QVERIFY(!answer);
@@ -286,8 +291,9 @@ private Q_SLOTS:
         ImageLoader loader;
         auto* context = new QObject;
         int answers = 0;
-        loader.loadImage(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(service.port()).arg(PromotionService::kIconPath)),
-            context, [&answers](const QByteArray&) { ++answers; });
+        loader.loadImage(
+            QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(service.port()).arg(PromotionService::kIconPath)), context,
+            [&answers](const QByteArray&) { ++answers; });
         delete context;
         QTRY_COMPARE_WITH_TIMEOUT(service.service().received().size(), 1, kWaitMs);
         QTest::qWait(100);

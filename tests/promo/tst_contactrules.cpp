@@ -76,11 +76,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("name");
-        QTest::newRow("composite") << "张三" << "三" << "张" << "张三";
-        QTest::newRow("first and last") << "" << "Anna" << "Berg" << "Anna Berg";
-        QTest::newRow("first only") << "" << "Anna" << "" << "Anna";
-        QTest::newRow("last only") << "" << "" << "Berg" << "Berg";
-        QTest::newRow("none") << "" << "" << "" << "";
+        QTest::newRow("composite") << "张三"
+                                   << "三"
+                                   << "张"
+                                   << "张三";
+        QTest::newRow("first and last") << ""
+                                        << "Anna"
+                                        << "Berg"
+                                        << "Anna Berg";
+        QTest::newRow("first only") << ""
+                                    << "Anna"
+                                    << ""
+                                    << "Anna";
+        QTest::newRow("last only") << ""
+                                   << ""
+                                   << "Berg"
+                                   << "Berg";
+        QTest::newRow("none") << ""
+                              << ""
+                              << ""
+                              << "";
     }
 
     void names()
@@ -104,16 +119,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("case") << "Abc" << "ab" << true;
-        QTest::newRow("diacritics") << "ábc" << "ab" << true;
-        QTest::newRow("diacritics in the text") << "abc" << "ÁB" << true;
-        QTest::newRow("shorter name") << "a" << "ab" << false;
-        QTest::newRow("not a prefix") << "xab" << "ab" << false;
-        QTest::newRow("no name") << "" << "ab" << false;
-        QTest::newRow("no name, empty text") << "" << "" << true;
-        QTest::newRow("Chinese") << "张三" << "张" << true;
-        QTest::newRow("literal, no pattern") << "a.c" << "a." << true;
-        QTest::newRow("pattern does not match") << "abc" << "a." << false;
+        QTest::newRow("case") << "Abc"
+                              << "ab" << true;
+        QTest::newRow("diacritics") << "ábc"
+                                    << "ab" << true;
+        QTest::newRow("diacritics in the text") << "abc"
+                                                << "ÁB" << true;
+        QTest::newRow("shorter name") << "a"
+                                      << "ab" << false;
+        QTest::newRow("not a prefix") << "xab"
+                                      << "ab" << false;
+        QTest::newRow("no name") << ""
+                                 << "ab" << false;
+        QTest::newRow("no name, empty text") << ""
+                                             << "" << true;
+        QTest::newRow("Chinese") << "张三"
+                                 << "张" << true;
+        QTest::newRow("literal, no pattern") << "a.c"
+                                             << "a." << true;
+        QTest::newRow("pattern does not match") << "abc"
+                                                << "a." << false;
     }
 
     void search()
@@ -168,8 +193,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("failure");
         const int share = commandNumber(ServiceCommand::ContactShare);
         using F = ContactInvitation::Failure;
-        QTest::newRow("transport") << ServiceError::transportError(ServiceError::TransportCode::RequestTimedOut,
-            ServiceCommand::ContactShare, "timeout") << int(F::NetworkToast);
+        QTest::newRow("transport") << ServiceError::transportError(
+            ServiceError::TransportCode::RequestTimedOut, ServiceCommand::ContactShare, "timeout")
+                                   << int(F::NetworkToast);
         QTest::newRow("HTTP 500") << ServiceError::serverError(500, ServiceCommand::ContactShare)
                                   << int(F::NetworkToast);
         QTest::newRow("code 3000") << replyError(share, 3000) << int(F::ShareFailedToast);

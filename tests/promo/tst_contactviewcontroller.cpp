@@ -180,7 +180,8 @@ private Q_SLOTS:
         QVERIFY(f.screen->invitation().isSelected(11));
         QVERIFY(!f.screen->invitation().isInvited(11));
         // The passenger can try again.
-        f.service.service().setReply(ServiceCommand::ContactShare, ScriptedReply::code(ServiceCommand::ContactShare, 0));
+        f.service.service().setReply(
+            ServiceCommand::ContactShare, ScriptedReply::code(ServiceCommand::ContactShare, 0));
         f.invite();
         QVERIFY(f.screen->invitation().isInvited(11));
     }

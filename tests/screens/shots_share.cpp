@@ -81,9 +81,8 @@ const ScreenShot contactsSearch("contacts_search", [](TestEnvironment& environme
         environment, sampleBook(), [](ContactViewController* screen) { screen->searchBar()->setText("b"); });
 });
 
-const ScreenShot contactsEmpty("contacts_empty", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
-    return contactsWindow(environment, {});
-});
+const ScreenShot contactsEmpty("contacts_empty",
+    [](TestEnvironment& environment) -> std::unique_ptr<QWidget> { return contactsWindow(environment, {}); });
 
 const ScreenShot contactsHud("contacts_hud", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
     return contactsWindow(environment, sampleBook(), [](ContactViewController* screen) {
@@ -118,9 +117,8 @@ const ScreenShot acceptTip("accept_adv_tip", [](TestEnvironment& environment) ->
     return acceptCard(environment, QStringLiteral("今天打车立减5元"));
 });
 
-const ScreenShot acceptNoTip("accept_adv_no_tip", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
-    return acceptCard(environment, QString());
-});
+const ScreenShot acceptNoTip("accept_adv_no_tip",
+    [](TestEnvironment& environment) -> std::unique_ptr<QWidget> { return acceptCard(environment, QString()); });
 
 QVariantMap barAdvert(int id, const QString& desc, const QString& icon, const QString& subdesc)
 {
@@ -151,9 +149,8 @@ const QVariantList kBarAdverts { barAdvert(-1, "分享行程给家人", "acpt_al
     barAdvert(301, "周三会员日，打车立减5元", "http://127.0.0.1:1/icon.png", "每周三全天有效"),
     barAdvert(302, "雨天出行，提前叫车", QString(), QString()) };
 
-const ScreenShot barBuiltIn("chat_adv_builtin", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
-    return chatBar(environment, kBarAdverts, 0);
-});
+const ScreenShot barBuiltIn("chat_adv_builtin",
+    [](TestEnvironment& environment) -> std::unique_ptr<QWidget> { return chatBar(environment, kBarAdverts, 0); });
 
 // The web icon cannot load here: the placeholder stands in.
 const ScreenShot barIcon("chat_adv_icon_placeholder", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {

@@ -17,9 +17,8 @@ ScriptedAddressBook::~ScriptedAddressBook()
 void ScriptedAddressBook::requestAccess(QObject* context, AccessHandler handler)
 {
     ++m_requests;
-    Scheduler::instance()->singleShot(0, context, [handler = std::move(handler), granted = m_granted] {
-        handler(granted);
-    });
+    Scheduler::instance()->singleShot(
+        0, context, [handler = std::move(handler), granted = m_granted] { handler(granted); });
 }
 
 } // namespace lantu
