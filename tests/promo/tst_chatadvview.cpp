@@ -284,6 +284,37 @@ private Q_SLOTS:
         QCOMPARE(answer->size(), size < 0 ? PromotionService::iconBytes().size() : size);
     }
 
+    // An icon that arrives after its view set took another advert stays out of it.
+    void aLateIconIsDropped()
+    {
+        LocalServiceFixture service;
+        ImageLoader loader;
+        ImageLoader::setSharedInstance(&loader);
+        ScriptedReply held = ScriptedReply::raw(png(80, 80), "image/png");
+        held.hold = true;
+        service.service().setFileReply(held);
+        const QString icon = QStringLiteral("http://127.0.0.1:%1/taxi/f/js.do?fileId=i&type=1").arg(service.port());
+        AdvManager adverts;
+        AdvManager::setSharedInstance(&adverts);
+        QWidget host;
+        auto* bar
+            = new ChatAdvView(QRect(3, 0, 314, 52), { advert(1, "A", 0, icon), advert(2, "B", 0) }, nullptr, &host);
+        QTRY_COMPARE_WITH_TIMEOUT(service.service().heldCount(), 1, kWaitMs);
+        // Two slides: A comes again into the second set, B refills the first.
+        bar->startInfoAnimation();
+        service.env().scheduler().advance(2 * ChatAdRotation::kSlideMs);
+        QCOMPARE(bar->viewSet(0).lbDesc->text(), QString("B"));
+        bar->stopInfoAnimation();
+        // B's interval of 0 has already started the next slide, which asks for A's icon once more.
+        QTRY_COMPARE_WITH_TIMEOUT(service.service().heldCount(), 3, kWaitMs);
+        service.service().releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->viewSet(1).imgvLogo->image().size() == QSizeF(80, 80), kWaitMs);
+        QCOMPARE(bar->viewSet(0).imgvLogo->image().size(), QSizeF(40, 40));
+        delete bar;
+        AdvManager::setSharedInstance(nullptr);
+        ImageLoader::setSharedInstance(nullptr);
+    }
+
     // An answer whose asker is gone reaches nobody.
     void aLateAnswerReachesNobody()
     {
