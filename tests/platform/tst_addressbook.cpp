@@ -127,6 +127,19 @@ private Q_SLOTS:
         QCOMPARE(people.at(2).recordID, people.at(0).recordID + 2);
     }
 
+    // The book the run command names: every card is read, the one without a name included.
+    void readsTheSampleBook()
+    {
+        QFile file(QStringLiteral(LANTU_SAMPLE_BOOK));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<AddressBookPerson> people = VCardReader::read(&file);
+        QCOMPARE(people.size(), 9);
+        QCOMPARE(people.at(0).compositeName, QString("张伟"));
+        QCOMPARE(people.at(5).lastName + people.at(5).firstName, QString("陈静"));
+        QCOMPARE(people.at(6).compositeName + people.at(6).lastName + people.at(6).firstName, QString());
+        QCOMPARE(people.at(7).compositeName, QString("Émile Durand"));
+    }
+
     void accessFollowsTheSetting()
     {
         ManualScheduler scheduler;
