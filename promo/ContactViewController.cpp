@@ -85,7 +85,6 @@ void ContactViewController::buildHeader()
     m_searchBar = new QLineEdit(view());
     m_searchBar->setGeometry(8, 5 + 4, width - 16, 35 - 8);
     m_searchBar->setFont(Font::systemFontOfSize(14));
-    m_searchBar->setPlaceholderText(Localization::text("搜索"));
     m_searchBar->setClearButtonEnabled(true);
     m_searchBar->setStyleSheet(QStringLiteral(
         "QLineEdit { background: white; border: 1px solid #b8b8b8; border-radius: 13px; padding: 0 10px; }"));
