@@ -103,9 +103,12 @@ QString CnHelper::distanceText(double metres)
 }
 
 // Digits are ASCII only: a number in other digits is not one the service can dial.
+// Compiled once: the contact list checks every number of the address book.
 bool CnHelper::verifyMobile(const QString& text)
 {
-    return matchesWhole(text, QStringLiteral("(\\+86|)(|0)1[0-9]{10}"));
+    static const QRegularExpression expression(
+        QRegularExpression::anchoredPattern(QStringLiteral("(\\+86|)(|0)1[0-9]{10}")));
+    return !text.isEmpty() && expression.match(text).hasMatch();
 }
 
 bool CnHelper::verifyPassword(const QString& text)

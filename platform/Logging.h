@@ -12,4 +12,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcLocation) // "lantu.location": the location service
 Q_DECLARE_LOGGING_CATEGORY(lcApplication) // "lantu.application": life cycle, windows, URLs, the desktop's services
 Q_DECLARE_LOGGING_CATEGORY(lcKits) // "lantu.kits": the stand-ins for the outside kits (share, messenger, analytics)
 
+Q_DECLARE_LOGGING_CATEGORY(lcAddressBook) // "lantu.addressbook": the address book file (never names or numbers)
+
 } // namespace lantu

@@ -37,7 +37,7 @@
 #include "foundation/ui/TermsViewDelegate.h"
 #include "ride/CnSearchView.h"
 #include "ride/SearchLocationDelegate.h"
-#include "ride/TellFriendsViewDelegate.h"
+#include "promo/TellFriendsViewDelegate.h"
 #include "ride/NearbyTaxiState.h"
 #include "ride/OwnPositionTracker.h"
 #include "ride/PickUpHistoryList.h"

@@ -19,10 +19,10 @@
 #include "platform/views/NavigationController.h"
 #include "platform/views/Screen.h"
 #include "promo/AboutViewController.h"
+#include "promo/ContactViewController.h"
 #include "promo/ProfileViewController.h"
-#include "ride/ContactViewController.h"
+#include "promo/TellFriendsView.h"
 #include "ride/QuickCallTaxiListViewController.h"
-#include "ride/TellFriendsView.h"
 #include "trip/ChatMainViewController.h"
 #include "trip/HistoryViewController.h"
 

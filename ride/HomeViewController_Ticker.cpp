@@ -8,7 +8,7 @@
 #include "platform/views/Button.h"
 #include "platform/views/Label.h"
 #include "platform/views/Screen.h"
-#include "ride/AdViewController.h"
+#include "promo/AdViewController.h"
 #include "ride/ClientConfigStore.h"
 #include "ride/HomeRightViewController.h"
 #include "ride/Logging.h"

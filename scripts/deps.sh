@@ -9,6 +9,7 @@ packages=(
     qtkeychain-qt6-dev libopencore-amrnb-dev zlib1g-dev libxkbcommon-dev libsqlite3-dev libbenchmark-dev
     fonts-noto-cjk dbus dbus-daemon gnome-keyring
     sox libsox-fmt-all
+    libicu-dev
 )
 
 missing=()

@@ -46,7 +46,8 @@ fi
 tail -n +1 -f "$output" &
 pids+=($!)
 
-# The map comes from the same service, and the position from a walk through its city.
+# The map comes from the same service, the position from a walk through its city, and the address book from
+# a made-up sample book.
 LANTU_API_HOST=127.0.0.1 LANTU_API_PORT=$http_port \
     LANTU_REGEO_HOST=127.0.0.1 LANTU_REGEO_PORT=$http_port \
     LANTU_PUSH_HOST=127.0.0.1 LANTU_PUSH_PORT=$push_port \
@@ -54,6 +55,7 @@ LANTU_API_HOST=127.0.0.1 LANTU_API_PORT=$http_port \
     LANTU_MAPSEARCH_HOST=127.0.0.1 LANTU_MAPSEARCH_PORT=$http_port \
     LANTU_LOCATION_SOURCE=${LANTU_LOCATION_SOURCE:-nmea} \
     LANTU_LOCATION_NMEA=${LANTU_LOCATION_NMEA:-$build/tools/localservice/walk.nmea} \
+    LANTU_ADDRESSBOOK_FILE=${LANTU_ADDRESSBOOK_FILE-$(cd "$(dirname "$0")/.." && pwd)/tools/localservice/data/contacts.vcf} \
     "$build/lantu" "$@" &
 pids+=($!)
 wait "$!"

@@ -5,7 +5,7 @@
 #include "platform/views/Label.h"
 #include "platform/views/MapView.h"
 #include "platform/views/NavigationController.h"
-#include "ride/AdViewController.h"
+#include "promo/AdViewController.h"
 #include "ride/ClientConfigStore.h"
 #include "ride/HomeViewController.h"
 #include "tests/ride/HomeFixture.h"

@@ -101,6 +101,7 @@ quint16 LocalHttpService::listen(quint16 port)
     m_signIn.setPort(m_port);
     m_account.setPort(m_port);
     m_home.setPort(m_port);
+    m_promotion.setPort(m_port);
     return m_port;
 }
 
@@ -288,6 +289,8 @@ ScriptedReply LocalHttpService::replyFor(const ReceivedRequest& received)
     case ReceivedRequest::Kind::Unknown:
         break;
     }
+    if (received.method.compare("GET", Qt::CaseInsensitive) == 0 && received.path == PromotionService::kIconPath)
+        return ScriptedReply::raw(PromotionService::iconBytes(), "image/png");
     return plain(404, "not found");
 }
 
@@ -321,6 +324,8 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return *signIn;
     if (std::optional<ScriptedReply> menus = m_menus.reply(received))
         return *menus;
+    if (std::optional<ScriptedReply> promotion = m_promotion.reply(received))
+        return *promotion;
     return m_home.reply(received).value_or(ScriptedReply::code(received.cmd, 0));
 }
 

@@ -5,6 +5,7 @@
 #include "tools/localservice/HomeDataService.h"
 #include "tools/localservice/MapSearchService.h"
 #include "tools/localservice/PassengerMenuService.h"
+#include "tools/localservice/PromotionService.h"
 #include "tools/localservice/HistoryService.h"
 #include "tools/localservice/PublishingService.h"
 #include "tools/localservice/QuickPlacesService.h"
@@ -53,6 +54,8 @@ class TileRenderer;
 // recorded for tests.
 // The home screen's commands (taxis, ticker texts, client configuration, advertisements) are answered by
 // HomeDataService after the sign-in commands and before that last default.
+// The promotion commands (conversation advertisements, invitations) are answered by PromotionService just
+// before HomeDataService; its advertisement icon is served at PromotionService::kIconPath.
 // The publishing screen's commands get the answers of PublishingService after anything scripted for them;
 // its refusal, when set, comes first.
 // Tests link it and steer it; the localservice program runs it beside the app.
@@ -96,6 +99,7 @@ public:
     // The older sign-in and the update check (AccountService), answered before SignInService.
     AccountService& account() { return m_account; }
     PassengerMenuService& menus() { return m_menus; }
+    PromotionService& promotion() { return m_promotion; }
     PublishingService& publishing() { return m_publishing; }
     // Deleting, rating and cancelling orders from the history (HistoryService), before PublishingService.
     HistoryService& history() { return m_history; }
@@ -152,6 +156,7 @@ private:
     AccountService m_account;
     HomeDataService m_home;
     PassengerMenuService m_menus;
+    PromotionService m_promotion;
     PublishingService m_publishing;
     QuickPlacesService m_quickPlaces;
     HistoryService m_history;

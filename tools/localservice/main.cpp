@@ -36,6 +36,8 @@ void printCommands(LocalHttpService& http, QTextStream& out)
         &http.account(), &AccountService::codeIssued, &http, [&out](const QString& mobile, const QString& code) {
             out << "SMS code for " << mobile << " (number sign-in): " << code << Qt::endl;
         });
+    QObject::connect(&http.promotion(), &PromotionService::invitationSent, &http,
+        [&out](int numbers) { out << "invitation sent to " << numbers << " numbers" << Qt::endl; });
 }
 
 // What the app says on the push channel, without its token.

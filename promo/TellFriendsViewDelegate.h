@@ -2,7 +2,8 @@
 
 namespace lantu {
 
-// What the share panel asks of the screen that opened it: one operation per way of telling a friend.
+// What the share panel asks of the screen that opened it: one operation per way of telling a friend. Each
+// is optional; a delegate that leaves one out lets the panel simply close.
 class TellFriendsViewDelegate
 {
 public:
