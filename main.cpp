@@ -6,7 +6,9 @@
 #include "platform/views/Application.h"
 #include "platform/views/Screen.h"
 #include "promo/OlderSignInEntry.h"
+#include "ride/AdViewController.h"
 #include "ride/RideSubsystem.h"
+#include "trip/ChatMainViewController.h"
 #include "trip/TripSubsystem.h"
 
 #include <QApplication>
@@ -62,6 +64,8 @@ int main(int argc, char* argv[])
     AppDelegate::initialize();
     RideSubsystem ride;
     TripSubsystem trip;
+    ChatMainViewController::setAdPageMaker(
+        [](const QString& title, const QUrl& url) { return new AdViewController(title, url); });
     AppDelegate delegate(&ride);
     delegate.setTripServices(&trip);
     application.launch(&delegate, url);

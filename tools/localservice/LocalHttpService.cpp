@@ -48,6 +48,8 @@ ReceivedRequest::Kind kindOf(QHttpServerRequest::Method method, const QString& p
         return ReceivedRequest::Kind::Tile;
     if (get && (path.endsWith(kPageSuffix) || SignInService::handlesPage(path)))
         return ReceivedRequest::Kind::WebPage;
+    if (post && ConversationExtrasService::handlesGateway(path))
+        return ReceivedRequest::Kind::WebPage;
     return ReceivedRequest::Kind::Unknown;
 }
 
@@ -101,6 +103,7 @@ quint16 LocalHttpService::listen(quint16 port)
     m_signIn.setPort(m_port);
     m_account.setPort(m_port);
     m_home.setPort(m_port);
+    m_extras.setPort(m_port);
     return m_port;
 }
 
@@ -321,6 +324,8 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return *signIn;
     if (std::optional<ScriptedReply> menus = m_menus.reply(received))
         return *menus;
+    if (std::optional<ScriptedReply> extras = m_extras.reply(received))
+        return *extras;
     return m_home.reply(received).value_or(ScriptedReply::code(received.cmd, 0));
 }
 
@@ -392,6 +397,8 @@ ScriptedReply LocalHttpService::pageReply(const ReceivedRequest& received)
     const auto page = m_pages.constFind(received.path);
     if (page != m_pages.constEnd())
         return *page;
+    if (ConversationExtrasService::handlesGateway(received.path))
+        return m_extras.gateway(received);
     if (SignInService::handlesPage(received.path))
         return m_signIn.page(received);
     if (received.path == kAgreementPath) {

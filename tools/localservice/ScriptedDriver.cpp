@@ -73,6 +73,9 @@ QVariantMap ScriptedDriver::acceptanceResult(const QString& orderId, const Drive
         { QStringLiteral("goodn"), driver.goodn },
         { QStringLiteral("proinfo"), driver.proinfo },
         { QStringLiteral("countrycode"), driver.countrycode },
+        // The driver takes the fare through the wallet.
+        { QStringLiteral("dpchannel"), 1 },
+        { QStringLiteral("pay"), QVariantList { QStringLiteral("alipay") } },
     };
 }
 
