@@ -67,7 +67,12 @@ ChatMainViewController::Services ConversationStage::services() const
         .sender = sender,
         .enableStatusBar = {},
         .clearStatusBar = {},
-        .gotoHomeView = [count = wentHome] { ++*count; } };
+        .gotoHomeView = [count = wentHome] { ++*count; },
+        .setCurrentLocation = [list = locations](const Coordinate& location) { list->append(location); },
+        .makeAdPage = [pages = adPages](const QString& title, const QUrl& url) -> BaseViewController* {
+            pages->append(title + QLatin1Char(' ') + url.toString());
+            return new BaseViewController;
+        } };
 }
 
 ChatMainViewController* ConversationStage::open(const std::shared_ptr<HistroyList>& row, bool newRoom)

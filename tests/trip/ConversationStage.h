@@ -38,6 +38,9 @@ public:
     // How often a conversation went home.
     std::shared_ptr<int> wentHome = std::make_shared<int>(0);
     double sortdate = 0;
+    // The positions the conversations gave the push heartbeat, and the advertisement pages they asked for.
+    std::shared_ptr<QList<Coordinate>> locations = std::make_shared<QList<Coordinate>>();
+    std::shared_ptr<QStringList> adPages = std::make_shared<QStringList>();
 };
 
 } // namespace lantu
