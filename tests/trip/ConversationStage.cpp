@@ -1,16 +1,19 @@
 #include "tests/trip/ConversationStage.h"
 
 #include "app/store/LocalStore.h"
+#include "foundation/CnHelper.h"
 #include "foundation/ui/BaseViewController.h"
 #include "platform/views/NavigationController.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lantu {
 
-ConversationStage::ConversationStage(TestEnvironment& environment)
+ConversationStage::ConversationStage(TestEnvironment& environment, bool hintSeen)
     : window(std::make_unique<Window>())
 {
     environment.loginInfo().setUid(QStringLiteral("u1"));
+    if (hintSeen)
+        CnHelper::closeTuitionForKey(ChatMainViewController::kTuitionKey);
     store = new StoreOperations(environment.root() + QStringLiteral("/chat.sqlite"), window.get());
     sender = new CnMsgSendCenter(window.get());
     auto* first = new BaseViewController;

@@ -17,11 +17,11 @@ class TestEnvironment;
 
 // A window with a navigation whose first screen is a plain one, a store in the test's folder and a
 // chat-message sender, both owned by the window so that a gallery picture keeps them; conversations are
-// opened by pushing them over the first screen.
+// opened by pushing them over the first screen. Unless asked, the passenger has seen the acceptance hint.
 class ConversationStage final
 {
 public:
-    explicit ConversationStage(TestEnvironment& environment);
+    explicit ConversationStage(TestEnvironment& environment, bool hintSeen = true);
 
     std::shared_ptr<HistroyList> driverOrder(const QString& orderId = QStringLiteral("o1"));
     std::shared_ptr<HistroyList> assistantRow();

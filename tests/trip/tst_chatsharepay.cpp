@@ -49,8 +49,8 @@ QString sharedToastText()
 // paying through the service's gateway and the kits recording what they are asked.
 struct Fixture
 {
-    Fixture()
-        : stage(service.env())
+    explicit Fixture(bool hintSeen = true)
+        : stage(service.env(), hintSeen)
     {
         service.signIn("u1", "tok", 1);
         AppSettings::setOverride(LocationManager::kSourceKey, LocationManager::kNoSource);
@@ -411,7 +411,7 @@ void TestChatSharePay::advertBarWithoutCity()
 // later one shows the pop-up at once; a hand-over without advert text shows none.
 void TestChatSharePay::hintOncePerVersion()
 {
-    Fixture f;
+    Fixture f(false);
     auto row = f.order();
     auto* first = new ChatMainViewController(f.stage.services());
     first->setHistroyListItem(row);
