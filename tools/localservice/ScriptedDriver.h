@@ -39,6 +39,9 @@ public:
         int goodn = 1490;
         QString proinfo = QStringLiteral("五星好评司机");
         QString countrycode = QStringLiteral("86");
+        // The driver takes the fare through the wallet.
+        int dpchannel = 1;
+        QVariantList pay { QStringLiteral("alipay") };
     };
 
     static constexpr int kWaitingState = 2;
