@@ -1,12 +1,15 @@
 #include "tools/localservice/ConversationExtrasService.h"
 
 #include "platform/Json.h"
+#include "platform/Scheduler.h"
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace lantu {
 
@@ -16,6 +19,7 @@ const QString kSignType = QStringLiteral("HMAC-SHA256");
 const QString kPartner = QStringLiteral("2088000000000001");
 const QString kSeller = QStringLiteral("pay@lantu.example");
 constexpr qint64 kBadSignatureStatus = 4000;
+constexpr double kApproachAzimuth = 45;
 
 QString part(const QString& name, const QString& value)
 {
@@ -61,6 +65,8 @@ ConversationExtrasService::ConversationExtrasService()
 std::optional<ScriptedReply> ConversationExtrasService::reply(const ReceivedRequest& request)
 {
     switch (request.cmd) {
+    case ServiceCommand::GetDriverLocation:
+        return driverLocation(request);
     case ServiceCommand::GetPayOrderInfo:
         return payOrder(request);
     case ServiceCommand::GetShareInfo:
@@ -70,6 +76,33 @@ std::optional<ScriptedReply> ConversationExtrasService::reply(const ReceivedRequ
     default:
         return std::nullopt;
     }
+}
+
+void ConversationExtrasService::notePublication(const ReceivedRequest& request)
+{
+    if (request.cmd != ServiceCommand::PublishOrder && request.cmd != ServiceCommand::PublishDateOrder)
+        return;
+    bool latOk = false;
+    bool lngOk = false;
+    const QGeoCoordinate pickup(request.params.value(QStringLiteral("lat")).toDouble(&latOk),
+        request.params.value(QStringLiteral("lng")).toDouble(&lngOk));
+    if (latOk && lngOk && pickup.isValid())
+        m_pickup = pickup;
+}
+
+ScriptedReply ConversationExtrasService::driverLocation(const ReceivedRequest& request)
+{
+    if (m_driverLocationCode != 0)
+        return ScriptedReply::code(request.cmd, m_driverLocationCode, QStringLiteral("无法查看司机位置"));
+    if (m_driverWithoutPosition)
+        return ScriptedReply::code(request.cmd, 0, QString(), QVariantMap { { QStringLiteral("lng"), 116.4 } });
+    const qint64 now = Scheduler::instance()->now();
+    const qint64 first = *m_firstAsked.insert(request.params.value(QStringLiteral("oid")).toString(),
+        m_firstAsked.value(request.params.value(QStringLiteral("oid")).toString(), now));
+    const double metres = std::max(0.0, kStartMetres - m_pace * double(now - first) / 1000.0);
+    const QGeoCoordinate driver = m_pickup.atDistanceAndAzimuth(metres, kApproachAzimuth);
+    return ScriptedReply::code(request.cmd, 0, QString(),
+        QVariantMap { { QStringLiteral("lat"), driver.latitude() }, { QStringLiteral("lng"), driver.longitude() } });
 }
 
 ScriptedReply ConversationExtrasService::payOrder(const ReceivedRequest& request)

@@ -304,6 +304,7 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return ScriptedReply::code(received.cmd, kRejectedSessionCode, QStringLiteral("invalid token"));
     if (std::optional<ScriptedReply> refused = m_publishing.refusalReply(received))
         return *refused;
+    m_extras.notePublication(received);
     if (const auto maker = m_replyMakers.constFind(received.cmd); maker != m_replyMakers.constEnd())
         return (*maker)(received);
     if (const auto scripted = m_replies.constFind(received.cmd); scripted != m_replies.constEnd())
