@@ -6,9 +6,11 @@
 #include "platform/sound/SoundEffectSystemSound.h"
 #include "platform/views/Application.h"
 #include "platform/views/Screen.h"
+#include "promo/AdViewController.h"
 #include "promo/OlderSignInEntry.h"
 #include "ride/RideSubsystem.h"
 #include "ride/WaitingScreenRestorer.h"
+#include "trip/ChatMainViewController.h"
 #include "trip/TripSubsystem.h"
 
 #include <QApplication>
@@ -65,6 +67,8 @@ int main(int argc, char* argv[])
     AppDelegate::initialize();
     RideSubsystem ride;
     TripSubsystem trip;
+    ChatMainViewController::setAdPageMaker(
+        [](const QString& title, const QUrl& url) { return new AdViewController(title, url); });
     AppDelegate delegate(&ride);
     delegate.setTripServices(&trip);
     WaitingScreenRestorer waitingScreens(delegate);

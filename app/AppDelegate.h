@@ -71,6 +71,8 @@ public:
     static inline const QString kMessengerIdKey = QStringLiteral("kits/messengerid");
     static inline const QString kAnalyticsKeyKey = QStringLiteral("kits/analyticskey");
     static inline const QString kBundleIdKey = QStringLiteral("app/bundleid");
+    // The share kit's key, as the kit got it at start.
+    static QString shareKitKey();
 
     // The ride services are held without ownership and must outlive the delegate.
     explicit AppDelegate(RideServices* rideServices, QObject* parent = nullptr);
@@ -86,6 +88,7 @@ public:
 
     // Start-up (AppDelegate_Startup.cpp).
     bool applicationDidFinishLaunchingWithOptions(Application* application, const QVariantMap& options) override;
+    void initWallet();
     void initThirdPart();
     void registerNotifications();
     void initSoundResource();

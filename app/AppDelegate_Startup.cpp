@@ -14,6 +14,7 @@
 #include "app/RideServices.h"
 #include "app/StatusBarWindow.h"
 #include "app/StoreOperations.h"
+#include "app/WalletWebSignIn.h"
 #include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/CnNetworkEngine.h"
@@ -23,6 +24,7 @@
 #include "platform/MessengerClient.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ShareKit.h"
+#include "platform/WalletClient.h"
 #include "platform/views/Application.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/Window.h"
@@ -59,10 +61,26 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(Application* applicat
     return true;
 }
 
+QString AppDelegate::shareKitKey()
+{
+    return AppSettings::value(kShareKeyKey, QStringLiteral(LANTU_SHARE_KEY));
+}
+
+// The wallet's payments go through the same gateway as its web sign-in; its return comes in as any URL
+// handed to the app does.
+void AppDelegate::initWallet()
+{
+    WalletClient* wallet = WalletClient::instance();
+    const QString gateway = WalletWebSignIn::gatewayBase();
+    wallet->setGateway(gateway.isEmpty() ? QUrl() : QUrl(gateway + QStringLiteral("pay.do")));
+    wallet->setReturnHandler([](const QString& url) { Application::sharedApplication()->openIncomingUrl(url); });
+}
+
 void AppDelegate::initThirdPart()
 {
     ShareKit::instance()->setAppKey(AppSettings::value(kShareKeyKey, QStringLiteral(LANTU_SHARE_KEY)));
     MessengerClient::instance()->registerApp(AppSettings::value(kMessengerIdKey, QStringLiteral(LANTU_MESSENGER_ID)));
+    initWallet();
     m_window = std::make_unique<Window>();
     m_window->setWindowTitle(Localization::text("岚途打车"));
     registerNotifications();

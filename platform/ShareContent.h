@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -15,6 +16,7 @@ struct ShareContent
     std::optional<QString> title;
     std::optional<int> messageType; // the messenger's message kind: 2 an application, 3 a web page
     std::optional<QString> url; // the web page's or the application's address
+    std::optional<QByteArray> picture; // a picture of the app's own making (PNG), shared instead of `image`
 };
 
 } // namespace lantu

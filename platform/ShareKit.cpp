@@ -41,6 +41,7 @@ void ShareKit::fillShareContent(const ShareContent& content)
     keep(m_content.title, content.title);
     keep(m_content.messageType, content.messageType);
     keep(m_content.url, content.url);
+    keep(m_content.picture, content.picture);
     record(QStringLiteral("fillShareContent"));
 }
 

@@ -1,9 +1,16 @@
 #include "platform/WalletClient.h"
 
+#include "platform/AppSettings.h"
 #include "platform/InstanceSlot.h"
 #include "platform/Json.h"
+#include "platform/Logging.h"
 
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QStringList>
+#include <QUrlQuery>
 
 namespace lantu {
 
@@ -57,6 +64,53 @@ QString WalletClient::resultItem(const QString& resultString, const QString& key
             return unquoted(item.mid(prefix.size()));
     }
     return {};
+}
+
+bool WalletClient::canOpenUrl(const QUrl& url)
+{
+    record(QStringLiteral("canOpenUrl %1").arg(url.scheme()));
+    const QString installed = AppSettings::value(kInstalledKey, QStringLiteral("both"));
+    if (url.scheme() == kNewerScheme)
+        return installed == QLatin1String("both");
+    if (url.scheme() == kOlderScheme)
+        return installed == QLatin1String("both") || installed == QLatin1String("older");
+    return false;
+}
+
+WalletClient::PayAnswer WalletClient::pay(const QString& orderText, const QString& scheme)
+{
+    record(QStringLiteral("pay"));
+    if (m_gateway.isEmpty() || !m_gateway.isValid())
+        return NotInstalled;
+    if (!m_network)
+        m_network = new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkRequest request(m_gateway);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("order"), QString::fromLatin1(QUrl::toPercentEncoding(orderText)));
+    form.addQueryItem(QStringLiteral("scheme"), QString::fromLatin1(QUrl::toPercentEncoding(scheme)));
+    QNetworkReply* reply = m_network->post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+    QObject::connect(reply, &QNetworkReply::finished, reply, [handler = m_returnHandler, reply, scheme] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            qCWarning(lcKits) << "the payment gateway failed:" << reply->error();
+            return;
+        }
+        const std::optional<QString> url = returnUrl(reply->readAll(), scheme);
+        if (url && handler)
+            handler(*url);
+    });
+    return TookOver;
+}
+
+// Only a return URL of the app's own scheme goes on: the gateway's answer is outside input.
+std::optional<QString> WalletClient::returnUrl(const QByteArray& body, const QString& scheme)
+{
+    const QString url = QString::fromUtf8(body).trimmed();
+    if (url.startsWith(scheme + QStringLiteral("://"), Qt::CaseInsensitive))
+        return url;
+    qCWarning(lcKits) << "the payment gateway answered no return address";
+    return std::nullopt;
 }
 
 WalletClient* WalletClient::instance()

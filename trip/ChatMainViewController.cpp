@@ -13,6 +13,8 @@
 #include "platform/Analytics.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
+#include "platform/map/MapSearch.h"
+#include "platform/views/Application.h"
 #include "platform/views/Button.h"
 #include "platform/views/Font.h"
 #include "platform/views/ImageView.h"
@@ -75,7 +77,9 @@ ChatMainViewController::Services ChatMainViewController::applicationServices()
         .sender = app->msgSendCenter(),
         .enableStatusBar = [app](bool enabled) { app->enableStatusBar(enabled); },
         .clearStatusBar = [app] { app->clearStatusBar(); },
-        .gotoHomeView = [app] { app->gotoHomeView(); } };
+        .gotoHomeView = [app] { app->gotoHomeView(); },
+        .setCurrentLocation = [app](const Coordinate& location) { app->setCurrentLocation(location); },
+        .makeAdPage = applicationAdPageMaker() };
 }
 
 QString ChatMainViewController::orderId() const
@@ -127,6 +131,10 @@ void ChatMainViewController::viewDidLoad()
     initEvaluteView();
     m_backgroundTap
         = std::make_unique<TapGestureRecognizer>(this, [this](TapGestureRecognizer*) { backgroundTaped(); });
+    initAdvView();
+    if (!tuitionPending())
+        initAcceptAdv();
+    startLocation();
 }
 
 // The greeting of a new assistant conversation, the own messages an earlier run left sending, raising the
@@ -207,8 +215,20 @@ void ChatMainViewController::initNavigationBar()
 
 void ChatMainViewController::registerNotifications()
 {
-    NotificationCenter::defaultCenter()->addObserver(this, AppNotifications::kTCPDataReceived,
+    NotificationCenter* center = NotificationCenter::defaultCenter();
+    center->addObserver(this, AppNotifications::kTCPDataReceived,
         [this](const Notification& notification) { onReceivePushData(notification.userInfo); });
+    center->addObserver(this, Application::kDidBecomeActiveNotification, [this](const Notification&) {
+        if (m_mapView && !m_mapView->delegate())
+            attachMap();
+        startLocation();
+    });
+    center->addObserver(this, Application::kWillResignActiveNotification, [this](const Notification&) {
+        if (m_mapView)
+            m_mapView->setDelegate(nullptr);
+        stopLocation();
+    });
+    observeShareAndPayment();
 }
 
 void ChatMainViewController::resignNotifications()
@@ -240,6 +260,11 @@ void ChatMainViewController::viewDidAppear(bool animated)
     updatePulseClock();
     if (!m_isAssistant)
         showPickupOnFirstAppearance();
+    requestShareInfo();
+    if (tuitionPending())
+        initTuition(true);
+    if (m_viewChatAdv)
+        m_viewChatAdv->startInfoAnimation();
 }
 
 // Messages that came while the screen was being pushed or covered were stored unread.
@@ -275,6 +300,10 @@ void ChatMainViewController::viewDidDisappear(bool animated)
         m_services.store->setCurrentActiveOrderId(QString());
     updatePulseClock();
     stopQueryDriverLocation();
+    if (m_viewChatAdv)
+        m_viewChatAdv->stopInfoAnimation();
+    // A lookup still under way is dropped with its search.
+    delete m_search;
 }
 
 ChatListModel* ChatMainViewController::listModel() const

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "app/CnMsgSendCenter.h"
+#include "app/Coordinate.h"
 #include "app/OrderScreen.h"
 #include "app/StoreOperations.h"
 #include "foundation/ui/BaseViewController.h"
+#include "foundation/ui/CoverViewDelegate.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemSound.h"
+#include "platform/map/LocationManagerDelegate.h"
+#include "platform/views/ActionSheet.h"
 #include "platform/views/AlertView.h"
 #include "platform/views/Animation.h"
+#include "platform/views/Image.h"
 #include "platform/views/MapPinView.h"
 #include "platform/views/MapViewDelegate.h"
+#include "promo/ChatAdvView.h"
 #include "trip/AppraiseCallBackDelegate.h"
 #include "trip/ChatControlPannelDelegate.h"
 #include "trip/ConversationVoiceDelegate.h"
@@ -19,6 +25,7 @@
 #include <QGeoCoordinate>
 #include <QPointer>
 #include <QRect>
+#include <QUrl>
 #include <QVariant>
 
 #include <functional>
@@ -42,7 +49,10 @@ class HistroyList;
 class ImageView;
 class MapAnnotation;
 class MapPinView;
+class LocationManager;
+class MapSearch;
 class MapView;
+struct ReverseGeocodeResult;
 class TapGestureRecognizer;
 
 // The conversation of one order with the driver who accepted it, or with the service's assistant (the
@@ -59,7 +69,11 @@ class ChatMainViewController final : public BaseViewController,
                                      public ConversationVoiceDelegate,
                                      public AlertViewDelegate,
                                      public AppraiseCallBackDelegate,
-                                     public MapViewDelegate
+                                     public MapViewDelegate,
+                                     public LocationManagerDelegate,
+                                     public ActionSheetDelegate,
+                                     public CoverViewDelegate,
+                                     public ChatAdvClickDelegate
 {
     Q_OBJECT
 public:
@@ -72,7 +86,15 @@ public:
         std::function<void(bool)> enableStatusBar;
         std::function<void()> clearStatusBar;
         std::function<void()> gotoHomeView;
+        // Where the push heartbeat takes the passenger's position from; (0, 0) for none.
+        std::function<void(const Coordinate&)> setCurrentLocation;
+        // An advertisement's page with its title and address, pushed by the screen.
+        std::function<BaseViewController*(const QString&, const QUrl&)> makeAdPage;
     };
+    using AdPageMaker = std::function<BaseViewController*(const QString&, const QUrl&)>;
+    // The program gives the screens of the run the advertisement page.
+    static void setAdPageMaker(AdPageMaker maker);
+    static AdPageMaker applicationAdPageMaker();
 
     static constexpr qint64 kRaiseMs = 300;
     static constexpr qint64 kPulseFrameMs = 50;
@@ -163,6 +185,8 @@ public:
     void reLocate();
     void startLocation();
     void stopLocation();
+    bool isLocating() const;
+    void locationManagerDidUpdateLocations(LocationManager* manager, const QList<QGeoPositionInfo>& locations) override;
     void clickForGPSAtIndex(int row);
     void mapViewRegionDidChangeAnimated(MapView* mapView, bool animated) override;
     std::unique_ptr<MapPinView> mapViewViewForAnnotation(MapView* mapView, MapAnnotation* annotation) override;
@@ -175,6 +199,32 @@ public:
     bool isPolling() const { return m_pollTimer != 0; }
     QWidget* locateButton() const;
     ChatTableHeadView* infoHeader() const;
+
+    // Sharing, the payment's result and system-message actions (ChatMainViewController_Share.cpp).
+    void gotoShare();
+    void actionSheetClickedButtonAtIndex(ActionSheet* actionSheet, int buttonIndex) override;
+    void shareToWeixinFriends();
+    void onWeixinShareResult(int responseCode);
+    void onPayResult(const QVariantMap& payResult);
+    void actionDidClickedAtCellIndex(int row, int actionIndex);
+    QString shareInfo() const { return m_shareInfo; }
+    const Image& shareImage() const { return m_shareImage; }
+    ActionSheet* shareSheet() const;
+
+    // The hint, the acceptance pop-up and the advertisement bar (ChatMainViewController_Ads.cpp).
+    static constexpr int kTuitionTag = 1000;
+    static inline const QString kTuitionKey = QStringLiteral("chatRabTuition");
+    static inline const char* const kBuiltInAdvText = "别人还在招手，我却已经到达";
+    void initTuition(bool flag);
+    void touchCoverView() override;
+    void initAcceptAdv();
+    void initAdvView();
+    void onGetAddrResult(const ReverseGeocodeResult& result);
+    void chatAdvClick(const QVariantMap& adv) override;
+    ChatAdvView* chatAdvView() const;
+    QVariantList marrayAdv() const { return m_marrayAdv; }
+    QWidget* acceptAdvView() const;
+    MapSearch* addressSearch() const;
 
     // For the gallery and tests.
     ChatListModel* listModel() const;
@@ -227,6 +277,11 @@ private:
     void driverLocationFailed(const Error& error);
     void handleCommonError(const Error& error);
 
+    void requestShareInfo();
+    void advertsArrived(const QVariantMap& data);
+    bool tuitionPending() const;
+    void observeShareAndPayment();
+
     Services m_services;
     std::shared_ptr<HistroyList> m_histroyListItem;
     QString m_orderId;
@@ -276,6 +331,16 @@ private:
     DriverPosition::Window m_orderStatus = DriverPosition::Window::TooEarly;
     Scheduler::Handle m_pollTimer = 0;
     Scheduler::Handle m_popLater = 0;
+    QPointer<LocationManager> m_locationManager;
+
+    QString m_shareInfo;
+    Image m_shareImage;
+    QPointer<ActionSheet> m_shareSheet;
+
+    QPointer<ChatAdvView> m_viewChatAdv;
+    QVariantList m_marrayAdv;
+    QPointer<MapSearch> m_search;
+    QPointer<QWidget> m_acceptAdv;
 };
 
 } // namespace lantu

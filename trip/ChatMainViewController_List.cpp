@@ -66,6 +66,8 @@ void ChatMainViewController::buildTable(int width, int height)
         &ChatMainViewController::clickForAudioPlayAtIndex);
     connect(
         m_itemDelegate, &ChatItemDelegate::clickForPhotoAtIndex, this, &ChatMainViewController::clickForPhotoAtIndex);
+    connect(m_itemDelegate, &ChatItemDelegate::actionDidClickedAtCellIndex, this,
+        &ChatMainViewController::actionDidClickedAtCellIndex);
 
     m_chatTable = new QListView(m_tableHolder);
     m_chatTable->setGeometry(tableFrame);

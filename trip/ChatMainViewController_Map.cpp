@@ -10,6 +10,8 @@
 #include "foundation/ui/CnHelperViews.h"
 #include "foundation/ui/CnToastView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/map/CoordinateConversion.h"
+#include "platform/map/LocationManager.h"
 #include "platform/views/Button.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/MapAnnotation.h"
@@ -19,6 +21,7 @@
 #include "platform/views/NavigationItem.h"
 #include "platform/views/ProgressHud.h"
 #include "platform/views/Screen.h"
+#include "trip/ChatShareRules.h"
 #include "trip/ChatTableHeadView.h"
 #include "trip/MapViewController.h"
 #include <QPushButton>
@@ -161,8 +164,22 @@ void ChatMainViewController::cnNetworkEngineDataReceivedTag(
 {
     Q_UNUSED(engine)
     Q_UNUSED(tag)
-    if (commandOf(data) == ServiceCommand::GetDriverLocation)
+    switch (commandOf(data)) {
+    case ServiceCommand::GetDriverLocation:
         driverPositionArrived(data);
+        break;
+    case ServiceCommand::GetShareInfo:
+        m_shareInfo = ChatShareRules::serviceText(data);
+        break;
+    case ServiceCommand::GetAdCatchOrders:
+        advertsArrived(data);
+        break;
+    case ServiceCommand::DoSystemMsgAction:
+        ProgressHud::hideHUDForViewAnimated(this, true);
+        break;
+    default:
+        break;
+    }
 }
 
 // A reply without a usable position is no position: nothing moves and the poll goes on.
@@ -274,9 +291,43 @@ void ChatMainViewController::reLocate()
         m_mapView->setCenterCoordinate(m_selfCoordinate, true);
 }
 
-void ChatMainViewController::startLocation() { }
+// The push heartbeat carries the passenger's own position only around the order's time.
+void ChatMainViewController::startLocation()
+{
+    if (m_isAssistant || !m_histroyListItem
+        || !DriverPosition::ownPositionWanted(m_histroyListItem->stime(), Scheduler::instance()->nowSeconds()))
+        return;
+    if (!m_locationManager)
+        m_locationManager = new LocationManager(this);
+    m_locationManager->setDelegate(this);
+    m_locationManager->startUpdatingLocation();
+}
 
-void ChatMainViewController::stopLocation() { }
+void ChatMainViewController::stopLocation()
+{
+    if (m_isAssistant)
+        return;
+    if (m_locationManager)
+        m_locationManager->stopUpdatingLocation();
+    if (m_services.setCurrentLocation)
+        m_services.setCurrentLocation({ 0, 0 });
+}
+
+bool ChatMainViewController::isLocating() const
+{
+    return m_locationManager && m_locationManager->isUpdating();
+}
+
+void ChatMainViewController::locationManagerDidUpdateLocations(
+    LocationManager* manager, const QList<QGeoPositionInfo>& locations)
+{
+    Q_UNUSED(manager)
+    if (locations.isEmpty())
+        return;
+    const std::optional<QGeoCoordinate> position = CoordinateConversion::wgs84ToMap(locations.constFirst().coordinate());
+    if (position && position->isValid() && m_services.setCurrentLocation)
+        m_services.setCurrentLocation({ position->latitude(), position->longitude() });
+}
 
 void ChatMainViewController::clickForGPSAtIndex(int row)
 {

@@ -1,16 +1,27 @@
 #include "trip/ChatTableHeadView.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppNotifications.h"
 #include "app/store/HistroyList.h"
 #include "foundation/CnHelper.h"
+#include "foundation/net/CnNetworkEngine.h"
+#include "foundation/net/ServiceCommand.h"
+#include "foundation/net/ServiceError.h"
 #include "foundation/ui/CnHelperViews.h"
 #include "foundation/ui/CnTextField.h"
 #include "foundation/ui/CnToastView.h"
+#include "foundation/ui/ProgressHudAdditions.h"
+#include "platform/Analytics.h"
 #include "platform/Localization.h"
+#include "platform/NotificationCenter.h"
+#include "platform/WalletClient.h"
+#include "platform/views/Application.h"
 #include "platform/views/Button.h"
 #include "platform/views/Font.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
+#include "platform/views/ProgressHud.h"
+#include "trip/ChatPaymentRules.h"
 #include "trip/DriverCardRules.h"
 
 #include <QDateTime>
@@ -18,6 +29,9 @@
 namespace lantu {
 
 namespace {
+
+// The service's own explanation of a refused payment order comes in the reply's "msg".
+constexpr qint64 kServiceMessageCode = 7012;
 
 QColor grey(int value)
 {
@@ -166,12 +180,107 @@ void ChatTableHeadView::backPayBar(bool animated)
     hidePayKeyBoard();
 }
 
-// The amount is checked here; the service's payment order and the wallet hand-over are not built yet.
+// The amount sent is the amount the wallet's order will carry, whatever the field holds by the reply.
 void ChatTableHeadView::payMoneyButtonPressed()
 {
     hidePayKeyBoard();
-    if (const std::optional<QString> problem = DriverCardRules::amountProblem(m_payMoneyField->text()))
+    const QString amount = m_payMoneyField->text();
+    if (const std::optional<QString> problem = DriverCardRules::amountProblem(amount)) {
         CnToastView::showToastText(parentWidget(), *problem);
+        return;
+    }
+    WalletClient* wallet = WalletClient::instance();
+    const std::optional<int> channel = ChatPaymentRules::channel(
+        wallet->canOpenUrl(QUrl(ChatPaymentRules::kNewerWalletUrl)), wallet->canOpenUrl(QUrl(ChatPaymentRules::kOlderWalletUrl)));
+    if (!channel) {
+        showWalletMissing();
+        return;
+    }
+    if (!m_histroyItem)
+        return;
+    m_payChannelType = *channel;
+    m_sentAmount = amount;
+    ProgressHudAdditions::showHUDAddedToWithTextAnimated(hudView(), Localization::text("正在获取支付信息"), true);
+    CnNetworkEngine::sharedInstance()->getPayOrderInfoDriverIdPayMoneyPayChannelChantypeDelegate(
+        { .orderId = m_histroyItem->orderid(),
+            .driverId = m_histroyItem->driverid(),
+            .payMoney = amount,
+            .payChannel = m_histroyItem->paytype(),
+            .chantype = m_payChannelType },
+        this);
+    Analytics::instance()->event(QStringLiteral("AliPay"));
+}
+
+QWidget* ChatTableHeadView::hudView() const
+{
+    QWidget* screen = parentWidget();
+    if (screen && screen->parentWidget())
+        return screen->parentWidget();
+    return screen;
+}
+
+void ChatTableHeadView::cnNetworkEngineDataReceivedTag(
+    CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag)
+{
+    Q_UNUSED(engine)
+    Q_UNUSED(tag)
+    ProgressHud::hideHUDForViewAnimated(hudView(), true);
+    if (commandOf(data) == ServiceCommand::GetPayOrderInfo)
+        startAlipay(data.value(QStringLiteral("result")).toMap());
+}
+
+void ChatTableHeadView::startAlipay(const QVariantMap& order)
+{
+    const std::optional<QString> orderText = ChatPaymentRules::orderText(order, m_sentAmount, m_payChannelType);
+    if (!orderText) {
+        CnToastView::toastInViewWithText(hudView(), Localization::text(ChatPaymentRules::kOrderFailedText));
+        return;
+    }
+    m_pendingTradeNo = order.value(QStringLiteral("tno")).toString();
+    switch (WalletClient::instance()->pay(*orderText, ChatPaymentRules::kReturnScheme)) {
+    case WalletClient::NotInstalled:
+        m_pendingTradeNo.clear();
+        showWalletMissing();
+        break;
+    case WalletClient::SignatureError:
+        m_pendingTradeNo.clear();
+        CnToastView::showToastText(parentWidget(), Localization::text(ChatPaymentRules::kSignatureErrorText));
+        break;
+    case WalletClient::TookOver:
+        break;
+    }
+}
+
+void ChatTableHeadView::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag)
+{
+    Q_UNUSED(engine)
+    Q_UNUSED(tag)
+    QWidget* view = hudView();
+    ProgressHud::hideHUDForViewAnimated(view, true);
+    if (ServiceError::isNetworkTrouble(error)) {
+        CnToastView::toastInViewWithText(view, Localization::text("网络异常，请检查"));
+    } else if (ServiceError::isRejectedSession(error)) {
+        NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kInvalidToken, this);
+    } else if (ServiceError::failedCommand(error) == ServiceCommand::GetPayOrderInfo) {
+        const QString text = error.code == kServiceMessageCode
+            ? error.userInfo.value(QStringLiteral("msg")).toString()
+            : Localization::text(ChatPaymentRules::kOrderFailedText);
+        CnToastView::toastInViewWithText(view, text);
+    }
+}
+
+void ChatTableHeadView::showWalletMissing()
+{
+    auto* alert = new AlertView(Localization::text("提示"), Localization::text(kWalletMissingText), this,
+        Localization::text("取消"), { Localization::text("马上安装") });
+    alert->setTag(kWalletMissingAlertTag);
+    alert->show();
+}
+
+void ChatTableHeadView::alertViewClickedButtonAtIndex(AlertView* alertView, int buttonIndex)
+{
+    if (alertView->tag() == kWalletMissingAlertTag && buttonIndex == 1)
+        Application::sharedApplication()->openURL(ChatPaymentRules::walletStorePage());
 }
 
 void ChatTableHeadView::hidePayKeyBoard()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "foundation/net/CnNetworkEngineDelegate.h"
 #include "foundation/ui/CnTextField.h"
+#include "platform/views/AlertView.h"
 #include "platform/views/Button.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
@@ -19,8 +21,10 @@ class Label;
 
 // The driver card at the top of a driver's conversation: plate, name, accepted orders and good reviews,
 // the order's time, tip and carpool mark, and for an order the wallet can pay a pay button that slides
-// open the payment bar with the amount field. Owned by the conversation screen; main thread only.
-class ChatTableHeadView final : public QWidget
+// open the payment bar with the amount field. Paying asks the service for a signed payment order and hands
+// it to the wallet; the header keeps the trade number it handed over until the conversation confirms that
+// trade's result. Owned by the conversation screen; main thread only.
+class ChatTableHeadView final : public QWidget, public CnNetworkEngineDelegate, public AlertViewDelegate
 {
     Q_OBJECT
 public:
@@ -28,6 +32,8 @@ public:
     static constexpr int kBarRestX = 321;
     static constexpr int kBarOpenX = 12;
     static constexpr int kBarY = 60;
+    static constexpr int kWalletMissingAlertTag = 3;
+    static inline const char* const kWalletMissingText = "您还没有安装支付宝钱包，现在安装吗？";
 
     explicit ChatTableHeadView(QWidget* parent = nullptr);
     Q_DISABLE_COPY_MOVE(ChatTableHeadView)
@@ -39,6 +45,15 @@ public:
     void hidePayKeyBoard();
     void payMoneyButtonPressed();
     CnTextField* payMoneyField() const { return m_payMoneyField; }
+    void startAlipay(const QVariantMap& order);
+    // The trade handed to the wallet and not yet confirmed; empty for none.
+    QString pendingTradeNo() const { return m_pendingTradeNo; }
+    void clearPendingTradeNo() { m_pendingTradeNo.clear(); }
+    int payChannelType() const { return m_payChannelType; }
+
+    void cnNetworkEngineDataReceivedTag(CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag) override;
+    void cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag) override;
+    void alertViewClickedButtonAtIndex(AlertView* alertView, int buttonIndex) override;
 
     // For the gallery and tests.
     Label* tipInfo() const { return m_tipInfo; }
@@ -53,6 +68,8 @@ private:
     void addPayButton();
     Label* addLabel(const QRect& frame, const QFont& font, int grey, const QString& text = QString());
     ImageView* addImage(const QRect& frame, const QString& name);
+    void showWalletMissing();
+    QWidget* hudView() const;
 
     std::shared_ptr<HistroyList> m_histroyItem;
     QPointer<QWidget> m_commentPannel;
@@ -69,6 +86,9 @@ private:
     QPointer<Button> m_payBtn;
     QPointer<QWidget> m_alipayView;
     QPointer<CnTextField> m_payMoneyField;
+    int m_payChannelType = 0;
+    QString m_sentAmount;
+    QString m_pendingTradeNo;
 };
 
 } // namespace lantu

@@ -61,7 +61,10 @@ public:
 
 QVariantMap acceptance(const QString& orderId, const QVariantMap& extra = {})
 {
+    // The service's driver takes payments; the cases here decide that themselves.
     QVariantMap result = ScriptedDriver::acceptanceResult(orderId, ScriptedDriver::Driver());
+    result.remove(QStringLiteral("dpchannel"));
+    result.remove(QStringLiteral("pay"));
     for (auto it = extra.begin(); it != extra.end(); ++it)
         result.insert(it.key(), it.value());
     return result;

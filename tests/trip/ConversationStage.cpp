@@ -1,16 +1,19 @@
 #include "tests/trip/ConversationStage.h"
 
 #include "app/store/LocalStore.h"
+#include "foundation/CnHelper.h"
 #include "foundation/ui/BaseViewController.h"
 #include "platform/views/NavigationController.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lantu {
 
-ConversationStage::ConversationStage(TestEnvironment& environment)
+ConversationStage::ConversationStage(TestEnvironment& environment, bool hintSeen)
     : window(std::make_unique<Window>())
 {
     environment.loginInfo().setUid(QStringLiteral("u1"));
+    if (hintSeen)
+        CnHelper::closeTuitionForKey(ChatMainViewController::kTuitionKey);
     store = new StoreOperations(environment.root() + QStringLiteral("/chat.sqlite"), window.get());
     sender = new CnMsgSendCenter(window.get());
     auto* first = new BaseViewController;
@@ -67,7 +70,12 @@ ChatMainViewController::Services ConversationStage::services() const
         .sender = sender,
         .enableStatusBar = {},
         .clearStatusBar = {},
-        .gotoHomeView = [count = wentHome] { ++*count; } };
+        .gotoHomeView = [count = wentHome] { ++*count; },
+        .setCurrentLocation = [list = locations](const Coordinate& location) { list->append(location); },
+        .makeAdPage = [pages = adPages](const QString& title, const QUrl& url) -> BaseViewController* {
+            pages->append(title + QLatin1Char(' ') + url.toString());
+            return new BaseViewController;
+        } };
 }
 
 ChatMainViewController* ConversationStage::open(const std::shared_ptr<HistroyList>& row, bool newRoom)

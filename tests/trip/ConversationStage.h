@@ -17,11 +17,11 @@ class TestEnvironment;
 
 // A window with a navigation whose first screen is a plain one, a store in the test's folder and a
 // chat-message sender, both owned by the window so that a gallery picture keeps them; conversations are
-// opened by pushing them over the first screen.
+// opened by pushing them over the first screen. Unless asked, the passenger has seen the acceptance hint.
 class ConversationStage final
 {
 public:
-    explicit ConversationStage(TestEnvironment& environment);
+    explicit ConversationStage(TestEnvironment& environment, bool hintSeen = true);
 
     std::shared_ptr<HistroyList> driverOrder(const QString& orderId = QStringLiteral("o1"));
     std::shared_ptr<HistroyList> assistantRow();
@@ -38,6 +38,9 @@ public:
     // How often a conversation went home.
     std::shared_ptr<int> wentHome = std::make_shared<int>(0);
     double sortdate = 0;
+    // The positions the conversations gave the push heartbeat, and the advertisement pages they asked for.
+    std::shared_ptr<QList<Coordinate>> locations = std::make_shared<QList<Coordinate>>();
+    std::shared_ptr<QStringList> adPages = std::make_shared<QStringList>();
 };
 
 } // namespace lantu

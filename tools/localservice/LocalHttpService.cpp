@@ -48,6 +48,8 @@ ReceivedRequest::Kind kindOf(QHttpServerRequest::Method method, const QString& p
         return ReceivedRequest::Kind::Tile;
     if (get && (path.endsWith(kPageSuffix) || SignInService::handlesPage(path)))
         return ReceivedRequest::Kind::WebPage;
+    if (post && ConversationExtrasService::handlesGateway(path))
+        return ReceivedRequest::Kind::WebPage;
     return ReceivedRequest::Kind::Unknown;
 }
 
@@ -102,6 +104,7 @@ quint16 LocalHttpService::listen(quint16 port)
     m_account.setPort(m_port);
     m_home.setPort(m_port);
     m_promotion.setPort(m_port);
+    m_extras.setPort(m_port);
     return m_port;
 }
 
@@ -304,6 +307,7 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return ScriptedReply::code(received.cmd, kRejectedSessionCode, QStringLiteral("invalid token"));
     if (std::optional<ScriptedReply> refused = m_publishing.refusalReply(received))
         return *refused;
+    m_extras.notePublication(received);
     if (const auto maker = m_replyMakers.constFind(received.cmd); maker != m_replyMakers.constEnd())
         return (*maker)(received);
     if (const auto scripted = m_replies.constFind(received.cmd); scripted != m_replies.constEnd())
@@ -326,6 +330,8 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return *menus;
     if (std::optional<ScriptedReply> promotion = m_promotion.reply(received))
         return *promotion;
+    if (std::optional<ScriptedReply> extras = m_extras.reply(received))
+        return *extras;
     return m_home.reply(received).value_or(ScriptedReply::code(received.cmd, 0));
 }
 
@@ -397,6 +403,8 @@ ScriptedReply LocalHttpService::pageReply(const ReceivedRequest& received)
     const auto page = m_pages.constFind(received.path);
     if (page != m_pages.constEnd())
         return *page;
+    if (ConversationExtrasService::handlesGateway(received.path))
+        return m_extras.gateway(received);
     if (SignInService::handlesPage(received.path))
         return m_signIn.page(received);
     if (received.path == kAgreementPath) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/net/ServiceCommand.h"
+#include "tools/localservice/ConversationExtrasService.h"
 #include "tools/localservice/AccountService.h"
 #include "tools/localservice/HomeDataService.h"
 #include "tools/localservice/MapSearchService.h"
@@ -105,6 +106,7 @@ public:
     HistoryService& history() { return m_history; }
     // The waiting screen's commands (tip, cancel, nearby drivers), answered after anything scripted for them.
     WaitingService& waiting() { return m_waiting; }
+    ConversationExtrasService& conversationExtras() { return m_extras; }
 
     QList<ReceivedRequest> received() const { return m_received; }
     // The requests of one command, in the order they arrived.
@@ -161,6 +163,7 @@ private:
     QuickPlacesService m_quickPlaces;
     HistoryService m_history;
     WaitingService m_waiting;
+    ConversationExtrasService m_extras;
     std::unique_ptr<TileRenderer> m_tiles;
     std::optional<QPair<QString, int>> m_session;
     QHash<QString, QPair<QByteArray, QByteArray>> m_files;

@@ -94,6 +94,9 @@ QVariantMap ScriptedDriver::acceptanceResult(const QString& orderId, const Drive
         { QStringLiteral("countrycode"), driver.countrycode },
         { QStringLiteral("advname"), driver.advname },
         { QStringLiteral("showtip"), driver.showtip },
+        // The driver takes the fare through the wallet.
+        { QStringLiteral("dpchannel"), driver.dpchannel },
+        { QStringLiteral("pay"), driver.pay },
     };
 }
 

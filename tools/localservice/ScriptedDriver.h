@@ -46,6 +46,9 @@ public:
         // The advertisement the conversation's order-accepted pop-up shows, and its tip word.
         QString advname = QStringLiteral("新用户乘车立减5元");
         QString showtip = QStringLiteral("优惠");
+        // The driver takes the fare through the wallet.
+        int dpchannel = 1;
+        QVariantList pay { QStringLiteral("alipay") };
     };
 
     static constexpr int kWaitingState = 2;
