@@ -69,7 +69,7 @@ qreal AcceptAdvView::bounceScale(qreal progress)
     return 1 - (1 - kStartScale) * (1 - p) * qCos(4 * M_PI * p);
 }
 
-void AcceptAdvView::setAdvInfo(const QVariant& name, const QVariant& word, const QVariant& advId)
+void AcceptAdvView::setAdvInfoWithWordWithAdvId(const QVariant& name, const QVariant& word, const QVariant& advId)
 {
     if (CnHelper::isEmpty(name) || m_state != State::Built)
         return;

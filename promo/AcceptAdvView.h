@@ -34,7 +34,7 @@ public:
     Q_DISABLE_COPY_MOVE(AcceptAdvView)
 
     // Does nothing when the name is not a non-empty text. An empty word keeps "成功上车!".
-    void setAdvInfo(const QVariant& name, const QVariant& word, const QVariant& advId);
+    void setAdvInfoWithWordWithAdvId(const QVariant& name, const QVariant& word, const QVariant& advId);
     void hideView();
     void tapView();
     void handleSingleTap();

@@ -5,7 +5,7 @@
 #include "foundation/net/ServiceSettings.h"
 #include "platform/AppSettings.h"
 #include "platform/UserDefaults.h"
-#include "ride/MenuActions.h"
+#include "app/ShareWord.h"
 
 namespace lantu {
 
@@ -35,7 +35,7 @@ QString ContactInvitation::downloadPage()
 
 QString ContactInvitation::shareContent(const QVariantMap& clientConfig)
 {
-    return MenuActions::shareWord(clientConfig) + QStringLiteral("软件下载： ") + downloadPage();
+    return ShareWord::of(clientConfig) + QStringLiteral("软件下载： ") + downloadPage();
 }
 
 QString ContactInvitation::joinedNumbers(const QList<TKAddressBook>& contacts)

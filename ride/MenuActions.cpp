@@ -1,6 +1,6 @@
 #include "ride/MenuActions.h"
 
-#include "foundation/CnHelper.h"
+#include "app/ShareWord.h"
 #include "platform/AppSettings.h"
 #include "platform/Localization.h"
 
@@ -100,17 +100,9 @@ QUrl MenuActions::pageUrl(Page page, const QString& host, const QString& port, i
     return url;
 }
 
-QString MenuActions::shareWord(const QVariantMap& clientConfig)
-{
-    const QVariant word = clientConfig.value(QStringLiteral("shareword"));
-    if (!CnHelper::isEmpty(word))
-        return word.toString();
-    return kBuiltInShareText + kSlogan;
-}
-
 MenuActions::ShareAction MenuActions::share(Share share, const QVariantMap& clientConfig)
 {
-    const QString word = shareWord(clientConfig);
+    const QString word = ShareWord::of(clientConfig);
     switch (share) {
     case Share::Microblog: {
         const QString name = AppSettings::value(kMicroblogNameKey, kDefaultMicroblogName);

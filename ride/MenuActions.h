@@ -17,9 +17,6 @@ public:
     static inline const QString kReviewUrlKey = QStringLiteral("share/reviewurl");
     static inline const QString kMicroblogNameKey = QStringLiteral("share/microblogname");
     static inline const QString kSiteUrlKey = QStringLiteral("share/siteurl");
-    static inline const QString kBuiltInShareText
-        = QStringLiteral("打车难？强烈推荐超好用的打车神器「岚途打车」2.0版，动动手指，轻松叫到车！");
-    static inline const QString kSlogan = QStringLiteral("岚途打车，一路有我。");
 
     enum class Kind {
         Nothing,
@@ -58,8 +55,6 @@ public:
     static Action right(const QString& key);
     // A page on the service's API host: the session values go in the query, escaped, as the pages expect.
     static QUrl pageUrl(Page page, const QString& host, const QString& port, int idx, const QString& token);
-    // The share word: the service's "shareword", or the built-in text and the slogan.
-    static QString shareWord(const QVariantMap& clientConfig);
     static ShareAction share(Share share, const QVariantMap& clientConfig);
     static QUrl reviewUrl();
 

@@ -36,7 +36,7 @@ struct Fixture
     }
     void fill(const QVariant& name = QStringLiteral("岚途"), const QVariant& word = QString())
     {
-        card->setAdvInfo(name, word, kAdvId);
+        card->setAdvInfoWithWordWithAdvId(name, word, kAdvId);
     }
     void advance(qint64 ms)
     {

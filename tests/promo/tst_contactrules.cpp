@@ -5,7 +5,7 @@
 #include "promo/ContactList.h"
 #include "promo/ContactSectionIndex.h"
 #include "promo/TKUtilities.h"
-#include "ride/MenuActions.h"
+#include "app/ShareWord.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QTest>
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(ContactInvitation::shareContent({ { "shareword", "一起来用" } }),
             QString("一起来用软件下载： http://example.test/dl"));
         QCOMPARE(ContactInvitation::shareContent({ { "shareword", "" } }),
-            MenuActions::kBuiltInShareText + MenuActions::kSlogan + "软件下载： http://example.test/dl");
+            ShareWord::kBuiltInShareText + ShareWord::kSlogan + "软件下载： http://example.test/dl");
         AppSettings::clearOverrides();
     }
 

@@ -1,4 +1,5 @@
 #include "app/AppNotifications.h"
+#include "app/ShareWord.h"
 #include "foundation/CityConfigHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/ServiceSettings.h"
@@ -168,8 +169,8 @@ private Q_SLOTS:
         QVERIFY(f.eventRecorded("MenuShare"));
         home->tellFriendsShareToWXSession();
         home->tellFriendsShareToWXTimeLine();
-        QCOMPARE(kit.shareContent().text.value_or(""), MenuActions::kBuiltInShareText + MenuActions::kSlogan);
-        QCOMPARE(kit.shareContent().title.value_or(""), MenuActions::kBuiltInShareText + MenuActions::kSlogan);
+        QCOMPARE(kit.shareContent().text.value_or(""), ShareWord::kBuiltInShareText + ShareWord::kSlogan);
+        QCOMPARE(kit.shareContent().title.value_or(""), ShareWord::kBuiltInShareText + ShareWord::kSlogan);
         QVERIFY(kit.calls().contains("showShareActionForPlatform wxtimeline"));
         ShareKit::setInstance(nullptr);
     }

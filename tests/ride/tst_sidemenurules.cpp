@@ -2,6 +2,7 @@
 #include "foundation/net/ServiceError.h"
 #include "platform/AppSettings.h"
 #include "ride/LeftMenuModel.h"
+#include "app/ShareWord.h"
 #include "ride/MenuActions.h"
 #include "ride/MenuRowRecord.h"
 #include "ride/RightMenuModel.h"
@@ -404,9 +405,9 @@ private Q_SLOTS:
     {
         AppSettings::setOverride(MenuActions::kSiteUrlKey, "http://site.example/");
         AppSettings::setOverride(MenuActions::kMicroblogNameKey, "岚途");
-        const QString builtIn = MenuActions::kBuiltInShareText + MenuActions::kSlogan;
-        QCOMPARE(MenuActions::shareWord({}), builtIn);
-        QCOMPARE(MenuActions::shareWord({ { "shareword", "" } }), builtIn);
+        const QString builtIn = ShareWord::kBuiltInShareText + ShareWord::kSlogan;
+        QCOMPARE(ShareWord::of({}), builtIn);
+        QCOMPARE(ShareWord::of({ { "shareword", "" } }), builtIn);
         const QVariantMap config { { "shareword", "一起打车" } };
         const MenuActions::ShareAction sina = MenuActions::share(MenuActions::Share::Microblog, config);
         QCOMPARE(sina.platform, "sina");

@@ -107,7 +107,7 @@ std::unique_ptr<QWidget> acceptCard(TestEnvironment& environment, const QString&
     host->resize(320, 416);
     paintHost(host.get());
     auto* card = new AcceptAdvView(QRect((320 - 235) / 2, (416 - 115) / 2, 235, 115), host.get());
-    card->setAdvInfo(QStringLiteral("岚途会员日"), word, 77);
+    card->setAdvInfoWithWordWithAdvId(QStringLiteral("岚途会员日"), word, 77);
     host->show();
     environment.scheduler().advance(AcceptAdvView::kBounceMs);
     return host;

@@ -171,7 +171,7 @@ void TestChatSharePay::shareSheet()
     QCOMPARE(screen->shareInfo(), ConversationExtrasService::kShareText);
     // The bar's built-in item opens the sheet and counts nothing.
     QVERIFY(screen->chatAdvView());
-    screen->chatAdvView()->btnOperate()->click();
+    screen->chatAdvView()->shownSet().btnOperate->click();
     ActionSheet* sheet = screen->shareSheet();
     QVERIFY(sheet);
     QCOMPARE(sheet->numberOfButtons(), 4);
@@ -384,7 +384,7 @@ void TestChatSharePay::advertBar()
     QCOMPARE(screen->chatAdvView()->marrayAd().size(), 3);
     screen->chatAdvClick(screen->marrayAdv().at(1).toMap());
     QCOMPARE(f.stage.adPages->size(), 1);
-    QVERIFY(f.stage.adPages->first().contains(QStringLiteral("/taxi/web/ad/201.htm")));
+    QVERIFY(f.stage.adPages->first().contains(QStringLiteral("/taxi/web/ad/301.htm")));
     // A page that is not on the web opens nothing.
     QVariantMap local = screen->marrayAdv().at(2).toMap();
     local.insert("advurl", QStringLiteral("file:///etc/passwd"));

@@ -26,18 +26,6 @@ QString part(const QString& name, const QString& value)
     return QStringLiteral("%1=\"%2\"").arg(name, value);
 }
 
-QVariantMap advert(int id, const QString& desc, const QString& subdesc, quint16 port)
-{
-    return {
-        { QStringLiteral("advid"), id },
-        { QStringLiteral("desc"), desc },
-        { QStringLiteral("subdesc"), subdesc },
-        { QStringLiteral("advurl"), QStringLiteral("http://127.0.0.1:%1/taxi/web/ad/%2.htm").arg(port).arg(id) },
-        { QStringLiteral("btntext"), QStringLiteral("看看") },
-        { QStringLiteral("interval"), 4.0 },
-    };
-}
-
 // The signed part of an order text: everything before its signature, without the wallet's own token.
 QString signedPart(const QString& orderText)
 {
@@ -71,8 +59,6 @@ std::optional<ScriptedReply> ConversationExtrasService::reply(const ReceivedRequ
         return payOrder(request);
     case ServiceCommand::GetShareInfo:
         return ScriptedReply::code(request.cmd, 0, QString(), QVariantMap { { QStringLiteral("sinfo"), kShareText } });
-    case ServiceCommand::GetAdCatchOrders:
-        return adverts(request);
     default:
         return std::nullopt;
     }
@@ -131,13 +117,6 @@ ScriptedReply ConversationExtrasService::payOrder(const ReceivedRequest& request
                              .join(QLatin1Char('&'));
     order.insert(QStringLiteral("sign"), sign(text));
     return ScriptedReply::code(request.cmd, 0, QString(), order);
-}
-
-ScriptedReply ConversationExtrasService::adverts(const ReceivedRequest& request) const
-{
-    const QVariantList list { advert(201, QStringLiteral("雨天打车，加价更快"), QStringLiteral("小费可随时加"), m_port),
-        advert(202, QStringLiteral("推荐好友，各得10元"), QString(), m_port) };
-    return ScriptedReply::code(request.cmd, 0, QString(), QVariantMap { { QStringLiteral("advinfo"), list } });
 }
 
 QString ConversationExtrasService::sign(const QString& text) const

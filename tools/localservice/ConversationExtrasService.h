@@ -19,7 +19,6 @@ namespace lantu {
 //   50300  a payment order signed by the service with a new trade number "tno", for the amount asked
 //          ("money"); steered to refuse with 7012 and its "msg"
 //   50307  the sharing text "sinfo"
-//   50318  two advertisements for the conversation's bar
 //   POST /wallet/pay.do  the gateway the wallet stand-in hands an order text to: it checks the service's
 //          signature and answers the wallet's return URL of the given scheme, status 9000 with the order's
 //          parts, or the steered failure status (and 4000 for a badly signed order)
@@ -61,7 +60,6 @@ public:
 private:
     ScriptedReply payOrder(const ReceivedRequest& request);
     ScriptedReply driverLocation(const ReceivedRequest& request);
-    ScriptedReply adverts(const ReceivedRequest& request) const;
     QString sign(const QString& text) const;
 
     QByteArray m_signKey;
