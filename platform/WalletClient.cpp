@@ -1,11 +1,11 @@
 #include "platform/WalletClient.h"
 
+#include "platform/AppNetwork.h"
 #include "platform/AppSettings.h"
 #include "platform/InstanceSlot.h"
 #include "platform/Json.h"
 #include "platform/Logging.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -82,14 +82,12 @@ WalletClient::PayAnswer WalletClient::pay(const QString& orderText, const QStrin
     record(QStringLiteral("pay"));
     if (m_gateway.isEmpty() || !m_gateway.isValid())
         return NotInstalled;
-    if (!m_network)
-        m_network = new QNetworkAccessManager(QCoreApplication::instance());
     QNetworkRequest request(m_gateway);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("order"), QString::fromLatin1(QUrl::toPercentEncoding(orderText)));
     form.addQueryItem(QStringLiteral("scheme"), QString::fromLatin1(QUrl::toPercentEncoding(scheme)));
-    QNetworkReply* reply = m_network->post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+    QNetworkReply* reply = AppNetwork::manager()->post(request, form.toString(QUrl::FullyEncoded).toUtf8());
     QObject::connect(reply, &QNetworkReply::finished, reply, [handler = m_returnHandler, reply, scheme] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {

@@ -2,15 +2,12 @@
 
 #include "platform/KitStandIn.h"
 
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
 
 #include <functional>
 #include <optional>
-
-class QNetworkAccessManager;
 
 namespace lantu {
 
@@ -68,10 +65,8 @@ public:
     static std::optional<QString> returnUrl(const QByteArray& body, const QString& scheme);
 
 private:
-
     QUrl m_gateway;
     std::function<void(const QString&)> m_returnHandler;
-    QPointer<QNetworkAccessManager> m_network;
 };
 
 } // namespace lantu

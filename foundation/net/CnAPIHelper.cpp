@@ -5,6 +5,7 @@
 #include "foundation/net/RequestQueue.h"
 #include "foundation/net/RequestSign.h"
 #include "foundation/net/ServiceSettings.h"
+#include "platform/AppNetwork.h"
 #include "platform/Json.h"
 
 #include <QCoreApplication>
@@ -88,10 +89,7 @@ RequestQueue* CnAPIHelper::msgQueue()
 
 QNetworkAccessManager* CnAPIHelper::networkManager()
 {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return manager;
+    return AppNetwork::manager();
 }
 
 CnAPIRequest* CnAPIHelper::apiCommonUserRequestParameterTarget(

@@ -1,12 +1,12 @@
 #include "platform/map/MapSearch.h"
 
+#include "platform/AppNetwork.h"
 #include "platform/Logging.h"
 #include "platform/Reachability.h"
 #include "platform/Scheduler.h"
 #include "platform/map/MapSearchReply.h"
 #include "platform/map/MapSettings.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
@@ -14,14 +14,6 @@
 namespace lantu {
 
 namespace {
-
-QNetworkAccessManager* networkManager()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return manager;
-}
 
 const char* const kTimedOut = "lantuTimedOut";
 
@@ -135,7 +127,7 @@ bool MapSearch::issue(const QString& path, QUrlQuery query, QObject* asker, Comp
     if (!url.isValid())
         return false;
 
-    QNetworkReply* reply = networkManager()->get(QNetworkRequest(url));
+    QNetworkReply* reply = AppNetwork::manager()->get(QNetworkRequest(url));
     const auto pending = m_pending.insert(m_pending.end(), Pending { reply, asker, std::move(completion) });
     connect(reply, &QNetworkReply::finished, this, [this, pending] { finish(pending); });
     // The wait belongs to the reply, so it ends with it.
