@@ -9,6 +9,7 @@
 #include "app/store/ChatMessage.h"
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
+#include "bench/TimesReporter.h"
 #include "platform/Json.h"
 #include "tests/support/TestEnvironment.h"
 #include "trip/ChatMainViewController.h"
@@ -22,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -249,38 +249,21 @@ void BM_Insert5000_Plain(benchmark::State& state)
 }
 
 // Prints the usual table, then each of the screen's times over the plain list's.
-class RatioReporter final : public benchmark::ConsoleReporter
+void printRatios(const TimesReporter::Times& times)
 {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                m_times[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        }
+    std::printf("\nconversation screen / plain QListView of the same texts (ms each):\n");
+    for (const auto& [name, seconds] : times) {
+        const auto at = name.find("_Chat");
+        if (at == std::string::npos)
+            continue;
+        const auto plain = times.find(name.substr(0, at) + "_Plain");
+        if (plain == times.end() || plain->second <= 0)
+            continue;
+        std::printf("  %-12s %8.3f  plain %8.3f  %6.2fx  %s one 60 Hz frame\n", name.substr(3, at - 3).c_str(),
+            seconds * 1e3, plain->second * 1e3, seconds / plain->second,
+            seconds * 1e3 <= 1000.0 / 60 ? "within" : "over");
     }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nconversation screen / plain QListView of the same texts (ms each):\n");
-        for (const auto& [name, seconds] : m_times) {
-            const auto at = name.find("_Chat");
-            if (at == std::string::npos)
-                continue;
-            const auto plain = m_times.find(name.substr(0, at) + "_Plain");
-            if (plain == m_times.end() || plain->second <= 0)
-                continue;
-            std::printf("  %-12s %8.3f  plain %8.3f  %6.2fx  %s one 60 Hz frame\n", name.substr(3, at - 3).c_str(),
-                seconds * 1e3, plain->second * 1e3, seconds / plain->second,
-                seconds * 1e3 <= 1000.0 / 60 ? "within" : "over");
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+}
 
 } // namespace
 
@@ -298,7 +281,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter(printRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_fixture.reset();
     benchmark::Shutdown();

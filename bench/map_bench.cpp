@@ -3,6 +3,7 @@
 // (tiles scaled). Prints each redraw's time over the fill's at the end; a redraw should fit in one frame at
 // 60 Hz (16.7 ms). The view is phone sized, 320 x 480 points at two pixels per point.
 
+#include "bench/TimesReporter.h"
 #include "platform/AppPaths.h"
 #include "platform/AppSettings.h"
 #include "platform/map/CoordinateConversion.h"
@@ -18,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -134,38 +134,20 @@ void BM_Fill_Plain(benchmark::State& state)
 }
 
 // Prints the usual table, then each redraw's time over the plain fill's.
-class RatioReporter final : public benchmark::ConsoleReporter
+void printRatios(const TimesReporter::Times& times)
 {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                m_times[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        }
+    const auto fill = times.find("BM_Fill_Plain");
+    if (fill == times.end() || fill->second <= 0)
+        return;
+    std::printf("\nmap redraw after a pan / plain fill of %dx%d pixels (ms per redraw):\n",
+        kViewSize.width() * int(kPixelRatio), kViewSize.height() * int(kPixelRatio));
+    for (const auto& [name, seconds] : times) {
+        if (name.find("_Map") == std::string::npos)
+            continue;
+        std::printf("  %-14s %8.3f  fill %8.3f  %7.1fx  %s one 60 Hz frame\n", name.substr(3).c_str(), seconds * 1e3,
+            fill->second * 1e3, seconds / fill->second, seconds * 1e3 <= 1000.0 / 60 ? "within" : "over");
     }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto fill = m_times.find("BM_Fill_Plain");
-        if (fill == m_times.end() || fill->second <= 0)
-            return;
-        std::printf("\nmap redraw after a pan / plain fill of %dx%d pixels (ms per redraw):\n",
-            kViewSize.width() * int(kPixelRatio), kViewSize.height() * int(kPixelRatio));
-        for (const auto& [name, seconds] : m_times) {
-            if (name.find("_Map") == std::string::npos)
-                continue;
-            std::printf("  %-14s %8.3f  fill %8.3f  %7.1fx  %s one 60 Hz frame\n", name.substr(3).c_str(),
-                seconds * 1e3, fill->second * 1e3, seconds / fill->second,
-                seconds * 1e3 <= 1000.0 / 60 ? "within" : "over");
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+}
 
 } // namespace
 
@@ -180,7 +162,7 @@ int main(int argc, char** argv)
     qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter(printRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_fixture.reset();
     benchmark::Shutdown();

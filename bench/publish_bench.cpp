@@ -1,3 +1,4 @@
+#include "bench/TimesReporter.h"
 #include "platform/views/Screen.h"
 #include "ride/DestinationMemory.h"
 #include "ride/DestinationViewController.h"
@@ -9,7 +10,6 @@
 #include <QPixmap>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 
 using namespace lantu;
@@ -55,33 +55,16 @@ void BM_FirstFrame_Plain(benchmark::State& state)
 }
 
 // Prints the usual table, then the screen's first frame over the plain widget's.
-class RatioReporter final : public benchmark::ConsoleReporter
+void printRatios(const TimesReporter::Times& times)
 {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                m_times[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto plain = m_times.find("BM_FirstFrame_Plain");
-        const auto screen = m_times.find("BM_FirstFrame_Publishing");
-        if (plain == m_times.end() || screen == m_times.end() || plain->second <= 0)
-            return;
-        std::printf("\nfirst frame, publishing screen with %d cached destinations / plain widget (ms):\n"
-                    "  %8.3f / %8.3f = %6.1fx\n",
-            kCachedDestinations, screen->second * 1e3, plain->second * 1e3, screen->second / plain->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+    const auto plain = times.find("BM_FirstFrame_Plain");
+    const auto screen = times.find("BM_FirstFrame_Publishing");
+    if (plain == times.end() || screen == times.end() || plain->second <= 0)
+        return;
+    std::printf("\nfirst frame, publishing screen with %d cached destinations / plain widget (ms):\n"
+                "  %8.3f / %8.3f = %6.1fx\n",
+        kCachedDestinations, screen->second * 1e3, plain->second * 1e3, screen->second / plain->second);
+}
 
 } // namespace
 
@@ -100,7 +83,7 @@ int main(int argc, char** argv)
         destinations.append(QStringLiteral("热门目的地 %1号").arg(i));
     DestinationMemory::writeCache(kCity, destinations);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter(printRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,3 +1,4 @@
+#include "bench/TimesReporter.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/CnNetworkEngine.h"
 #include "foundation/ui/CnTextField.h"
@@ -19,7 +20,6 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
-#include <map>
 
 using namespace lantu;
 
@@ -67,32 +67,15 @@ void BM_QuickCall_Bare30001(benchmark::State& state)
     }
 }
 
-class RatioReporter final : public benchmark::ConsoleReporter
+void printRatios(const TimesReporter::Times& times)
 {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                m_times[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto bare = m_times.find("BM_QuickCall_Bare30001");
-        const auto tap = m_times.find("BM_QuickCall_TapToWaiting");
-        if (bare == m_times.end() || tap == m_times.end() || bare->second <= 0)
-            return;
-        std::printf("\nquick call, tap to waiting screen / bare 30001 round trip (ms):\n  %8.3f / %8.3f = %6.1fx\n",
-            tap->second * 1e3, bare->second * 1e3, tap->second / bare->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+    const auto bare = times.find("BM_QuickCall_Bare30001");
+    const auto tap = times.find("BM_QuickCall_TapToWaiting");
+    if (bare == times.end() || tap == times.end() || bare->second <= 0)
+        return;
+    std::printf("\nquick call, tap to waiting screen / bare 30001 round trip (ms):\n  %8.3f / %8.3f = %6.1fx\n",
+        tap->second * 1e3, bare->second * 1e3, tap->second / bare->second);
+}
 
 } // namespace
 
@@ -125,7 +108,7 @@ int main(int argc, char** argv)
     g_home->ctf_from()->setText(QStringLiteral("王府井大街138号"));
     service.env().scheduler().advance(2000);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter(printRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Application::setSharedApplication(nullptr);

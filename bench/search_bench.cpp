@@ -1,3 +1,4 @@
+#include "bench/TimesReporter.h"
 #include "foundation/ui/CnTextField.h"
 #include "platform/AppSettings.h"
 #include "platform/NotificationCenter.h"
@@ -16,7 +17,6 @@
 #include <QPixmap>
 
 #include <cstdio>
-#include <map>
 
 using namespace lantu;
 
@@ -71,34 +71,17 @@ void BM_Keystroke_BareSearch(benchmark::State& state)
 }
 
 // Prints the usual table, then the panel's time over the bare search's and the difference against a frame.
-class RatioReporter final : public benchmark::ConsoleReporter
+void printRatios(const TimesReporter::Times& times)
 {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                m_times[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto bare = m_times.find("BM_Keystroke_BareSearch");
-        const auto panel = m_times.find("BM_Keystroke_Panel");
-        if (bare == m_times.end() || panel == m_times.end() || bare->second <= 0)
-            return;
-        const double added = (panel->second - bare->second) * 1e3;
-        std::printf("\nkeystroke to drawn rows, search panel / bare place search (ms):\n"
-                    "  %8.3f / %8.3f = %6.2fx, the panel adds %.3f ms (one 60 Hz frame is 16.7 ms)\n",
-            panel->second * 1e3, bare->second * 1e3, panel->second / bare->second, added);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+    const auto bare = times.find("BM_Keystroke_BareSearch");
+    const auto panel = times.find("BM_Keystroke_Panel");
+    if (bare == times.end() || panel == times.end() || bare->second <= 0)
+        return;
+    const double added = (panel->second - bare->second) * 1e3;
+    std::printf("\nkeystroke to drawn rows, search panel / bare place search (ms):\n"
+                "  %8.3f / %8.3f = %6.2fx, the panel adds %.3f ms (one 60 Hz frame is 16.7 ms)\n",
+        panel->second * 1e3, bare->second * 1e3, panel->second / bare->second, added);
+}
 
 } // namespace
 
@@ -117,7 +100,7 @@ int main(int argc, char** argv)
     AppSettings::setOverride(MapSettings::kSearchHostKey, QStringLiteral("127.0.0.1"));
     AppSettings::setOverride(MapSettings::kSearchPortKey, QString::number(port));
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter(printRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

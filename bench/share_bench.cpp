@@ -5,6 +5,7 @@
 #include "app/StoreOperations.h"
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
+#include "bench/TimesReporter.h"
 #include "foundation/CnHelper.h"
 #include "platform/views/ActionSheet.h"
 #include "platform/views/MapView.h"
@@ -18,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 using namespace lantu;
@@ -92,32 +92,16 @@ void BM_MapGrab(benchmark::State& state)
     }
 }
 
-// Prints the usual table, then the tap's time over the grab's.
-class RatioReporter final : public benchmark::ConsoleReporter
+// The tap's time over the grab's, after the usual table.
+void printRatios(const TimesReporter::Times& times)
 {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                m_times[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double tap = m_times["BM_ShareTap"];
-        const double grab = m_times["BM_MapGrab"];
-        if (tap > 0 && grab > 0)
-            std::printf(
-                "\nshare tap to sheet %.3f ms, bare map grab %.3f ms: %.2fx\n", tap * 1e3, grab * 1e3, tap / grab);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+    const auto tap = times.find("BM_ShareTap");
+    const auto grab = times.find("BM_MapGrab");
+    if (tap == times.end() || grab == times.end() || tap->second <= 0 || grab->second <= 0)
+        return;
+    std::printf("\nshare tap to sheet %.3f ms, bare map grab %.3f ms: %.2fx\n", tap->second * 1e3, grab->second * 1e3,
+        tap->second / grab->second);
+}
 
 } // namespace
 
@@ -129,7 +113,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter(printRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_fixture.reset();

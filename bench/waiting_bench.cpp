@@ -5,6 +5,7 @@
 // pushing an empty base screen on the waiting screen's navigation. Prints each time over its baseline's at
 // the end; opening should stay within three times the empty screen. The window is phone sized.
 #include "app/AppDelegate.h"
+#include "bench/TimesReporter.h"
 #include "foundation/CnHelper.h"
 #include "platform/map/LocationManager.h"
 #include "platform/map/MapSettings.h"
@@ -22,7 +23,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 
 using namespace lantu;
@@ -174,37 +174,20 @@ void BM_HandOver_Empty(benchmark::State& state)
 }
 
 // Prints the usual table, then each of the waiting screen's times over its baseline's.
-class RatioReporter final : public benchmark::ConsoleReporter
+void printRatios(const TimesReporter::Times& times)
 {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                m_times[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        }
+    std::printf("\nwaiting screen / empty base screen done alike (ms each):\n");
+    for (const auto& [name, seconds] : times) {
+        const auto at = name.find("_Waiting");
+        if (at == std::string::npos)
+            continue;
+        const auto empty = times.find(name.substr(0, at) + "_Empty");
+        if (empty == times.end() || empty->second <= 0)
+            continue;
+        std::printf("  %-9s %8.3f  empty %8.3f  %6.2fx\n", name.substr(3, at - 3).c_str(), seconds * 1e3,
+            empty->second * 1e3, seconds / empty->second);
     }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nwaiting screen / empty base screen done alike (ms each):\n");
-        for (const auto& [name, seconds] : m_times) {
-            const auto at = name.find("_Waiting");
-            if (at == std::string::npos)
-                continue;
-            const auto empty = m_times.find(name.substr(0, at) + "_Empty");
-            if (empty == m_times.end() || empty->second <= 0)
-                continue;
-            std::printf("  %-9s %8.3f  empty %8.3f  %6.2fx\n", name.substr(3, at - 3).c_str(), seconds * 1e3,
-                empty->second * 1e3, seconds / empty->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+}
 
 } // namespace
 
@@ -219,7 +202,7 @@ int main(int argc, char** argv)
     QApplication qtApp(argc, argv);
     benchmark::Initialize(&argc, argv);
     g_app = std::make_unique<App>();
-    RatioReporter reporter;
+    TimesReporter reporter(printRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_app.reset();
