@@ -10,31 +10,21 @@
 #include "app/store/ChatMessage.h"
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
-#include "foundation/AdvManager.h"
 #include "foundation/CnHelper.h"
 #include "foundation/net/CnAPIRequest.h"
-#include "foundation/net/QVSockCenter.h"
-#include "platform/Analytics.h"
 #include "platform/AppSettings.h"
-#include "platform/IdleTimer.h"
 #include "platform/Json.h"
-#include "platform/LocalNotifications.h"
-#include "platform/MessengerClient.h"
 #include "platform/PropertyList.h"
 #include "platform/RatingPrompt.h"
 #include "platform/RemoteNotifications.h"
-#include "platform/ShareKit.h"
-#include "platform/SystemSound.h"
-#include "platform/Vibration.h"
 #include "platform/views/AlertView.h"
 #include "platform/views/Application.h"
 #include "platform/views/Button.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/Window.h"
+#include "tests/app/AppStandIns.h"
 #include "tests/app/RecordingAddressMemory.h"
 #include "tests/support/EventWait.h"
-#include "tests/support/LocalServiceFixture.h"
-#include "tools/localservice/LocalPushServer.h"
 #include "tools/localservice/ScriptedDriver.h"
 
 #include <QBuffer>
@@ -102,55 +92,10 @@ public:
 
 // The app's start with the local test service and a push server of its own, and every outside service on a
 // test stand-in.
-struct Fixture
+struct Fixture : AppStandIns
 {
-    LocalServiceFixture service;
-    LocalPushServer pushServer;
-    QVSockCenter socket;
-    IdleTimer idle;
-    LocalNotifications notifications;
-    SystemSound sound;
-    RemoteNotifications remote;
-    ShareKit share;
-    MessengerClient messenger;
-    Analytics analytics;
-    AdvManager adverts;
-    Vibration vibration;
-    Application application;
     RecordingRide ride;
     std::unique_ptr<AppDelegate> delegate;
-
-    Fixture()
-    {
-        pushServer.listen(0);
-        AppSettings::setOverride(QStringLiteral("push/port"), QString::number(pushServer.port()));
-        QVSockCenter::setSharedInstance(&socket);
-        IdleTimer::setInstance(&idle);
-        LocalNotifications::setInstance(&notifications);
-        SystemSound::setInstance(&sound);
-        RemoteNotifications::setInstance(&remote);
-        ShareKit::setInstance(&share);
-        MessengerClient::setInstance(&messenger);
-        Analytics::setInstance(&analytics);
-        AdvManager::setSharedInstance(&adverts);
-        Vibration::setInstance(&vibration);
-        Application::setSharedApplication(&application);
-    }
-    ~Fixture()
-    {
-        delegate.reset();
-        Application::setSharedApplication(nullptr);
-        Vibration::setInstance(nullptr);
-        AdvManager::setSharedInstance(nullptr);
-        Analytics::setInstance(nullptr);
-        MessengerClient::setInstance(nullptr);
-        ShareKit::setInstance(nullptr);
-        RemoteNotifications::setInstance(nullptr);
-        SystemSound::setInstance(nullptr);
-        LocalNotifications::setInstance(nullptr);
-        IdleTimer::setInstance(nullptr);
-        QVSockCenter::setSharedInstance(nullptr);
-    }
 
     ManualScheduler& clock() { return service.env().scheduler(); }
 

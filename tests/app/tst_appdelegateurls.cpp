@@ -5,28 +5,17 @@
 #include "app/RideServices.h"
 #include "app/SignInStore.h"
 #include "app/UrlCallbackRoute.h"
-#include "foundation/AdvManager.h"
 #include "foundation/CnHelper.h"
-#include "foundation/net/QVSockCenter.h"
 #include "foundation/ui/CnToastView.h"
-#include "platform/Analytics.h"
 #include "platform/AppSettings.h"
-#include "platform/IdleTimer.h"
 #include "platform/Json.h"
-#include "platform/LocalNotifications.h"
-#include "platform/MessengerClient.h"
 #include "platform/NotificationCenter.h"
-#include "platform/RemoteNotifications.h"
-#include "platform/ShareKit.h"
-#include "platform/SystemSound.h"
 #include "platform/WalletClient.h"
-#include "platform/views/Application.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/ProgressHud.h"
 #include "platform/views/Window.h"
+#include "tests/app/AppStandIns.h"
 #include "tests/app/RecordingAddressMemory.h"
-#include "tests/support/LocalServiceFixture.h"
-#include "tools/localservice/LocalPushServer.h"
 
 #include <QTest>
 
@@ -60,21 +49,9 @@ public:
 
 // The launched app (past its guide) with the local test service, a push server, and every outside kit
 // on a stand-in; what the app posts is written down.
-struct Fixture
+struct Fixture : AppStandIns
 {
-    LocalServiceFixture service;
-    LocalPushServer pushServer;
-    QVSockCenter socket;
-    IdleTimer idle;
-    LocalNotifications notifications;
-    SystemSound sound;
-    RemoteNotifications remote;
-    ShareKit share;
-    MessengerClient messenger;
-    Analytics analytics;
     WalletClient wallet;
-    AdvManager adverts;
-    Application application;
     Ride ride;
     std::unique_ptr<AppDelegate> delegate;
     QObject observer;
@@ -84,19 +61,7 @@ struct Fixture
 
     explicit Fixture(bool signedIn)
     {
-        pushServer.listen(0);
-        AppSettings::setOverride(QStringLiteral("push/port"), QString::number(pushServer.port()));
-        QVSockCenter::setSharedInstance(&socket);
-        IdleTimer::setInstance(&idle);
-        LocalNotifications::setInstance(&notifications);
-        SystemSound::setInstance(&sound);
-        RemoteNotifications::setInstance(&remote);
-        ShareKit::setInstance(&share);
-        MessengerClient::setInstance(&messenger);
-        Analytics::setInstance(&analytics);
         WalletClient::setInstance(&wallet);
-        AdvManager::setSharedInstance(&adverts);
-        Application::setSharedApplication(&application);
         for (const QString& name :
             { AppNotifications::kQuickLoginResult, AppNotifications::kPayResult, AppNotifications::kInvalidToken }) {
             NotificationCenter::defaultCenter()->addObserver(
@@ -116,17 +81,7 @@ struct Fixture
     ~Fixture()
     {
         delegate.reset();
-        Application::setSharedApplication(nullptr);
-        AdvManager::setSharedInstance(nullptr);
         WalletClient::setInstance(nullptr);
-        Analytics::setInstance(nullptr);
-        MessengerClient::setInstance(nullptr);
-        ShareKit::setInstance(nullptr);
-        RemoteNotifications::setInstance(nullptr);
-        SystemSound::setInstance(nullptr);
-        LocalNotifications::setInstance(nullptr);
-        IdleTimer::setInstance(nullptr);
-        QVSockCenter::setSharedInstance(nullptr);
     }
 
     bool open(const QString& url, const QString& source)
