@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config ccache lld clang libclang-rt-dev
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-positioning-dev libqt6positioning6-plugins
     qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev libqt6sql6-sqlite
     qtkeychain-qt6-dev libopencore-amrnb-dev zlib1g-dev libxkbcommon-dev libsqlite3-dev libbenchmark-dev

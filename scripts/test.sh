@@ -1,46 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test. The tests run offscreen inside a
-# private D-Bus session with an unlocked keyring, so the keychain tests have a Secret Service.
-# Then each fuzz target runs for FUZZ_SECONDS (15 by default).
-# With --sanitize the build goes to build-asan under AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer (the CMake option LANTU_SANITIZE), and the same tests run without the fuzz step,
-# which has sanitizers of its own.
+# Installs what is missing, builds everything in build-asan (BUILD_DIR changes that) under AddressSanitizer,
+# LeakSanitizer and UndefinedBehaviorSanitizer (the CMake option LANTU_SANITIZE) and runs every test under
+# them. The tests run offscreen inside a private D-Bus session with an unlocked keyring, so the keychain
+# tests have a Secret Service. Then each fuzz target runs for FUZZ_SECONDS (15 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-sanitize=false
-case "${1:-}" in
-"") ;;
---sanitize) sanitize=true ;;
-*)
-    echo "usage: scripts/test.sh [--sanitize]" >&2
+if [ $# -gt 0 ]; then
+    echo "usage: scripts/test.sh" >&2
     exit 2
-    ;;
-esac
+fi
 
 scripts/deps.sh
-if $sanitize; then
-    build=${BUILD_DIR:-build-asan}
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLANTU_SANITIZE=ON
-    # Locals move off the real stack, so a stale copy of a pointer there cannot hide a leak.
-    export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
-    # Leaks that system libraries keep until exit are theirs to free: tests/lsan.supp names those
-    # libraries, never our code.
-    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-else
-    build=${BUILD_DIR:-build}
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLANTU_SANITIZE=OFF
-fi
+build=${BUILD_DIR:-build-asan}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLANTU_SANITIZE=ON
 cmake --build "$build" --parallel "$(nproc)"
 
+# Locals move off the real stack, so a stale copy of a pointer there cannot hide a leak.
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
+# Leaks that system libraries keep until exit are theirs to free: tests/lsan.supp names those libraries,
+# never our code.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export QT_QPA_PLATFORM=offscreen
 dbus-run-session -- sh -c '
     printf x | gnome-keyring-daemon --unlock --components=secrets >/dev/null
     ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)" --timeout 300
 ' sh "$build"
 
-if ! $sanitize; then
-    # The fuzz targets under libFuzzer for a short while each; skipped where clang is missing.
-    tests/fuzz/run.sh "${FUZZ_SECONDS:-15}"
-fi
+# The fuzz targets under libFuzzer (with sanitizers of their own) for a short while each; skipped where clang
+# is missing.
+tests/fuzz/run.sh "${FUZZ_SECONDS:-15}"

@@ -1,6 +1,7 @@
 // The case tables join bytes with +, which must give QByteArray values rather than string builders.
 #undef QT_USE_QSTRINGBUILDER
 
+#include "tests/support/TestDataConcatenation.h"
 #include "tests/support/ToneSweep.h"
 #include "trip/AmrFile.h"
 #include "trip/AudioTime.h"
@@ -165,10 +166,10 @@ private Q_SLOTS:
         QTest::newRow("free of size 2^64-1") << kCafStart + kDesc + chunk("free", ~quint64(0), QByteArray(700, '\0'));
         QTest::newRow("desc carrying free past the end")
             << kCafStart + chunk("desc", 32 + 12 + 4 + 700, QByteArray(32, '\0')) + kFree + data.left(700 - 12);
-        QTest::newRow("head cut inside desc's size") << (kCafStart + kDesc).left(14);
+        QTest::newRow("head cut inside desc's size") << QByteArray(kCafStart + kDesc).left(14);
         QTest::newRow("head cut inside free's head") << kCafStart + kDesc + kFree.left(10);
         QTest::newRow("head cut inside data's head") << kCafStart + kDesc + kFree + data.left(11);
-        QTest::newRow("not caff") << QByteArray("cafe") + (kCafStart + kDesc + kFree + data).sliced(4);
+        QTest::newRow("not caff") << QByteArray("cafe") + QByteArray(kCafStart + kDesc + kFree + data).sliced(4);
     }
 
     void otherLayoutsAreEncodedWhole()

@@ -4,6 +4,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/audio/AudioError.h"
 #include "platform/audio/ScriptedAudioDevices.h"
+#include "tests/support/TestDataConcatenation.h"
 #include "tests/support/ToneSweep.h"
 #include "trip/AmrFile.h"
 #include "trip/RecordAudio.h"

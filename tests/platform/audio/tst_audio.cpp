@@ -10,6 +10,7 @@
 #include "platform/audio/QtAudioOutput.h"
 #include "platform/audio/ScriptedAudioDevices.h"
 #include "platform/audio/WaveFile.h"
+#include "tests/support/TestDataConcatenation.h"
 #include "tests/support/ToneSweep.h"
 
 #include <QAudioDevice>

@@ -1,0 +1,22 @@
+# Compiles go through ccache where it is installed. Paths under the repository are hashed relative to it and
+# the working folder is left out, so a clone in another folder reuses the objects of an earlier build of the
+# same sources; precompiled headers made moments earlier are hashed by content, not refused by their times.
+find_program(LANTU_CCACHE ccache)
+if(LANTU_CCACHE)
+    cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH _lantu_repository)
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+        "${CMAKE_COMMAND}" -E env
+        "CCACHE_BASEDIR=${_lantu_repository}"
+        CCACHE_NOHASHDIR=1
+        CCACHE_DEPEND=1
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        "${LANTU_CCACHE}")
+endif()
+
+# Qt's test library gives each test the absolute paths of its folders as definitions, for QFINDTESTDATA, which
+# no test uses; as definitions they would make every test's compile differ from one clone to the next.
+if(TARGET Qt6::Test)
+    get_target_property(_lantu_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+    list(FILTER _lantu_test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_lantu_test_definitions}")
+endif()
