@@ -1,6 +1,8 @@
 # Compiles go through ccache where it is installed. Paths under the repository are hashed relative to it and
 # the working folder is left out, so a clone in another folder reuses the objects of an earlier build of the
-# same sources; precompiled headers made moments earlier are hashed by content, not refused by their times.
+# same sources. The compiler's own dependency list stands in for a second run of the preprocessor, and a
+# precompiled header is hashed by the checksum written beside it (PrecompiledHeaders.cmake), not refused for
+# being made moments earlier.
 find_program(LANTU_CCACHE ccache)
 if(LANTU_CCACHE)
     cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH _lantu_repository)
@@ -9,6 +11,7 @@ if(LANTU_CCACHE)
         "CCACHE_BASEDIR=${_lantu_repository}"
         CCACHE_NOHASHDIR=1
         CCACHE_DEPEND=1
+        CCACHE_PCH_EXTSUM=1
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
         "${LANTU_CCACHE}")
 endif()

@@ -1,7 +1,7 @@
 # Parsing the Qt and standard headers is most of a file's compile time, so every target of the project
 # reuses a precompiled header instead of parsing them again. One header is precompiled per combination of
 # the Qt modules a target can include (Core, plus Network, Gui, Widgets where the target links them), by a
-# small object library of its own; every target with the same combination reuses it. A target's other Qt
+# small library of its own; every target with the same combination reuses it. A target's other Qt
 # modules and its own definitions are left out, since the precompiled headers never test them.
 
 set(_lantu_pch_core
@@ -12,6 +12,8 @@ set(_lantu_pch_core
 set(_lantu_pch_network <QNetworkAccessManager> <QNetworkReply> <QNetworkRequest>)
 set(_lantu_pch_gui <QColor> <QFont> <QFontMetricsF> <QImage> <QMouseEvent> <QPainter> <QPainterPath>)
 set(_lantu_pch_widgets <QApplication> <QLabel> <QLineEdit> <QListView> <QPushButton> <QWidget>)
+
+set(_lantu_pch_checksum_script "${CMAKE_CURRENT_LIST_DIR}/PchChecksum.cmake")
 
 # Every target defined under a folder, its subfolders included.
 function(_lantu_targets_under dir out_var)
@@ -30,7 +32,7 @@ function(_lantu_pch_donor modules out_var)
     if(NOT TARGET ${name})
         set(source "${CMAKE_BINARY_DIR}/${name}.cpp")
         file(CONFIGURE OUTPUT "${source}" CONTENT "// Only the precompiled header matters here.\n")
-        add_library(${name} OBJECT "${source}")
+        add_library(${name} STATIC "${source}")
         set(headers ${_lantu_pch_core})
         foreach(module IN LISTS modules)
             string(TOLOWER "${module}" group)
@@ -38,6 +40,13 @@ function(_lantu_pch_donor modules out_var)
             target_link_libraries(${name} PRIVATE Qt6::${module})
         endforeach()
         target_precompile_headers(${name} PRIVATE ${headers})
+        # The targets reusing the header wait for this one to be built, this step included.
+        if(LANTU_CCACHE)
+            add_custom_command(TARGET ${name} POST_BUILD
+                COMMAND "${CMAKE_COMMAND}" "-DGCH=${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/cmake_pch.hxx.gch"
+                    -P "${_lantu_pch_checksum_script}"
+                VERBATIM)
+        endif()
     endif()
     set(${out_var} ${name} PARENT_SCOPE)
 endfunction()
