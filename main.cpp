@@ -1,17 +1,10 @@
-#include "app/AppDelegate.h"
-#include "app/StoreOperations.h"
 #include "foundation/ui/WebEngineSandbox.h"
 #include "platform/AppSettings.h"
 #include "platform/SystemSound.h"
 #include "platform/sound/SoundEffectSystemSound.h"
 #include "platform/views/Application.h"
 #include "platform/views/Screen.h"
-#include "promo/AdViewController.h"
-#include "promo/OlderSignInEntry.h"
-#include "ride/RideSubsystem.h"
-#include "ride/WaitingScreenRestorer.h"
-#include "trip/ChatMainViewController.h"
-#include "trip/TripSubsystem.h"
+#include "program/Program.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -40,9 +33,8 @@ QString startUrl(const QApplication& qtApp, bool* olderSignIn)
 } // namespace
 
 // Start-up only: the web engine's switches, one running app per user (a later start hands its URL over and
-// ends), the screen's height, the sound player, and then the application object with the app's delegate
-// and the subsystems' screens (the waiting screen of a kept order among them); last the older sign-in when
-// it was asked for.
+// ends), the screen's height, the sound player, and then the application object launched with the app put
+// together (the older sign-in when it was asked for).
 int main(int argc, char* argv[])
 {
     WebEngineSandbox::disableForRoot();
@@ -64,20 +56,9 @@ int main(int argc, char* argv[])
     SoundEffectSystemSound sounds;
     SystemSound::setInstance(&sounds);
 
-    AppDelegate::initialize();
-    RideSubsystem ride;
-    TripSubsystem trip;
-    ChatMainViewController::setAdPageMaker(
-        [](const QString& title, const QUrl& url) { return new AdViewController(title, url); });
-    AppDelegate delegate(&ride);
-    delegate.setTripServices(&trip);
-    WaitingScreenRestorer waitingScreens(delegate);
-    delegate.storeOperations()->setWaitingScreenPresenter(&waitingScreens);
-    application.launch(&delegate, url);
-    if (olderSignIn)
-        OlderSignInEntry::start(delegate.window());
+    Program program;
+    program.launch(application, url, olderSignIn);
     const int code = QApplication::exec();
-    delegate.storeOperations()->setWaitingScreenPresenter(nullptr);
     SystemSound::setInstance(nullptr);
     return code;
 }

@@ -1,0 +1,38 @@
+#include "program/Program.h"
+
+#include "app/StoreOperations.h"
+#include "platform/views/Application.h"
+#include "promo/AdViewController.h"
+#include "promo/OlderSignInEntry.h"
+#include "trip/ChatMainViewController.h"
+
+namespace lantu {
+
+Program::ClassSetUp::ClassSetUp()
+{
+    AppDelegate::initialize();
+    ChatMainViewController::setAdPageMaker(
+        [](const QString& title, const QUrl& url) { return new AdViewController(title, url); });
+}
+
+Program::Program()
+    : m_delegate(&m_ride)
+    , m_waitingScreens(m_delegate)
+{
+    m_delegate.setTripServices(&m_trip);
+    m_delegate.storeOperations()->setWaitingScreenPresenter(&m_waitingScreens);
+}
+
+Program::~Program()
+{
+    m_delegate.storeOperations()->setWaitingScreenPresenter(nullptr);
+}
+
+void Program::launch(Application& application, const QString& url, bool olderSignIn)
+{
+    application.launch(&m_delegate, url);
+    if (olderSignIn)
+        OlderSignInEntry::start(m_delegate.window());
+}
+
+} // namespace lantu
