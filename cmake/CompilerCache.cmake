@@ -12,6 +12,7 @@ if(LANTU_CCACHE)
         CCACHE_NOHASHDIR=1
         CCACHE_DEPEND=1
         CCACHE_PCH_EXTSUM=1
+        CCACHE_INODECACHE=1
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
         "${LANTU_CCACHE}")
 endif()
