@@ -143,6 +143,7 @@ void HomeViewController::viewDidAppear(bool animated)
     restorTouchView();
     checkFirstLoad();
     m_isUpdateLocation = true;
+    catchUpFirstLookup();
 }
 
 void HomeViewController::viewWillDisappear(bool animated)
@@ -243,6 +244,19 @@ void HomeViewController::zoomRect()
     scheduler->cancel(m_quickCallShowCall);
     m_zoomCompleteCall = scheduler->singleShot(kZoomCompleteMs, this, [this] { setZoomComplate(); });
     m_quickCallShowCall = scheduler->singleShot(kQuickCallShowMs, this, [this] { showQuickCallTaxi(); });
+    catchUpFirstLookup();
+}
+
+// The first address lookup follows the movement of the first zoom. A zoom that moved nothing (the map was
+// already at that level), or whose movement ended while another screen covered this one (the map reports to
+// no one then), would leave the pick-up unresolved until the passenger moved the map: the drop and the
+// lookup run for the centre as soon as the screen is on show.
+void HomeViewController::catchUpFirstLookup()
+{
+    if (m_resolution->lookup() != 0 || m_pinView->isHidden() || !pinIsIdle() || m_mapView->isMoving()
+        || !m_mapView->delegate())
+        return;
+    liftAndDropPin([this] { afterDrop(true); });
 }
 
 void HomeViewController::setZoomComplate()

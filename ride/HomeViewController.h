@@ -8,6 +8,7 @@
 #include "foundation/ui/CnTextField.h"
 #include "foundation/ui/PanButtonView.h"
 #include "foundation/ui/PanButtonViewDelegate.h"
+#include "foundation/ui/TermsViewDelegate.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemSound.h"
 #include "platform/map/LocationManager.h"
@@ -25,6 +26,8 @@
 #include "platform/views/TableView.h"
 #include "platform/views/TableViewDataSource.h"
 #include "platform/views/TableViewDelegate.h"
+#include "promo/TellFriendsViewDelegate.h"
+#include "ride/CnSearchView.h"
 #include "ride/ContentShadowView.h"
 #include "ride/CountDownView.h"
 #include "ride/CountDownViewDelegate.h"
@@ -32,12 +35,8 @@
 #include "ride/HomeLeftViewOperateDelegate.h"
 #include "ride/HomeReplyRules.h"
 #include "ride/HomeRightViewController.h"
-#include "ride/MenuActions.h"
 #include "ride/HomeRightViewOperateDelegate.h"
-#include "foundation/ui/TermsViewDelegate.h"
-#include "ride/CnSearchView.h"
-#include "ride/SearchLocationDelegate.h"
-#include "promo/TellFriendsViewDelegate.h"
+#include "ride/MenuActions.h"
 #include "ride/NearbyTaxiState.h"
 #include "ride/OwnPositionTracker.h"
 #include "ride/PickUpHistoryList.h"
@@ -45,10 +44,11 @@
 #include "ride/PinFromLocationCellDelegate.h"
 #include "ride/QuickCallTaxiDelegate.h"
 #include "ride/QuickCallTaxiView.h"
+#include "ride/SearchLocationDelegate.h"
 #include "ride/SideMenuDrag.h"
+#include "ride/TickerSequence.h"
 #include "ride/VoiceRequest.h"
 #include "ride/VoiceRequestView.h"
-#include "ride/TickerSequence.h"
 
 #include <QGeoCoordinate>
 #include <QPointer>
@@ -151,6 +151,7 @@ public:
     void checkFirstLoad();
     void zoomRect();
     void setZoomComplate();
+    void catchUpFirstLookup();
     void showQuickCallTaxi();
 
     // Map and own position (HomeViewController_Map.cpp).
@@ -271,7 +272,8 @@ public:
     void showSearchView(int index);
     void hideSearchView() override;
     void finishSelectPick(const QString& city) override;
-    void finishSelectLocationSel_indexWithType(const std::optional<QVariantMap>& place, int selIndex, int type) override;
+    void finishSelectLocationSel_indexWithType(
+        const std::optional<QVariantMap>& place, int selIndex, int type) override;
     CnSearchView* searchView() const { return m_searchView; }
 
     // Request mode (HomeViewController_Voice.cpp).

@@ -103,6 +103,8 @@ public:
     QImage snapshot();
     // Whether a tile in view is still on its way.
     bool isLoadingTiles() const;
+    // A movement (a gesture or a change of the camera by code) is under way.
+    bool isMoving() const { return m_moving; }
 
 Q_SIGNALS:
     // The passenger's two fingers left the map after a pinch.

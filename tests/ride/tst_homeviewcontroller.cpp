@@ -131,6 +131,31 @@ private Q_SLOTS:
         QCOMPARE(home->mapView()->zoomLevel(), 12.0);
     }
 
+    // The pick-up is looked up after the first zoom even when the zoom moves nothing (the map is already at
+    // its level and centre), when no movement's end would start the lookup.
+    void firstZoomAlwaysLooksUpThePickUp_data()
+    {
+        QTest::addColumn<bool>("alreadyThere");
+        QTest::newRow("the zoom moves the map") << false;
+        QTest::newRow("the map is already there") << true;
+    }
+
+    void firstZoomAlwaysLooksUpThePickUp()
+    {
+        QFETCH(bool, alreadyThere);
+        Fixture f;
+        f.storePosition(onMap(kBeijing));
+        HomeViewController* home = f.open();
+        f.clock().advance(MapView::kAnimationMs);
+        if (alreadyThere)
+            home->mapView()->setZoomLevel(HomeViewController::kFirstZoomLevel);
+        f.clock().advance(MapView::kAnimationMs);
+        home->zoomRect();
+        f.clock().advance(MapView::kAnimationMs + HomeViewController::kPinLiftMs + HomeViewController::kPinDropMs);
+        QVERIFY(home->resolution().lookup() != 0);
+        QVERIFY(home->coordinate().distanceTo(home->mapView()->centerCoordinate()) < 1);
+    }
+
     // Before the first zoom, showing the screen asks for the taxis, whose answer releases the zoom after 0.5
     // seconds; without a position nothing is asked.
     void firstAppearanceLeadsToTheFirstZoom()

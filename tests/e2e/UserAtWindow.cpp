@@ -1,0 +1,211 @@
+#include "tests/e2e/UserAtWindow.h"
+
+#include "platform/ManualScheduler.h"
+#include "platform/views/Animation.h"
+#include "platform/views/Button.h"
+#include "platform/views/Label.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
+
+namespace lantu {
+
+namespace {
+
+QString shownText(const QWidget* widget)
+{
+    if (const auto* button = qobject_cast<const Button*>(widget))
+        return button->currentTitle();
+    if (const auto* label = qobject_cast<const Label*>(widget))
+        return label->text();
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget))
+        return field->text().isEmpty() ? field->placeholderText() : field->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    return QString();
+}
+
+// A button's title is drawn by a label of its own; the user clicks the button.
+QWidget* clickable(QWidget* widget)
+{
+    auto* button = qobject_cast<QAbstractButton*>(widget->parentWidget());
+    return button && shownText(button) == shownText(widget) ? button : widget;
+}
+
+// Top-level windows on screen, the one made last first: it is drawn over the others.
+QList<QWidget*> visibleWindows()
+{
+    QList<QWidget*> windows;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowHandle())
+            windows.prepend(top);
+    }
+    return windows;
+}
+
+bool onScreen(QWidget* widget)
+{
+    QWidget* top = widget->window();
+    const QRect area(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    return widget->isVisible() && top->rect().contains(area.center());
+}
+
+} // namespace
+
+UserAtWindow::UserAtWindow(ManualScheduler& clock)
+    : m_clock(clock)
+{
+}
+
+QWidget* UserAtWindow::find(const QString& text) const
+{
+    QWidget* covered = nullptr;
+    for (QWidget* top : visibleWindows()) {
+        QList<QWidget*> widgets = top->findChildren<QWidget*>();
+        // Later children are drawn over earlier ones.
+        std::reverse(widgets.begin(), widgets.end());
+        for (QWidget* widget : widgets) {
+            if (shownText(widget).trimmed() != text.trimmed() || !onScreen(widget))
+                continue;
+            QWidget* target = clickable(widget);
+            if (!coverOf(target))
+                return target;
+            if (!covered)
+                covered = target;
+        }
+    }
+    return covered;
+}
+
+QWidget* UserAtWindow::waitFor(const QString& text, int timeoutMs)
+{
+    QWidget* found = nullptr;
+    waitUntil([&] { return (found = find(text)) != nullptr; }, timeoutMs);
+    return found;
+}
+
+bool UserAtWindow::waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    for (int waited = 0; waited <= timeoutMs; waited += Animation::kFrameMs) {
+        // The loopback service answers in real time; a short real wait lets its replies in.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (condition())
+            return true;
+        m_clock.advance(Animation::kFrameMs);
+    }
+    return condition();
+}
+
+void UserAtWindow::wait(int ms)
+{
+    for (int waited = 0; waited < ms; waited += Animation::kFrameMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        m_clock.advance(qMin<qint64>(Animation::kFrameMs, ms - waited));
+    }
+    QCoreApplication::processEvents();
+}
+
+bool UserAtWindow::isShown(QWidget* widget)
+{
+    return widget && onScreen(widget) && !coverOf(widget);
+}
+
+QWidget* UserAtWindow::coverOf(QWidget* widget)
+{
+    QWidget* top = widget->window();
+    const QPoint centre = widget->mapTo(top, widget->rect().center());
+    QWidget* hit = top->childAt(centre);
+    if (!hit)
+        hit = top;
+    return hit == widget || widget->isAncestorOf(hit) ? nullptr : hit;
+}
+
+bool UserAtWindow::click(QWidget* widget)
+{
+    // A user waits for a screen to settle (a slide, a fade) before clicking.
+    QPointer<QWidget> target = widget;
+    waitUntil([&] { return !target || isShown(target); }, kSettleMs);
+    if (!target || !onScreen(widget)) {
+        qWarning() << "nothing to click:" << widget;
+        return false;
+    }
+    if (QWidget* cover = coverOf(widget)) {
+        qWarning() << "a click on" << widget << shownText(widget) << "would reach" << cover << shownText(cover);
+        return false;
+    }
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, widget->rect().center()));
+    wait(Animation::kFrameMs);
+    return true;
+}
+
+bool UserAtWindow::click(const QString& text)
+{
+    QWidget* widget = find(text);
+    if (!widget)
+        qWarning() << "nothing shows" << text << "; shown:" << shownTexts();
+    return widget && click(widget);
+}
+
+void UserAtWindow::drag(QWidget* window, QPoint from, QPoint to)
+{
+    QWindow* handle = window->windowHandle();
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step) {
+        wait(Animation::kFrameMs);
+        QTest::mouseMove(handle, from + (to - from) * step / kSteps);
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+    wait(Animation::kFrameMs);
+}
+
+void UserAtWindow::type(const QString& text)
+{
+    for (const QChar character : text) {
+        QWindow* window = QGuiApplication::focusWindow();
+        if (!window) {
+            qWarning() << "no window has the focus to type" << text;
+            return;
+        }
+        const Qt::Key key = character.isDigit() ? Qt::Key(Qt::Key_0 + character.digitValue()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, window, key, QString(character), Qt::NoModifier);
+    }
+    wait(Animation::kFrameMs);
+}
+
+void UserAtWindow::pressReturn()
+{
+    if (QWindow* window = QGuiApplication::focusWindow())
+        QTest::keyClick(window, Qt::Key_Return);
+    wait(Animation::kFrameMs);
+}
+
+QStringList UserAtWindow::shownTexts()
+{
+    QStringList texts;
+    for (QWidget* top : visibleWindows()) {
+        for (QWidget* widget : top->findChildren<QWidget*>()) {
+            const QString text = shownText(widget).trimmed();
+            if (!text.isEmpty() && onScreen(widget) && !texts.contains(text))
+                texts.append(text);
+        }
+    }
+    return texts;
+}
+
+void UserAtWindow::snapshot(const QString& folder, const QString& name)
+{
+    QDir().mkpath(folder);
+    int index = 0;
+    for (QWidget* top : visibleWindows())
+        top->grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(name).arg(++index)));
+}
+
+} // namespace lantu

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace lantu {
+
+class ManualScheduler;
+
+// What a user does to the app: finds what the windows show by its text, clicks where it is drawn and types
+// into what has the focus. Every click and key goes to the top-level window at a point of the screen, so
+// hit-testing, stacking and event filters decide who gets it, as for a user; nothing calls a screen's
+// handler. Time moves on the manual clock, and the event loop runs for the network between steps.
+class UserAtWindow final
+{
+public:
+    // How long a click waits for its target to come out from under a sliding or fading view.
+    static constexpr int kSettleMs = 1000;
+
+    explicit UserAtWindow(ManualScheduler& clock);
+
+    // The visible widget showing this text (a button's title, a label, a text field's text or placeholder),
+    // topmost first, in any visible window; nothing when none shows it.
+    QWidget* find(const QString& text) const;
+    // Waits, moving the clock a frame at a time, until a widget shows the text.
+    QWidget* waitFor(const QString& text, int timeoutMs = 10000);
+    // Moves the clock and runs the event loop until the condition holds; false after timeoutMs of the clock.
+    bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+    // Moves the clock by ms, a frame at a time, running the event loop.
+    void wait(int ms);
+
+    // A click at the widget's centre, sent to its window; false (and a warning naming what lies there) when
+    // something else would get it.
+    bool click(QWidget* widget);
+    bool click(const QString& text);
+    // A press at `from`, moves and a release at `to`, in the window's coordinates.
+    void drag(QWidget* window, QPoint from, QPoint to);
+    // Key presses for each character, to the window with the focus.
+    void type(const QString& text);
+    void pressReturn();
+
+    // Whether the widget is drawn with its centre inside its window and nothing over that point.
+    static bool isShown(QWidget* widget);
+    // What covers the widget's centre in its window, or nothing when the widget itself (or a child) is there.
+    static QWidget* coverOf(QWidget* widget);
+    // The texts the windows show, for a failure's message.
+    static QStringList shownTexts();
+    // A picture of every visible window into `folder` (name-1.png, ...), to look at after a run.
+    static void snapshot(const QString& folder, const QString& name);
+
+private:
+    ManualScheduler& m_clock;
+};
+
+} // namespace lantu
