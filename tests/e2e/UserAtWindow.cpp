@@ -49,6 +49,22 @@ QList<QWidget*> visibleWindows()
     return windows;
 }
 
+// The classes of a widget's parents, to name what covers a control.
+QStringList ancestry(QWidget* widget)
+{
+    QStringList names;
+    for (QWidget* parent = widget->parentWidget(); parent && names.size() < 4; parent = parent->parentWidget())
+        names.append(QString::fromLatin1(parent->metaObject()->className()));
+    return names;
+}
+
+// What the application's event loop does between frames, deleting the views that asked to go included.
+void runEventLoop()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool onScreen(QWidget* widget)
 {
     QWidget* top = widget->window();
@@ -94,7 +110,7 @@ bool UserAtWindow::waitUntil(const std::function<bool()>& condition, int timeout
 {
     for (int waited = 0; waited <= timeoutMs; waited += Animation::kFrameMs) {
         // The loopback service answers in real time; a short real wait lets its replies in.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        runEventLoop();
         if (condition())
             return true;
         m_clock.advance(Animation::kFrameMs);
@@ -105,7 +121,7 @@ bool UserAtWindow::waitUntil(const std::function<bool()>& condition, int timeout
 void UserAtWindow::wait(int ms)
 {
     for (int waited = 0; waited < ms; waited += Animation::kFrameMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        runEventLoop();
         m_clock.advance(qMin<qint64>(Animation::kFrameMs, ms - waited));
     }
     QCoreApplication::processEvents();
@@ -118,12 +134,15 @@ bool UserAtWindow::isShown(QWidget* widget)
 
 QWidget* UserAtWindow::coverOf(QWidget* widget)
 {
-    QWidget* top = widget->window();
-    const QPoint centre = widget->mapTo(top, widget->rect().center());
-    QWidget* hit = top->childAt(centre);
-    if (!hit)
-        hit = top;
+    QWidget* hit = widgetAt(widget, widget->rect().center());
     return hit == widget || widget->isAncestorOf(hit) ? nullptr : hit;
+}
+
+QWidget* UserAtWindow::widgetAt(QWidget* widget, QPoint point)
+{
+    QWidget* top = widget->window();
+    QWidget* hit = top->childAt(widget->mapTo(top, point));
+    return hit ? hit : top;
 }
 
 bool UserAtWindow::click(QWidget* widget)
@@ -136,7 +155,8 @@ bool UserAtWindow::click(QWidget* widget)
         return false;
     }
     if (QWidget* cover = coverOf(widget)) {
-        qWarning() << "a click on" << widget << shownText(widget) << "would reach" << cover << shownText(cover);
+        qWarning() << "a click on" << widget << shownText(widget) << "would reach" << cover << shownText(cover)
+                   << "in" << ancestry(cover);
         return false;
     }
     QWidget* top = widget->window();
@@ -151,6 +171,12 @@ bool UserAtWindow::click(const QString& text)
     if (!widget)
         qWarning() << "nothing shows" << text << "; shown:" << shownTexts();
     return widget && click(widget);
+}
+
+void UserAtWindow::clickAt(QWidget* window, QPoint point)
+{
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point);
+    wait(Animation::kFrameMs);
 }
 
 void UserAtWindow::drag(QWidget* window, QPoint from, QPoint to)

@@ -38,6 +38,8 @@ public:
     // something else would get it.
     bool click(QWidget* widget);
     bool click(const QString& text);
+    // A click at a point of the window, on whatever lies there.
+    void clickAt(QWidget* window, QPoint point);
     // A press at `from`, moves and a release at `to`, in the window's coordinates.
     void drag(QWidget* window, QPoint from, QPoint to);
     // Key presses for each character, to the window with the focus.
@@ -48,6 +50,8 @@ public:
     static bool isShown(QWidget* widget);
     // What covers the widget's centre in its window, or nothing when the widget itself (or a child) is there.
     static QWidget* coverOf(QWidget* widget);
+    // What a click at a point of the widget would reach.
+    static QWidget* widgetAt(QWidget* widget, QPoint point);
     // The texts the windows show, for a failure's message.
     static QStringList shownTexts();
     // A picture of every visible window into `folder` (name-1.png, ...), to look at after a run.

@@ -1,4 +1,12 @@
 #include "app/GuidesViewController.h"
+#include "app/store/ChatMessage.h"
+#include "trip/ChatControlView.h"
+#include "trip/ChatListModel.h"
+#include "trip/ChatMainViewController.h"
+#include "trip/ChatTableHeadView.h"
+#include "trip/HistoryListModel.h"
+#include "trip/HistoryViewController.h"
+#include "trip/HistroyTableCell.h"
 #include "foundation/AdvManager.h"
 #include "foundation/net/QVSockCenter.h"
 #include "platform/Analytics.h"
@@ -24,6 +32,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 
 using namespace lantu;
@@ -41,6 +50,10 @@ namespace {
 const QByteArray kPosition = "$GPGGA,083000.00,3954.4740,N,11624.6480,E,1,09,0.9,48.0,M,-8.0,M,,*48\n"
                              "$GPRMC,083000.00,A,3954.4740,N,11624.6480,E,9.7,0.0,150624,,,A*59\n";
 constexpr qint64 kAcceptDelayMs = 20000;
+// Where the title bar's right button sits.
+const QPoint kRightTitleButton(288, 42);
+// Where the conversation list's handle sits on its top edge.
+const QPoint kListHandle(160, 12);
 const QString kMobile = QStringLiteral("13912345678");
 
 } // namespace
@@ -74,6 +87,27 @@ private:
 
     QString shots() const { return QStringLiteral("e2e"); }
 
+    // The screen of that type on show in the app's window.
+    template<typename Screen> Screen* screen() const
+    {
+        for (Screen* candidate : m_program->delegate().window()->findChildren<Screen*>()) {
+            if (UserAtWindow::isShown(candidate) || candidate->isVisible())
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    // A row of a list lies whole in the list's viewport and its centre is not under anything else.
+    static bool rowInSight(QListView* list, int row)
+    {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QWidget* viewport = list->viewport();
+        if (!viewport->rect().contains(rect))
+            return false;
+        QWidget* hit = UserAtWindow::widgetAt(viewport, rect.center());
+        return hit == viewport || viewport->isAncestorOf(hit);
+    }
+
     void launch()
     {
         m_program.reset();
@@ -86,7 +120,7 @@ private:
 
     void fail(const char* step)
     {
-        UserAtWindow::snapshot(shots(), QStringLiteral("failed"));
+        UserAtWindow::snapshot(shots(), QStringLiteral("failed-%1").arg(QString::fromLatin1(QTest::currentTestFunction())));
         QFAIL(qPrintable(QStringLiteral("%1; the windows show: %2")
                              .arg(QString::fromUtf8(step), UserAtWindow::shownTexts().join(QStringLiteral(" | ")))));
     }
@@ -181,6 +215,127 @@ private Q_SLOTS:
                  [] { return !UserAtWindow::shownTexts().contains(QStringLiteral("获取地址中...")); }, 30000),
             "the pick-up address is found");
         UserAtWindow::snapshot(shots(), QStringLiteral("home-signed-in"));
+    }
+
+    // A typed request: the pick-up the map found, a destination typed in, "发布打车".
+    void typedRequestWithDestination()
+    {
+        STEP(m_user.click(QStringLiteral("下一步")), "下一步");
+        STEP(m_user.waitFor(QStringLiteral("终点和时间")), "the destination screen");
+        m_user.wait(1000); if (m_user.find(QStringLiteral("升级"))) m_user.click(QStringLiteral("取消")); m_user.wait(1000); // TEMP
+        STEP(m_user.click(QStringLiteral("请输入目的地")), "the destination field");
+        m_user.type(QStringLiteral("北京站"));
+        m_user.pressReturn();
+        m_user.wait(500);
+        UserAtWindow::snapshot(shots(), QStringLiteral("destination"));
+        STEP(m_user.click(QStringLiteral("发布打车")), "发布打车");
+        STEP(m_user.waitFor(QStringLiteral("等待司机接单")), "the waiting screen");
+    }
+
+    // While waiting, one tip raise; the driver's acceptance then opens the conversation.
+    void waitingWithATipUntilADriverAccepts()
+    {
+        STEP(m_user.waitUntil([this] { return UserAtWindow::isShown(m_user.find(QStringLiteral("+5元"))); }, 20000),
+            "the tip panel rises");
+        STEP(m_user.click(QStringLiteral("+5元")), "+5元");
+        STEP(m_user.waitUntil([] { return !UserAtWindow::shownTexts().contains(QStringLiteral("正在加价...")); }),
+            "the raise is answered");
+        STEP(m_user.find(QStringLiteral("5")), "the tip shows 5");
+        UserAtWindow::snapshot(shots(), QStringLiteral("waiting"));
+        STEP(m_user.waitFor(QStringLiteral("准备上车"), kAcceptDelayMs + 10000), "the driver accepts");
+        UserAtWindow::snapshot(shots(), QStringLiteral("conversation"));
+    }
+
+    // A text to the driver; the driver's answer lands as the newest row, in sight above the input bar.
+    void textToTheDriverAndTheAnswer()
+    {
+        ChatMainViewController* chat = screen<ChatMainViewController>();
+        STEP(chat, "the conversation");
+        // The first conversation opens under a hint that any tap closes.
+        STEP(m_user.waitUntil([chat] { return UserAtWindow::coverOf(chat->chatControlPannel()->switchBtn()); }),
+            "the hint over the conversation");
+        m_user.clickAt(chat->window(), chat->window()->rect().center());
+        // The card saying the order was taken stays a few seconds over the map.
+        STEP(m_user.waitUntil([chat] { return !chat->acceptAdvView(); }), "the acceptance card goes");
+        STEP(m_user.click(chat->chatControlPannel()->switchBtn()), "the keyboard button");
+        STEP(m_user.click(chat->chatControlPannel()->messageField()), "the message field");
+        m_user.type(QStringLiteral("我在东门"));
+        m_user.pressReturn();
+        const auto answered = [chat] {
+            const ChatListModel* rows = chat->listModel();
+            for (int row = 0; row < rows->rowCount(); ++row) {
+                if (rows->messageAt(row) && rows->messageAt(row)->msgcontent() == QStringLiteral("好的，收到"))
+                    return true;
+            }
+            return false;
+        };
+        STEP(m_user.waitUntil(answered), "the driver answers");
+        m_user.wait(1000);
+        UserAtWindow::snapshot(shots(), QStringLiteral("conversation-answered"));
+        const int newest = chat->listModel()->rowCount() - 1;
+        STEP(rowInSight(chat->chatTable(), newest), "the newest row is in sight");
+    }
+
+    // "付款", an amount, the wallet: the payment's answer shows in the conversation.
+    void paymentThroughTheWallet()
+    {
+        ChatMainViewController* chat = screen<ChatMainViewController>();
+        STEP(chat && chat->infoHeader()->payBtn(), "the pay button");
+        // The raised list covers the driver's card: its handle (once to drop the keyboard, once more to
+        // collapse the list) lowers it.
+        for (int press = 0; press < 2 && !UserAtWindow::isShown(chat->infoHeader()->payBtn()); ++press) {
+            QWidget* holder = chat->tableHolder();
+            m_user.clickAt(chat->window(), holder->mapTo(chat->window(), kListHandle));
+            m_user.wait(1000);
+        }
+        STEP(m_user.click(chat->infoHeader()->payBtn()), "付款");
+        STEP(m_user.click(QStringLiteral("输入要支付的金额")), "the amount field");
+        m_user.type(QStringLiteral("36"));
+        STEP(m_user.click(QStringLiteral("支付宝支付")), "支付宝支付");
+        STEP(m_user.waitFor(QStringLiteral("支付成功")), "the payment is confirmed");
+        UserAtWindow::snapshot(shots(), QStringLiteral("paid"));
+    }
+
+    // "完成打车", "已上车", the good rating confirmed: the ride ends on the home screen.
+    void finishAndRate()
+    {
+        m_user.wait(3000);
+        STEP(m_user.click(QStringLiteral("完成打车")), "完成打车");
+        STEP(m_user.waitFor(QStringLiteral("已上车")), "the drop-down");
+        STEP(m_user.click(QStringLiteral("已上车")), "已上车");
+        STEP(m_user.waitFor(QStringLiteral("已上车请评价")), "the rating screen");
+        STEP(m_user.click(QStringLiteral("确定")), "确定");
+        STEP(m_user.waitFor(QStringLiteral("下一步")), "back home");
+        UserAtWindow::snapshot(shots(), QStringLiteral("home-after-ride"));
+    }
+
+    // The history, from the title's right menu, shows the ride with its driver and its good rating.
+    void historyShowsTheRatedRide()
+    {
+        QWidget* window = m_program->delegate().window();
+        m_user.clickAt(window, kRightTitleButton);
+        STEP(m_user.waitUntil([this] { return m_user.find(QStringLiteral("打车 1 次")); }), "the right menu");
+        STEP(m_user.click(QStringLiteral("打车 1 次")), "打车 1 次");
+        STEP(m_user.waitFor(QStringLiteral("历史打车")), "the history");
+        HistoryViewController* history = screen<HistoryViewController>();
+        STEP(history && history->model()->rowCount() == 1, "one ride in the history");
+        const HistoryRowLayout row = history->cell()->layoutAt(0);
+        STEP(row.showsDriver() && row.driverText.contains(QStringLiteral("T")), "the row names the driver's car");
+        STEP(row.markImage == HistoryRowLayout::markImageOf(1), "the row shows the good rating");
+        UserAtWindow::snapshot(shots(), QStringLiteral("history"));
+        STEP(m_user.click(QStringLiteral("返回")), "返回");
+        STEP(m_user.waitFor(QStringLiteral("下一步")), "back home");
+    }
+
+    // A relaunch keeps the passenger signed in.
+    void relaunchKeepsTheSession()
+    {
+        launch();
+        STEP(m_user.waitFor(QStringLiteral("下一步")), "the home screen");
+        m_user.wait(2000);
+        STEP(!m_user.find(QStringLiteral("一键登录")), "still signed in");
+        STEP(m_user.waitUntil([] { return !UserAtWindow::shownTexts().contains(QStringLiteral("获取地址中...")); }, 30000),
+            "the pick-up address is found");
     }
 };
 
