@@ -6,6 +6,7 @@
 #include "foundation/CnHelper.h"
 #include "foundation/ui/CnHelperViews.h"
 #include "foundation/ui/CnTextField.h"
+#include "foundation/ui/PassThroughTapRecognizer.h"
 #include "foundation/ui/TermsViewController.h"
 #include "platform/Analytics.h"
 #include "platform/Localization.h"
@@ -18,7 +19,6 @@
 #include "platform/views/View.h"
 
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QRegularExpressionValidator>
 #include <QtMath>
 
@@ -69,6 +69,8 @@ NewLoginViewController::NewLoginViewController(QWidget* parent)
     connect(m_countdown, &CodeCountdown::finished, this, &NewLoginViewController::showCodeButtonReady);
 }
 
+NewLoginViewController::~NewLoginViewController() = default;
+
 void NewLoginViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
@@ -78,6 +80,8 @@ void NewLoginViewController::viewDidLoad()
     buildTermsRow();
     buildButtons();
     setRightButtomItemAction(Localization::text("取消"), [this] { cancel(); });
+    m_backgroundTap = std::make_unique<PassThroughTapRecognizer>(
+        this, [this](PassThroughTapRecognizer* tap) { backgroundTaped(tap->location().toPoint()); });
     m_isAgree = true;
     showCheckState();
     const QString lastMobile = SignInStore::lastMobile();
@@ -261,23 +265,16 @@ void NewLoginViewController::cancel()
     dismissViewControllerAnimatedCompletion(true);
 }
 
-void NewLoginViewController::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void NewLoginViewController::mouseReleaseEvent(QMouseEvent* event)
-{
-    backgroundTaped(event->position().toPoint());
-}
-
-// A tap outside the number field closes the keyboard; one outside the region row, the picker and its bar
-// also puts the picker away.
+// A tap outside the number field closes the keyboard, unless it went into the code field and has just given
+// it the keyboard; one outside the region row, the picker and its bar also puts the picker away.
 void NewLoginViewController::backgroundTaped(const QPoint& location)
 {
     const QPoint inPanel = m_viewContent->mapFrom(this, location);
-    if (!m_numberTextField->geometry().contains(inPanel))
-        resignFields();
+    if (!m_numberTextField->geometry().contains(inPanel)) {
+        m_numberTextField->clearFocus();
+        if (!m_tfVerify->geometry().contains(location))
+            m_tfVerify->clearFocus();
+    }
     if (m_btnCountry->geometry().contains(inPanel))
         return;
     if (m_viewBar && m_viewBar->geometry().contains(location))

@@ -14,10 +14,13 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
+
 namespace lantu {
 
 class CodeCountdown;
 struct Notification;
+class PassThroughTapRecognizer;
 
 // The screen on which a passenger signs in: a region (the mainland or Hong Kong, from a picker that slides
 // up), a mobile number, an SMS code (command 10020, then 60 seconds before the next), the terms of service
@@ -49,6 +52,7 @@ public:
     static inline const QString kPageName = QStringLiteral("NewLoginViewController");
 
     explicit NewLoginViewController(QWidget* parent = nullptr);
+    ~NewLoginViewController() override;
 
     // Set by the opener before the screen loads: a number to show, and the nickname for an account that has
     // none.
@@ -61,7 +65,7 @@ public:
     void btnCountryClick();
     void pickViewConfirm();
     void pickViewCancle();
-    // A tap on the screen that no control took, at a place in the screen's view.
+    // A tap anywhere on the screen, once the control under it has had it, at a place in the screen's view.
     void backgroundTaped(const QPoint& location);
     void cancel();
     void startCounting();
@@ -106,8 +110,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // NewLoginViewController.cpp: the layout.
@@ -165,6 +167,8 @@ private:
     QString m_fillName;
     QString m_aliUid;
     QString m_aliToken;
+    // Not a child object, so held here.
+    std::unique_ptr<PassThroughTapRecognizer> m_backgroundTap;
 };
 
 } // namespace lantu

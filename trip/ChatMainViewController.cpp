@@ -9,7 +9,7 @@
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
 #include "foundation/CnHelper.h"
-#include "foundation/ui/TapGestureRecognizer.h"
+#include "foundation/ui/PassThroughTapRecognizer.h"
 #include "platform/Analytics.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
@@ -106,6 +106,7 @@ void ChatMainViewController::viewDidLoad()
             initMapView();
     }
     initNavigationBar();
+    initAdvView();
     const int width = Screen::kWidth;
     const int height = Screen::bounds().height();
     buildTable(width, height);
@@ -130,8 +131,7 @@ void ChatMainViewController::viewDidLoad()
     m_voice->setPlayEndId(m_playEndId);
     initEvaluteView();
     m_backgroundTap
-        = std::make_unique<TapGestureRecognizer>(this, [this](TapGestureRecognizer*) { backgroundTaped(); });
-    initAdvView();
+        = std::make_unique<PassThroughTapRecognizer>(this, [this](PassThroughTapRecognizer*) { backgroundTaped(); });
     if (!tuitionPending())
         initAcceptAdv();
     startLocation();

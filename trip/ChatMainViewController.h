@@ -52,8 +52,8 @@ class MapPinView;
 class LocationManager;
 class MapSearch;
 class MapView;
+class PassThroughTapRecognizer;
 struct ReverseGeocodeResult;
-class TapGestureRecognizer;
 
 // The conversation of one order with the driver who accepted it, or with the service's assistant (the
 // pseudo-order "100000"): the stored messages as a list that follows the store's changes row by row, the
@@ -293,8 +293,8 @@ private:
     bool m_appeared = false;
 
     FontTextMeasurer m_measurer;
-    // Every tap on the screen closes the rating drop-down; not a child object, so held here.
-    std::unique_ptr<TapGestureRecognizer> m_backgroundTap;
+    // Every tap on the screen, whatever it lands on, closes the rating drop-down; not a child object, so held here.
+    std::unique_ptr<PassThroughTapRecognizer> m_backgroundTap;
     QPointer<FetchedResultsController> m_fetchedResultsController;
     QPointer<ChatListModel> m_model;
     QPointer<ChatItemDelegate> m_itemDelegate;

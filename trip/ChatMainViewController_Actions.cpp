@@ -5,6 +5,7 @@
 #include "foundation/net/ServiceSettings.h"
 #include "foundation/ui/CnHelperViews.h"
 #include "foundation/ui/CnToastView.h"
+#include "foundation/ui/PassThroughTapRecognizer.h"
 #include "platform/Analytics.h"
 #include "platform/Localization.h"
 #include "platform/views/AlertView.h"
@@ -36,6 +37,9 @@ void ChatMainViewController::initEvaluteView()
     const Image background = Image::named(QStringLiteral("bg_evaluate1.png"));
     const QSize size = background.size().toSize();
     m_comtImgView = new ImageView(background, this);
+    // A picture lets presses through to what lies below, and hit-testing skips its children with it: the
+    // drop-down takes them, so that its rows get their clicks.
+    m_comtImgView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_comtImgView->setGeometry(Screen::kWidth - size.width() - 5, 0, size.width(), size.height());
     const char* const titles[] = { "已上车", "未上车" };
     const char* const icons[] = { "bg_evaluate1_item_yes.png", "bg_evaluate1_item_no.png" };
@@ -126,14 +130,17 @@ void ChatMainViewController::finishOrder()
     const bool show = View::alpha(m_comtImgView) == 0;
     View::setAlpha(m_comtImgView, show ? 1 : 0);
     m_comtImgView->setVisible(show);
-    if (show)
-        m_comtImgView->raise();
 }
 
-// Every tap on the screen passes through here first: the amount field and the drop-down give way.
+// Every tap on the screen ends here once the map, the list or the control under it has had it: the amount
+// field gives up the keyboard, unless the tap went into the field and has just given it the keyboard, and
+// the drop-down closes.
 void ChatMainViewController::backgroundTaped()
 {
-    if (m_infoHeader)
+    const QWidget* tapped = m_backgroundTap ? m_backgroundTap->tappedWidget() : nullptr;
+    const QWidget* field = m_infoHeader ? m_infoHeader->payMoneyField() : nullptr;
+    const bool intoField = tapped && field && (tapped == field || field->isAncestorOf(tapped));
+    if (m_infoHeader && !intoField)
         m_infoHeader->hidePayKeyBoard();
     if (m_comtImgView) {
         View::setAlpha(m_comtImgView, 0);

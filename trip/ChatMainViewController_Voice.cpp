@@ -33,7 +33,6 @@ void ChatMainViewController::voiceRecordingDidStart()
 {
     m_speakPeakView->setImage(Image());
     m_speakBgView->show();
-    m_speakBgView->raise();
     showChatTable(true, true);
 }
 

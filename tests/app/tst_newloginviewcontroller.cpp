@@ -15,6 +15,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 using namespace lantu;
 
 namespace {
@@ -60,6 +62,16 @@ struct Fixture
     QList<ReceivedRequest> received(ServiceCommand cmd) { return service.service().receivedCommand(cmd); }
     bool answered() { return service.engine().requestArray().isEmpty(); }
     void press(Button* button) { login->buttonPressed(button); }
+    // A left click where a passenger makes it (the widget's centre unless given), sent to the window so that
+    // stacking and hit-testing decide who gets it; then what the screen leaves until the click is over runs.
+    void click(const QWidget* widget, std::optional<QPoint> at = std::nullopt)
+    {
+        QVERIFY(widget);
+        QWidget* top = widget->window();
+        QTest::mouseClick(
+            top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at.value_or(widget->rect().center())));
+        clock().advance(0);
+    }
     bool signInClosed() { return home->presentedViewController() == nullptr; }
 
     void enter(const QString& number, const QString& code = QString())
@@ -468,6 +480,61 @@ private Q_SLOTS:
         f.clock().advance(NewLoginViewController::kPickerSlideMs);
         QVERIFY(f.login->viewBar()->y() > f.login->height());
         QCOMPARE(f.login->currentCountryCode(), QStringLiteral("852"));
+    }
+
+    // With the picker up, a tap on anything but the region row, the picker or its bar puts the picker away
+    // without choosing, and what was tapped still does its part.
+    void tapsPutThePickerAway_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("pickerStays");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("code button") << "code button" << false << "window toast 请输入手机号码";
+        QTest::newRow("sign-in button") << "sign-in button" << false << "queued toast 请输入手机号码";
+        QTest::newRow("code field") << "code field" << false << "code field has the keyboard";
+        QTest::newRow("background") << "background" << false << "";
+        QTest::newRow("region row") << "region row" << true << "";
+        QTest::newRow("picker") << "picker" << true << "";
+        QTest::newRow("bar") << "bar" << true << "";
+    }
+
+    void tapsPutThePickerAway()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, pickerStays);
+        QFETCH(QString, effect);
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        const int shownBarY
+            = f.login->height() - NewLoginViewController::kPickerHeight - NewLoginViewController::kBarHeight;
+        f.click(f.login->btnCountry());
+        f.clock().advance(NewLoginViewController::kPickerSlideMs);
+        QCOMPARE(f.login->viewBar()->y(), shownBarY);
+        f.login->pickCountry()->selectRowInComponentAnimated(1, 0, false);
+
+        const QMap<QString, std::pair<const QWidget*, QPoint>> places {
+            { "code button", { f.login->getVerifyButton(), f.login->getVerifyButton()->rect().center() } },
+            { "sign-in button", { f.login->loginButton(), f.login->loginButton()->rect().center() } },
+            { "code field", { f.login->tfVerify(), f.login->tfVerify()->rect().center() } },
+            { "background", { f.login, QPoint(5, 150) } },
+            { "region row", { f.login->btnCountry(), f.login->btnCountry()->rect().center() } },
+            { "picker", { f.login->pickCountry(), QPoint(20, NewLoginViewController::kPickerHeight / 2) } },
+            { "bar", { f.login->viewBar(), QPoint(20, NewLoginViewController::kBarHeight / 2) } },
+        };
+        const auto [widget, at] = places.value(target);
+        f.click(widget, at);
+        f.clock().advance(NewLoginViewController::kPickerSlideMs);
+
+        QCOMPARE(f.login->viewBar()->y() == shownBarY, pickerStays);
+        QCOMPARE(f.login->currentCountryCode(), QStringLiteral("86"));
+        QString seen;
+        if (!sharedToastText().isEmpty())
+            seen = QStringLiteral("window toast ") + sharedToastText();
+        else if (!queuedToastText().isEmpty())
+            seen = QStringLiteral("queued toast ") + queuedToastText();
+        else if (f.login->tfVerify()->hasFocus())
+            seen = QStringLiteral("code field has the keyboard");
+        QCOMPARE(seen, effect);
     }
 
     void quickSignInResult_data()

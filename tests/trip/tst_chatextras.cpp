@@ -1,19 +1,28 @@
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
 #include "foundation/CnLoginInfo.h"
+#include "foundation/ui/CnTextField.h"
 #include "foundation/ui/CnToastView.h"
 #include "platform/views/AlertView.h"
+#include "platform/views/BarButtonItem.h"
+#include "platform/views/Button.h"
 #include "platform/views/Label.h"
 #include "platform/views/MapAnnotation.h"
 #include "platform/views/MapView.h"
 #include "platform/views/NavigationController.h"
+#include "platform/views/NavigationItem.h"
+#include "platform/views/View.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/trip/ConversationStage.h"
 #include "trip/AppraiseViewController.h"
+#include "trip/ChatItemDelegate.h"
+#include "trip/ChatListModel.h"
+#include "trip/ChatTableCell.h"
 #include "trip/ChatTableHeadView.h"
 #include "trip/DialRules.h"
 #include "trip/MapViewController.h"
 
+#include <QListView>
 #include <QTest>
 
 using namespace lantu;
@@ -26,6 +35,23 @@ QStringList toastTexts()
     for (CnToastView* toast : CnToastView::queuedToasts())
         texts << toast->textLabel()->text();
     return texts;
+}
+
+// The navigation bar's right button of a screen: "完成打车" or " 修改评价 " in a driver's order.
+Button* barButton(ChatMainViewController* screen)
+{
+    BarButtonItem* item = screen->navigationItem()->rightBarButtonItem();
+    return item ? qobject_cast<Button*>(View::viewWithTag(item->customView(), BaseViewController::kRightButtonTag))
+                : nullptr;
+}
+
+Button* dropDownRow(ChatMainViewController* screen, const QString& title)
+{
+    for (Button* row : screen->comtImgView()->findChildren<Button*>()) {
+        if (row->title(Button::State::Normal) == title)
+            return row;
+    }
+    return nullptr;
 }
 
 QVariantMap position(double lat, double lng)
@@ -59,6 +85,16 @@ struct Fixture
         return row;
     }
     ManualScheduler& clock() { return service.env().scheduler(); }
+    // A left click where a passenger makes it (the widget's centre unless given), sent to the window so that
+    // stacking and hit-testing decide who gets it; then what the screen leaves until the click is over runs.
+    void click(const QWidget* widget, std::optional<QPoint> at = std::nullopt)
+    {
+        QVERIFY(widget);
+        QWidget* top = widget->window();
+        QTest::mouseClick(
+            top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at.value_or(widget->rect().center())));
+        clock().advance(0);
+    }
     bool settled()
     {
         return QTest::qWaitFor([this] { return service.engine().requestArray().isEmpty(); }, 5000);
@@ -91,6 +127,10 @@ private Q_SLOTS:
     void nothingLeavesAfterClose();
     void callAlerts();
     void ratingOpensWithAnswer();
+    void ratingByClicks_data();
+    void ratingByClicks();
+    void tapsElsewhereCloseTheDropDown_data();
+    void tapsElsewhereCloseTheDropDown();
     void driverCard();
     void driverMap();
 };
@@ -238,6 +278,94 @@ void TestChatExtras::ratingOpensWithAnswer()
     QVERIFY(appraise);
     QCOMPARE(appraise->isComplete(), 0);
     QCOMPARE(appraise->delegate(), static_cast<AppraiseCallBackDelegate*>(screen));
+}
+
+// The navigation button opens and closes the drop-down; each of its rows opens the rating with its answer.
+void TestChatExtras::ratingByClicks_data()
+{
+    QTest::addColumn<bool>("newRoom");
+    QTest::addColumn<QString>("buttonTitle");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("complete");
+    QTest::newRow("new room, on board") << true << "完成打车"
+                                        << "已上车" << 1;
+    QTest::newRow("new room, not on board") << true << "完成打车"
+                                            << "未上车" << 0;
+    QTest::newRow("history, on board") << false << " 修改评价 "
+                                       << "已上车" << 1;
+    QTest::newRow("history, not on board") << false << " 修改评价 "
+                                           << "未上车" << 0;
+}
+
+void TestChatExtras::ratingByClicks()
+{
+    QFETCH(bool, newRoom);
+    QFETCH(QString, buttonTitle);
+    QFETCH(QString, answer);
+    QFETCH(int, complete);
+    Fixture f;
+    ChatMainViewController* screen = f.stage.open(f.order(3600), newRoom);
+    Button* button = barButton(screen);
+    QVERIFY(button);
+    QCOMPARE(button->title(Button::State::Normal), buttonTitle);
+    f.click(button);
+    QVERIFY(screen->comtImgView()->isVisible());
+    f.click(button);
+    QVERIFY(!screen->comtImgView()->isVisible());
+    f.click(button);
+    f.click(dropDownRow(screen, answer));
+    auto* appraise = qobject_cast<AppraiseViewController*>(f.stage.navigation->topViewController());
+    QVERIFY(appraise);
+    QCOMPARE(appraise->isComplete(), complete);
+    QCOMPARE(appraise->delegate(), static_cast<AppraiseCallBackDelegate*>(screen));
+    QVERIFY(!screen->comtImgView()->isVisible());
+}
+
+// A tap on the map or on the list closes the drop-down and takes the keyboard from the amount field, while
+// the map or the list still gets it; a tap into the field leaves the field its keyboard.
+void TestChatExtras::tapsElsewhereCloseTheDropDown_data()
+{
+    QTest::addColumn<bool>("onList");
+    QTest::newRow("map") << false;
+    QTest::newRow("message list") << true;
+}
+
+void TestChatExtras::tapsElsewhereCloseTheDropDown()
+{
+    QFETCH(bool, onList);
+    Fixture f;
+    auto row = f.order(3600);
+    row->setTips(5);
+    row->setEcp(1);
+    row->setPaytype(1);
+    auto failed = f.stage.add(
+        row, ChatMessage::SidePassenger, ChatMessage::TypeText, "在吗", row->stime() - 600, ChatMessage::StateFailed);
+    ChatMainViewController* screen = f.stage.open(row, true);
+    QVERIFY(QTest::qWaitForWindowActive(f.stage.window.get()));
+    ChatTableHeadView* card = screen->infoHeader();
+    f.click(card->payBtn());
+    f.click(card->payMoneyField());
+    QVERIFY(card->payMoneyField()->hasFocus());
+    if (onList)
+        screen->showChatTable(true, false);
+    f.click(barButton(screen));
+    QVERIFY(screen->comtImgView()->isVisible());
+    QVERIFY(card->payMoneyField()->hasFocus());
+    if (onList) {
+        QListView* table = screen->chatTable();
+        const QRect rowRect = table->visualRect(screen->listModel()->index(0));
+        const ChatTableCell& cell = screen->itemDelegate()->messageCellForRow(0, rowRect.width());
+        f.click(table->viewport(), rowRect.topLeft() + cell.warningFrame().center().toPoint());
+        QCOMPARE(failed->state(), qint64(ChatMessage::StatePending));
+        QVERIFY(f.settled());
+    } else {
+        MapView* map = screen->mapView();
+        QVERIFY(map->selectedAnnotation());
+        f.click(map, QPoint(40, map->height() / 2));
+        QVERIFY(!map->selectedAnnotation());
+    }
+    QVERIFY(!screen->comtImgView()->isVisible());
+    QVERIFY(!card->payMoneyField()->hasFocus());
 }
 
 void TestChatExtras::driverCard()

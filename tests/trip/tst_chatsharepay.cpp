@@ -15,15 +15,19 @@
 #include "platform/views/AlertView.h"
 #include "platform/views/Button.h"
 #include "platform/views/Label.h"
+#include "platform/views/MapView.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/View.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/trip/ConversationStage.h"
+#include "trip/ChatControlView.h"
+#include "trip/ChatListModel.h"
 #include "trip/ChatPaymentRules.h"
 #include "trip/ChatShareRules.h"
 #include "trip/ChatTableHeadView.h"
 #include "trip/DialRules.h"
 
+#include <QListView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -135,6 +139,8 @@ private Q_SLOTS:
     void advertBar();
     void advertBarWithoutCity();
     void hintOncePerVersion();
+    void layers();
+    void newestRowOverTheBar();
 };
 
 void TestChatSharePay::ownPosition_data()
@@ -436,6 +442,65 @@ void TestChatSharePay::hintOncePerVersion()
     f.stage.navigation->popViewControllerAnimated(false);
     ChatMainViewController* third = f.stage.open(row, true);
     QVERIFY(!third->acceptAdvView());
+}
+
+// From the bottom: map, driver card, locate button, advert bar, list, input panel, voice overlay, rating
+// drop-down, acceptance pop-up; opening the drop-down or recording leaves them so.
+void TestChatSharePay::layers()
+{
+    Fixture f;
+    auto* screen = new ChatMainViewController(f.stage.services());
+    screen->setHistroyListItem(f.order());
+    screen->setIsNewRoom(true);
+    screen->setAdvName(QStringLiteral("岚途"));
+    f.stage.navigation->pushViewControllerAnimated(screen, false);
+    const QList<QWidget*> layers { screen->mapView(), screen->infoHeader(), screen->locateButton(),
+        screen->chatAdvView(), screen->tableHolder(), screen->chatControlPannel(), screen->speakBgView(),
+        screen->comtImgView(), screen->acceptAdvView() };
+    const auto stacking = [&] {
+        QList<qsizetype> places;
+        for (QWidget* layer : layers)
+            places.append(layer ? screen->children().indexOf(layer) : -1);
+        return places;
+    };
+    QList<qsizetype> sorted = stacking();
+    std::sort(sorted.begin(), sorted.end());
+    QVERIFY(!sorted.contains(-1));
+    QCOMPARE(stacking(), sorted);
+    screen->finishOrder();
+    screen->voiceRecordingDidStart();
+    QCOMPARE(stacking(), sorted);
+}
+
+// With the list raised over the advert bar, the newest row belongs to the list: its middle and the place of
+// the bar's share button under it reach the list, and a tap there opens no sharing.
+void TestChatSharePay::newestRowOverTheBar()
+{
+    Fixture f;
+    auto row = f.order();
+    for (int i = 0; i < 12; ++i)
+        f.stage.add(
+            row, ChatMessage::SideDriver, ChatMessage::TypeText, QStringLiteral("第%1条").arg(i), row->stime() + i);
+    row->setUnread(1);
+    f.stage.store->managedObjectContext()->save();
+    ChatMainViewController* screen = f.stage.open(row, false);
+    QVERIFY(screen->isTableRaised());
+    QWidget* top = f.stage.window.get();
+    QListView* table = screen->chatTable();
+    const QRect newest = table->visualRect(screen->listModel()->index(screen->listModel()->rowCount() - 1));
+    const QRect holder(screen->tableHolder()->mapTo(top, QPoint()), screen->tableHolder()->size());
+    const QRect newestOnScreen
+        = QRect(table->viewport()->mapTo(top, newest.topLeft()), newest.size()).intersected(holder);
+    const Button* share = screen->chatAdvView()->shownSet().btnOperate;
+    const QPoint shareCentre = share->mapTo(top, share->rect().center());
+    for (const QPoint& point : { newestOnScreen.center(), shareCentre }) {
+        QVERIFY(newestOnScreen.contains(point));
+        QWidget* hit = top->childAt(point);
+        QVERIFY(hit == table->viewport() || table->viewport()->isAncestorOf(hit));
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, point);
+        f.clock().advance(0);
+        QVERIFY(!screen->shareSheet());
+    }
 }
 
 QTEST_MAIN(TestChatSharePay)
