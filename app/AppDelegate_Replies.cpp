@@ -17,6 +17,7 @@
 #include "foundation/net/ServiceError.h"
 #include "foundation/ui/BaseViewController.h"
 #include "platform/Analytics.h"
+#include "platform/DeviceInfo.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/views/Application.h"
@@ -61,7 +62,8 @@ void AppDelegate::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& 
 
 void AppDelegate::updateChecked(const QVariant& result)
 {
-    const std::optional<UpdateNotice::Version> version = UpdateNotice::versionOf(result);
+    const std::optional<UpdateNotice::Version> version
+        = UpdateNotice::versionOf(result, DeviceInfo::instance()->bundleVersion());
     m_versionString = version ? version->number : QString();
     m_versionUrl = version ? version->url : QString();
     m_versionDescription = version ? version->description : QString();

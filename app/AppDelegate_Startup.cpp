@@ -14,6 +14,7 @@
 #include "app/RideServices.h"
 #include "app/StatusBarWindow.h"
 #include "app/StoreOperations.h"
+#include "app/UrlCallbackRoute.h"
 #include "app/WalletWebSignIn.h"
 #include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
@@ -66,14 +67,18 @@ QString AppDelegate::shareKitKey()
     return AppSettings::value(kShareKeyKey, QStringLiteral(LANTU_SHARE_KEY));
 }
 
-// The wallet's payments go through the same gateway as its web sign-in; its return comes in as any URL
-// handed to the app does.
+// The wallet's payments go through the same gateway as its web sign-in. The stand-in runs inside the app,
+// so its return is the payment client's own; a URL handed over from outside keeps no source and stays
+// refused for the wallet's schemes.
 void AppDelegate::initWallet()
 {
     WalletClient* wallet = WalletClient::instance();
     const QString gateway = WalletWebSignIn::gatewayBase();
     wallet->setGateway(gateway.isEmpty() ? QUrl() : QUrl(gateway + QStringLiteral("pay.do")));
-    wallet->setReturnHandler([](const QString& url) { Application::sharedApplication()->openIncomingUrl(url); });
+    wallet->setReturnHandler([](const QString& url) {
+        if (Application* application = Application::sharedApplication())
+            application->openUrlFromApplication(url, UrlCallbackRoute::kPaymentApp);
+    });
 }
 
 void AppDelegate::initThirdPart()

@@ -3,7 +3,8 @@
 //
 // The desktop hands over URLs through the platform's URL hand-off, which cannot tell which program sent
 // one: the source is then empty, and an empty source is none of the wallet's applications, so the wallet
-// sign-in and payment schemes are acted on only where a source is known.
+// sign-in and payment schemes are acted on only where a source is known. The one known source is the
+// wallet stand-in inside the app, whose payment returns come as the payment client's (initWallet).
 
 #include "app/AppDelegate.h"
 

@@ -1,6 +1,5 @@
 #include "app/UpdateNotice.h"
 
-#include "app/SignInStore.h"
 #include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "platform/Localization.h"
@@ -11,14 +10,35 @@
 
 namespace lantu {
 
-std::optional<UpdateNotice::Version> UpdateNotice::versionOf(const QVariant& result)
+namespace {
+
+// A text as it is, a number as its shortest text (a version may come as 2.1); anything else counts as
+// missing, as on the about screen.
+QString textOf(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return value.toString();
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+std::optional<UpdateNotice::Version> UpdateNotice::versionOf(const QVariant& result, const QString& bundleVersion)
 {
     const QVariantMap offered = result.toMap();
-    if (!offered.contains(QStringLiteral("ver")))
+    const QString number = textOf(offered.value(QStringLiteral("ver")));
+    if (number.isEmpty() || number == bundleVersion)
         return std::nullopt;
-    return Version { SignInStore::textOf(offered.value(QStringLiteral("ver"))),
-        SignInStore::textOf(offered.value(QStringLiteral("url"))),
-        SignInStore::textOf(offered.value(QStringLiteral("desc"))) };
+    return Version { number, textOf(offered.value(QStringLiteral("url"))),
+        textOf(offered.value(QStringLiteral("desc"))) };
 }
 
 QString UpdateNotice::alertTitle(const Version& version)

@@ -28,8 +28,10 @@ public:
         QString description;
     };
 
-    // The offered version: the result holds "ver" (with "url" and "desc"); nothing otherwise.
-    static std::optional<Version> versionOf(const QVariant& result);
+    // The offered version: the result holds a "ver" (with "url" and "desc") other than the app's own
+    // version, compared as texts, so an older one too is offered; nothing otherwise. The about screen's
+    // check decides alike, so the start and "检查更新" never disagree on the same answer.
+    static std::optional<Version> versionOf(const QVariant& result, const QString& bundleVersion);
     static QString alertTitle(const Version& version);
     static QString alertMessage(const Version& version);
     // The passenger declined now: the time in whole seconds since 1970, when signed in.

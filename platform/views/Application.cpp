@@ -216,6 +216,11 @@ void Application::terminate()
 
 void Application::openIncomingUrl(const QString& text)
 {
+    openUrlFromApplication(text, QString());
+}
+
+void Application::openUrlFromApplication(const QString& text, const QString& sourceApplication)
+{
     bringWindowUp();
     if (text.isEmpty())
         return;
@@ -227,7 +232,7 @@ void Application::openIncomingUrl(const QString& text)
     // The scheme only: the rest of a call-back may carry a wallet's codes.
     qCInfo(lcApplication).noquote() << "incoming URL of the scheme" << url.scheme();
     if (m_delegate)
-        m_delegate->applicationOpenURLSourceApplicationAnnotation(this, url, QString(), QVariant());
+        m_delegate->applicationOpenURLSourceApplicationAnnotation(this, url, sourceApplication, QVariant());
 }
 
 void Application::bringWindowUp()

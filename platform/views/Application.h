@@ -68,8 +68,12 @@ public:
     void windowDidHide();
     void windowDidShow();
     void terminate();
-    // A later start's URL (an empty text only brings the window up).
+    // A later start's URL (an empty text only brings the window up). Nothing tells which program sent it,
+    // so it reaches the delegate without a source application.
     void openIncomingUrl(const QString& text);
+    // A URL by which a stand-in running inside this process (the wallet's) returns to the app, with the
+    // identifier of the application it stands in for; only the app's own code calls this.
+    void openUrlFromApplication(const QString& text, const QString& sourceApplication);
 
     // Only web addresses (http and https) are opened, by the desktop's browser.
     bool openURL(const QUrl& url);

@@ -36,8 +36,9 @@ public:
         Q_UNUSED(application)
         Q_UNUSED(deviceToken)
     }
-    // A URL the app was started with or that a later start handed over. The desktop cannot tell which
-    // program asked, so the source application is always empty.
+    // A URL the app was started with, that a later start handed over, or by which a stand-in inside the
+    // app returns. The desktop cannot tell which program asked for the first two, so their source
+    // application is empty; a stand-in's return names the application it stands in for.
     virtual bool applicationOpenURLSourceApplicationAnnotation(
         Application* application, const QUrl& url, const QString& sourceApplication, const QVariant& annotation)
     {

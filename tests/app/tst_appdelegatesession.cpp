@@ -345,12 +345,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariantMap>("result");
         QTest::addColumn<bool>("offered");
+        QVariantMap ownVersion = kOffer;
+        ownVersion.insert("ver", "2.3.0");
+        QVariantMap emptyVersion = kOffer;
+        emptyVersion.insert("ver", "");
+        QVariantMap numberVersion = kOffer;
+        numberVersion.insert("ver", 2.1);
         QTest::newRow("version") << kOffer << true;
+        QTest::newRow("version as a number") << numberVersion << true;
+        QTest::newRow("the app's own version") << ownVersion << false;
+        QTest::newRow("empty version") << emptyVersion << false;
         QTest::newRow("no version") << QVariantMap { { "url", "https://example.com" } } << false;
         QTest::newRow("no result") << QVariantMap {} << false;
     }
 
-    // An offered version is kept and shown once; none clears what was kept.
+    // An offered version other than the app's own is kept and shown once; none clears what was kept.
     void updateOffer()
     {
         QFETCH(QVariantMap, result);

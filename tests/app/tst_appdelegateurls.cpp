@@ -146,6 +146,8 @@ private Q_SLOTS:
                                               << "quick";
         QTest::newRow("payment from the payment client") << pay << payment << "pay";
         QTest::newRow("payment from the wallet") << pay << wallet << "pay";
+        QTest::newRow("payment, source unknown") << pay << ""
+                                                 << "";
         QTest::newRow("payment from another app") << pay << "com.other.app"
                                                   << "";
         QTest::newRow("messenger") << QStringLiteral(LANTU_MESSENGER_ID) + "://pay/?returnKey=1"

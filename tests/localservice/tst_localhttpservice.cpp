@@ -1,9 +1,11 @@
 #include "foundation/net/RequestSign.h"
 #include "foundation/net/ServiceSettings.h"
+#include "platform/AppSettings.h"
 #include "platform/Json.h"
 #include "platform/map/MapSearchReply.h"
 #include "platform/map/MapSettings.h"
 #include "tests/support/TestEnvironment.h"
+#include "tools/localservice/AccountService.h"
 #include "tools/localservice/FormBody.h"
 #include "tools/localservice/LocalHttpService.h"
 #include "tools/localservice/SignatureCheck.h"
@@ -168,6 +170,35 @@ private Q_SLOTS:
         QVERIFY(!received[1].signatureValid);
         QCOMPARE(received[4].kind, ReceivedRequest::Kind::Unknown);
         QVERIFY(!received[8].sessionValid);
+    }
+
+    void updateCheckAnswers_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("default") << QString() << 100 << QString();
+        QTest::newRow("unknown answer") << "later" << 100 << QString();
+        QTest::newRow("same") << "same" << 0 << "2.3.0";
+        QTest::newRow("newer") << " Newer" << 0 << "2.3.1";
+        QTest::newRow("older") << "older" << 0 << "2.2.9";
+    }
+
+    // Unless its setting says otherwise, the service has nothing newer than the version the app reports.
+    void updateCheckAnswers()
+    {
+        QFETCH(QString, setting);
+        QFETCH(int, code);
+        QFETCH(QString, version);
+        TestEnvironment env;
+        if (!setting.isNull())
+            AppSettings::setOverride(AccountService::kUpdateKey, setting);
+        LocalHttpService service;
+        Client client(service.listen());
+        const QByteArray body = envelope(ServiceCommand::CheckUpdate, QVariantMap { { "cliver", "2.3.0" } });
+        const QVariantMap reply = replyOf(client.post("/taxi/a/js.do?sign=" + signQuery(body), body));
+        QCOMPARE(reply.value("code").toInt(), code);
+        QCOMPARE(reply.value("result").toMap().value("ver").toString(), version);
     }
 
     void scriptedRepliesAndHeldRequests()

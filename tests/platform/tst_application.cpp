@@ -22,6 +22,7 @@ public:
     std::unique_ptr<Window> window;
     QStringList log;
     QList<QUrl> urls;
+    QStringList sources;
 
     bool applicationDidFinishLaunchingWithOptions(Application*, const QVariantMap&) override
     {
@@ -40,9 +41,10 @@ public:
         log.append(QStringLiteral("token ") + RemoteNotifications::tokenDescription(token));
     }
     bool applicationOpenURLSourceApplicationAnnotation(
-        Application*, const QUrl& url, const QString&, const QVariant&) override
+        Application*, const QUrl& url, const QString& source, const QVariant&) override
     {
         urls.append(url);
+        sources.append(source);
         return true;
     }
 };
@@ -309,6 +311,18 @@ private Q_SLOTS:
         launch();
         m_app->openIncomingUrl(text);
         QCOMPARE(m_delegate->urls, url.isEmpty() ? QList<QUrl>() : QList<QUrl>({ QUrl(url) }));
+        QCOMPARE(m_delegate->sources, url.isEmpty() ? QStringList() : QStringList { QString() });
+    }
+
+    // A stand-in inside the app names the application it stands in for; the same URL from outside names none.
+    void standInReturnNamesItsSource()
+    {
+        launch();
+        const QString url = QStringLiteral("qeltalipay://safepay/?%7B%7D");
+        m_app->openUrlFromApplication(url, QStringLiteral("com.example.wallet"));
+        m_app->openIncomingUrl(url);
+        QCOMPARE(m_delegate->urls, QList<QUrl>({ QUrl(url), QUrl(url) }));
+        QCOMPARE(m_delegate->sources, QStringList({ QStringLiteral("com.example.wallet"), QString() }));
     }
 };
 

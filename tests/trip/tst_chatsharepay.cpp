@@ -1,12 +1,18 @@
+#include "app/AppDelegate.h"
 #include "app/AppNotifications.h"
+#include "app/HomeScreen.h"
+#include "app/RideServices.h"
+#include "app/UrlCallbackRoute.h"
 #include "app/store/ChatMessage.h"
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
+#include "foundation/CnHelper.h"
 #include "foundation/ui/CnToastView.h"
 #include "platform/AppSettings.h"
 #include "platform/MessengerClient.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ShareKit.h"
+#include "platform/UrlHandOff.h"
 #include "platform/WalletClient.h"
 #include "platform/map/LocationManager.h"
 #include "platform/map/MapSearch.h"
@@ -18,6 +24,9 @@
 #include "platform/views/MapView.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/View.h"
+#include "tests/app/AppStandIns.h"
+#include "tests/app/RecordingAddressMemory.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/trip/ConversationStage.h"
 #include "trip/ChatControlView.h"
@@ -26,9 +35,11 @@
 #include "trip/ChatShareRules.h"
 #include "trip/ChatTableHeadView.h"
 #include "trip/DialRules.h"
+#include "trip/TripSubsystem.h"
 
 #include <QListView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace lantu;
@@ -115,6 +126,119 @@ struct Fixture
     QStringList returned;
 };
 
+class Home final : public ViewController, public HomeScreen
+{
+public:
+    bool isLoggedIn() const override { return m_loggedIn; }
+    void setIsLoggedIn(bool loggedIn) override { m_loggedIn = loggedIn; }
+    void setNewRegistUser(bool) override { }
+    void refreshQuickCallTaxiView(int) override { }
+
+private:
+    bool m_loggedIn = false;
+};
+
+class Ride final : public RecordingAddressMemory<RideServices>
+{
+public:
+    ViewController* makeHomeViewController() override { return new Home; }
+    void convertFromLocation() override { }
+};
+
+// A click where a user would tap the control, delivered to its window so that hit-testing decides who
+// gets it.
+void tap(QWidget* control)
+{
+    QWidget* top = control->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
+}
+
+Button* buttonTitled(QWidget* parent, const QString& title)
+{
+    for (Button* button : parent->findChildren<Button*>()) {
+        if (button->title(Button::State::Normal) == title)
+            return button;
+    }
+    return nullptr;
+}
+
+// The running app, signed in against the local test service, with the trip screens and the wallet stand-in
+// as the start-up sets it up (paying through the service's gateway), and later starts' URLs handed over
+// through its own socket; a driver's conversation opens over the home screen as the app opens it.
+struct RunningApp : AppStandIns
+{
+    QTemporaryDir runtime;
+    WalletClient wallet;
+    Ride ride;
+    TripSubsystem trip;
+    std::unique_ptr<AppDelegate> delegate;
+    QObject observer;
+    int payResults = 0;
+    bool started = false;
+
+    RunningApp()
+    {
+        AppSettings::setOverride(LocationManager::kSourceKey, LocationManager::kNoSource);
+        AppSettings::setOverride(UrlHandOff::kSocketKey, runtime.filePath(QStringLiteral("instance")));
+        WalletClient::setInstance(&wallet);
+        NotificationCenter::defaultCenter()->addObserver(
+            &observer, AppNotifications::kPayResult, [this](const Notification&) { ++payResults; });
+        CnLoginInfo& account = service.env().loginInfo();
+        account.load();
+        service.signIn(QStringLiteral("1001"), QStringLiteral("t-1001"), 3, QStringLiteral("13800138000"));
+        account.save();
+        CnHelper::closeGuides();
+        CnHelper::closeTuitionForKey(ChatMainViewController::kTuitionKey);
+        delegate = std::make_unique<AppDelegate>(&ride);
+        delegate->setTripServices(&trip);
+        application.handOffToRunningInstance(QString());
+        application.launch(delegate.get());
+        started = settled();
+    }
+    ~RunningApp()
+    {
+        delegate.reset();
+        WalletClient::setInstance(nullptr);
+    }
+    Q_DISABLE_COPY_MOVE(RunningApp)
+
+    bool settled()
+    {
+        return waitUntil([this] { return service.engine().requestArray().isEmpty(); });
+    }
+    QList<ReceivedRequest> received(ServiceCommand cmd) { return service.service().receivedCommand(cmd); }
+
+    ChatMainViewController* openConversation()
+    {
+        LocalStore* context = delegate->storeOperations()->managedObjectContext();
+        auto row = context->insertNewObject<HistroyList>();
+        row->setOrderid(QStringLiteral("o1"));
+        row->setUserid(QStringLiteral("1001"));
+        row->setDriverid(QStringLiteral("d1"));
+        row->setDrivername(QStringLiteral("王师傅"));
+        row->setTaxino(QStringLiteral("京B·T2817"));
+        row->setStime(service.env().scheduler().nowSeconds());
+        row->setLat(39.90);
+        row->setLng(116.40);
+        row->setPaytype(1);
+        context->save();
+        auto* chat = static_cast<ChatMainViewController*>(trip.makeChatMainViewController(row, row->orderid(), false));
+        delegate->rootNaviViewController()->pushViewControllerAnimated(chat, false);
+        return chat;
+    }
+
+    // "付款", the amount typed into its field, then the wallet's button, each where a user would tap.
+    void payByHand(ChatMainViewController* chat, const QString& amount)
+    {
+        ChatTableHeadView* header = chat->infoHeader();
+        tap(header->payBtn());
+        tap(header->payMoneyField());
+        for (const QChar c : amount)
+            QTest::keyClick(header->window()->windowHandle(), c.toLatin1());
+        tap(buttonTitled(header->alipayView(), QStringLiteral("支付宝支付")));
+    }
+};
+
 } // namespace
 
 // The conversation's own position, sharing, payment, system-message buttons, hint and adverts, on screen
@@ -134,6 +258,8 @@ private Q_SLOTS:
     void walletChannel_data();
     void walletChannel();
     void payOrderRefused();
+    void paymentInTheRunningApp();
+    void walletReturnHandedOverFromOutside();
     void systemActions_data();
     void systemActions();
     void advertBar();
@@ -335,6 +461,61 @@ void TestChatSharePay::payOrderRefused()
     QVERIFY(f.settled());
     QCOMPARE(AlertView::visibleAlerts().size(), 1);
     QCOMPARE(AlertView::visibleAlerts().first()->tag(), ChatTableHeadView::kWalletMissingAlertTag);
+}
+
+// What a passenger does in the app: the wallet stand-in's return reaches the conversation as the payment
+// client's own and the payment is confirmed.
+void TestChatSharePay::paymentInTheRunningApp()
+{
+    RunningApp app;
+    QVERIFY(app.started);
+    ChatMainViewController* chat = app.openConversation();
+    QVERIFY(app.settled());
+    app.payByHand(chat, QStringLiteral("12.5"));
+    QVERIFY(waitUntil([&app] { return !app.received(ServiceCommand::ResponsePayOrderInfo).isEmpty(); }));
+    QVERIFY(app.settled());
+    const QList<ReceivedRequest> orders = app.received(ServiceCommand::GetPayOrderInfo);
+    QCOMPARE(orders.size(), 1);
+    QCOMPARE(orders.first().params.value("money").toString(), QStringLiteral("12.5"));
+    QCOMPARE(app.payResults, 1);
+    const QList<ReceivedRequest> confirmations = app.received(ServiceCommand::ResponsePayOrderInfo);
+    QCOMPARE(confirmations.size(), 1);
+    QCOMPARE(confirmations.first().params.value("oid").toString(), QStringLiteral("o1"));
+    QVERIFY(confirmations.first().params.value("pres").toString().contains(QStringLiteral("total_fee=\"12.5\"")));
+    QVERIFY(chat->infoHeader()->pendingTradeNo().isEmpty());
+    QCOMPARE(sharedToastText(), QString::fromUtf8(ChatPaymentRules::kPaidText));
+}
+
+// The same return URL from outside the app (a start with it, a later start handing it over) cannot show
+// where it comes from: the payment stays unconfirmed until the wallet itself returns it.
+void TestChatSharePay::walletReturnHandedOverFromOutside()
+{
+    RunningApp app;
+    QVERIFY(app.started);
+    ChatMainViewController* chat = app.openConversation();
+    QVERIFY(app.settled());
+    QStringList returned;
+    app.wallet.setReturnHandler([&returned](const QString& url) { returned.append(url); });
+    app.payByHand(chat, QStringLiteral("8"));
+    QVERIFY(waitUntil([&returned] { return !returned.isEmpty(); }));
+    const QString url = returned.first();
+    QVERIFY(url.startsWith(QStringLiteral("QeltAliPay://")));
+
+    app.application.openIncomingUrl(url);
+    auto* handOff = app.application.findChild<UrlHandOff*>();
+    QVERIFY(handOff && handOff->isListening());
+    QSignalSpy handedOver(handOff, &UrlHandOff::received);
+    QVERIFY(UrlHandOff(handOff->serverName()).handToRunningInstance(url));
+    QVERIFY(handedOver.wait(5000));
+    QVERIFY(app.settled());
+    QCOMPARE(app.payResults, 0);
+    QVERIFY(app.received(ServiceCommand::ResponsePayOrderInfo).isEmpty());
+    QCOMPARE(chat->infoHeader()->pendingTradeNo(), app.service.service().conversationExtras().lastTradeNo());
+
+    app.application.openUrlFromApplication(url, UrlCallbackRoute::kPaymentApp);
+    QVERIFY(app.settled());
+    QCOMPARE(app.payResults, 1);
+    QCOMPARE(app.received(ServiceCommand::ResponsePayOrderInfo).size(), 1);
 }
 
 void TestChatSharePay::systemActions_data()

@@ -32,6 +32,7 @@ QString mainlandNumber(const QString& text)
 AccountService::UpdateAnswer updateAnswerOf(const QString& setting)
 {
     static const QHash<QString, AccountService::UpdateAnswer> answers {
+        { QStringLiteral("same"), AccountService::UpdateAnswer::Same },
         { QStringLiteral("newer"), AccountService::UpdateAnswer::Newer },
         { QStringLiteral("older"), AccountService::UpdateAnswer::Older },
         { QStringLiteral("noresult"), AccountService::UpdateAnswer::NoResult },
@@ -39,7 +40,7 @@ AccountService::UpdateAnswer updateAnswerOf(const QString& setting)
         { QStringLiteral("error"), AccountService::UpdateAnswer::OtherCode },
         { QStringLiteral("nocontent"), AccountService::UpdateAnswer::NoContent },
     };
-    return answers.value(setting.trimmed().toLower(), AccountService::UpdateAnswer::Same);
+    return answers.value(setting.trimmed().toLower(), AccountService::UpdateAnswer::Code100);
 }
 
 // The version with its last number one up or one down; a 0 going down borrows from the number before it

@@ -18,10 +18,13 @@ namespace lantu {
 //          "name" and "countrycode", as the service sends them; a wrong code answers 1004
 //   10001  signs in a number with its password: 1005 for a number without one, 1006 for a wrong one
 //   20002  keeps the nickname of a passenger made here (other passengers are SignInService's)
-//   10007  announces the version the app reports ("cliver"), or what setUpdateAnswer() chose
+//   10007  answers code 100, no newer version, as the service does for an app that is up to date; or
+//          what setUpdateAnswer() chose, such as the version the app reports ("cliver") or one step up
+//          or down from it
 // The passwords are the setting "localservice/passwords" ("<number>:<password>" pairs, comma-separated)
-// plus those set by a test; the update answer is the setting "localservice/update" (same, newer, older,
-// noresult, code100, error, nocontent). A successful sign-in tells its session (signedIn). Main thread.
+// plus those set by a test; the update answer is the setting "localservice/update" (code100, the default;
+// same, newer, older, noresult, error, nocontent). A successful sign-in tells its session (signedIn).
+// Main thread.
 class AccountService final : public QObject
 {
     Q_OBJECT
@@ -64,7 +67,7 @@ private:
     ScriptedReply sessionReply(ServiceCommand cmd, const QString& number);
 
     quint16 m_port = 0;
-    UpdateAnswer m_update = UpdateAnswer::Same;
+    UpdateAnswer m_update = UpdateAnswer::Code100;
     QHash<QString, QString> m_passwords;
     QHash<QString, QString> m_codes;
     QHash<QString, Passenger> m_passengers;
