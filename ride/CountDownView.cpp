@@ -75,6 +75,7 @@ void CountDownView::initViews()
                                         QStringLiteral("quick_alert_button_cance_press.png"), insets),
         Button::State::Highlighted);
     connect(m_btnCancle, &Button::clicked, this, [this] { cancleCountDown(); });
+    connect(m_btnCancle, &Button::released, this, [this] { cancelLifted(); });
 
     NotificationCenter* center = NotificationCenter::defaultCenter();
     center->addObserver(
@@ -99,8 +100,11 @@ void CountDownView::stopCountDown()
     m_timer = 0;
 }
 
+// A tick that finds a finger on "取消" leaves the count as it is; the next one goes on.
 void CountDownView::countDown()
 {
+    if (held())
+        return;
     if (m_currentIndex <= 1) {
         stopCountDown();
         hideView(true);
@@ -152,15 +156,41 @@ void CountDownView::hideView(bool report)
 
 void CountDownView::countDownComplete()
 {
-    if (!m_cancelled && m_delegate)
+    if (m_cancelled)
+        return;
+    if (held()) {
+        m_reportHeld = true;
+        return;
+    }
+    m_reportHeld = false;
+    if (m_delegate)
         m_delegate->countDownComplete(m_place);
+    if (m_removalHeld)
+        removeViews();
 }
 
 void CountDownView::removeViews()
 {
+    if (m_reportHeld) {
+        m_removalHeld = true;
+        return;
+    }
     if (m_viewBg)
         m_viewBg->deleteLater();
     deleteLater();
+}
+
+// The button is down while a finger rests on it inside its bounds; sliding off lifts it.
+bool CountDownView::held() const
+{
+    return m_btnCancle && m_btnCancle->isDown();
+}
+
+// A lift on the button is followed at once by its click, which cancels; the held report waits until then.
+void CountDownView::cancelLifted()
+{
+    if (m_reportHeld)
+        Scheduler::instance()->singleShot(0, this, [this] { countDownComplete(); });
 }
 
 void CountDownView::cancleCountDown()
@@ -168,6 +198,7 @@ void CountDownView::cancleCountDown()
     stopCountDown();
     m_cancelled = true;
     m_ended = true;
+    m_reportHeld = false;
     Scheduler::instance()->cancel(m_removeCall);
     Scheduler::instance()->cancel(m_reportCall);
     m_pop.stop();

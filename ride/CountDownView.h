@@ -18,7 +18,9 @@ namespace lantu {
 // second over a dimmed screen (viewBg, which the owner puts beneath it), with a cancel button. When the
 // count runs out it fades and reports its place once; a cancel fades it and reports nothing. It pauses
 // while the application is inactive and goes on with the next digit. A count that has ended (run out or
-// cancelled) never starts again, so one count-down reports at most once.
+// cancelled) never starts again, so one count-down reports at most once. A finger resting on "取消" holds
+// the count, its end and its report until it lifts: lifted on the button, it cancels; slid off, the count
+// goes on.
 //
 // Made by the home screen, which adds it and viewBg to its view (Qt then owns both) and is its delegate,
 // held without ownership. It removes itself and viewBg 1.5 s after its end. Main thread only; its ticks and
@@ -62,6 +64,8 @@ private:
     void countDownComplete();
     void removeViews();
     void popDigit();
+    bool held() const;
+    void cancelLifted();
 
     QRect m_frameRect;
     QPointer<QWidget> m_viewBg;
@@ -75,6 +79,9 @@ private:
     int m_currentIndex = kStartIndex;
     bool m_cancelled = false;
     bool m_ended = false;
+    // The report, and the removal after it, wait for a finger on "取消" to lift.
+    bool m_reportHeld = false;
+    bool m_removalHeld = false;
     Scheduler::Handle m_timer = 0;
     Scheduler::Handle m_reportCall = 0;
     Scheduler::Handle m_removeCall = 0;

@@ -40,6 +40,8 @@ class WaitViewController final : public BaseViewController,
 public:
     static constexpr int kCancelAlertTag = 100;
     static constexpr int kHangAlertTag = 103;
+    // How an action that no longer applies shows.
+    static constexpr double kActionOffAlpha = 0.4;
     static inline const QString kPageName = QStringLiteral("WaitViewController");
 
     // A non-empty id becomes the application's current active order.
@@ -111,6 +113,7 @@ private:
     void onOrderExpired(const QVariantMap& result);
     void tipConfirmed(const QVariantMap& result);
     void cancelled();
+    void cancelTooLate();
     void cancelAlertClicked(int buttonIndex);
     void hangAlertClicked();
     void failureAction(WaitingOrder::FailureAction action);

@@ -12,9 +12,11 @@
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/views/AlertView.h"
+#include "platform/views/Button.h"
 #include "platform/views/Label.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/ProgressHud.h"
+#include "platform/views/View.h"
 #include "ride/Logging.h"
 #include "trip/ChatMainViewController.h"
 
@@ -185,6 +187,18 @@ void WaitViewController::cancelled()
     dismissSelf(true);
 }
 
+// A driver has the order, and the conversation has not opened (yet): the passenger is told so, "完成" closes
+// the screen, and the tip, the cancel and the filing in the history, which no longer apply, are off.
+void WaitViewController::cancelTooLate()
+{
+    CnToastView::toastInViewWithText(this, Localization::text("取消失败，已有司机应答"));
+    setLeftButtomItemAction(Localization::text("完成"), [this] { finish(); });
+    for (Button* action : { m_setPriceButton, m_cancelButton, m_hangButton }) {
+        action->setEnabled(false);
+        View::setAlpha(action, kActionOffAlpha);
+    }
+}
+
 void WaitViewController::cnNetworkEngineDataReceivedTag(CnNetworkEngine*, const QVariantMap& data, CnAPIRequest*)
 {
     switch (commandOf(data)) {
@@ -232,12 +246,8 @@ void WaitViewController::failureAction(WaitingOrder::FailureAction action)
     case Action::NearbyFailed:
         CnToastView::toastInViewWithText(this, Localization::text("获取周边司机失败"));
         break;
-    case Action::CancelTooLateToast:
-        CnToastView::toastInViewWithText(this, Localization::text("取消失败，已有司机应答"));
-        [[fallthrough]];
     case Action::CancelTooLate:
-        if (!m_order->terminated())
-            setLeftButtomItemAction(Localization::text("完成"), [this] { finish(); });
+        cancelTooLate();
         break;
     case Action::Close:
         qCInfo(lcWait) << "cancel refused; the waiting screen closes";

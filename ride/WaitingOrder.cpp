@@ -204,19 +204,20 @@ void WaitingOrder::restoreTip()
 }
 
 // A driver took the order first: its acceptance goes on to the hand-over, or, when the refusal does not
-// carry it, the order's state is asked for at once so the acceptance is not lost.
+// carry it, the order's state is asked for at once so the acceptance is not lost. Unless the hand-over
+// happened on the spot, the passenger is told here: the application object may well file the acceptance
+// without announcing it (the order's row already has a driver, or the acceptance is parked).
 WaitingOrder::FailureAction WaitingOrder::cancelFailed(qint64 code, const QVariantMap& details)
 {
     stopPolling();
     if (code != kCodeAlreadyAccepted)
         return FailureAction::Close;
     const QVariant result = details.value(kResult);
-    if (result.typeId() == QMetaType::QVariantMap && !result.toMap().isEmpty()) {
+    if (result.typeId() == QMetaType::QVariantMap && !result.toMap().isEmpty())
         m_hooks.onDriverComing(result.toMap());
-        return FailureAction::CancelTooLate;
-    }
-    m_hooks.getOrderStatusByHttp(m_orderId);
-    return FailureAction::CancelTooLateToast;
+    else
+        m_hooks.getOrderStatusByHttp(m_orderId);
+    return m_terminated ? FailureAction::Nothing : FailureAction::CancelTooLate;
 }
 
 void WaitingOrder::save()

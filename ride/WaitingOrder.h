@@ -50,8 +50,9 @@ public:
         TipShown, // the service's price is shown
         TipFailed, // "加小费失败"; the row holds the confirmed tip again
         NearbyFailed, // "获取周边司机失败"
-        CancelTooLate, // "完成" installed; the acceptance was sent on or is being asked for
-        CancelTooLateToast, // as CancelTooLate, with "取消失败，已有司机应答"
+        // A driver has the order and the screen still waits: "取消失败，已有司机应答", "完成" installed, the
+        // order's actions off; the acceptance was sent on or is being asked for
+        CancelTooLate,
         Close, // the screen closes, the row stays
         Nothing,
     };

@@ -16,6 +16,7 @@
 
 #include <QTemporaryFile>
 #include <QTest>
+#include <QWindow>
 
 using namespace lantu;
 using namespace lantu::hometest;
@@ -455,6 +456,65 @@ private Q_SLOTS:
         env.scheduler().advance(700);
         for (int type = 0; type < 3; ++type)
             QCOMPARE(strip.button(type)->y(), 0);
+    }
+
+    // "取消" tapped on the window at any moment of the count, a finger resting on it across a tick, the last
+    // tick or the moment the request would go out, drops the quick call: nothing is published or counted
+    // and the count-down goes. Only a finger slid off "取消" before it lifts lets the count run out.
+    void countDownCancelTapped_data()
+    {
+        QTest::addColumn<int>("pressAt");
+        QTest::addColumn<int>("heldMs");
+        QTest::addColumn<bool>("slidOff");
+        QTest::addColumn<bool>("published");
+        QTest::newRow("at once") << 0 << 0 << false << false;
+        QTest::newRow("right at the tick of 3") << 2000 << 0 << false << false;
+        QTest::newRow("across the tick of 3") << 1950 << 100 << false << false;
+        QTest::newRow("while 3 pops") << 2250 << 150 << false << false;
+        QTest::newRow("right at the last tick") << 5000 << 0 << false << false;
+        QTest::newRow("across the last tick") << 4950 << 100 << false << false;
+        QTest::newRow("held from 1 past the report") << 4900 << 1000 << false << false;
+        QTest::newRow("held from the fade past the report") << 5150 << 400 << false << false;
+        QTest::newRow("held from the fade past the removal") << 5150 << 2000 << false << false;
+        QTest::newRow("just before the report") << 5399 << 0 << false << false;
+        QTest::newRow("slid off after resting on 3") << 2000 << 4000 << true << true;
+        QTest::newRow("slid off after resting past the report") << 5150 << 400 << true << true;
+    }
+    void countDownCancelTapped()
+    {
+        QFETCH(int, pressAt);
+        QFETCH(int, heldMs);
+        QFETCH(bool, slidOff);
+        QFETCH(bool, published);
+        Fixture f;
+        HomeViewController* home = openAtPickUp(f);
+        PinHelper::saveLocationSelIndex(
+            QVariantMap { { "name", "王府井" }, { "address", "东城区" }, { "lat", 39.91 }, { "lng", 116.41 } }, 0);
+        PinHelper::setWarnQuickCallTaxi(QStringLiteral("1001"));
+        PinHelper::setWarnQuickCallTaxi(QStringLiteral("1001"));
+        home->quickCallTaxi(0);
+        QPointer<CountDownView> countDown = home->countDownView();
+        QVERIFY(countDown);
+        f.clock().advance(pressAt);
+        QWindow* window = home->window()->windowHandle();
+        Button* cancel = countDown->btnCancle();
+        const QPoint onCancel = cancel->mapTo(home->window(), cancel->rect().center());
+        const QPoint offCancel = onCancel + QPoint(0, 100);
+        QTest::mousePress(window, Qt::LeftButton, {}, onCancel);
+        f.clock().advance(heldMs);
+        if (slidOff) {
+            QTest::mouseMove(window, offCancel);
+            f.clock().advance(100);
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, slidOff ? offCancel : onCancel);
+        f.clock().advance(10000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!countDown);
+        QVERIFY(!home->countDownView());
+        QCOMPARE(home->isPublishing(), published);
+        QCOMPARE(PinHelper::isNeedWarnQuickCallTaxi(QStringLiteral("1001")), !published);
+        if (published)
+            QTRY_COMPARE_WITH_TIMEOUT(f.received(ServiceCommand::PublishOrder), 1, 5000);
     }
 
     // Digits at 0, 1, 2, 3, 4 s; the report 5.4 s after the start; a pause keeps the digit on screen.

@@ -24,6 +24,8 @@ struct Fixture
     std::shared_ptr<HistroyList> row;
     std::optional<QVariantMap> parked;
     QList<QVariantMap> driverComing;
+    // The application object that announces an acceptance to this order's screen at once.
+    WaitingOrder* announcesTo = nullptr;
     int statusAsked = 0;
     QList<QPair<ServiceCommand, QVariantMap>> sent;
     int tag = 0;
@@ -41,7 +43,11 @@ struct Fixture
         WaitingOrder::Hooks hooks;
         hooks.application = &application;
         hooks.hasUnHandledAcceptOrder = [this](const QString&) { return parked; };
-        hooks.onDriverComing = [this](const QVariantMap& result) { driverComing.append(result); };
+        hooks.onDriverComing = [this](const QVariantMap& result) {
+            driverComing.append(result);
+            if (announcesTo)
+                announcesTo->acceptanceIsOurs(result);
+        };
         hooks.getOrderStatusByHttp = [this](const QString&) { ++statusAsked; };
         hooks.send = [this](ServiceCommand command, const QVariantMap& params) -> const void* {
             sent.append({ command, params });
@@ -232,26 +238,34 @@ private Q_SLOTS:
         QVERIFY(!order->polling());
     }
 
+    // Unless the acceptance the refusal carries reaches the screen on the spot, the screen says a driver has
+    // the order; without one, the order's state is asked for.
     void cancelRefusedBecauseADriverAccepted_data()
     {
         QTest::addColumn<bool>("withResult");
+        QTest::addColumn<bool>("announced");
         QTest::addColumn<int>("action");
-        QTest::newRow("with the acceptance") << true << int(WaitingOrder::FailureAction::CancelTooLate);
-        QTest::newRow("without it: the state is asked")
-            << false << int(WaitingOrder::FailureAction::CancelTooLateToast);
+        using A = WaitingOrder::FailureAction;
+        QTest::newRow("with the acceptance, handed over") << true << true << int(A::Nothing);
+        QTest::newRow("with the acceptance, not announced") << true << false << int(A::CancelTooLate);
+        QTest::newRow("without it: the state is asked") << false << false << int(A::CancelTooLate);
     }
     void cancelRefusedBecauseADriverAccepted()
     {
         QFETCH(bool, withResult);
+        QFETCH(bool, announced);
         QFETCH(int, action);
         Fixture f;
         auto order = f.make();
+        if (announced)
+            f.announcesTo = order.get();
         order->start(10);
         const int askedBefore = f.statusAsked;
         order->askCancel();
         const QVariantMap result = withResult ? acceptance(kOrder) : QVariantMap();
         QCOMPARE(int(order->failed(refusal(ServiceCommand::CancelOrder, 3003, result))), action);
         QVERIFY(!order->polling());
+        QCOMPARE(order->terminated(), announced);
         QCOMPARE(f.driverComing.size(), withResult ? 1 : 0);
         QCOMPARE(f.statusAsked, askedBefore + (withResult ? 0 : 1));
         // "完成" closes but keeps the row for the acceptance on its way.

@@ -1,15 +1,20 @@
 #include "app/AppDelegate.h"
 #include "app/StoreOperations.h"
 #include "app/store/HistroyList.h"
+#include "app/store/LocalStore.h"
 #include "foundation/CnHelper.h"
+#include "foundation/ui/CnToastView.h"
 #include "platform/Json.h"
 #include "platform/map/LocationManager.h"
 #include "platform/map/MapSettings.h"
 #include "platform/views/AlertView.h"
 #include "platform/views/BarButtonItem.h"
 #include "platform/views/Button.h"
+#include "platform/views/Label.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/NavigationItem.h"
+#include "platform/views/ProgressHud.h"
+#include "platform/views/View.h"
 #include "platform/views/Window.h"
 #include "ride/RideSubsystem.h"
 #include "ride/WaitViewController.h"
@@ -17,6 +22,7 @@
 #include "tests/app/AppStandIns.h"
 #include "tests/support/EventWait.h"
 #include "tools/localservice/ScriptedDriver.h"
+#include "tools/localservice/ScriptedReply.h"
 #include "trip/ChatMainViewController.h"
 #include "trip/TripSubsystem.h"
 
@@ -29,6 +35,13 @@ namespace {
 
 const QString kUid = QStringLiteral("1001");
 const QString kOrder = QStringLiteral("7001");
+
+// A tap as the user makes it: on the window at the control's middle, where hit-testing decides who gets it.
+void tap(QWidget* control)
+{
+    QWidget* top = control->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
+}
 
 // The program as it runs: the application object with the ride and trip subsystems and the waiting screen's
 // return after a relaunch, signed in against the local test service and its driver, on the manual clock.
@@ -113,12 +126,13 @@ struct Fixture : AppStandIns
 
     std::shared_ptr<HistroyList> row() { return store()->histroyItemForOrderId(kOrder); }
 
-    // Cancel, then its confirmation's "取消打车".
+    // "取消打车", then its confirmation's "取消打车".
     void confirmCancel(WaitViewController* wait)
     {
-        wait->cancelOrder();
+        tap(wait->cancelButton());
         QVERIFY(wait->activeAlert());
-        wait->activeAlert()->buttonAtIndex(1)->click();
+        QCOMPARE(wait->activeAlert()->buttonTitleAtIndex(1), QStringLiteral("取消打车"));
+        tap(wait->activeAlert()->buttonAtIndex(1));
     }
 
     AlertView* alertWithButton(const QString& title) const
@@ -132,6 +146,20 @@ struct Fixture : AppStandIns
         return nullptr;
     }
 };
+
+// The text of the queued toast the passenger sees now: faded in, in a view that shows.
+QString toastShown()
+{
+    const QList<CnToastView*> toasts = CnToastView::queuedToasts();
+    const CnToastView* toast = toasts.value(0);
+    return toast && toast->isVisible() && View::alpha(toast) == 1.0 ? toast->textLabel()->text() : QString();
+}
+
+QString alertShown()
+{
+    const QList<AlertView*> alerts = AlertView::visibleAlerts();
+    return alerts.isEmpty() ? QString() : alerts.first()->title();
+}
 
 Button* leftBarButton(ViewController* screen)
 {
@@ -232,6 +260,82 @@ private Q_SLOTS:
         QCOMPARE(f.received(ServiceCommand::GetNearbyDrivers), nearby);
     }
 
+    // Whatever the answer to a confirmed cancel, the passenger sees it. Cancelled: the screen closes, and once
+    // the order is ten minutes old the home screen offers to publish it again. Taken: the conversation opens;
+    // or, while the acceptance has not reached the screen (a refusal without it, or one the application files
+    // without announcing it, as when it holds the order id as taken already), the screen says so, offers
+    // "完成" and takes the tip and the cancel away. Refused otherwise: the screen closes, the row stays. A
+    // network failure says so and leaves the order waiting, the cancel open to another try.
+    void cancelOutcomeIsShown_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("rowKept");
+        QTest::addColumn<bool>("conversation");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("alert");
+        const QString taken = QStringLiteral("取消失败，已有司机应答");
+        QTest::newRow("cancelled") << "" << true << false << false << QString() << QString();
+        QTest::newRow("cancelled ten minutes on") << "old" << true << false << false << QString() << "暂时没有司机接单";
+        QTest::newRow("taken, refused with the acceptance")
+            << "taken" << false << true << true << QString() << QString();
+        QTest::newRow("taken, refused without it") << "bare" << false << true << false << taken << QString();
+        QTest::newRow("taken, the id already taken") << "known" << false << true << false << taken << QString();
+        QTest::newRow("refused, 3002") << "3002" << true << true << false << QString() << QString();
+        QTest::newRow("network failure, HTTP 503")
+            << "503" << false << true << false << "网络异常，请检查" << QString();
+    }
+    void cancelOutcomeIsShown()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(bool, closes);
+        QFETCH(bool, rowKept);
+        QFETCH(bool, conversation);
+        QFETCH(QString, toast);
+        QFETCH(QString, alert);
+        Fixture f;
+        QVERIFY(f.launchSignedIn());
+        if (setUp == "known") {
+            // An order of an earlier run under the same id, long taken.
+            const auto earlier = f.store()->addNewHistroyItemPassengerId(kOrder, kUid);
+            earlier->setValue(HistroyList::Driverid, QStringLiteral("8000"));
+            f.store()->managedObjectContext()->save();
+        }
+        QPointer<WaitViewController> wait = f.open();
+        if (setUp == "old")
+            wait->histroyListItem()->setOrderdate(Scheduler::instance()->nowSeconds() - 600);
+        if (setUp == "taken" || setUp == "bare" || setUp == "known")
+            f.driver.recordAcceptance(kOrder);
+        if (setUp == "bare") {
+            f.driver.runCommand("refusal bare");
+            f.driver.setAnswerDelayMs(60000);
+        }
+        if (setUp == "3002") {
+            f.service.service().setReply(ServiceCommand::CancelOrder,
+                ScriptedReply::code(ServiceCommand::CancelOrder, 3002, QStringLiteral("refused")));
+        }
+        if (setUp == "503")
+            f.service.service().setReply(ServiceCommand::CancelOrder, ScriptedReply::raw({}, "text/plain", 503));
+        f.confirmCancel(wait);
+        QVERIFY(waitUntil([&] { return !ProgressHud::HUDForView(wait); }));
+        f.clock().advance(CnToastView::kFadeInMs + 100);
+
+        QCOMPARE(toastShown(), toast);
+        QCOMPARE(alertShown(), alert);
+        QCOMPARE(!f.presentedWaitingScreen(), closes);
+        QCOMPARE(bool(f.row()), rowKept);
+        QCOMPARE(f.conversations().size() == 1 && f.conversations().first()->isVisible(), conversation);
+        if (closes || conversation)
+            return;
+        const bool refusedForADriver = toast == QStringLiteral("取消失败，已有司机应答");
+        Button* done = leftBarButton(wait);
+        QCOMPARE(done && done->isVisible() && done->title(Button::State::Normal) == QStringLiteral("完成"),
+            refusedForADriver);
+        QCOMPARE(wait->setPriceButton()->isEnabled(), !refusedForADriver);
+        tap(wait->cancelButton());
+        QCOMPARE(bool(wait->activeAlert()), !refusedForADriver);
+    }
+
     // A cancel crossing the acceptance ends in one conversation, whichever reaches the app first, and the
     // row keeps its driver. A refusal without the acceptance leaves "完成"; the screen closes on it with the
     // row kept, and the acceptance that follows still leads to the conversation.
@@ -263,7 +367,7 @@ private Q_SLOTS:
             QVERIFY(f.conversations().isEmpty());
             Button* done = leftBarButton(wait);
             QCOMPARE(done->title(Button::State::Normal), QStringLiteral("完成"));
-            done->click();
+            tap(done);
             f.settle();
             QVERIFY(!f.presentedWaitingScreen());
             QVERIFY(f.row());
@@ -277,7 +381,7 @@ private Q_SLOTS:
             QVERIFY(waitUntil([&] { return f.alertWithButton(QStringLiteral("去看看")); }));
             f.clock().advance(5000);
             QVERIFY(waitUntil([&] { return f.service.engine().requestArray().isEmpty(); }));
-            f.alertWithButton(QStringLiteral("去看看"))->buttonAtIndex(1)->click();
+            tap(f.alertWithButton(QStringLiteral("去看看"))->buttonAtIndex(1));
             f.settle();
         }
         QVERIFY(waitUntil([&] { return f.conversations().size() == 1; }));

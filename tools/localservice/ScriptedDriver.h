@@ -93,6 +93,8 @@ public:
     // Plays the waiting screen's driver: published orders (30001, 30015) get a new id and a polling period,
     // and each order first heard of is accepted delayMs later unless it was cancelled or taken meanwhile.
     void acceptPublishedOrders(qint64 delayMs);
+    // The id the next published order gets; later ones count on from it (7001 unless set).
+    void setNextOrderId(qint64 orderId) { m_nextOrder = orderId; }
     // No driver about: an order heard of is closed (8012) after the delay instead of accepted.
     void setNoDriver(bool none) { m_noDriver = none; }
     bool noDriver() const { return m_noDriver; }
@@ -122,7 +124,7 @@ private:
     qint64 m_acceptDelayMs = -1;
     bool m_noDriver = false;
     QSet<QString> m_heardOf;
-    int m_nextOrder = 7001;
+    qint64 m_nextOrder = 7001;
     int m_nextFile = 1;
 };
 

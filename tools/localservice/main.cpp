@@ -2,9 +2,10 @@
 #include "foundation/net/ServiceSettings.h"
 #include "platform/AppSettings.h"
 #include "platform/Json.h"
+#include "platform/Scheduler.h"
+#include "tools/localservice/ChatReplies.h"
 #include "tools/localservice/LocalHttpService.h"
 #include "tools/localservice/LocalPushServer.h"
-#include "tools/localservice/ChatReplies.h"
 #include "tools/localservice/ScriptedDriver.h"
 
 #include <QCommandLineParser>
@@ -77,22 +78,23 @@ void readConsole(ScriptedDriver& driver, TokenCheck& tokenCheck, PublishingServi
         notifier->setEnabled(false);
         return;
     }
-    QObject::connect(notifier, &QSocketNotifier::activated, &driver, [&driver, &tokenCheck, &publishing, &out, notifier, input] {
-        const QByteArray line = input->readLine();
-        if (line.isEmpty()) {
-            notifier->setEnabled(false); // the end of the input
-            return;
-        }
-        const QString text = QString::fromUtf8(line);
-        if (text.trimmed().isEmpty())
-            return;
-        if (const std::optional<QString> answer = tokenCheck.runCommand(text))
-            out << *answer << Qt::endl;
-        else if (const std::optional<QString> refusal = publishing.runCommand(text))
-            out << *refusal << Qt::endl;
-        else
-            out << driver.runCommand(text) << Qt::endl;
-    });
+    QObject::connect(
+        notifier, &QSocketNotifier::activated, &driver, [&driver, &tokenCheck, &publishing, &out, notifier, input] {
+            const QByteArray line = input->readLine();
+            if (line.isEmpty()) {
+                notifier->setEnabled(false); // the end of the input
+                return;
+            }
+            const QString text = QString::fromUtf8(line);
+            if (text.trimmed().isEmpty())
+                return;
+            if (const std::optional<QString> answer = tokenCheck.runCommand(text))
+                out << *answer << Qt::endl;
+            else if (const std::optional<QString> refusal = publishing.runCommand(text))
+                out << *refusal << Qt::endl;
+            else
+                out << driver.runCommand(text) << Qt::endl;
+        });
 }
 
 } // namespace
@@ -158,6 +160,10 @@ int main(int argc, char* argv[])
 
     // A driver takes every order it hears of after the set delay; more on standard input.
     ScriptedDriver driver(http, push);
+    // The app keeps its orders from run to run while each run of the service starts afresh: numbered from
+    // the clock, a new order never takes the id of one the app already holds (a driver given to an order
+    // the app knows as taken would be dropped, and its waiting screen would never hear of him).
+    driver.setNextOrderId(Scheduler::instance()->now());
     driver.acceptPublishedOrders(std::max<qint64>(
         0, AppSettings::intValue(ScriptedDriver::kAcceptDelayKey, ScriptedDriver::kDefaultAcceptDelayMs)));
     ChatReplies chatReplies(http, driver);
