@@ -31,11 +31,16 @@ QString shownText(const QWidget* widget)
     return QString();
 }
 
-// A button's title is drawn by a label of its own; the user clicks the button.
+// A button's title is drawn by a label of its own, and a text that lets clicks through shows what lies
+// under it (a row, a cell): the user clicks the button or the row.
 QWidget* clickable(QWidget* widget)
 {
     auto* button = qobject_cast<QAbstractButton*>(widget->parentWidget());
-    return button && shownText(button) == shownText(widget) ? button : widget;
+    if (button && shownText(button) == shownText(widget))
+        return button;
+    while (widget->testAttribute(Qt::WA_TransparentForMouseEvents) && widget->parentWidget())
+        widget = widget->parentWidget();
+    return widget;
 }
 
 // Top-level windows on screen, the one made last first: it is drawn over the others.
@@ -81,13 +86,23 @@ UserAtWindow::UserAtWindow(ManualScheduler& clock)
 
 QWidget* UserAtWindow::find(const QString& text) const
 {
+    return find([&text](const QString& shown) { return shown == text.trimmed(); });
+}
+
+QWidget* UserAtWindow::find(const QRegularExpression& text) const
+{
+    return find([&text](const QString& shown) { return text.match(shown).hasMatch(); });
+}
+
+QWidget* UserAtWindow::find(const std::function<bool(const QString&)>& matches) const
+{
     QWidget* covered = nullptr;
     for (QWidget* top : visibleWindows()) {
         QList<QWidget*> widgets = top->findChildren<QWidget*>();
         // Later children are drawn over earlier ones.
         std::reverse(widgets.begin(), widgets.end());
         for (QWidget* widget : widgets) {
-            if (shownText(widget).trimmed() != text.trimmed() || !onScreen(widget))
+            if (!matches(shownText(widget).trimmed()) || !onScreen(widget))
                 continue;
             QWidget* target = clickable(widget);
             if (!coverOf(target))

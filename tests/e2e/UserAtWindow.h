@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,7 @@ public:
     // The visible widget showing this text (a button's title, a label, a text field's text or placeholder),
     // topmost first, in any visible window; nothing when none shows it.
     QWidget* find(const QString& text) const;
+    QWidget* find(const QRegularExpression& text) const;
     // Waits, moving the clock a frame at a time, until a widget shows the text.
     QWidget* waitFor(const QString& text, int timeoutMs = 10000);
     // Moves the clock and runs the event loop until the condition holds; false after timeoutMs of the clock.
@@ -58,6 +60,8 @@ public:
     static void snapshot(const QString& folder, const QString& name);
 
 private:
+    QWidget* find(const std::function<bool(const QString&)>& matches) const;
+
     ManualScheduler& m_clock;
 };
 

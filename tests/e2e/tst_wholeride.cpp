@@ -97,7 +97,8 @@ private:
         return nullptr;
     }
 
-    // A row of a list lies whole in the list's viewport and its centre is not under anything else.
+    // A row of a list lies whole in the list's viewport and its centre is not under anything outside the list
+    // (the list's own keyboard catcher lies over its rows while the keyboard is up).
     static bool rowInSight(QListView* list, int row)
     {
         const QRect rect = list->visualRect(list->model()->index(row, 0));
@@ -105,7 +106,7 @@ private:
         if (!viewport->rect().contains(rect))
             return false;
         QWidget* hit = UserAtWindow::widgetAt(viewport, rect.center());
-        return hit == viewport || viewport->isAncestorOf(hit);
+        return hit == list || list->isAncestorOf(hit);
     }
 
     void launch()
@@ -116,6 +117,29 @@ private:
         Application::setSharedApplication(m_application.get());
         m_program = std::make_unique<Program>();
         m_program->launch(*m_application, QString(), false);
+    }
+
+    // From the home screen: "下一步", the destination typed in, "发布打车", up to the waiting screen.
+    void publish(const QString& destination, const QString& picture = QString())
+    {
+        STEP(m_user.click(QStringLiteral("下一步")), "下一步");
+        STEP(m_user.waitFor(QStringLiteral("终点和时间")), "the destination screen");
+        STEP(m_user.click(QStringLiteral("请输入目的地")), "the destination field");
+        m_user.type(destination);
+        m_user.pressReturn();
+        m_user.wait(500);
+        if (!picture.isEmpty())
+            UserAtWindow::snapshot(shots(), picture);
+        STEP(m_user.click(QStringLiteral("发布打车")), "发布打车");
+        STEP(m_user.waitFor(QStringLiteral("等待司机接单")), "the waiting screen");
+    }
+
+    // "取消打车" on the waiting screen, and the question answered with the cancel.
+    void cancelTheRide()
+    {
+        STEP(m_user.click(QStringLiteral("取消打车")), "取消打车");
+        STEP(m_user.waitFor(QStringLiteral("您确定要取消打车吗？")), "the question");
+        STEP(m_user.click(QStringLiteral("取消打车")), "the alert's 取消打车");
     }
 
     void fail(const char* step)
@@ -218,19 +242,7 @@ private Q_SLOTS:
     }
 
     // A typed request: the pick-up the map found, a destination typed in, "发布打车".
-    void typedRequestWithDestination()
-    {
-        STEP(m_user.click(QStringLiteral("下一步")), "下一步");
-        STEP(m_user.waitFor(QStringLiteral("终点和时间")), "the destination screen");
-        m_user.wait(1000); if (m_user.find(QStringLiteral("升级"))) m_user.click(QStringLiteral("取消")); m_user.wait(1000); // TEMP
-        STEP(m_user.click(QStringLiteral("请输入目的地")), "the destination field");
-        m_user.type(QStringLiteral("北京站"));
-        m_user.pressReturn();
-        m_user.wait(500);
-        UserAtWindow::snapshot(shots(), QStringLiteral("destination"));
-        STEP(m_user.click(QStringLiteral("发布打车")), "发布打车");
-        STEP(m_user.waitFor(QStringLiteral("等待司机接单")), "the waiting screen");
-    }
+    void typedRequestWithDestination() { publish(QStringLiteral("北京站"), QStringLiteral("destination")); }
 
     // While waiting, one tip raise; the driver's acceptance then opens the conversation.
     void waitingWithATipUntilADriverAccepts()
@@ -314,8 +326,9 @@ private Q_SLOTS:
     {
         QWidget* window = m_program->delegate().window();
         m_user.clickAt(window, kRightTitleButton);
-        STEP(m_user.waitUntil([this] { return m_user.find(QStringLiteral("打车 1 次")); }), "the right menu");
-        STEP(m_user.click(QStringLiteral("打车 1 次")), "打车 1 次");
+        const QRegularExpression rides(QStringLiteral("^打车 \\d+ 次$"));
+        STEP(m_user.waitUntil([&] { return m_user.find(rides); }), "the right menu's rides row");
+        STEP(m_user.click(m_user.find(rides)), "打车 N 次");
         STEP(m_user.waitFor(QStringLiteral("历史打车")), "the history");
         HistoryViewController* history = screen<HistoryViewController>();
         STEP(history && history->model()->rowCount() == 1, "one ride in the history");
@@ -336,6 +349,44 @@ private Q_SLOTS:
         STEP(!m_user.find(QStringLiteral("一键登录")), "still signed in");
         STEP(m_user.waitUntil([] { return !UserAtWindow::shownTexts().contains(QStringLiteral("获取地址中...")); }, 30000),
             "the pick-up address is found");
+    }
+
+    // A ride cancelled before any driver took it: the waiting screen goes, the request is on show again, and
+    // no driver comes.
+    void cancelBeforeAnyDriver()
+    {
+        publish(QStringLiteral("天安门"));
+        if (QTest::currentTestFailed())
+            return;
+        cancelTheRide();
+        if (QTest::currentTestFailed())
+            return;
+        STEP(m_user.waitUntil([this] { return !m_user.find(QStringLiteral("等待司机接单")); }), "the waiting screen goes");
+        STEP(m_user.waitFor(QStringLiteral("发布打车")), "back at the request");
+        STEP(!m_user.waitUntil([this] { return m_user.find(QStringLiteral("准备上车")); }, kAcceptDelayMs + 5000),
+            "no driver takes the cancelled ride");
+        UserAtWindow::snapshot(shots(), QStringLiteral("cancelled"));
+        STEP(m_user.click(QStringLiteral("返回")), "返回");
+        STEP(m_user.waitFor(QStringLiteral("下一步")), "back home");
+    }
+
+    // A driver takes the ride as the cancel goes out, and the refusal comes before the acceptance: the
+    // passenger is told the cancel failed, and the driver's conversation opens when the acceptance comes.
+    void cancelAsADriverAccepts()
+    {
+        m_driver.runCommand(QStringLiteral("race refusal"));
+        m_driver.runCommand(QStringLiteral("refusal bare"));
+        publish(QStringLiteral("国贸大厦"));
+        if (QTest::currentTestFailed())
+            return;
+        cancelTheRide();
+        if (QTest::currentTestFailed())
+            return;
+        STEP(m_user.waitFor(QStringLiteral("取消失败，已有司机应答")), "the refused cancel is told");
+        UserAtWindow::snapshot(shots(), QStringLiteral("cancel-too-late"));
+        STEP(m_user.waitFor(QStringLiteral("准备上车")), "the driver's conversation opens");
+        m_driver.runCommand(QStringLiteral("race off"));
+        m_driver.runCommand(QStringLiteral("refusal full"));
     }
 };
 
