@@ -2,9 +2,9 @@
 #include "foundation/net/ServiceSettings.h"
 #include "platform/AppSettings.h"
 #include "platform/Json.h"
+#include "tools/localservice/ChatReplies.h"
 #include "tools/localservice/LocalHttpService.h"
 #include "tools/localservice/LocalPushServer.h"
-#include "tools/localservice/ChatReplies.h"
 #include "tools/localservice/ScriptedDriver.h"
 
 #include <QCommandLineParser>
@@ -77,22 +77,23 @@ void readConsole(ScriptedDriver& driver, TokenCheck& tokenCheck, PublishingServi
         notifier->setEnabled(false);
         return;
     }
-    QObject::connect(notifier, &QSocketNotifier::activated, &driver, [&driver, &tokenCheck, &publishing, &out, notifier, input] {
-        const QByteArray line = input->readLine();
-        if (line.isEmpty()) {
-            notifier->setEnabled(false); // the end of the input
-            return;
-        }
-        const QString text = QString::fromUtf8(line);
-        if (text.trimmed().isEmpty())
-            return;
-        if (const std::optional<QString> answer = tokenCheck.runCommand(text))
-            out << *answer << Qt::endl;
-        else if (const std::optional<QString> refusal = publishing.runCommand(text))
-            out << *refusal << Qt::endl;
-        else
-            out << driver.runCommand(text) << Qt::endl;
-    });
+    QObject::connect(
+        notifier, &QSocketNotifier::activated, &driver, [&driver, &tokenCheck, &publishing, &out, notifier, input] {
+            const QByteArray line = input->readLine();
+            if (line.isEmpty()) {
+                notifier->setEnabled(false); // the end of the input
+                return;
+            }
+            const QString text = QString::fromUtf8(line);
+            if (text.trimmed().isEmpty())
+                return;
+            if (const std::optional<QString> answer = tokenCheck.runCommand(text))
+                out << *answer << Qt::endl;
+            else if (const std::optional<QString> refusal = publishing.runCommand(text))
+                out << *refusal << Qt::endl;
+            else
+                out << driver.runCommand(text) << Qt::endl;
+        });
 }
 
 } // namespace
@@ -160,6 +161,8 @@ int main(int argc, char* argv[])
     ScriptedDriver driver(http, push);
     driver.acceptPublishedOrders(std::max<qint64>(
         0, AppSettings::intValue(ScriptedDriver::kAcceptDelayKey, ScriptedDriver::kDefaultAcceptDelayMs)));
+    QObject::connect(&driver, &ScriptedDriver::orderPublished, &driver,
+        [&out](const QString& orderId) { out << "order " << orderId << " published" << Qt::endl; });
     ChatReplies chatReplies(http, driver);
     readConsole(driver, http.tokenCheck(), http.publishing(), out);
     out << "driver: " << ScriptedDriver::commandHelp() << Qt::endl;
