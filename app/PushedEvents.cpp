@@ -117,8 +117,10 @@ void PushedEvents::onDriverComing(const QVariantMap& result)
         m_unHandledAcceptOrderArray.append(result);
         return;
     }
-    if (!CnHelper::isEmpty(row->driverid()))
+    if (!CnHelper::isEmpty(row->driverid())) {
+        qCInfo(lcPush) << "acceptance ignored: order" << row->orderid() << "already has its driver";
         return;
+    }
     qCInfo(lcPush) << "driver accepted order" << row->orderid();
     fillFromAcceptance(*row, result);
     m_lastAcceptedDateOrder = row;

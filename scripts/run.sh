@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the app against its local test service: installs what is missing, builds lantu and the service when
 # needed, starts the service on free ports, opens lantu pointed at it (arguments go to lantu) and stops the
-# service when lantu ends. The service's output, each command the app sends included, goes to the terminal;
-# lines typed there steer the service's driver ("accept OID", "say OID 到了", "help").
+# service when lantu ends. The service's output, each command the app sends included and each new order's id,
+# goes to the terminal; lines typed there steer the service's driver ("accept 187654321", "say 187654321 到了",
+# "help", with the id the terminal printed).
 # LANTU_BUILD_DIR names the build folder (build by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -260,15 +260,48 @@ private Q_SLOTS:
         QCOMPARE(f.events.hasUnHandledAcceptOrder("7001"), std::nullopt);
     }
 
-    void secondAcceptanceChangesNothing()
+    // An acceptance naming an order that already has its driver (accepted a moment ago, or a ride long
+    // finished and rated) leaves the order, its rating and its conversation as they were, and tells nobody.
+    void acceptanceOfAnOrderWithADriverChangesNothing_data()
     {
+        QTest::addColumn<bool>("finished");
+        QTest::newRow("accepted a moment ago") << false;
+        QTest::newRow("finished and rated") << true;
+    }
+
+    void acceptanceOfAnOrderWithADriverChangesNothing()
+    {
+        QFETCH(bool, finished);
         Fixture f;
         const auto row = f.order("7001");
         f.events.onDriverComing(acceptance("7001"));
+        if (finished) {
+            f.events.onReceiveTcpData(
+                { { "oid", "7001" }, { "type", 1 }, { "txt", "您好，我已接单，马上到" }, { "upt", f.clock().now() } });
+            f.clock().advance(3 * 3600 * 1000);
+            f.store.updateHistroyItemUseridCommentEvaluateReamrkOrderState(
+                "7001", QString(), 5, QStringLiteral("准时礼貌"), QVariant());
+        }
+        const double orderdate = row->orderdate();
+        const double lastmodifydate = row->lastmodifydate();
+        const qsizetype messages = f.messages("7001").size();
+        const qsizetype posted = f.posted.size();
+        f.clock().advance(60 * 1000);
         f.events.onDriverComing(acceptance("7001", { { "did", "9009" }, { "name", "赵师傅" } }));
+        const auto stored = f.store.histroyItemForOrderId("7001");
+        QCOMPARE(stored, row);
         QCOMPARE(row->driverid(), QStringLiteral("8001"));
+        QCOMPARE(row->drivername(), QStringLiteral("王师傅"));
+        QCOMPARE(row->orderdate(), orderdate);
+        QCOMPARE(row->lastmodifydate(), lastmodifydate);
+        QCOMPARE(row->orderState(), QVariant(3));
+        QCOMPARE(row->comment(), finished ? QVariant(5) : QVariant());
+        QCOMPARE(row->evaluateReamrk(), finished ? QStringLiteral("准时礼貌") : QString());
+        QCOMPARE(f.messages("7001").size(), messages);
+        QVERIFY(!f.db().hasChanges());
+        QVERIFY(f.events.unHandledAcceptOrderArray().isEmpty());
         QCOMPARE(f.vibration.count(), 1);
-        QCOMPARE(f.posted.size(), 1);
+        QCOMPARE(f.posted.size(), posted);
         QCOMPARE(f.sound.playCount(f.accepted), 1);
         QCOMPARE(f.screens.alerts.size(), 1);
     }

@@ -8,6 +8,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -89,6 +90,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.driver.acceptPublishedOrders(5000);
+        QSignalSpy announced(&f.driver, &ScriptedDriver::orderPublished);
         RecordingAsker asker;
         f.service.engine().publishOrderDelegate({ { "from", "人民广场" } }, &asker);
         QVERIFY(asker.waitForCalls(1));
@@ -96,6 +98,8 @@ private Q_SLOTS:
         const QString orderId = result.value("oid").toString();
         QVERIFY(!orderId.isEmpty());
         QCOMPARE(result.value("pd").toInt(), ScriptedDriver::kPollingPeriodSeconds);
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(announced.first().first().toString(), orderId);
         QCOMPARE(f.orderState(orderId).code, ScriptedDriver::kWaitingState);
 
         f.service.env().scheduler().advance(5000);
@@ -220,22 +224,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("cmd"); // 0: nothing pushed
         QTest::addColumn<QVariantMap>("result");
-        QTest::newRow("accept") << "accept 7001" << commandNumber(PushCommand::OrderAccepted)
-                                << ScriptedDriver::acceptanceResult("7001", ScriptedDriver::Driver());
-        QTest::newRow("say") << "say 7001 马上  到" << commandNumber(PushCommand::DriverMessage)
-                             << QVariantMap { { "oid", "7001" }, { "type", 1 }, { "txt", "马上 到" } };
-        QTest::newRow("system") << "system 7001 已到达" << commandNumber(PushCommand::SystemMessage)
-                                << QVariantMap { { "oid", "7001" }, { "msg", "已到达" } };
-        QTest::newRow("close") << "close 7001" << commandNumber(PushCommand::OrderClosed)
-                               << QVariantMap { { "oid", "7001" } };
-        QTest::newRow("nearby") << "nearby 7001" << commandNumber(PushCommand::DriverNearby)
-                                << QVariantMap { { "oid", "7001" } };
+        QTest::newRow("accept") << "accept 187654321" << commandNumber(PushCommand::OrderAccepted)
+                                << ScriptedDriver::acceptanceResult("187654321", ScriptedDriver::Driver());
+        QTest::newRow("say") << "say 187654321 马上  到" << commandNumber(PushCommand::DriverMessage)
+                             << QVariantMap { { "oid", "187654321" }, { "type", 1 }, { "txt", "马上 到" } };
+        QTest::newRow("system") << "system 187654321 已到达" << commandNumber(PushCommand::SystemMessage)
+                                << QVariantMap { { "oid", "187654321" }, { "msg", "已到达" } };
+        QTest::newRow("close") << "close 187654321" << commandNumber(PushCommand::OrderClosed)
+                               << QVariantMap { { "oid", "187654321" } };
+        QTest::newRow("nearby") << "nearby 187654321" << commandNumber(PushCommand::DriverNearby)
+                                << QVariantMap { { "oid", "187654321" } };
         QTest::newRow("status") << "status 4" << commandNumber(PushCommand::AccountStatus)
                                 << QVariantMap { { "status", 4 } };
         QTest::newRow("interval") << "interval 35000" << commandNumber(PushCommand::HeartbeatInterval)
                                   << QVariantMap { { "stime", 35000 } };
-        QTest::newRow("unknown") << "fly 7001" << 0 << QVariantMap {};
-        QTest::newRow("say without text") << "say 7001" << 0 << QVariantMap {};
+        QTest::newRow("unknown") << "fly 187654321" << 0 << QVariantMap {};
+        QTest::newRow("say without text") << "say 187654321" << 0 << QVariantMap {};
     }
 
     void consoleCommands()
@@ -263,7 +267,7 @@ private Q_SLOTS:
         Fixture f;
         f.passenger.reset();
         QVERIFY(waitUntil([&] { return !f.push.hasClient(); }));
-        QCOMPARE(f.driver.runCommand("accept 7001"), QStringLiteral("no passenger on the push channel"));
+        QCOMPARE(f.driver.runCommand("accept 187654321"), QStringLiteral("no passenger on the push channel"));
     }
 };
 

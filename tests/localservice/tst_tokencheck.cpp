@@ -45,7 +45,7 @@ private Q_SLOTS:
         QTest::newRow("unknown outcome") << "check later" << true << int(TokenCheck::Outcome::Ok);
         QTest::newRow("too many words") << "check ok now" << true << int(TokenCheck::Outcome::Ok);
         QTest::newRow("bare") << "check" << true << int(TokenCheck::Outcome::Ok);
-        QTest::newRow("driver's verb") << "accept 7001" << false << int(TokenCheck::Outcome::Ok);
+        QTest::newRow("driver's verb") << "accept 187654321" << false << int(TokenCheck::Outcome::Ok);
     }
 
     void consoleLines()

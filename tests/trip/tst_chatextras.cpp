@@ -1,6 +1,7 @@
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
 #include "foundation/CnLoginInfo.h"
+#include "foundation/OrderInfo.h"
 #include "foundation/ui/CnTextField.h"
 #include "foundation/ui/CnToastView.h"
 #include "platform/views/AlertView.h"
@@ -13,6 +14,7 @@
 #include "platform/views/NavigationItem.h"
 #include "platform/views/View.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/RecordingAsker.h"
 #include "tests/trip/ConversationStage.h"
 #include "trip/AppraiseViewController.h"
 #include "trip/ChatItemDelegate.h"
@@ -23,6 +25,7 @@
 #include "trip/MapViewController.h"
 
 #include <QListView>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace lantu;
@@ -121,6 +124,7 @@ private Q_SLOTS:
     void windowDecidesPolling_data();
     void windowDecidesPolling();
     void firstPositionFramesBothPins();
+    void serviceDriverNearsThePickup();
     void badPositionKeepsPolling();
     void refusedPositionStopsPolling();
     void tableRaisePausesPolling();
@@ -182,6 +186,46 @@ void TestChatExtras::firstPositionFramesBothPins()
     QVERIFY(QTest::qWaitFor(
         [&] { return qAbs(screen->driverAnnotation()->coordinate().latitude() - 39.905) < 1e-9; }, 5000));
     QCOMPARE(screen->mapView()->centerCoordinate(), centre);
+}
+
+// The local test service's own driver: the order published with the pick-up as the app sends it and its row
+// made as the waiting screen makes it; each poll shows the driver nearer until he stands at the pick-up.
+void TestChatExtras::serviceDriverNearsThePickup()
+{
+    Fixture f;
+    const QVariantMap record { { OrderInfo::kFrom, QStringLiteral("王府井") }, { OrderInfo::kFlat, 39.9153 },
+        { OrderInfo::kFlng, 116.4234 }, { OrderInfo::kStime, 300000.0 }, { OrderInfo::kIsNormalOrder, true },
+        { OrderInfo::kPid, QStringLiteral("u1") } };
+    CnLoginInfo::instance()->orderInfo() = record;
+    RecordingAsker published;
+    f.service.engine().publishOrderDelegate(record, &published);
+    QVERIFY(published.waitForCalls(1));
+    const QString orderId = published.calls.first().data.value("result").toMap().value("oid").toString();
+    const auto row = f.stage.store->addNewHistroyItemPassengerId(orderId, QStringLiteral("u1"));
+    row->setDriverid(QStringLiteral("8001"));
+    f.stage.store->managedObjectContext()->save();
+    ChatMainViewController* screen = f.stage.open(row, true);
+    QVERIFY(QTest::qWaitFor([&] { return screen->driverAnnotation() != nullptr; }, 5000));
+    QVERIFY(f.settled());
+    static const QRegularExpression distance(QStringLiteral("([0-9.]+)(公里|米)"));
+    const auto shownMetres = [&] {
+        const QRegularExpressionMatch shown = distance.match(screen->driverAnnotation()->title());
+        return shown.captured(1).toDouble() * (shown.captured(2) == QStringLiteral("公里") ? 1000 : 1);
+    };
+    QCOMPARE(shownMetres(), 1500.0);
+    double before = 1500;
+    for (int poll = 1; before > 0; ++poll) {
+        QVERIFY2(poll < 15, "the driver never arrives");
+        f.clock().advance(DriverPosition::kPollMs);
+        QVERIFY(f.settled());
+        const double metres = shownMetres();
+        QVERIFY2(metres < before, qPrintable(screen->driverAnnotation()->title()));
+        before = metres;
+    }
+    QCOMPARE(screen->driverAnnotation()->title(), QStringLiteral("车到附近啦！距离0米"));
+    f.clock().advance(DriverPosition::kPollMs);
+    QVERIFY(f.settled());
+    QCOMPARE(screen->driverAnnotation()->title(), QStringLiteral("车到附近啦！距离0米"));
 }
 
 void TestChatExtras::badPositionKeepsPolling()

@@ -1,6 +1,7 @@
 #include "tools/localservice/AccountService.h"
 
 #include "platform/AppSettings.h"
+#include "tools/localservice/PassengerIds.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -14,7 +15,7 @@ constexpr qint64 kWrongCode = 1004;
 constexpr qint64 kNoSuchMobile = 1005;
 constexpr qint64 kWrongPassword = 1006;
 constexpr qint64 kUpdateFailed = 1010;
-constexpr int kFirstPid = 5001;
+const QString kMainland = QStringLiteral("86");
 
 QString param(const ReceivedRequest& request, const char* key)
 {
@@ -174,7 +175,10 @@ ScriptedReply AccountService::sessionReply(ServiceCommand cmd, const QString& nu
     if (pid.isEmpty()) {
         Passenger passenger;
         passenger.idx = int(m_passengers.size()) + 1;
-        passenger.pid = QString::number(kFirstPid + m_passengers.size());
+        int attempt = 0;
+        do
+            passenger.pid = PassengerIds::forMobile(kMainland, number, attempt++);
+        while (m_passengers.contains(passenger.pid));
         passenger.number = number;
         m_pidByNumber.insert(number, passenger.pid);
         m_passengers.insert(passenger.pid, passenger);

@@ -64,16 +64,25 @@ std::optional<ScriptedReply> ConversationExtrasService::reply(const ReceivedRequ
     }
 }
 
-void ConversationExtrasService::notePublication(const ReceivedRequest& request)
+void ConversationExtrasService::notePublication(const ReceivedRequest& request, const ScriptedReply& reply)
 {
     if (request.cmd != ServiceCommand::PublishOrder && request.cmd != ServiceCommand::PublishDateOrder)
         return;
     bool latOk = false;
     bool lngOk = false;
-    const QGeoCoordinate pickup(request.params.value(QStringLiteral("lat")).toDouble(&latOk),
-        request.params.value(QStringLiteral("lng")).toDouble(&lngOk));
-    if (latOk && lngOk && pickup.isValid())
-        m_pickup = pickup;
+    const QGeoCoordinate pickup(request.params.value(QStringLiteral("flat")).toDouble(&latOk),
+        request.params.value(QStringLiteral("flng")).toDouble(&lngOk));
+    if (!latOk || !lngOk || !pickup.isValid())
+        return;
+    m_latestPickup = pickup;
+    const QString orderId = Json::parseObject(reply.body)
+                                .value_or(QVariantMap())
+                                .value(QStringLiteral("result"))
+                                .toMap()
+                                .value(QStringLiteral("oid"))
+                                .toString();
+    if (!orderId.isEmpty())
+        m_pickups.insert(orderId, pickup);
 }
 
 ScriptedReply ConversationExtrasService::driverLocation(const ReceivedRequest& request)
@@ -82,11 +91,13 @@ ScriptedReply ConversationExtrasService::driverLocation(const ReceivedRequest& r
         return ScriptedReply::code(request.cmd, m_driverLocationCode, QStringLiteral("无法查看司机位置"));
     if (m_driverWithoutPosition)
         return ScriptedReply::code(request.cmd, 0, QString(), QVariantMap { { QStringLiteral("lng"), 116.4 } });
-    const qint64 now = Scheduler::instance()->now();
-    const qint64 first = *m_firstAsked.insert(request.params.value(QStringLiteral("oid")).toString(),
-        m_firstAsked.value(request.params.value(QStringLiteral("oid")).toString(), now));
-    const double metres = std::max(0.0, kStartMetres - m_pace * double(now - first) / 1000.0);
-    const QGeoCoordinate driver = m_pickup.atDistanceAndAzimuth(metres, kApproachAzimuth);
+    const QString orderId = request.params.value(QStringLiteral("oid")).toString();
+    const qint64 now = Scheduler::instance()->monotonicNow();
+    auto approach = m_approaches.constFind(orderId);
+    if (approach == m_approaches.constEnd())
+        approach = m_approaches.insert(orderId, Approach { m_pickups.value(orderId, m_latestPickup), now });
+    const double metres = std::max(0.0, kStartMetres - m_pace * double(now - approach->startedAtMs) / 1000.0);
+    const QGeoCoordinate driver = approach->pickup.atDistanceAndAzimuth(metres, kApproachAzimuth);
     return ScriptedReply::code(request.cmd, 0, QString(),
         QVariantMap { { QStringLiteral("lat"), driver.latitude() }, { QStringLiteral("lng"), driver.longitude() } });
 }
@@ -95,8 +106,8 @@ ScriptedReply ConversationExtrasService::payOrder(const ReceivedRequest& request
 {
     if (m_payOrderRefused)
         return ScriptedReply::code(request.cmd, kRefusedCode, kRefusedText);
-    m_lastTradeNo
-        = QStringLiteral("T%1%2").arg(request.params.value(QStringLiteral("oid")).toString()).arg(++m_tradeCount);
+    const qint64 serial = m_tradeNumbers.next();
+    m_lastTradeNo = QStringLiteral("T%1%2").arg(request.params.value(QStringLiteral("oid")).toString()).arg(serial);
     QVariantMap order {
         { QStringLiteral("partnerid"), kPartner },
         { QStringLiteral("paccount"), kSeller },
@@ -104,7 +115,7 @@ ScriptedReply ConversationExtrasService::payOrder(const ReceivedRequest& request
         { QStringLiteral("subject"), QStringLiteral("岚途打车车费") },
         { QStringLiteral("body"), QStringLiteral("支付给司机的车费") },
         { QStringLiteral("notifyurl"), QStringLiteral("http://127.0.0.1:%1/wallet/notify.htm").arg(m_port) },
-        { QStringLiteral("extern_token"), QStringLiteral("ext-%1").arg(m_tradeCount) },
+        { QStringLiteral("extern_token"), QStringLiteral("ext-%1").arg(serial) },
         { QStringLiteral("signtype"), kSignType },
     };
     const QString money = request.params.value(QStringLiteral("money")).toString();

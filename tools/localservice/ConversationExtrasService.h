@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/localservice/ClockSerial.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
 
@@ -13,11 +14,15 @@
 namespace lantu {
 
 // The local test service's answers to the conversation's extras, and the wallet's payment gateway:
-//   30014  the driver's position: from about 1.5 km north-east of the latest publication's pick-up point
-//          (a point of its city before any) the driver nears it at a set pace, counted from the order's
-//          first 30014; steered to refuse with a code (3014, 3001, ...) or to answer without "lat"
-//   50300  a payment order signed by the service with a new trade number "tno", for the amount asked
-//          ("money"); steered to refuse with 7012 and its "msg"
+//   30014  the driver's position: from about 1.5 km north-east of the order's pick-up point the driver
+//          nears it at a set pace, counted from the order's first 30014, and stops there. The pick-up is
+//          the one its publication sent ("flat", "flng", in the map's coordinates like the answer); for an
+//          order this start of the service did not publish (one of an earlier start) it is the latest
+//          publication's when the order is first asked about, or a point of its city before any.
+//          Steered to refuse with a code (3014, 3001, ...) or to answer without "lat"
+//   50300  a payment order signed by the service with a new trade number "tno" (never one of an earlier
+//          start of the service), for the amount asked ("money"); steered to refuse with 7012 and its
+//          "msg"
 //   50307  the sharing text "sinfo"
 //   POST /wallet/pay.do  the gateway the wallet stand-in hands an order text to: it checks the service's
 //          signature and answers the wallet's return URL of the given scheme, status 9000 with the order's
@@ -40,8 +45,9 @@ public:
     static constexpr double kMetresPerSecond = 5.55;
 
     void setPort(quint16 port) { m_port = port; }
-    // Keeps the pick-up point of a publication (30001, 30015) for the driver to head for.
-    void notePublication(const ReceivedRequest& request);
+    // Keeps the pick-up point of a publication (30001, 30015) for the driver of the order its reply hands
+    // out, and for orders the service does not know.
+    void notePublication(const ReceivedRequest& request, const ScriptedReply& reply);
     // 0 answers positions; another code refuses with it.
     void setDriverLocationCode(qint64 code) { m_driverLocationCode = code; }
     void setDriverWithoutPosition(bool without) { m_driverWithoutPosition = without; }
@@ -58,18 +64,26 @@ public:
     ScriptedReply gateway(const ReceivedRequest& request) const;
 
 private:
+    struct Approach
+    {
+        QGeoCoordinate pickup;
+        // On the Scheduler's monotonic clock.
+        qint64 startedAtMs = 0;
+    };
+
     ScriptedReply payOrder(const ReceivedRequest& request);
     ScriptedReply driverLocation(const ReceivedRequest& request);
     QString sign(const QString& text) const;
 
     QByteArray m_signKey;
     quint16 m_port = 0;
-    int m_tradeCount = 0;
+    ClockSerial m_tradeNumbers { QStringLiteral("trade") };
     bool m_payOrderRefused = false;
     QString m_gatewayStatus = kSuccessStatus;
     QString m_lastTradeNo;
-    QGeoCoordinate m_pickup { 39.9087, 116.3975 };
-    QHash<QString, qint64> m_firstAsked;
+    QGeoCoordinate m_latestPickup { 39.9087, 116.3975 };
+    QHash<QString, QGeoCoordinate> m_pickups;
+    QHash<QString, Approach> m_approaches;
     qint64 m_driverLocationCode = 0;
     bool m_driverWithoutPosition = false;
     double m_pace = kMetresPerSecond;

@@ -307,7 +307,13 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return ScriptedReply::code(received.cmd, kRejectedSessionCode, QStringLiteral("invalid token"));
     if (std::optional<ScriptedReply> refused = m_publishing.refusalReply(received))
         return *refused;
-    m_extras.notePublication(received);
+    ScriptedReply reply = commandReply(received);
+    m_extras.notePublication(received, reply);
+    return reply;
+}
+
+ScriptedReply LocalHttpService::commandReply(const ReceivedRequest& received)
+{
     if (const auto maker = m_replyMakers.constFind(received.cmd); maker != m_replyMakers.constEnd())
         return (*maker)(received);
     if (const auto scripted = m_replies.constFind(received.cmd); scripted != m_replies.constEnd())

@@ -1,20 +1,20 @@
 #pragma once
 
 #include "foundation/net/ServiceCommand.h"
-#include "tools/localservice/ConversationExtrasService.h"
 #include "tools/localservice/AccountService.h"
+#include "tools/localservice/ConversationExtrasService.h"
+#include "tools/localservice/HistoryService.h"
 #include "tools/localservice/HomeDataService.h"
 #include "tools/localservice/MapSearchService.h"
 #include "tools/localservice/PassengerMenuService.h"
 #include "tools/localservice/PromotionService.h"
-#include "tools/localservice/HistoryService.h"
 #include "tools/localservice/PublishingService.h"
 #include "tools/localservice/QuickPlacesService.h"
-#include "tools/localservice/WaitingService.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
 #include "tools/localservice/SignInService.h"
 #include "tools/localservice/TokenCheck.h"
+#include "tools/localservice/WaitingService.h"
 
 #include <QHash>
 #include <QList>
@@ -136,6 +136,8 @@ private:
     void readCommand(ReceivedRequest& received) const;
     ScriptedReply replyFor(const ReceivedRequest& received);
     ScriptedReply apiReply(const ReceivedRequest& received);
+    // The answer of the service part that takes the command, steered or not.
+    ScriptedReply commandReply(const ReceivedRequest& received);
     ScriptedReply downloadReply(const ReceivedRequest& received) const;
     ScriptedReply regeoReply(const ReceivedRequest& received) const;
     ScriptedReply mapSearchReply(const ReceivedRequest& received) const;

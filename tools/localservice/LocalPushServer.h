@@ -2,6 +2,7 @@
 
 #include "foundation/net/PushCommand.h"
 #include "foundation/net/PushFramer.h"
+#include "tools/localservice/ClockSerial.h"
 
 #include <QByteArray>
 #include <QList>
@@ -62,8 +63,9 @@ public:
     bool sendJson(const QVariantMap& message);
     // Sends a pushed event with the next event index and returns that index, or -1 without a client.
     qint64 sendEvent(PushCommand cmd, const QVariantMap& result, int code = 0);
-    // The index the next event gets; each sendEvent() or takeEventIndex() uses one.
-    qint64 takeEventIndex() { return m_nextEventIndex++; }
+    // The index the next event gets, never one an earlier start of the service gave; each sendEvent() or
+    // takeEventIndex() uses one.
+    qint64 takeEventIndex() { return m_eventIndexes.next(); }
     // A pushed event as it goes on the wire, without its terminator: {"cmd", "code", "idx", "result"}.
     static QByteArray eventMessage(PushCommand cmd, qint64 index, const QVariantMap& result, int code = 0);
     // Sends the bytes exactly as given, in one write.
@@ -115,7 +117,7 @@ private:
     qint64 m_heartbeatIntervalMs = kDefaultHeartbeatIntervalMs;
     bool m_answering = true;
     int m_connectionCount = 0;
-    qint64 m_nextEventIndex = 1;
+    ClockSerial m_eventIndexes { QStringLiteral("event") };
     QList<QByteArray> m_messages;
     QByteArray m_bytes;
     QList<qint64> m_acknowledged;

@@ -51,8 +51,7 @@ std::optional<ScriptedReply> PublishingService::reply(const ReceivedRequest& req
     case ServiceCommand::PublishOrder:
     case ServiceCommand::PublishDateOrder:
         return ScriptedReply::code(request.cmd, 0, QString(),
-            QVariantMap {
-                { QStringLiteral("oid"), QString::number(m_nextOrder++) }, { QStringLiteral("pd"), kPollingSeconds } });
+            QVariantMap { { QStringLiteral("oid"), newOrderId() }, { QStringLiteral("pd"), kPollingSeconds } });
     case ServiceCommand::UploadMyFromTo:
         return ScriptedReply::code(request.cmd, 0);
     default:

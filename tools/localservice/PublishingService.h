@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/localservice/CityData.h"
+#include "tools/localservice/ClockSerial.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedReply.h"
 
@@ -14,7 +15,8 @@ namespace lantu {
 //   10010  a dozen popular destinations of its city (landmarks, stations, malls, parks and the like, in
 //          the city data's order); none for another city
 //   30001  an accepted request, typed or spoken (JSON or form): a new order id "oid" and the polling
-//   30015  period "pd" of 15 seconds
+//   30015  period "pd" of 15 seconds; order ids are never handed out twice, also across starts
+//          of the service (ClockSerial)
 //   50312  the uploaded address histories, answered with code 0
 // A refusal, once set, answers every publication with its code (2006 with its "msg", 3021, 7061, ...)
 // until it is cleared; it comes before anything else scripted for those commands. Kept by
@@ -39,6 +41,8 @@ public:
     std::optional<ScriptedReply> refusalReply(const ReceivedRequest& request) const;
     // The reply to one of the commands above, or nothing for any other command.
     std::optional<ScriptedReply> reply(const ReceivedRequest& request);
+    // The id of a new order, for whoever answers a publication.
+    QString newOrderId() { return QString::number(m_orderNumbers.next()); }
     QStringList popularDestinations(const QString& city) const;
     // Steers the refusal from a console line: "refuse CODE [MSG]" or "refuse off"; the answer to print, or
     // nothing for a line that is not a refusal command.
@@ -47,7 +51,7 @@ public:
 private:
     const CityData& m_data;
     std::optional<Refusal> m_refusal;
-    qint64 m_nextOrder = 700001;
+    ClockSerial m_orderNumbers { QStringLiteral("order") };
 };
 
 } // namespace lantu

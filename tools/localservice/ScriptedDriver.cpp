@@ -174,8 +174,9 @@ void ScriptedDriver::acceptPublishedOrders(qint64 delayMs)
     m_acceptDelayMs = delayMs;
     for (const ServiceCommand cmd : { ServiceCommand::PublishOrder, ServiceCommand::PublishDateOrder }) {
         m_http.setReplyMaker(cmd, [this, cmd](const ReceivedRequest&) {
-            const QString orderId = QString::number(m_nextOrder++);
+            const QString orderId = m_http.publishing().newOrderId();
             orderHeardOf(orderId);
+            Q_EMIT orderPublished(orderId);
             return ScriptedReply::code(
                 cmd, 0, QString(), QVariantMap { { kOid, orderId }, { QStringLiteral("pd"), kPollingPeriodSeconds } });
         });
@@ -294,7 +295,7 @@ QVariantMap ScriptedDriver::message(const QString& orderId, int type) const
 
 QString ScriptedDriver::putFile(const QByteArray& data, int type, const QByteArray& contentType)
 {
-    const QString fileId = QStringLiteral("file-%1").arg(m_nextFile++);
+    const QString fileId = QStringLiteral("file-%1").arg(m_fileNumbers.next());
     m_http.addFile(fileId, type, data, contentType);
     return fileId;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/net/PushCommand.h"
+#include "tools/localservice/ClockSerial.h"
 
 #include <QHash>
 #include <QObject>
@@ -21,10 +22,11 @@ class LocalPushServer;
 // order closed, the driver nearby, the account's status and a new heartbeat interval. It answers the
 // order-state poll (50309) from what it did: 3 with the acceptance once it accepted an order, else the state
 // set for the order, else 2 (still waiting). On request it also plays the driver of the waiting screen: it
-// gives every published order an id, and accepts an order it first hears of (published, or named by the
-// nearby-driver query or the order-state poll) after a delay, with a first line; told that no
-// driver is about, it closes the order (8012) instead. Owned by the test or by the service's main(); main
-// thread.
+// gives every published order a new id (never one of an earlier start of the service) and tells it
+// (orderPublished), and accepts an order it first hears of (published, or named by the nearby-driver query
+// or the order-state poll) after a delay, with a first line; told that no driver is about, it closes the
+// order (8012) instead. Files go under ids never handed out before either. Owned by the test or by the
+// service's main(); main thread.
 class ScriptedDriver final : public QObject
 {
     Q_OBJECT
@@ -93,16 +95,18 @@ public:
     // Plays the waiting screen's driver: published orders (30001, 30015) get a new id and a polling period,
     // and each order first heard of is accepted delayMs later unless it was cancelled or taken meanwhile.
     void acceptPublishedOrders(qint64 delayMs);
-    // The id the next published order gets; later ones count on from it (7001 unless set).
-    void setNextOrderId(qint64 orderId) { m_nextOrder = orderId; }
     // No driver about: an order heard of is closed (8012) after the delay instead of accepted.
     void setNoDriver(bool none) { m_noDriver = none; }
     bool noDriver() const { return m_noDriver; }
 
-    // One line of the service's console, such as "accept 7001", "say 7001 到了" or "race push"; answers what
-    // it did.
+    // One line of the service's console, such as "accept 187654321", "say 187654321 到了" or "race push";
+    // answers what it did.
     QString runCommand(const QString& line);
     static QString commandHelp();
+
+Q_SIGNALS:
+    // A publication got a new order of this id while the driver plays.
+    void orderPublished(const QString& orderId);
 
 private:
     // The event a console line pushes (its index), or nothing for a line that names none.
@@ -124,8 +128,7 @@ private:
     qint64 m_acceptDelayMs = -1;
     bool m_noDriver = false;
     QSet<QString> m_heardOf;
-    qint64 m_nextOrder = 7001;
-    int m_nextFile = 1;
+    ClockSerial m_fileNumbers { QStringLiteral("file") };
 };
 
 } // namespace lantu

@@ -1,9 +1,13 @@
 #include "tools/localservice/SignInService.h"
 
+#include "tools/localservice/PassengerIds.h"
+
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace lantu {
 
@@ -135,17 +139,26 @@ SignInService::Passenger& SignInService::passengerFor(const QString& number, con
     const QString known = m_pidByMobile.value(key);
     if (!known.isEmpty())
         return m_passengers[known];
-    Passenger passenger;
-    // Passengers taken on from an earlier run keep their numbers.
-    passenger.idx = int(m_passengers.size());
-    do {
-        ++passenger.idx;
-        passenger.pid = QString::number(2000 + passenger.idx);
-    } while (m_passengers.contains(passenger.pid));
+    int highestIdx = 0;
+    for (const Passenger& passenger : std::as_const(m_passengers))
+        highestIdx = std::max(highestIdx, passenger.idx);
+    // A passenger taken on from an earlier start under this number's id (it has no number here) is this one.
+    QString pid;
+    for (int attempt = 0;; ++attempt) {
+        pid = PassengerIds::forMobile(countryCode, number, attempt);
+        const auto held = m_passengers.constFind(pid);
+        if (held == m_passengers.constEnd() || held->number.isEmpty())
+            break;
+    }
+    Passenger& passenger = m_passengers[pid];
+    if (passenger.pid.isEmpty()) {
+        passenger.pid = pid;
+        passenger.idx = highestIdx + 1;
+    }
     passenger.number = number;
     passenger.countryCode = countryCode;
-    m_pidByMobile.insert(key, passenger.pid);
-    return m_passengers[passenger.pid] = passenger;
+    m_pidByMobile.insert(key, pid);
+    return passenger;
 }
 
 // A new session for the passenger, in the form of a sign-in reply.

@@ -2,7 +2,6 @@
 #include "foundation/net/ServiceSettings.h"
 #include "platform/AppSettings.h"
 #include "platform/Json.h"
-#include "platform/Scheduler.h"
 #include "tools/localservice/ChatReplies.h"
 #include "tools/localservice/LocalHttpService.h"
 #include "tools/localservice/LocalPushServer.h"
@@ -160,12 +159,10 @@ int main(int argc, char* argv[])
 
     // A driver takes every order it hears of after the set delay; more on standard input.
     ScriptedDriver driver(http, push);
-    // The app keeps its orders from run to run while each run of the service starts afresh: numbered from
-    // the clock, a new order never takes the id of one the app already holds (a driver given to an order
-    // the app knows as taken would be dropped, and its waiting screen would never hear of him).
-    driver.setNextOrderId(Scheduler::instance()->now());
     driver.acceptPublishedOrders(std::max<qint64>(
         0, AppSettings::intValue(ScriptedDriver::kAcceptDelayKey, ScriptedDriver::kDefaultAcceptDelayMs)));
+    QObject::connect(&driver, &ScriptedDriver::orderPublished, &driver,
+        [&out](const QString& orderId) { out << "order " << orderId << " published" << Qt::endl; });
     ChatReplies chatReplies(http, driver);
     readConsole(driver, http.tokenCheck(), http.publishing(), out);
     out << "driver: " << ScriptedDriver::commandHelp() << Qt::endl;
