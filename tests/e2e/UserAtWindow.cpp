@@ -170,8 +170,8 @@ bool UserAtWindow::click(QWidget* widget)
         return false;
     }
     if (QWidget* cover = coverOf(widget)) {
-        qWarning() << "a click on" << widget << shownText(widget) << "would reach" << cover << shownText(cover)
-                   << "in" << ancestry(cover);
+        qWarning() << "a click on" << widget << shownText(widget) << "would reach" << cover << shownText(cover) << "in"
+                   << ancestry(cover);
         return false;
     }
     QWidget* top = widget->window();

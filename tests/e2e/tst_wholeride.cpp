@@ -1,12 +1,5 @@
 #include "app/GuidesViewController.h"
 #include "app/store/ChatMessage.h"
-#include "trip/ChatControlView.h"
-#include "trip/ChatListModel.h"
-#include "trip/ChatMainViewController.h"
-#include "trip/ChatTableHeadView.h"
-#include "trip/HistoryListModel.h"
-#include "trip/HistoryViewController.h"
-#include "trip/HistroyTableCell.h"
 #include "foundation/AdvManager.h"
 #include "foundation/net/QVSockCenter.h"
 #include "platform/Analytics.h"
@@ -29,6 +22,13 @@
 #include "tools/localservice/ChatReplies.h"
 #include "tools/localservice/LocalPushServer.h"
 #include "tools/localservice/ScriptedDriver.h"
+#include "trip/ChatControlView.h"
+#include "trip/ChatListModel.h"
+#include "trip/ChatMainViewController.h"
+#include "trip/ChatTableHeadView.h"
+#include "trip/HistoryListModel.h"
+#include "trip/HistoryViewController.h"
+#include "trip/HistroyTableCell.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -52,6 +52,8 @@ const QByteArray kPosition = "$GPGGA,083000.00,3954.4740,N,11624.6480,E,1,09,0.9
 constexpr qint64 kAcceptDelayMs = 20000;
 // Where the title bar's right button sits.
 const QPoint kRightTitleButton(288, 42);
+// A point of the home screen left in sight beside the open right menu.
+const QPoint kUncoveredHomeStrip(40, 300);
 // Where the conversation list's handle sits on its top edge.
 const QPoint kListHandle(160, 12);
 const QString kMobile = QStringLiteral("13912345678");
@@ -88,7 +90,7 @@ private:
     QString shots() const { return QStringLiteral("e2e"); }
 
     // The screen of that type on show in the app's window.
-    template<typename Screen> Screen* screen() const
+    template <typename Screen> Screen* screen() const
     {
         for (Screen* candidate : m_program->delegate().window()->findChildren<Screen*>()) {
             if (UserAtWindow::isShown(candidate) || candidate->isVisible())
@@ -144,7 +146,8 @@ private:
 
     void fail(const char* step)
     {
-        UserAtWindow::snapshot(shots(), QStringLiteral("failed-%1").arg(QString::fromLatin1(QTest::currentTestFunction())));
+        UserAtWindow::snapshot(
+            shots(), QStringLiteral("failed-%1").arg(QString::fromLatin1(QTest::currentTestFunction())));
         QFAIL(qPrintable(QStringLiteral("%1; the windows show: %2")
                              .arg(QString::fromUtf8(step), UserAtWindow::shownTexts().join(QStringLiteral(" | ")))));
     }
@@ -325,10 +328,15 @@ private Q_SLOTS:
     void historyShowsTheRatedRide()
     {
         QWidget* window = m_program->delegate().window();
+        // The menu shows the figures it last had and asks for new ones, which it takes when it closes.
         m_user.clickAt(window, kRightTitleButton);
-        const QRegularExpression rides(QStringLiteral("^打车 \\d+ 次$"));
-        STEP(m_user.waitUntil([&] { return m_user.find(rides); }), "the right menu's rides row");
-        STEP(m_user.click(m_user.find(rides)), "打车 N 次");
+        STEP(m_user.waitFor(QStringLiteral("岚途小助手")), "the right menu");
+        m_user.wait(1000);
+        m_user.clickAt(window, kUncoveredHomeStrip);
+        STEP(m_user.waitUntil([this] { return !m_user.find(QStringLiteral("岚途小助手")); }), "the right menu closes");
+        m_user.clickAt(window, kRightTitleButton);
+        STEP(m_user.waitFor(QStringLiteral("打车 1 次")), "the right menu counts the ride");
+        STEP(m_user.click(QStringLiteral("打车 1 次")), "打车 1 次");
         STEP(m_user.waitFor(QStringLiteral("历史打车")), "the history");
         HistoryViewController* history = screen<HistoryViewController>();
         STEP(history && history->model()->rowCount() == 1, "one ride in the history");
@@ -347,7 +355,8 @@ private Q_SLOTS:
         STEP(m_user.waitFor(QStringLiteral("下一步")), "the home screen");
         m_user.wait(2000);
         STEP(!m_user.find(QStringLiteral("一键登录")), "still signed in");
-        STEP(m_user.waitUntil([] { return !UserAtWindow::shownTexts().contains(QStringLiteral("获取地址中...")); }, 30000),
+        STEP(m_user.waitUntil(
+                 [] { return !UserAtWindow::shownTexts().contains(QStringLiteral("获取地址中...")); }, 30000),
             "the pick-up address is found");
     }
 
@@ -361,7 +370,8 @@ private Q_SLOTS:
         cancelTheRide();
         if (QTest::currentTestFailed())
             return;
-        STEP(m_user.waitUntil([this] { return !m_user.find(QStringLiteral("等待司机接单")); }), "the waiting screen goes");
+        STEP(m_user.waitUntil([this] { return !m_user.find(QStringLiteral("等待司机接单")); }),
+            "the waiting screen goes");
         STEP(m_user.waitFor(QStringLiteral("发布打车")), "back at the request");
         STEP(!m_user.waitUntil([this] { return m_user.find(QStringLiteral("准备上车")); }, kAcceptDelayMs + 5000),
             "no driver takes the cancelled ride");

@@ -201,6 +201,29 @@ private Q_SLOTS:
         QCOMPARE(reply.value("result").toMap().value("ver").toString(), version);
     }
 
+    // A new passenger's profile agrees with the sign-in's record (no rides yet); each order whose rating the
+    // service took counts one ride, once; a refused rating counts none.
+    void profileCountsRatedRides()
+    {
+        TestEnvironment env;
+        LocalHttpService service;
+        Client client(service.listen());
+        const auto ask = [&](ServiceCommand cmd, const QVariantMap& request) {
+            const QByteArray body = envelope(cmd, request);
+            return replyOf(client.post("/taxi/a/js.do?sign=" + signQuery(body), body));
+        };
+        const auto rides = [&] {
+            return ask(ServiceCommand::GetUserProfile, { { "pid", "u1" } }).value("result").toMap().value("taxicount");
+        };
+        QCOMPARE(rides(), QVariant(0));
+        QCOMPARE(ask(ServiceCommand::CommentService, { { "oid", "71" }, { "comment", 1 } }).value("code"), QVariant(0));
+        ask(ServiceCommand::CommentService, { { "oid", "71" }, { "comment", 2 } });
+        QCOMPARE(rides(), QVariant(1));
+        service.history().setRefusal(ServiceCommand::CommentService, HistoryService::Refusal { .code = 3004 });
+        ask(ServiceCommand::CommentService, { { "oid", "72" }, { "comment", 1 } });
+        QCOMPARE(rides(), QVariant(1));
+    }
+
     void scriptedRepliesAndHeldRequests()
     {
         TestEnvironment env;

@@ -309,6 +309,7 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return *refused;
     ScriptedReply reply = commandReply(received);
     m_extras.notePublication(received, reply);
+    m_menus.noteReply(received, reply);
     return reply;
 }
 

@@ -1,5 +1,8 @@
 #include "tools/localservice/PassengerMenuService.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace lantu {
 
 PassengerMenuService::PassengerMenuService(const QString& city)
@@ -10,9 +13,28 @@ PassengerMenuService::PassengerMenuService(const QString& city)
 
 QVariantMap PassengerMenuService::defaultProfile()
 {
-    return { { QStringLiteral("taxicount"), 12 }, { QStringLiteral("title"), QStringLiteral("白银乘客") },
-        { QStringLiteral("levelts"), qint64(1765400000000) }, { QStringLiteral("credit"), 260 },
-        { QStringLiteral("creditts"), qint64(1765400000000) }, { QStringLiteral("ptype"), 4 } };
+    return { { QStringLiteral("taxicount"), 0 }, { QStringLiteral("title"), QStringLiteral("普通会员") },
+        { QStringLiteral("levelts"), qint64(1765400000000) }, { QStringLiteral("credit"), 100 },
+        { QStringLiteral("creditts"), qint64(1765400000000) }, { QStringLiteral("ptype"), 1 } };
+}
+
+QVariantMap PassengerMenuService::profile() const
+{
+    QVariantMap profile = m_profile;
+    const auto rides = profile.constFind(QStringLiteral("taxicount"));
+    if (rides != profile.constEnd())
+        profile.insert(QStringLiteral("taxicount"), rides->toLongLong() + m_ratedOrders.size());
+    return profile;
+}
+
+void PassengerMenuService::noteReply(const ReceivedRequest& request, const ScriptedReply& reply)
+{
+    if (request.cmd != ServiceCommand::CommentService || reply.status != 200)
+        return;
+    const QJsonObject body = QJsonDocument::fromJson(reply.body).object();
+    const QString orderId = request.params.value(QStringLiteral("oid")).toString();
+    if (body.value(QStringLiteral("code")).toInteger(-1) == 0 && !orderId.isEmpty())
+        m_ratedOrders.insert(orderId);
 }
 
 QVariantList PassengerMenuService::cities() const
@@ -29,7 +51,7 @@ std::optional<ScriptedReply> PassengerMenuService::reply(const ReceivedRequest& 
 {
     switch (request.cmd) {
     case ServiceCommand::GetUserProfile:
-        return ScriptedReply::code(request.cmd, 0, QString(), m_profile);
+        return ScriptedReply::code(request.cmd, 0, QString(), profile());
     case ServiceCommand::GetCityConfig:
         return ScriptedReply::code(request.cmd, 0, QString(), QVariantMap { { QStringLiteral("cityinfo"), cities() } });
     default:

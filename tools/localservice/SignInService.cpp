@@ -1,6 +1,7 @@
 #include "tools/localservice/SignInService.h"
 
 #include "tools/localservice/PassengerIds.h"
+#include "tools/localservice/PassengerMenuService.h"
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -187,14 +188,15 @@ QVariantMap SignInService::checkedSession(const QString& pid, const QString& tok
 
 QVariantMap SignInService::sessionResult(const Passenger& passenger, const QString& token) const
 {
-    const QVariantMap record {
+    // A new passenger's profile, as the side menu's profile command gives it.
+    const QVariantMap profile = PassengerMenuService::defaultProfile();
+    QVariantMap record {
         { QStringLiteral("mob"), passenger.number },
         { QStringLiteral("name"), passenger.name },
         { QStringLiteral("countrycode"), passenger.countryCode },
-        { QStringLiteral("title"), QStringLiteral("普通会员") },
-        { QStringLiteral("credit"), 100 },
-        { QStringLiteral("taxicount"), 0 },
     };
+    for (const QString key : { QStringLiteral("title"), QStringLiteral("credit"), QStringLiteral("taxicount") })
+        record.insert(key, profile.value(key));
     return QVariantMap { { QStringLiteral("pid"), passenger.pid }, { QStringLiteral("idx"), passenger.idx },
         { QStringLiteral("token"), token }, { QStringLiteral("passengerinfo"), record } };
 }
