@@ -38,6 +38,7 @@ SignedInSession::~SignedInSession()
 void SignedInSession::loginOk(bool newRegistUser)
 {
     qCInfo(lcApp) << "signed in";
+    m_signedIn = true;
     if (m_delegate)
         m_delegate->showHomeSignedIn(newRegistUser);
     m_pushSession.startTcpSocket();
@@ -78,7 +79,9 @@ void SignedInSession::downloadAddresses()
 
 void SignedInSession::logOut()
 {
-    qCInfo(lcApp) << "signing out";
+    if (m_signedIn)
+        qCInfo(lcApp) << "signing out";
+    m_signedIn = false;
     const bool waitingScreenUp = m_delegate && m_delegate->screensOnTop().presentsWaitingNavigation();
     if (waitingScreenUp)
         keepWaitingOrder();

@@ -47,6 +47,7 @@ public:
     // May repeat: the home screen and the push session are left as they are when already signed in, and the
     // assistant's conversation is made only when the passenger has none.
     void loginOk(bool newRegistUser);
+    // Also the start-up's way to the signed-out home screen when no passenger is signed in.
     void logOut();
     void loginFailed();
     void accountFreezed();
@@ -81,6 +82,9 @@ private:
     SignedInSessionDelegate* m_delegate = nullptr;
     AddressMemory* m_addressMemory = nullptr;
     QPointer<QObject> m_sender;
+    // Signed in during this run and not signed out since: only then does a log-out end a session. The
+    // account alone cannot tell, as the account screen empties it before asking to sign out.
+    bool m_signedIn = false;
     // The passenger who sent each nickname change that has not ended, by its request.
     QHash<const CnAPIRequest*, QString> m_nickNameSenders;
 };

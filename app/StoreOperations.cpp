@@ -184,9 +184,9 @@ StoreOperations::addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpT
     item->setLastmodifydate(activityTime(item->orderid(), now));
     if (countsAsUnread)
         item->setUnread(item->unread() + 1);
-    const Error error = store->save();
-    qCInfo(lcStore).noquote()
-        << QStringLiteral("save chatmessage, error=%1").arg(error.isNull() ? QString() : error.description());
+    // Only a failed save is logged: a line for every message saved would bury the failures.
+    if (const Error error = store->save(); !error.isNull())
+        qCWarning(lcStore).noquote() << QStringLiteral("save chatmessage, error=%1").arg(error.description());
     return message;
 }
 

@@ -52,11 +52,11 @@ BookingClock::Adjusted BookingClock::adjustRows(const QDateTime& now, const Rows
     return { offsets, shown };
 }
 
-double BookingClock::calcTimeHourMinute(const QDateTime& now, const Rows& selected)
+double BookingClock::calcTimeHourMinute(const QDateTime& pickerNow, const Rows& selected, const QDateTime& confirmed)
 {
-    const QDate day = now.date().addDays(selected.day >= 1 ? 1 : 0);
-    const QDateTime chosen(day, QTime(selected.hour, 10 * selected.minute), now.timeZone());
-    const double seconds = double(now.msecsTo(chosen)) / 1000.0;
+    const QDate day = pickerNow.date().addDays(selected.day >= 1 ? 1 : 0);
+    const QDateTime chosen(day, QTime(selected.hour, 10 * selected.minute), pickerNow.timeZone());
+    const double seconds = double(confirmed.msecsTo(chosen)) / 1000.0;
     return qMax(seconds, kMinimumBookingSeconds);
 }
 

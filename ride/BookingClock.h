@@ -49,13 +49,15 @@ public:
 
     static Rows calcOffset(const QDateTime& now);
     static Adjusted adjustRows(const QDateTime& now, const Rows& selected);
-    // Seconds from now to the chosen slot, at least 1200.
-    static double calcTimeHourMinute(const QDateTime& now, const Rows& selected);
+    // Seconds from the confirmation to the chosen slot, at least 1200. The day rows name days as the picker
+    // saw them when it came up; the seconds count from the moment the passenger confirmed, however long the
+    // picker stayed open, so the time shown and booked is the slot on the wheel.
+    static double calcTimeHourMinute(const QDateTime& pickerNow, const Rows& selected, const QDateTime& confirmed);
     // "stime" and "isnormalorder" for the seconds to the ride: below 1200 an offset in milliseconds from the
     // moment of publishing (300000 for an immediate ride); from 1200 to 3600 a moment in milliseconds since
-    // 1970 reckoned from the moment of publishing; above 3600 one reckoned from the picker's moment, where
-    // the seconds were measured, so the ride is booked for the slot the passenger saw. Times in milliseconds
-    // since 1970; the offset to Beijing time in seconds.
+    // 1970 reckoned from the moment of publishing; above 3600 one reckoned from the picker's confirmation,
+    // where the seconds were measured, so the ride is booked for the slot the passenger saw. Times in
+    // milliseconds since 1970; the offset to Beijing time in seconds.
     static StartTime startTime(double timeAfter, qint64 publishingMs, qint64 pickerMs, qint32 timezoneOffset);
 
     // The picker's rows, with their two leading blanks.

@@ -205,7 +205,10 @@ void DestinationViewController::finishPicker()
 {
     const BookingClock::Rows selected { m_picker->selectedRowInComponent(0), m_picker->selectedRowInComponent(1),
         m_picker->selectedRowInComponent(2) };
-    m_timeAfter = BookingClock::calcTimeHourMinute(m_now, selected);
+    const QDateTime confirmed = currentTime();
+    m_timeAfter = BookingClock::calcTimeHourMinute(m_now, selected, confirmed);
+    // The seconds count from here; a booking more than an hour ahead is reckoned from the same moment.
+    m_now = confirmed;
     showPicker(false);
     setDateCallTime();
 }

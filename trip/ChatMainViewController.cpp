@@ -9,18 +9,22 @@
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
 #include "foundation/CnHelper.h"
+#include "foundation/ui/CnHelperViews.h"
 #include "foundation/ui/PassThroughTapRecognizer.h"
 #include "platform/Analytics.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/map/MapSearch.h"
 #include "platform/views/Application.h"
+#include "platform/views/BarButtonItem.h"
 #include "platform/views/Button.h"
 #include "platform/views/Font.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/MapAnnotation.h"
 #include "platform/views/MapView.h"
+#include "platform/views/NavigationItem.h"
 #include "platform/views/Screen.h"
+#include "platform/views/View.h"
 #include "trip/ChatControlView.h"
 #include "trip/ChatItemDelegate.h"
 #include "trip/ChatListModel.h"
@@ -37,6 +41,33 @@ namespace lantu {
 namespace {
 
 const QString kPageName = QStringLiteral("ChatMainViewController");
+const QSize kFinishRideSize(73, 29);
+// As far from the bar's right edge as the app's other right bar buttons.
+constexpr int kBarEdgeMargin = 10;
+
+// The new room's "完成打车": a button of a fixed size that holds its bold title whole.
+Button* makeFinishRideButton(QObject* context, std::function<void()> action)
+{
+    auto* button = new Button;
+    button->resize(kFinishRideSize);
+    button->move(Screen::kWidth - kFinishRideSize.width() - kBarEdgeMargin, 0);
+    const QMarginsF caps = Image::edgeInsets(0, 5, 0, 5);
+    button->setBackgroundImage(
+        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("button_end.png"), caps),
+        Button::State::Normal);
+    button->setBackgroundImage(
+        CnHelperViews::resizeSourceWithImageNameWithInsets(QStringLiteral("button_end_press.png"), caps),
+        Button::State::Highlighted);
+    button->titleLabel()->setFont(Font::boldSystemFontOfSize(15));
+    button->setTitleColor(Qt::black, Button::State::Normal);
+    button->setTitleColor(Qt::black, Button::State::Highlighted);
+    button->setTitleShadowColor(Qt::white, Button::State::Normal);
+    button->titleLabel()->setShadowOffset({ 0, -1 });
+    button->setTitle(Localization::text("完成打车"), Button::State::Normal);
+    View::setTag(button, BaseViewController::kRightButtonTag);
+    QObject::connect(button, &Button::clicked, context, std::move(action));
+    return button;
+}
 
 } // namespace
 
@@ -199,14 +230,8 @@ void ChatMainViewController::initNavigationBar()
     if (m_isNewRoom) {
         setTitleText(Localization::text("准备上车"));
         setBackButtonItemNil();
-        setRightButtonItemImg_normalImg_downImg_contentImg_tipTitle_colorTitle_fontShadow_colorAction(
-            { .title = Localization::text("完成打车"),
-                .normal = QStringLiteral("button_end.png"),
-                .down = QStringLiteral("button_end_press.png"),
-                .titleColor = Qt::black,
-                .titleFont = Font::boldSystemFontOfSize(15),
-                .shadowColor = Qt::white,
-                .action = [this] { finishOrder(); } });
+        navigationItem()->setRightBarButtonItem(
+            new BarButtonItem(makeFinishRideButton(this, [this] { finishOrder(); })));
         return;
     }
     setTitleText(m_histroyListItem ? m_histroyListItem->taxino() : QString());

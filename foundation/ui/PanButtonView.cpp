@@ -27,11 +27,12 @@ void PanButtonView::initViews()
     m_isSelected = false;
 }
 
-// Touches stop here; a cancelled touch sequence is not reported.
+// Touches stop here; a cancelled touch sequence is not reported. Switched off, the area reports nothing and
+// its touches go on to the views beneath, as a disabled button's do.
 bool PanButtonView::event(QEvent* event)
 {
     const std::optional<TouchTracking::Touch> touch = TouchTracking::touchOf(event);
-    if (!touch)
+    if (!touch || !isEnabled())
         return Button::event(event);
     event->accept();
     const QPointF point = mapToParent(touch->position);

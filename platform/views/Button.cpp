@@ -115,8 +115,32 @@ ImageView* Button::badge() const
     return m_badge;
 }
 
+// Qt's buttons keep the presses that land on them while disabled; a disabled control on the phone lets them
+// go on to the views beneath it and to their gesture recognisers, as any disabled widget here does.
+bool Button::passesOn(const QEvent* event) const
+{
+    if (isEnabled())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::ContextMenu:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool Button::event(QEvent* event)
 {
+    if (passesOn(event))
+        return QWidget::event(event);
     const bool handled = QAbstractButton::event(event);
     switch (event->type()) {
     case QEvent::ShowToParent:

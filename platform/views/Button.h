@@ -21,7 +21,8 @@ class Label;
 // A badge (a small picture such as a tip over a corner) may reach past the button's edges, which a child
 // widget cannot: Qt cuts every child off at its parent's rectangle. So the badge is a sibling stacked above
 // the button in the button's parent, kept in step with the button's place, visibility and parent, and
-// deleted with the button. Taps on it reach the button.
+// deleted with the button. Taps on it reach the button. A disabled button takes no presses: they reach
+// what lies beneath it.
 class Button : public QAbstractButton
 {
     Q_OBJECT
@@ -64,6 +65,7 @@ private:
     {
         return values.contains(state) ? values.value(state) : values.value(State::Normal);
     }
+    bool passesOn(const QEvent* event) const;
     void refresh();
     Image currentImage() const;
     void placeBadge();

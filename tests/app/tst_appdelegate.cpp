@@ -25,6 +25,7 @@
 #include "tests/app/AppStandIns.h"
 #include "tests/app/RecordingAddressMemory.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/LogLines.h"
 #include "tools/localservice/ScriptedDriver.h"
 
 #include <QBuffer>
@@ -187,11 +188,14 @@ private Q_SLOTS:
         QCOMPARE(f.received(ServiceCommand::VerifyToken), 0);
     }
 
+    // Nobody had signed in, so nobody signs out: the log says nothing of it.
     void startWithoutPassengerEndsSignedOut()
     {
         Fixture f;
         CnHelper::closeGuides();
+        LogLines log("lantu.app");
         f.launch();
+        QVERIFY(!log.lines().contains(QStringLiteral("signing out")));
         QVERIFY(f.delegate->rootNaviViewController());
         QCOMPARE(f.delegate->window()->rootViewController(), f.delegate->rootNaviViewController());
         QCOMPARE(f.ride.made, 1);

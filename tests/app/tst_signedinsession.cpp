@@ -16,6 +16,7 @@
 #include "tests/app/StoreTestSupport.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/LogLines.h"
 #include "tools/localservice/LocalPushServer.h"
 #include "tools/localservice/ScriptedDriver.h"
 
@@ -406,6 +407,38 @@ private Q_SLOTS:
         QVERIFY(waiting->driverid().isEmpty());
         f.clock().advance(StoreOperations::kPresentDelayMs);
         QVERIFY(!f.events.hasUnHandledAcceptOrder("7001"));
+    }
+
+    // Only a log-out that ends a session of this run says so in the log: the start-up's log-out with nobody
+    // signed in does not, nor does the second of two, while the account screen's, which empties the account
+    // first, does.
+    void signOutIsLoggedOncePerSession_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("accountEmptied");
+        QTest::addColumn<int>("logOuts");
+        QTest::addColumn<QStringList>("lines");
+        const QStringList signingOut { QStringLiteral("signing out") };
+        QTest::newRow("a passenger") << true << false << 1 << signingOut;
+        QTest::newRow("from the account screen") << true << true << 1 << signingOut;
+        QTest::newRow("twice in a row") << true << false << 2 << signingOut;
+        QTest::newRow("nobody signed in") << false << true << 1 << QStringList();
+    }
+
+    void signOutIsLoggedOncePerSession()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, accountEmptied);
+        QFETCH(int, logOuts);
+        Fixture f;
+        if (signedIn)
+            f.session.loginOk(false);
+        if (accountEmptied)
+            f.account().reset();
+        LogLines log("lantu.app");
+        for (int i = 0; i < logOuts; ++i)
+            f.session.logOut();
+        QTEST(log.lines(), "lines");
     }
 
     // A burst of notices shows one alert, and each signs out half a second after it came.

@@ -3,6 +3,7 @@
 #include "foundation/CnHelper.h"
 #include "foundation/OrderInfo.h"
 #include "tests/app/StoreTestSupport.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -241,6 +242,7 @@ private Q_SLOTS:
         LocalStore& store = *operations.managedObjectContext();
         auto assistant = makeOrder(store, HistroyList::kAssistantOrderId, kUid, "100000");
         QVERIFY(store.save().isNull());
+        LogLines log("lantu.store");
         auto message
             = operations.addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
                 { .content = QString(),
@@ -260,6 +262,8 @@ private Q_SLOTS:
         QCOMPARE(message->lon(), 121.25);
         QCOMPARE(message->histroyitem(), assistant);
         QCOMPARE(assistant->lastmodifydate(), nowSeconds(env) + HistroyList::kAssistantTimeBoost);
+        // A save that worked leaves no line with an empty error.
+        QCOMPARE(log.lines(), QStringList());
         // Without its order there is nothing to add the message to.
         QVERIFY(!operations.addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
             { .content = "x",

@@ -15,6 +15,33 @@
 
 using namespace lantu;
 
+namespace {
+
+// Counts the events of one kind that reach the object it watches.
+class EventCounter final : public QObject
+{
+public:
+    EventCounter(QEvent::Type type, int* count)
+        : m_type(type)
+        , m_count(count)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int* m_count;
+};
+
+} // namespace
+
 class TestWidgets : public QObject
 {
     Q_OBJECT
@@ -156,6 +183,32 @@ private Q_SLOTS:
         QCOMPARE(View::alpha(child), 0.25);
         View::setAlpha(child, 1.0);
         QVERIFY(!child->graphicsEffect());
+    }
+
+    // A disabled button takes no presses: the view beneath hears them, as its gesture recognisers would on
+    // the phone. Enabled, the button keeps them.
+    void disabledButtonPassesPressesOn()
+    {
+        QWidget parent;
+        parent.resize(200, 100);
+        auto* button = new Button(&parent);
+        button->setGeometry(20, 30, 50, 30);
+        int clicks = 0;
+        QObject::connect(button, &Button::clicked, [&clicks] { ++clicks; });
+        int heard = 0;
+        EventCounter counter(QEvent::MouseButtonRelease, &heard);
+        parent.installEventFilter(&counter);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+
+        button->setEnabled(false);
+        QTest::mouseClick(parent.windowHandle(), Qt::LeftButton, {}, QPoint(40, 40));
+        QCOMPARE(heard, 1);
+        QCOMPARE(clicks, 0);
+        button->setEnabled(true);
+        QTest::mouseClick(parent.windowHandle(), Qt::LeftButton, {}, QPoint(40, 40));
+        QCOMPARE(heard, 1);
+        QCOMPARE(clicks, 1);
     }
 
     void buttonBadgeKeepsInStepWithItsButton()

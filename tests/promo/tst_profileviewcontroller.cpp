@@ -19,6 +19,7 @@
 #include "tests/app/AppStandIns.h"
 #include "tests/app/RecordingAddressMemory.h"
 
+#include <QApplication>
 #include <QTest>
 
 using namespace lantu;
@@ -105,6 +106,13 @@ struct Fixture : AppStandIns
     }
     QList<ReceivedRequest> sent() { return service.service().receivedCommand(ServiceCommand::SetName); }
 };
+
+// A click where the passenger sees the control: through the window, so that whatever lies on top takes it.
+void tap(QWidget* control, const QPoint& point)
+{
+    QWidget* top = control->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, point));
+}
 
 QString queuedToastText()
 {
@@ -257,6 +265,30 @@ private Q_SLOTS:
         QCOMPARE(queuedToastText(), QStringLiteral("昵称设置失败"));
         QCOMPARE(f.field()->text(), shown);
         QVERIFY(f.service.service().received().isEmpty());
+    }
+
+    // "修改" is only a label of the name's row, whose tap does nothing: an edited name stays in its field,
+    // unsent, until the return key sends it.
+    void theNameIsSentByReturnNotByItsLabel()
+    {
+        Fixture f;
+        tap(f.field(), f.field()->rect().center());
+        QTRY_COMPARE(QApplication::focusWidget(), f.field());
+        QTest::keyClick(f.field(), Qt::Key_End);
+        QTest::sendKeyEvent(QTest::Click, f.field(), Qt::Key_unknown, QStringLiteral("头"), {});
+
+        tap(f.screen->tableView(), QPoint(280, 66));
+        QVERIFY(!f.screen->logoutAlert());
+        QCOMPARE(f.field()->text(), QStringLiteral("老王头"));
+        QVERIFY(f.service.env().loginInfo().tmpName().isEmpty());
+        QVERIFY(f.sent().isEmpty());
+
+        tap(f.field(), f.field()->rect().center());
+        QTRY_COMPARE(QApplication::focusWidget(), f.field());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(f.service.env().loginInfo().tmpName(), QStringLiteral("老王头"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
+        QCOMPARE(f.sent().value(0).params.value("name").toString(), QStringLiteral("老王头"));
     }
 
     // Any tap on row 0 opens the alert; "取消" changes nothing; "确定" counts, resets, then asks to sign out.

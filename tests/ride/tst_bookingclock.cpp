@@ -75,23 +75,36 @@ private Q_SLOTS:
         QCOMPARE(adjusted.selected, shown);
     }
 
+    // The picker came up at "now"; the passenger confirmed at "confirmed".
     void secondsToTheSlot_data()
     {
         QTest::addColumn<QString>("now");
         QTest::addColumn<Rows>("selected");
+        QTest::addColumn<QString>("confirmed");
         QTest::addColumn<double>("seconds");
-        QTest::newRow("12 minutes books 20") << "2026-12-12 10:38:00" << Rows { 0, 10, 5 } << 1200.0;
-        QTest::newRow("one hour and a bit") << "2026-12-12 10:37:30" << Rows { 0, 11, 4 } << 3750.0;
-        QTest::newRow("tomorrow across the new year") << "2026-12-31 23:45:00" << Rows { 1, 8, 0 } << 29700.0;
-        QTest::newRow("tomorrow by calendar day") << "2026-12-12 00:10:00" << Rows { 1, 0, 0 } << 85800.0;
+        QTest::newRow("12 minutes books 20")
+            << "2026-12-12 10:38:00" << Rows { 0, 10, 5 } << "2026-12-12 10:38:00" << 1200.0;
+        QTest::newRow("one hour and a bit")
+            << "2026-12-12 10:37:30" << Rows { 0, 11, 4 } << "2026-12-12 10:37:30" << 3750.0;
+        QTest::newRow("tomorrow across the new year")
+            << "2026-12-31 23:45:00" << Rows { 1, 8, 0 } << "2026-12-31 23:45:00" << 29700.0;
+        QTest::newRow("tomorrow by calendar day")
+            << "2026-12-12 00:10:00" << Rows { 1, 0, 0 } << "2026-12-12 00:10:00" << 85800.0;
+        QTest::newRow("open nine minutes: counted from the confirmation")
+            << "2026-12-12 01:35:00" << Rows { 0, 2, 5 } << "2026-12-12 01:44:00" << 3960.0;
+        QTest::newRow("open nine minutes: the slot came within 20")
+            << "2026-12-12 01:35:00" << Rows { 0, 2, 0 } << "2026-12-12 01:44:00" << 1200.0;
+        QTest::newRow("confirmed past midnight: tomorrow is the picker's")
+            << "2026-12-12 23:50:00" << Rows { 1, 0, 3 } << "2026-12-13 00:05:00" << 1500.0;
     }
 
     void secondsToTheSlot()
     {
         QFETCH(QString, now);
         QFETCH(Rows, selected);
+        QFETCH(QString, confirmed);
         QFETCH(double, seconds);
-        QCOMPARE(BookingClock::calcTimeHourMinute(at(now), selected), seconds);
+        QCOMPARE(BookingClock::calcTimeHourMinute(at(now), selected, at(confirmed)), seconds);
     }
 
     void startTime_data()

@@ -10,8 +10,10 @@
 #include "platform/map/MapSettings.h"
 #include "platform/views/AlertView.h"
 #include "platform/views/Application.h"
+#include "platform/views/Button.h"
 #include "platform/views/KeyboardNotifications.h"
 #include "platform/views/NavigationController.h"
+#include "platform/views/PickerView.h"
 #include "platform/views/Window.h"
 #include "ride/DestinationMemory.h"
 #include "ride/DestinationViewController.h"
@@ -23,8 +25,6 @@
 #include <QFocusEvent>
 #include <QTemporaryFile>
 #include <QTest>
-
-#include <cmath>
 
 using namespace lantu;
 
@@ -50,6 +50,27 @@ QVariantMap config(
 QVariantMap remembered(const QString& text, bool pinned)
 {
     return { { QStringLiteral("addr"), text }, { QStringLiteral("pin"), pinned ? 1 : 0 } };
+}
+
+// A click where the passenger sees the control: through the window, so that whatever lies on top takes it.
+void tap(QWidget* control, const QPoint& point)
+{
+    QWidget* top = control->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, point));
+}
+
+void tap(QWidget* control)
+{
+    tap(control, control->rect().center());
+}
+
+Button* doneButton(DestinationViewController* screen)
+{
+    for (Button* button : screen->pickerHolder()->findChildren<Button*>()) {
+        if (button->title(Button::State::Normal) == QStringLiteral("确定"))
+            return button;
+    }
+    return nullptr;
 }
 
 // A signed-in passenger on the publishing screen, pushed over a plain root screen in a window, against the
@@ -548,24 +569,41 @@ private Q_SLOTS:
         QCOMPARE(stage.received(ServiceCommand::PublishOrder).first().params.value("stime").toDouble(), 300000.0);
     }
 
-    // A booking more than an hour ahead counts from the moment the picker came up, where its seconds were
-    // measured; the offset to Beijing time is added.
-    void bookedTimeCountsFromThePicker()
+    // The picker comes up at 01:35 with 01:50 as its earliest slot; the passenger turns the hour to 02 (02:50)
+    // and confirms nine minutes later. The button shows the slot on the wheel, and the booking, more than an
+    // hour ahead, is that slot with the offset to Beijing time added, published five minutes later still.
+    void theBookedTimeIsTheSlotOnTheWheel()
     {
         Stage stage;
         stage.timezoneOffset = -3600;
+        const QDate today(2026, 12, 12);
+        stage.clock().setNow(QDateTime(today, QTime(1, 30)).toMSecsSinceEpoch());
+        auto advanceTo = [&stage, today](const QTime& time) {
+            stage.clock().advance(QDateTime(today, time).toMSecsSinceEpoch() - stage.clock().now());
+        };
         DestinationViewController* screen = stage.open();
-        stage.clock().advance(10 * 60 * 1000);
-        const qint64 pickerMs = stage.clock().now();
-        screen->chooseDateCallTaxi(screen->dateCallBtn());
-        stage.clock().advance(DestinationViewController::kPickerSlideMs);
-        screen->picker()->selectRowInComponentAnimated(1, 0, false);
-        screen->finishPicker();
+        advanceTo(QTime(1, 35));
+        tap(screen->dateCallBtn());
+        stage.clock().advance(DestinationViewController::kPickerSlideMs + PickerView::kSettleMs);
+        PickerView* picker = screen->picker();
+        QCOMPARE(picker->selectedRowInComponent(1), 1);
+        QCOMPARE(picker->selectedRowInComponent(2), 5);
+        const QRect hours = picker->rectForComponent(1);
+        tap(picker, QPoint(hours.center().x(), picker->height() / 2 + PickerView::kRowHeight));
+        stage.clock().advance(PickerView::kSettleMs);
+        QCOMPARE(picker->selectedRowInComponent(1), 2);
+        QCOMPARE(picker->selectedRowInComponent(2), 5);
+
+        advanceTo(QTime(1, 44));
+        tap(doneButton(screen));
+        QCOMPARE(screen->dateCallBtn()->title(Button::State::Normal), QStringLiteral("今天 02:50"));
+        QCOMPARE(screen->timeAfter(), 66 * 60.0);
         stage.clock().advance(5 * 60 * 1000);
         stage.publish();
         QTRY_COMPARE(stage.received(ServiceCommand::PublishDateOrder).size(), 1);
-        const qint64 expected = qint64(std::trunc((pickerMs / 1000.0 + screen->timeAfter() - 3600) * 1000));
-        QCOMPARE(stage.received(ServiceCommand::PublishDateOrder).first().params.value("stime").toLongLong(), expected);
+        const qint64 slot = QDateTime(today, QTime(2, 50)).toMSecsSinceEpoch();
+        QCOMPARE(stage.received(ServiceCommand::PublishDateOrder).first().params.value("stime").toLongLong(),
+            slot - 3600 * 1000);
     }
 
     void popularDestinationsAreCachedAndMerged()

@@ -3,6 +3,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/views/Button.h"
 #include "platform/views/Label.h"
+#include "platform/views/MapAnnotation.h"
+#include "platform/views/MapPinView.h"
 #include "platform/views/MapView.h"
 #include "platform/views/NavigationController.h"
 #include "promo/AdViewController.h"
@@ -35,6 +37,21 @@ bool detailShown(HomeViewController* home)
     const bool first = home->infoLabel1()->y() == 0;
     Label* detail = first ? home->infoDetailLabel1() : home->infoDetailLabel2();
     return !detail->isHidden() && detail->y() == 0;
+}
+
+// The taxi markers the map shows within its bounds.
+int taxisInView(HomeViewController* home)
+{
+    MapView* map = home->mapView();
+    const QRectF bounds(QPointF(), QSizeF(map->size()));
+    int count = 0;
+    for (MapPinView* view : map->annotationViews()) {
+        const MapAnnotation* annotation = view->annotation();
+        if (annotation != home->userAnnotation() && !view->isHidden()
+            && bounds.contains(map->convertCoordinateToPoint(annotation->coordinate())))
+            ++count;
+    }
+    return count;
 }
 
 QVariantMap advertisement(int id, const QString& text, const QVariant& interval, const QString& url)
@@ -83,6 +100,38 @@ private Q_SLOTS:
         f.clock().advance(TickerSequence::kSlideMs);
         QCOMPARE(tickerLine(home), home->marrDriverInfo().first());
         QVERIFY(!detailShown(home));
+    }
+
+    // The taxis, and with them the ticker's texts, are asked for again only once the passenger is more than
+    // 1000 metres from where they were last asked for; until then the map keeps the last answer's taxis.
+    // After a far move every taxi of the new answer shows on the map around the passenger.
+    void taxisFollowOnlyAFarMove_data()
+    {
+        QTest::addColumn<double>("metres");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("900 m") << 900.0 << 1;
+        QTest::newRow("1100 m") << 1100.0 << 2;
+    }
+
+    void taxisFollowOnlyAFarMove()
+    {
+        QFETCH(double, metres);
+        QFETCH(int, asked);
+        Fixture f;
+        f.storePosition(onMap(kBeijing));
+        HomeViewController* home = f.open();
+        QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), kWaitMs);
+        const QList<QGeoCoordinate> first = home->driversLocationList();
+        QCOMPARE(taxisInView(home), first.size());
+        f.fix(kBeijing.atDistanceAndAzimuth(metres, 0));
+        f.clock().advance(HomeViewController::kTaxiRequestMs);
+        QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), kWaitMs);
+        f.clock().advance(HomeViewController::kZoomAfterTaxisMs);
+        QCOMPARE(f.received(ServiceCommand::GetNearbyDriversBefore), asked);
+        QCOMPARE(f.received(ServiceCommand::GetInfoTextBeforePub), asked);
+        QCOMPARE(home->driversLocationList() == first, asked == 1);
+        if (asked == 2)
+            QCOMPARE(taxisInView(home), home->driversLocationList().size());
     }
 
     // Without a position (the first launch, nothing stored) nothing is asked.

@@ -1,3 +1,6 @@
+#include "foundation/ui/PanButtonView.h"
+#include "platform/views/Button.h"
+#include "platform/views/MapView.h"
 #include "tests/ride/HomeFixture.h"
 
 #include <QTest>
@@ -118,6 +121,49 @@ private Q_SLOTS:
         QCOMPARE(home->viewRoot()->x(), 0);
         QVERIFY(!home->showingLeftView());
         QVERIFY(!home->hasTouchEvents());
+    }
+
+    // A tap where the content still shows beside an open menu closes it, also on the controls switched off
+    // there: clicks through the window, at the middle of the control's uncovered part.
+    void tapOnTheUncoveredStripCloses_data()
+    {
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<QString>("control");
+        for (const bool left : { true, false }) {
+            // The content's left edge shows beside the right menu, its right edge beside the left one.
+            for (const char* control : { "map", "ticker", "tooltip", left ? "mode" : "next" })
+                QTest::addRow("%s menu, %s", left ? "left" : "right", control) << left << QString::fromLatin1(control);
+        }
+    }
+
+    void tapOnTheUncoveredStripCloses()
+    {
+        QFETCH(bool, left);
+        QFETCH(QString, control);
+        Fixture f;
+        HomeViewController* home = f.open(true);
+        f.zoomFirst();
+        left ? home->showLeftMenu() : home->showRightMenu();
+        f.clock().advance(HomeViewController::kMenuSlideMs);
+        Button* mode = home->voiceBtn()->isVisible() ? home->voiceBtn() : home->wordBtn();
+        const QMap<QString, QWidget*> controls { { "map", home->mapView() }, { "ticker", home->btnHolder() },
+            { "tooltip", home->headContainer() }, { "mode", mode }, { "next", home->nextButton() } };
+        QWidget* target = controls.value(control);
+        QWidget* top = f.window.get();
+        const QRect strip = left ? QRect(kLeftOpen, 0, top->width() - kLeftOpen, top->height())
+                                 : QRect(0, 0, top->width() + kRightOpen, top->height());
+        const QRect uncovered = QRect(target->mapTo(top, QPoint()), target->size()) & strip;
+        QVERIFY(!uncovered.isEmpty());
+        QCOMPARE(top->childAt(uncovered.center()), target);
+        QVERIFY(!target->isEnabled());
+
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, uncovered.center());
+        f.clock().advance(HomeViewController::kMenuSlideMs);
+        QCOMPARE(home->viewRoot()->x(), 0);
+        QVERIFY(!home->showingLeftView());
+        QVERIFY(!home->showingRightView());
+        QVERIFY(!home->hasTouchEvents());
+        QVERIFY(!home->searchView() || home->searchView()->isHidden());
     }
 
     // Dragged 100 points left the content moves 80; let go while still moving left, the menu closes.

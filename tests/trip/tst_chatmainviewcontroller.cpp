@@ -5,8 +5,11 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SystemSound.h"
 #include "platform/audio/ScriptedAudioDevices.h"
+#include "platform/views/BarButtonItem.h"
+#include "platform/views/Button.h"
 #include "platform/views/Label.h"
 #include "platform/views/NavigationController.h"
+#include "platform/views/NavigationItem.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/trip/ConversationStage.h"
 #include "trip/ChatControlView.h"
@@ -135,6 +138,26 @@ private Q_SLOTS:
         screen->finishOrder();
         QVERIFY(!screen->comtImgView()->isVisible());
         QCOMPARE(*f.stage.wentHome, 0);
+    }
+
+    // In a new room "完成打车" stands whole in the bar, clear of the window's right edge, and a click where
+    // it shows is its.
+    void finishRideButtonStandsWholeInTheBar()
+    {
+        Fixture f;
+        ChatMainViewController* screen = f.stage.open(f.stage.driverOrder(), true);
+        auto* button = qobject_cast<Button*>(screen->navigationItem()->rightBarButtonItem()->customView());
+        QVERIFY(button);
+        QCOMPARE(button->size(), QSize(73, 29));
+        QCOMPARE(button->title(Button::State::Normal), QStringLiteral("完成打车"));
+        QVERIFY(button->titleLabel()->sizeThatFits().width() <= button->width());
+        QWidget* top = button->window();
+        const QRect shown(button->mapTo(top, QPoint()), button->size());
+        QVERIFY(shown.top() >= 0);
+        QCOMPARE(shown.right(), top->width() - 1 - 10);
+        QSignalSpy clicked(button, &Button::clicked);
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, shown.center());
+        QCOMPARE(clicked.size(), 1);
     }
 
     void emptyTextIsNeitherStoredNorSent()

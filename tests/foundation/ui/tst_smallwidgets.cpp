@@ -55,6 +55,16 @@ private:
     bool m_takesStart;
 };
 
+// A view that counts the presses reaching it.
+class PressCountingView final : public QWidget
+{
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
 // Drives one finger over a widget either as a mouse or, given the test's touch screen, as a touch screen;
 // positions are in the widget's parent's coordinates, as the phone code reasons about presses. Touches go
 // through the window system, so the widget's window must be shown, and land on whole points.
@@ -439,6 +449,26 @@ private Q_SLOTS:
         QVERIFY(!area->isSelected());
         QVERIFY(!area->isDown());
         QCOMPARE(clicks.count(), 0);
+    }
+
+    // Switched off, the area reports no press and the view beneath hears it.
+    void disabledPressAreaPassesPressesOn()
+    {
+        PressCountingView superview;
+        superview.resize(320, 480);
+        auto* area = new PanButtonView(QRect(100, 100, 100, 40), &superview);
+        PressRecorder recorder(true);
+        area->setDelegate(&recorder);
+        superview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&superview));
+        area->setEnabled(false);
+        QTest::mouseClick(superview.windowHandle(), Qt::LeftButton, {}, QPoint(150, 120));
+        QVERIFY(recorder.events.isEmpty());
+        QCOMPARE(superview.presses, 1);
+        area->setEnabled(true);
+        QTest::mouseClick(superview.windowHandle(), Qt::LeftButton, {}, QPoint(150, 120));
+        QCOMPARE(recorder.events, QStringList({ "start", "end" }));
+        QCOMPARE(superview.presses, 1);
     }
 
     void pressAreaMadeInCodeHasTolerancesOf40()
