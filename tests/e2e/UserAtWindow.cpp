@@ -133,6 +133,11 @@ bool UserAtWindow::waitUntil(const std::function<bool()>& condition, int timeout
     return condition();
 }
 
+bool UserAtWindow::waitWithoutTime(const std::function<bool()>& condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
 void UserAtWindow::wait(int ms)
 {
     for (int waited = 0; waited < ms; waited += Animation::kFrameMs) {

@@ -33,6 +33,9 @@ public:
     QWidget* waitFor(const QString& text, int timeoutMs = 10000);
     // Moves the clock and runs the event loop until the condition holds; false after timeoutMs of the clock.
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+    // Runs the event loop, the clock standing still, until the condition holds; false after timeoutMs of real
+    // time. For an answer of the service that must come before anything the clock would set off.
+    bool waitWithoutTime(const std::function<bool()>& condition, int timeoutMs = 10000);
     // Moves the clock by ms, a frame at a time, running the event loop.
     void wait(int ms);
 

@@ -392,7 +392,10 @@ private Q_SLOTS:
         cancelTheRide();
         if (QTest::currentTestFailed())
             return;
-        STEP(m_user.waitFor(QStringLiteral("取消失败，已有司机应答")), "the refused cancel is told");
+        // The service sends the acceptance half a second of the clock after its refusal: the clock waits for
+        // the refusal, however slowly the machine answers.
+        STEP(m_user.waitWithoutTime([this] { return m_user.find(QStringLiteral("取消失败，已有司机应答")); }),
+            "the refused cancel is told");
         UserAtWindow::snapshot(shots(), QStringLiteral("cancel-too-late"));
         STEP(m_user.waitFor(QStringLiteral("准备上车")), "the driver's conversation opens");
         m_driver.runCommand(QStringLiteral("race off"));
