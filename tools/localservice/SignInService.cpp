@@ -195,7 +195,7 @@ QVariantMap SignInService::sessionResult(const Passenger& passenger, const QStri
         { QStringLiteral("name"), passenger.name },
         { QStringLiteral("countrycode"), passenger.countryCode },
     };
-    for (const QString key : { QStringLiteral("title"), QStringLiteral("credit"), QStringLiteral("taxicount") })
+    for (const QString& key : { QStringLiteral("title"), QStringLiteral("credit"), QStringLiteral("taxicount") })
         record.insert(key, profile.value(key));
     return QVariantMap { { QStringLiteral("pid"), passenger.pid }, { QStringLiteral("idx"), passenger.idx },
         { QStringLiteral("token"), token }, { QStringLiteral("passengerinfo"), record } };
