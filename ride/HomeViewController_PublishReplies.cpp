@@ -57,10 +57,12 @@ void HomeViewController::published(const QVariantMap& data)
         delete navigation;
 }
 
+// Only the lists stored here go up: an empty list in place of a missing one would wipe the service's copy,
+// which the passenger may not have downloaded yet.
 void HomeViewController::uploadFromTo()
 {
     CnNetworkEngine::sharedInstance()->uploadMyFromToWithToArrayDelegate(
-        PinHelper::getFromArray().value_or(QVariantList()), PinHelper::getToArray().value_or(QVariantList()), this);
+        PinHelper::getFromArray(), PinHelper::getToArray(), this);
 }
 
 void HomeViewController::publishFailed(HomeReplyRules::Failure failure, const Error& error)

@@ -16,25 +16,32 @@
 
 namespace lantu {
 
-// The panel covers the navigation bar too, so it lives in the navigation's view.
+// The panel covers the navigation bar too, so it lives in the navigation's view. A panel is built for one
+// kind of search (the pick-up, or a quick-call place): a call for the other kind while it is still on its way
+// in or out waits until it has gone, or the place picked there would be saved as the wrong kind. A panel of
+// the same kind sliding out comes back, with its delegate again.
 void HomeViewController::showSearchView(int index)
 {
     const std::optional<QVariantList> saved
         = index == SearchPanelRules::kPickUpSlot ? std::nullopt : PinHelper::getQuickCallTaxiLocation(index);
     const SearchPanelRules::Flags flags = SearchPanelRules::flagsForSlot(index, saved);
+    if (m_searchView && m_searchView->searchType() != flags.type)
+        return;
     if (!m_searchView) {
         QWidget* host = navigationController() ? static_cast<QWidget*>(navigationController()) : this;
         m_searchView
             = new CnSearchView(SearchPanelSlide::startFrame(), flags.showCity, flags.showTip, flags.type, host);
-        m_searchView->setSearch_delegate(this);
         m_searchView->setArrayCity(CityConfigHelper::getCityConfigArray().value_or(QVariantList()));
         m_searchView->raise();
     }
+    m_searchView->setSearch_delegate(this);
     m_searchView->setShowQuickTip(flags.showTip);
     m_searchView->setSelCity(m_city);
     m_searchView->setVisible(true);
     m_searchView->setSel_index(index);
     m_searchView->show();
+    // A slide still running (the way out) would carry on and drop the panel at its end.
+    m_searchSlide.stop();
     m_searchSlide = SearchPanelSlide::slideIn(m_searchView);
 }
 
@@ -44,6 +51,7 @@ void HomeViewController::hideSearchView()
         return;
     const QPointer<CnSearchView> panel = m_searchView;
     panel->setSearch_delegate(nullptr);
+    m_searchSlide.stop();
     m_searchSlide = SearchPanelSlide::slideOut(panel, [this, panel] {
         panel->hide();
         panel->deleteLater();

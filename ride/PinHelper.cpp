@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "ride/MagicFromAddr.h"
 
+#include <algorithm>
 #include <array>
 
 namespace lantu {
@@ -123,6 +124,14 @@ int unpin(QVariantList& list, int index)
     return target;
 }
 
+// A stored list may break the pinned-first order (an older client's list, damaged settings). Putting the
+// pinned entries back in front, each part in its own order, keeps the rules below from dropping a pinned
+// place as if it were the oldest unpinned one.
+void restorePinnedFirst(QVariantList& list)
+{
+    std::stable_partition(list.begin(), list.end(), isPinned);
+}
+
 struct Scan
 {
     int sameText = -1;
@@ -161,11 +170,16 @@ int renameChosen(QVariantList& list, const QVariantMap& chosen, const QString& t
     return index;
 }
 
+// Where an unpinned entry goes: right after the pinned ones, never past the end of the list.
+int afterPinned(const QVariantList& list, int lastPinned)
+{
+    return qMin(lastPinned + 1, int(list.size()));
+}
+
 void useAgain(QVariantList& list, int index, int lastPinned)
 {
     const QVariant entry = list.takeAt(index);
-    const int target = isPinned(entry) ? 0 : qMin(lastPinned + 1, int(list.size()));
-    list.insert(target, entry);
+    list.insert(isPinned(entry) ? 0 : afterPinned(list, lastPinned), entry);
 }
 
 void addNew(QVariantList& list, const Scan& found, const QString& text, const QVariant& lat, const QVariant& lng)
@@ -175,7 +189,8 @@ void addNew(QVariantList& list, const Scan& found, const QString& text, const QV
         return;
     if (list.size() >= PinHelper::kMaxFromEntries)
         list.removeLast();
-    list.insert(found.lastPinned + 1, QVariantMap { { kAddr, text }, { kLat, lat }, { kLng, lng }, { kPin, 0 } });
+    list.insert(afterPinned(list, found.lastPinned),
+        QVariantMap { { kAddr, text }, { kLat, lat }, { kLng, lng }, { kPin, 0 } });
 }
 
 QString quickCallKey(int type)
@@ -245,6 +260,7 @@ void PinHelper::saveFromLocationWithLatWithLngSrcArrayChangeItem(const QString& 
 {
     if (!list)
         return;
+    restorePinnedFirst(*list);
     const Scan found = scan(*list, text);
     const int chosen = changeItem ? renameChosen(*list, *changeItem, text) : -1;
     const int used = chosen >= 0 ? chosen : found.sameText;

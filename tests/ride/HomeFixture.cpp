@@ -14,6 +14,8 @@
 #include "ride/PinHelper.h"
 
 #include <QGeoPositionInfo>
+#include <QTest>
+#include <QWindow>
 
 namespace lantu::hometest {
 
@@ -49,6 +51,12 @@ QStringList numbered(int count, bool pinned)
     for (int i = 1; i <= count; ++i)
         texts.append(QStringLiteral("Place %1%2").arg(i).arg(pinned ? "*" : ""));
     return texts;
+}
+
+void tapThroughWindow(QWidget* control)
+{
+    QWidget* top = control->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
 }
 
 Fixture::Fixture(bool active)
@@ -95,6 +103,22 @@ HomeViewController* Fixture::open(bool signedIn)
     window->setRootViewController(navigation);
     home->setIsLoggedIn(signedIn);
     window->makeKeyAndVisible();
+    return home;
+}
+
+HomeViewController* Fixture::openWithQuickCalls()
+{
+    reachability.reachable = false;
+    storePosition(onMap(kBeijing));
+    open(true);
+    home->setCity(QStringLiteral("北京市"));
+    zoomFirst();
+    home->jumpToLocation(onMap(kBeijing));
+    clock().advance(HomeViewController::kQuickCallShowMs + 2000);
+    home->ctf_from()->setText(QStringLiteral("王府井大街"));
+    reachability.reachable = true;
+    for (int confirmed = 0; confirmed < PinHelper::kWarnQuickCallTimes; ++confirmed)
+        PinHelper::setWarnQuickCallTaxi(QStringLiteral("1001"));
     return home;
 }
 

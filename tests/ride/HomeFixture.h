@@ -26,6 +26,9 @@ QGeoCoordinate onMap(const QGeoCoordinate& wgs84);
 void storeHistory(const QStringList& texts);
 QStringList numbered(int count, bool pinned = false);
 
+// A tap at the middle of the control, sent to its window so that hit-testing decides who gets it.
+void tapThroughWindow(QWidget* control);
+
 class SwitchableReachability final : public Reachability
 {
 public:
@@ -56,6 +59,9 @@ struct Fixture
     ManualScheduler& clock() { return service.env().scheduler(); }
     void storePosition(const QGeoCoordinate& position);
     HomeViewController* open(bool signedIn = false);
+    // Signed in, in Beijing, the quick-call buttons risen, a typed pick-up and a passenger past the
+    // count-down's first three calls. No address lookup runs meanwhile, so none replaces the typed text.
+    HomeViewController* openWithQuickCalls();
     // The first zoom, as after the nearby-taxi answer, with the pin's drop that the zoom brings.
     void zoomFirst();
     void fix(const QGeoCoordinate& wgs84);

@@ -408,6 +408,56 @@ private Q_SLOTS:
         QCOMPARE(home->qcView()->currentLocation().value("addr").toString(), QStringLiteral("王府井"));
     }
 
+    // After an accepted quick call the histories go up as stored: a list the phone does not hold (its download
+    // failed or is still under way) is left out, so the service keeps its copy.
+    void quickCallUploadsTheStoredHistories_data()
+    {
+        QTest::addColumn<QStringList>("pickUps");
+        QTest::addColumn<QVariant>("destinations");
+        QTest::addColumn<QStringList>("uploadedPickUps");
+        const QVariantList oneDestination { QVariantMap { { "addr", "北京站" }, { "pin", 1 } } };
+        QTest::newRow("no histories") << QStringList() << QVariant() << QStringList { "王府井大街" };
+        QTest::newRow("no destination history")
+            << QStringList { "Place 1" } << QVariant() << QStringList { "王府井大街", "Place 1" };
+        QTest::newRow("empty destination history")
+            << QStringList { "Place 1" } << QVariant(QVariantList()) << QStringList { "王府井大街", "Place 1" };
+        QTest::newRow("both histories") << QStringList { "Place 1*" } << QVariant(oneDestination)
+                                        << QStringList { "Place 1", "王府井大街" };
+        QTest::newRow("ten pick-ups, the pinned one last") << numbered(9) + QStringList { "Place 10*" } << QVariant()
+                                                           << QStringList { "Place 10", "王府井大街" } + numbered(8);
+    }
+
+    void quickCallUploadsTheStoredHistories()
+    {
+        QFETCH(QStringList, pickUps);
+        QFETCH(QVariant, destinations);
+        QFETCH(QStringList, uploadedPickUps);
+        Fixture f;
+        if (!pickUps.isEmpty())
+            storeHistory(pickUps);
+        if (destinations.isValid())
+            PinHelper::setToAddr2(destinations);
+        PinHelper::saveLocationSelIndex(
+            QVariantMap { { "name", "王府井" }, { "address", "东城区" }, { "lat", 39.91 }, { "lng", 116.41 } }, 0);
+        HomeViewController* home = f.openWithQuickCalls();
+        Button* homeButton = home->qcView()->button(0);
+        QWidget* top = home->window();
+        QCOMPARE(top->childAt(homeButton->mapTo(top, homeButton->rect().center())), homeButton);
+        tapThroughWindow(homeButton);
+        QTRY_VERIFY_WITH_TIMEOUT(waitingScreen(home), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.received(ServiceCommand::UploadMyFromTo), 1, 5000);
+
+        const QVariantMap params = lastParams(f, ServiceCommand::UploadMyFromTo);
+        QCOMPARE(params.value("pid").toString(), QStringLiteral("1001"));
+        QStringList texts;
+        for (const QVariant& entry : params.value("fromarray").toList())
+            texts.append(entry.toMap().value("addr").toString());
+        QCOMPARE(texts, uploadedPickUps);
+        QCOMPARE(params.contains("toarray"), destinations.isValid());
+        if (destinations.isValid())
+            QCOMPARE(params.value("toarray").toList().size(), destinations.toList().size());
+    }
+
     // A place not stored yet is chosen in the search panel first; while the panel is up, quick calls wait.
     void quickCallWithoutPlace()
     {

@@ -4,6 +4,7 @@
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/ServiceSettings.h"
 #include "foundation/ui/CnTextField.h"
+#include "foundation/ui/PanButtonView.h"
 #include "foundation/ui/TermsViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ShareKit.h"
@@ -15,6 +16,8 @@
 #include "ride/DestinationViewController.h"
 #include "ride/PinHelper.h"
 #include "ride/QuickCallTaxiListViewController.h"
+#include "ride/QuickCallTaxiView.h"
+#include "ride/SearchPanelSlide.h"
 #include "tests/ride/HomeFixture.h"
 #include "tools/localservice/LocalHttpService.h"
 #include "trip/ChatMainViewController.h"
@@ -58,6 +61,17 @@ QString rowText(HomeRightViewController* menu, const QString& type)
             return row.toMap().value("text").toString();
     }
     return {};
+}
+
+// A tap on the part of the pick-up tooltip that a panel sliding over it still leaves uncovered.
+void tapUncoveredTooltip(HomeViewController* home)
+{
+    QWidget* top = home->window();
+    PanButtonView* tooltip = home->headContainer();
+    const QPoint point = tooltip->mapTo(top, QPoint(6, tooltip->height() / 2));
+    QWidget* hit = top->childAt(point);
+    QVERIFY(hit == tooltip || tooltip->isAncestorOf(hit));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, point);
 }
 
 } // namespace
@@ -193,6 +207,61 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!home->searchView());
         QVERIFY(!panel);
+    }
+
+    // A release on the tooltip while the panel for an unsaved work place slides in opens no pick-up search
+    // in its place: the place confirmed there becomes the work place beside the stored home place, and both
+    // go up.
+    void tooltipWhileAQuickCallPanelSlidesIn()
+    {
+        Fixture f;
+        PinHelper::saveLocationSelIndex(
+            QVariantMap { { "name", "王府井" }, { "address", "东城区" }, { "lat", 39.91 }, { "lng", 116.41 } }, 0);
+        HomeViewController* home = f.openWithQuickCalls();
+        tapThroughWindow(home->qcView()->button(1));
+        QPointer<CnSearchView> panel = home->searchView();
+        QVERIFY(panel);
+        f.clock().advance(SearchPanelSlide::kSlideMs / 3);
+        tapUncoveredTooltip(home);
+        QCOMPARE(home->searchView(), panel.data());
+        QCOMPARE(panel->sel_index(), 1);
+        f.clock().advance(SearchPanelSlide::kSlideMs);
+        QCOMPARE(panel->x(), 0);
+        panel->ctfKey()->setText(QStringLiteral("软件园"));
+        tapThroughWindow(panel->btnCancle());
+
+        QTRY_COMPARE_WITH_TIMEOUT(f.received(ServiceCommand::UploadQuickTaxi), 1, 10000);
+        const QVariantMap sent = f.service.service().receivedCommand(ServiceCommand::UploadQuickTaxi).first().params;
+        QCOMPARE(sent.value("homecfg").toList().value(0).toMap().value("addr").toString(), "王府井");
+        QCOMPARE(sent.value("workarray").toList().value(0).toMap().value("addr").toString(), "软件园");
+        QVERIFY(PinHelper::getQuickCallTaxiLocation(0));
+        QCOMPARE(f.received(ServiceCommand::PublishOrder), 0);
+    }
+
+    // The pick-up panel called back while it slides out comes back and stays, and its "取消" closes it again.
+    void pickUpPanelCalledBackWhileSlidingOut()
+    {
+        Fixture f;
+        HomeViewController* home = f.openWithQuickCalls();
+        tapThroughWindow(home->headContainer());
+        QPointer<CnSearchView> panel = home->searchView();
+        QVERIFY(panel);
+        f.clock().advance(SearchPanelSlide::kSlideMs);
+        tapThroughWindow(panel->btnCancle());
+        f.clock().advance(SearchPanelSlide::kSlideMs * 2 / 3);
+        tapUncoveredTooltip(home);
+        f.clock().advance(SearchPanelSlide::kSlideMs * 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(panel);
+        QCOMPARE(home->searchView(), panel.data());
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->x(), 0);
+
+        tapThroughWindow(panel->btnCancle());
+        f.clock().advance(SearchPanelSlide::kSlideMs);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!panel);
+        QVERIFY(!home->searchView());
     }
 
     // A quick-call place is saved and uploaded, nothing is published.

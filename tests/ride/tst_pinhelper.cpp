@@ -99,6 +99,11 @@ private Q_SLOTS:
             << numbered("P", 2, true) + QStringList { "N" } + numbered("U", 7, false);
         QTest::newRow("twelve downloaded entries: only one goes")
             << numbered("U", 12, false) << "N" << QStringList { "N" } + numbered("U", 11, false);
+        // An older client's list or damaged settings: the pinned entries go back in front and stay.
+        QTest::newRow("ten entries out of order, the last pinned") << numbered("U", 9, false)
+                + QStringList { "P1*" } << "N" << QStringList { "P1*", "N" } + numbered("U", 8, false);
+        QTest::newRow("known text in a list out of order")
+            << QStringList { "U1", "P1*", "U2" } << "U2" << QStringList { "P1*", "U2", "U1" };
         QTest::newRow("texts compare exactly") << QStringList { "Abc" } << "abc " << QStringList { "abc ", "Abc" };
     }
 
