@@ -233,6 +233,10 @@ private Q_SLOTS:
         click(table->viewport(), table->visualRect(history->model()->index(history->model()->rowOf(expired))).center());
         QVERIFY(f.shown().contains("«预约已过期»"));
         QCOMPARE(f.untranslatedShown(), QStringList());
+        // The toasts waiting their turn show and go with the window.
+        for (int i = 0; i < 10 && !CnToastView::queuedToasts().isEmpty(); ++i)
+            f.service.env().scheduler().advance(5000);
+        QVERIFY(CnToastView::queuedToasts().isEmpty());
     }
 
     // The rating screen's title, reasons, caption, buttons, alert, progress and outcome go through the
