@@ -80,6 +80,14 @@ void MediaDownloads::downloadMedia(const QVariantMap& result, const std::shared_
     download->start();
 }
 
+// A download's destructor aborts its request and cancels its next attempt.
+void MediaDownloads::forgetPassenger()
+{
+    const QList<MediaDownload*> downloads = m_pending.keys();
+    m_pending.clear();
+    qDeleteAll(downloads);
+}
+
 void MediaDownloads::downloaded(MediaDownload* download, const QByteArray& body)
 {
     const Pending pending = m_pending.take(download);

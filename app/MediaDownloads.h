@@ -38,6 +38,8 @@ public:
     void setNotificationSender(QObject* sender) { m_sender = sender; }
 
     void downloadMedia(const QVariantMap& result, const std::shared_ptr<HistroyList>& row) override;
+    // Every download under way or waiting for its next attempt ends: nothing is stored, written or announced.
+    void forgetPassenger() override;
     // Messages whose file is still to come, and of them those whose file is on its way right now (the others
     // wait for their next attempt).
     int pendingCount() const { return int(m_pending.size()); }

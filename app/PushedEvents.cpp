@@ -306,6 +306,8 @@ void PushedEvents::forgetPassenger()
 {
     m_unHandledAcceptOrderArray.clear();
     m_lastAcceptedDateOrder.reset();
+    if (m_mediaFetcher)
+        m_mediaFetcher->forgetPassenger();
 }
 
 std::optional<QVariantMap> PushedEvents::hasUnHandledAcceptOrder(const QString& orderId)

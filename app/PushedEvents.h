@@ -67,7 +67,8 @@ public:
     const QList<QVariantMap>& unHandledAcceptOrderArray() const { return m_unHandledAcceptOrderArray; }
     std::shared_ptr<HistroyList> lastAcceptedDateOrder() const { return m_lastAcceptedDateOrder; }
     void setLastAcceptedDateOrder(const std::shared_ptr<HistroyList>& row) { m_lastAcceptedDateOrder = row; }
-    // At sign-out: the parked acceptances and the last accepted order belong to the passenger who leaves.
+    // At sign-out: the parked acceptances, the last accepted order and the media still to come belong to the
+    // passenger who leaves.
     void forgetPassenger();
 
     void pushSessionDidReceiveEvent(PushCommand cmd, const QVariant& result) override;

@@ -144,17 +144,26 @@ QImage ChatAdvView::iconFromBytes(const QByteArray& bytes)
     return reader.read();
 }
 
+// A slide under way stays the only one: started again during it, the bar lets it end, times the advert
+// sliding in again (a stop ended its display) and lets the slide's end schedule the next.
 void ChatAdvView::startInfoAnimation()
 {
-    if (!m_rotation.canRotate() || m_sliding)
+    if (!m_rotation.canRotate())
         return;
+    const bool wasRunning = m_running;
     m_running = true;
-    scrollText();
+    if (!m_sliding) {
+        scrollText();
+        return;
+    }
+    const std::optional<QVariantMap> shown = m_rotation.shownAdvert();
+    if (!wasRunning && shown && !ChatAdRotation::isBuiltIn(*shown))
+        AdvManager::sharedInstance()->advShowStartWithType(*shown, AdvManager::AdvSlotShareBar);
 }
 
+// The slide under way runs to its end, which then schedules nothing.
 void ChatAdvView::stopInfoAnimation()
 {
-    m_sliding = false;
     m_running = false;
     const std::optional<QVariantMap> shown = m_rotation.shownAdvert();
     if (m_rotation.currentAdIndex() > 0 && shown && !ChatAdRotation::isBuiltIn(*shown))
@@ -175,6 +184,9 @@ void ChatAdvView::scrollText()
     if (!incoming)
         return;
     ViewSet* outgoing = incoming == &m_set1 ? &m_set2 : &m_set1;
+    // This slide replaces the scheduled one and any still at its first frame, so one completion schedules.
+    Scheduler::instance()->cancel(m_next);
+    m_slide.stop();
     m_sliding = true;
     const QVariantMap advert = *m_rotation.takeNext();
     fill(*incoming, advert);

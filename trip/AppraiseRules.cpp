@@ -2,6 +2,7 @@
 
 #include "app/store/HistroyList.h"
 #include "foundation/net/ServiceError.h"
+#include "platform/Localization.h"
 
 namespace lantu {
 
@@ -9,29 +10,29 @@ QList<AppraiseRules::Reason> AppraiseRules::reasons(bool onBoard)
 {
     if (onBoard) {
         return {
-            { 1, QStringLiteral("好评，司机服务很不错"), QStringLiteral("icon_prsise1.png"),
+            { 1, Localization::text("好评，司机服务很不错"), QStringLiteral("icon_prsise1.png"),
                 QStringLiteral("icon_praise1_press.png"), QStringLiteral("Good") },
-            { 2, QStringLiteral("差评，司机服务不到位"), QStringLiteral("icon_poor1.png"),
+            { 2, Localization::text("差评，司机服务不到位"), QStringLiteral("icon_poor1.png"),
                 QStringLiteral("icon_poor1_press.png"), QStringLiteral("Bad") },
-            { 15, QStringLiteral("不是这辆车来接我的"), QStringLiteral("end_icon_different_normal.png"),
+            { 15, Localization::text("不是这辆车来接我的"), QStringLiteral("end_icon_different_normal.png"),
                 QStringLiteral("end_icon_different_press.png"), QStringLiteral("PickMeWithOtherTaxi") },
-            { 10, QStringLiteral("暂不评价"), QStringLiteral("icon_wait1.png"), QStringLiteral("icon_wait1_press.png"),
-                QStringLiteral("NoComment") },
+            { 10, Localization::text("暂不评价"), QStringLiteral("icon_wait1.png"),
+                QStringLiteral("icon_wait1_press.png"), QStringLiteral("NoComment") },
         };
     }
     return {
-        { 6, QStringLiteral("已和司机友好协商，取消订单"), QStringLiteral("icon_go.png"),
+        { 6, Localization::text("已和司机友好协商，取消订单"), QStringLiteral("icon_go.png"),
             QStringLiteral("icon_go_press.png"), QStringLiteral("Agree") },
-        { 7, QStringLiteral("我有事先走了"), QStringLiteral("icon_go.png"), QStringLiteral("icon_go_press.png"),
+        { 7, Localization::text("我有事先走了"), QStringLiteral("icon_go.png"), QStringLiteral("icon_go_press.png"),
             QStringLiteral("Leave") },
-        { 16, QStringLiteral("司机抢错单"), QStringLiteral("end_icon_error_normal.png"),
+        { 16, Localization::text("司机抢错单"), QStringLiteral("end_icon_error_normal.png"),
             QStringLiteral("end_icon_error_press.png"), QStringLiteral("WrongRab") },
-        { 8, QStringLiteral("司机违约，没有来接我"), QStringLiteral("icon_default.png"),
+        { 8, Localization::text("司机违约，没有来接我"), QStringLiteral("icon_default.png"),
             QStringLiteral("icon_default_press.png"), QStringLiteral("NotCome") },
-        { 9, QStringLiteral("司机违约，迟到太久了"), QStringLiteral("icon_default.png"),
+        { 9, Localization::text("司机违约，迟到太久了"), QStringLiteral("icon_default.png"),
             QStringLiteral("icon_default_press.png"), QStringLiteral("Late") },
-        { 5, QStringLiteral("暂不说明原因"), QStringLiteral("icon_other.png"), QStringLiteral("icon_other_press.png"),
-            QStringLiteral("Other") },
+        { 5, Localization::text("暂不说明原因"), QStringLiteral("icon_other.png"),
+            QStringLiteral("icon_other_press.png"), QStringLiteral("Other") },
     };
 }
 
@@ -62,7 +63,7 @@ AppraiseRules::SelectionImage AppraiseRules::selectionImage(int row, int rowCoun
 AppraiseRules::Layout AppraiseRules::layout(bool onBoard, const QSizeF& remarkBoxSize)
 {
     Layout layout;
-    layout.title = onBoard ? QStringLiteral("已上车请评价") : QStringLiteral("未上车的原因");
+    layout.title = Localization::text(onBoard ? "已上车请评价" : "未上车的原因");
     const qreal panelHeight = onBoard ? 154.3 : 230.3;
     layout.reasonPanel = QRectF(12, 14, 296, panelHeight);
     layout.reasonTable = QRectF(13, 15, 294, onBoard ? 152 : 228);
@@ -82,7 +83,7 @@ AppraiseRules::Failure AppraiseRules::failure(const Error& error)
 {
     switch (ServiceError::kind(error)) {
     case ServiceError::Kind::NetworkTrouble:
-        return { false, QString::fromUtf8(kNetworkText) };
+        return { false, Localization::text(kNetworkText) };
     case ServiceError::Kind::RejectedSession:
         return { true, QString() };
     default:
@@ -90,9 +91,9 @@ AppraiseRules::Failure AppraiseRules::failure(const Error& error)
     }
     if (ServiceError::replyCommand(error) == ServiceCommand::CommentService && error.code != 0) {
         const QString msg = error.userInfo.value(QStringLiteral("msg")).toString();
-        return { false, msg.isEmpty() ? QString::fromUtf8(kFailedText) : msg };
+        return { false, msg.isEmpty() ? Localization::text(kFailedText) : msg };
     }
-    return { false, QString::fromUtf8(kNetworkText) };
+    return { false, Localization::text(kNetworkText) };
 }
 
 QVariantMap AppraiseRules::commentFinishedDetails(

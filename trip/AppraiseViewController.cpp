@@ -8,6 +8,7 @@
 #include "foundation/ui/CnToastView.h"
 #include "foundation/ui/ProgressHudAdditions.h"
 #include "platform/Analytics.h"
+#include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/views/Image.h"
 #include "platform/views/ImageView.h"
@@ -73,9 +74,9 @@ AppraiseViewController::Services AppraiseViewController::applicationServices()
 void AppraiseViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
-    setBackButtonItemAction(QStringLiteral("返回"), [this] { btnBack(); });
+    setBackButtonItemAction(Localization::text("返回"), [this] { btnBack(); });
     setRightButtonItemImg_normalImg_downImg_contentImg_tipTitle_colorTitle_fontShadow_colorAction(
-        { .title = QStringLiteral("确定"),
+        { .title = Localization::text("确定"),
             .normal = QStringLiteral("button_end.png"),
             .down = QStringLiteral("button_end_press.png"),
             .titleColor = Qt::black,
@@ -112,7 +113,7 @@ void AppraiseViewController::buildViews()
     connect(m_tableView, &QListView::clicked, this, [this](const QModelIndex& index) { selectReasonAt(index.row()); });
 
     m_lbRemark = new Label(view());
-    m_lbRemark->setText(QStringLiteral("留言说明（选填）"));
+    m_lbRemark->setText(Localization::text("留言说明（选填）"));
     m_lbRemark->setGeometry(layout.caption.toAlignedRect());
     m_tvRemark = new QPlainTextEdit(view());
     m_tvRemark->setGeometry(layout.remarkBox.toAlignedRect());
@@ -156,14 +157,14 @@ void AppraiseViewController::btnOK()
     const QString remark = AppraiseRules::cleanedRemark(m_tvRemark ? m_tvRemark->toPlainText() : QString());
     const AppraiseConfirm::Step step = m_confirm.confirm(remark, m_selReasonIndex);
     if (step == AppraiseConfirm::Step::TooLong) {
-        CnToastView::showToastText(window(), QString::fromUtf8(AppraiseRules::kTooLongToast));
+        CnToastView::showToastText(window(), Localization::text(AppraiseRules::kTooLongToast));
         return;
     }
     if (m_tvRemark)
         m_tvRemark->clearFocus();
     if (step == AppraiseConfirm::Step::AskBreach) {
-        auto* alert = new AlertView(QStringLiteral("评价违约"), QStringLiteral("确定评价该司机违约？"), this,
-            QStringLiteral("取消"), { QStringLiteral("确定") });
+        auto* alert = new AlertView(Localization::text("评价违约"), Localization::text("确定评价该司机违约？"), this,
+            Localization::text("取消"), { Localization::text("确定") });
         alert->setTag(kBreachAlertTag);
         alert->show();
     } else if (step == AppraiseConfirm::Step::Send) {
@@ -188,7 +189,7 @@ void AppraiseViewController::send()
         { QStringLiteral("desc"), remark },
     };
     CnNetworkEngine::sharedInstance()->commentServiceDelegateWithInfo(dict, this);
-    ProgressHudAdditions::showHUDAddedToWithTextAnimated(view(), QStringLiteral("正在评价"), true);
+    ProgressHudAdditions::showHUDAddedToWithTextAnimated(view(), Localization::text("正在评价"), true);
     if (!remark.isEmpty())
         Analytics::instance()->event(
             m_isComplete ? QStringLiteral("TextCommentOnBoard") : QStringLiteral("TextCommentNotOnBoard"));
@@ -214,7 +215,7 @@ void AppraiseViewController::cnNetworkEngineDataReceivedTag(
                 m_histroyListItem->orderid(), m_histroyListItem->userid(), m_selReasonIndex, remark, QVariant());
     }
     m_confirm.sendEnded();
-    finish(QString::fromUtf8(AppraiseRules::kSuccessText));
+    finish(Localization::text(AppraiseRules::kSuccessText));
 }
 
 void AppraiseViewController::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag)
@@ -233,7 +234,7 @@ void AppraiseViewController::cnNetworkEngineErrorTag(CnNetworkEngine* engine, co
 
 void AppraiseViewController::finish(const QString& message)
 {
-    const QString text = message.isEmpty() ? QString::fromUtf8(AppraiseRules::kSuccessText) : message;
+    const QString text = message.isEmpty() ? Localization::text(AppraiseRules::kSuccessText) : message;
     if (m_isNewRoom == 1) {
         QVariantMap details;
         if (m_histroyListItem)

@@ -9,6 +9,7 @@
 #include "trip/ChatListModel.h"
 #include "trip/ChatSendRules.h"
 #include "trip/ConversationVoice.h"
+#include <QFile>
 #include <QListView>
 #include <QPushButton>
 
@@ -54,8 +55,13 @@ void ChatMainViewController::voiceToast(const QString& text, ToastPlace place)
         CnToastView::showToastText(window(), text);
 }
 
+// Without its order row the conversation has nowhere to keep the clip, so its file goes too.
 void ChatMainViewController::voiceClipDidFinish(const QString& amrPath, double seconds)
 {
+    if (!m_histroyListItem) {
+        QFile::remove(amrPath);
+        return;
+    }
     const std::shared_ptr<ChatMessage> message = storeOwnMessage(amrPath, ChatMessage::TypeVoice, amrPath, seconds);
     send(ChatSendRules::voiceParams(commonParams(), seconds), amrPath, message);
     Analytics::instance()->event(QStringLiteral("SendVoice"));

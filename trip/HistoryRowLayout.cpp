@@ -2,6 +2,7 @@
 
 #include "app/store/HistroyList.h"
 #include "foundation/CnHelper.h"
+#include "platform/Localization.h"
 #include "trip/TextMeasurer.h"
 
 #include <QDateTime>
@@ -51,7 +52,8 @@ HistoryRowLayout HistoryRowLayout::of(const HistroyList& row, double nowSeconds,
     layout.status = statusOf(row, nowSeconds);
     if (hasDriver(row))
         layout.driverText = QStringLiteral("%1 %2").arg(row.drivername(), row.taxino());
-    layout.description = QStringLiteral("从 %1 到 %2").arg(row.from(), row.to());
+    layout.description
+        = QStringLiteral("%1 %2 %3 %4").arg(Localization::text("从"), row.from(), Localization::text("到"), row.to());
     layout.dateText
         = CnHelper::dateOrderTimeFormat(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(row.stime() * 1000.0)));
     layout.markImage = markImageOf(row.comment());

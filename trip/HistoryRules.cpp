@@ -2,6 +2,7 @@
 
 #include "app/store/HistroyList.h"
 #include "foundation/net/ServiceError.h"
+#include "platform/Localization.h"
 #include "trip/HistoryRowLayout.h"
 
 namespace lantu {
@@ -16,7 +17,7 @@ HistoryRules::Selection HistoryRules::select(const HistroyList& row, const QStri
     }
     selection.goBack = !screenOrderId.isEmpty() && screenOrderId == row.orderid();
     if (hasOrder)
-        selection.toast = QString::fromUtf8(row.stime() <= nowSeconds ? kExpiredToast : kWaitingToast);
+        selection.toast = Localization::text(row.stime() <= nowSeconds ? kExpiredToast : kWaitingToast);
     return selection;
 }
 

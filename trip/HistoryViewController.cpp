@@ -10,6 +10,7 @@
 #include "foundation/ui/CnToastView.h"
 #include "foundation/ui/ProgressHudAdditions.h"
 #include "platform/Analytics.h"
+#include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/views/Font.h"
@@ -73,9 +74,9 @@ HistoryViewController::Services HistoryViewController::applicationServices()
 void HistoryViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
-    setBackButtonItem(QStringLiteral("返回"));
-    setTitleText(QStringLiteral("历史打车"));
-    setRightButtomItemAction(QStringLiteral("编辑"), [this] { editAction(); });
+    setBackButtonItem(Localization::text("返回"));
+    setTitleText(Localization::text("历史打车"));
+    setRightButtomItemAction(Localization::text("编辑"), [this] { editAction(); });
 
     m_model = new HistoryListModel(this);
     m_cell = new HistroyTableCell(*m_model, m_measurer, this);
@@ -150,7 +151,7 @@ void HistoryViewController::editAction()
     m_editing = !m_editing;
     if (m_cell)
         m_cell->setEditing(m_editing);
-    setRightButtomItemTitle(m_editing ? QStringLiteral("完成") : QStringLiteral("编辑"));
+    setRightButtomItemTitle(Localization::text(m_editing ? "完成" : "编辑"));
     if (m_tableView)
         m_tableView->viewport()->update();
 }
@@ -168,7 +169,7 @@ void HistoryViewController::checkHistoryEmpty()
         View::setTag(car, kEmptyImageTag);
         image = car;
         auto* text = new Label(view());
-        text->setText(QStringLiteral("还没有订单哦..."));
+        text->setText(Localization::text("还没有订单哦..."));
         text->setFont(Font::systemFontOfSize(18));
         text->setTextColor(QColor::fromRgbF(0.578125, 0.578125, 0.578125));
         text->setShadowColor(Qt::white);
@@ -226,14 +227,14 @@ void HistoryViewController::deleteRow(const std::shared_ptr<HistroyList>& order)
         removeFromStore(order);
         return;
     case HistoryRules::Deletion::Refused:
-        (new AlertView(QStringLiteral("提示"), QStringLiteral("预约中，无法删除。点击\"取消\"按钮可取消预约"), nullptr,
-             QStringLiteral("确定")))
+        (new AlertView(Localization::text("提示"), Localization::text("预约中，无法删除。点击\"取消\"按钮可取消预约"),
+             nullptr, Localization::text("确定")))
             ->show();
         return;
     case HistoryRules::Deletion::OnService:
         break;
     }
-    ProgressHudAdditions::showHUDAddedToWithTextAnimated(view(), QStringLiteral("正在同步服务器，请稍后"), true);
+    ProgressHudAdditions::showHUDAddedToWithTextAnimated(view(), Localization::text("正在同步服务器，请稍后"), true);
     const QVariantMap dict { { QStringLiteral("pid"), m_services.userId ? m_services.userId() : QString() },
         { QStringLiteral("oid"), order->orderid() }, { QStringLiteral("did"), order->driverid() } };
     m_closing = order;
@@ -244,8 +245,8 @@ void HistoryViewController::deleteRow(const std::shared_ptr<HistroyList>& order)
 void HistoryViewController::cancelBtnClicked(const std::shared_ptr<HistroyList>& order)
 {
     m_cancelOrder = order;
-    auto* alert = new AlertView(QStringLiteral("取消叫车"), QStringLiteral("您确定要取消叫车吗？"), this,
-        QStringLiteral("不取消"), { QStringLiteral("取消叫车") });
+    auto* alert = new AlertView(Localization::text("取消叫车"), Localization::text("您确定要取消叫车吗？"), this,
+        Localization::text("不取消"), { Localization::text("取消叫车") });
     alert->setTag(kCancelAlertTag);
     alert->show();
 }
@@ -263,7 +264,7 @@ void HistoryViewController::alertViewClickedButtonAtIndex(AlertView* alertView, 
     const QVariantMap dict { { QStringLiteral("pid"), m_services.userId ? m_services.userId() : QString() },
         { QStringLiteral("oid"), m_cancelOrder->orderid() } };
     CnNetworkEngine::sharedInstance()->cancelOrderDelegate(dict, this);
-    ProgressHudAdditions::showHUDAddedToWithTextAnimated(view(), QStringLiteral("取消中"), true);
+    ProgressHudAdditions::showHUDAddedToWithTextAnimated(view(), Localization::text("取消中"), true);
 }
 
 void HistoryViewController::toast(const QString& text)
@@ -295,7 +296,7 @@ void HistoryViewController::cnNetworkEngineErrorTagUserInfo(
     if (HistoryRules::closeFailure(error) == HistoryRules::CloseFailure::InvalidToken)
         NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kInvalidToken, this);
     else
-        toast(QString::fromUtf8(HistoryRules::kSyncFailedToast));
+        toast(Localization::text(HistoryRules::kSyncFailedToast));
 }
 
 void HistoryViewController::cnNetworkEngineDataReceivedTag(
@@ -329,7 +330,7 @@ void HistoryViewController::cancelFailed(const Error& error)
             m_services.onDriverComing(error.userInfo.value(QStringLiteral("result")).toMap());
         break;
     case HistoryRules::CancelFailure::Taken:
-        toast(QString::fromUtf8(HistoryRules::kTakenToast));
+        toast(Localization::text(HistoryRules::kTakenToast));
         // Without the reply's details the row would stay a waiting booking: ask for the order's state.
         if (m_services.getOrderStatusByHttp && m_cancelOrder)
             m_services.getOrderStatusByHttp(m_cancelOrder->orderid());

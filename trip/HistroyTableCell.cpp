@@ -1,6 +1,7 @@
 #include "trip/HistroyTableCell.h"
 
 #include "app/store/HistroyList.h"
+#include "platform/Localization.h"
 #include "platform/Scheduler.h"
 #include "platform/views/Font.h"
 #include "platform/views/Image.h"
@@ -65,9 +66,9 @@ void HistroyTableCell::paint(QPainter* painter, const QStyleOptionViewItem& opti
     paintTexts(painter, layout, deleting);
     paintBadges(painter, layout, deleting);
     if (showsDelete(m_model.rowAt(index.row())))
-        drawButton(painter, kDeleteFrame, QStringLiteral("删除"));
+        drawButton(painter, kDeleteFrame, Localization::text("删除"));
     else if (layout.showsCancel())
-        drawButton(painter, HistoryRowLayout::kCancelFrame, QStringLiteral("取消"));
+        drawButton(painter, HistoryRowLayout::kCancelFrame, Localization::text("取消"));
     painter->restore();
 }
 
@@ -84,7 +85,7 @@ void HistroyTableCell::paintTexts(QPainter* painter, const HistoryRowLayout& lay
             QRectF(10, 8, 16, 16));
         painter->setFont(systemFont(13, true));
         painter->drawText(QRectF(35, 11, waiting ? 50 : 70, 13), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-            waiting ? QStringLiteral("预约中...") : QStringLiteral("预约过期..."));
+            Localization::text(waiting ? "预约中..." : "预约过期..."));
     }
     painter->setPen(Qt::darkGray);
     painter->setFont(systemFont(12, false));

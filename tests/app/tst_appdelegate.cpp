@@ -1,7 +1,9 @@
 #include "app/AppDelegate.h"
+#include "app/AppNotifications.h"
 #include "app/GuidesViewController.h"
 #include "app/HomeScreen.h"
 #include "app/LoadingViewController.h"
+#include "app/MediaDownloads.h"
 #include "app/OrderScreen.h"
 #include "app/PushSession.h"
 #include "app/RideServices.h"
@@ -14,6 +16,7 @@
 #include "foundation/net/CnAPIRequest.h"
 #include "platform/AppSettings.h"
 #include "platform/Json.h"
+#include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "platform/RatingPrompt.h"
 #include "platform/RemoteNotifications.h"
@@ -29,6 +32,7 @@
 #include "tools/localservice/ScriptedDriver.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -376,6 +380,36 @@ private Q_SLOTS:
         f.clock().advance(PushSession::kReconnectDelayMs);
         QVERIFY(
             waitUntil([&] { return f.pushServer.connectionCount() == 2 && f.pushed(PushCommand::Authenticate) == 2; }));
+    }
+
+    // Voice and picture files still on their way when the passenger signs out are dropped: nothing lands in
+    // the order of the passenger who left, and nobody hears of a new message.
+    void mediaUnderWayIsDroppedAtSignOut()
+    {
+        Fixture f;
+        QVERIFY(f.launchSignedIn());
+        ScriptedDriver driver(f.service.service(), f.pushServer);
+        const auto row = f.waitingOrder("7001");
+        driver.accept("7001");
+        QVERIFY(waitUntil([&] { return !row->driverid().isEmpty(); }));
+        ScriptedReply held = ScriptedReply::raw("#!AMR\n", "audio/amr");
+        held.hold = true;
+        f.service.service().setFileReply(held);
+        driver.sendVoice("7001", "#!AMR\n", 3);
+        driver.sendPicture("7001", "not even a picture");
+        QVERIFY(waitUntil([&] { return f.service.service().heldCount() == 2; }));
+        int announced = 0;
+        QObject observer;
+        NotificationCenter::defaultCenter()->addObserver(
+            &observer, AppNotifications::kTCPDataReceived, [&](const Notification&) { ++announced; });
+
+        f.delegate->logOut();
+        QCOMPARE(f.delegate->mediaDownloads()->pendingCount(), 0);
+        f.service.service().releaseHeld();
+        LocalStore* store = f.delegate->storeOperations()->managedObjectContext();
+        QVERIFY(!waitUntil([&] { return !row->messages(store).isEmpty() || announced != 0; }, 300));
+        QVERIFY(QDir(CnHelper::getReceivedAudioFolder()).isEmpty());
+        QVERIFY(QDir(CnHelper::getReceivedImageFolder()).isEmpty());
     }
 
     void screensOnTopShowTheirOrders()

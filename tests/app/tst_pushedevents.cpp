@@ -50,6 +50,7 @@ public:
     {
         fetched.append(result);
     }
+    void forgetPassenger() override { }
 };
 
 class RecordingPresenter final : public WaitingScreenPresenter

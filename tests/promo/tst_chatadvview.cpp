@@ -175,6 +175,30 @@ private Q_SLOTS:
         QCOMPARE(f.shownTitle(), QString("B"));
     }
 
+    // Stopped and started again within a slide's first frame (as when the conversation's adverts arrive):
+    // that slide runs on alone and no advert is skipped; the advert's display is counted on, and a later
+    // stop leaves no slide behind.
+    void stopAndStartWithinAFrame()
+    {
+        Fixture f;
+        f.bar->startInfoAnimation();
+        f.advance(2 * ChatAdRotation::kSlideMs + 5000); // B's slide has just begun
+        QVERIFY(f.bar->isScollerAd());
+        QCOMPARE(f.bar->currentAdIndex(), 3);
+        f.bar->stopInfoAnimation();
+        QVERIFY(f.bar->isScollerAd());
+        f.bar->startInfoAnimation();
+        QCOMPARE(f.bar->currentAdIndex(), 3);
+        f.advance(ChatAdRotation::kSlideMs);
+        QVERIFY(!f.bar->isScollerAd());
+        QCOMPARE(f.shownTitle(), QString("B"));
+        f.bar->stopInfoAnimation();
+        f.advance(60'000);
+        QCOMPARE(f.bar->currentAdIndex(), 3);
+        QCOMPARE(f.shownTitle(), QString("B"));
+        QCOMPARE(f.shows(2), 2u);
+    }
+
     void clicksHandTheShownAdvert()
     {
         Fixture f;

@@ -1,6 +1,7 @@
 #include "app/AppNotifications.h"
 #include "app/MessageRinger.h"
 #include "app/store/LocalStore.h"
+#include "foundation/CnHelper.h"
 #include "foundation/ui/CnToastView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemSound.h"
@@ -11,6 +12,7 @@
 #include "platform/views/NavigationController.h"
 #include "platform/views/NavigationItem.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/ToneSweep.h"
 #include "tests/trip/ConversationStage.h"
 #include "trip/ChatControlView.h"
 #include "trip/ChatItemDelegate.h"
@@ -18,6 +20,7 @@
 #include "trip/ChatPhotoPreview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -380,6 +383,30 @@ private Q_SLOTS:
         QVERIFY(screen->speakBgView()->isHidden());
         panel->voiceRecorder()->hide();
         QVERIFY(!panel->isHolding());
+    }
+
+    // The assistant's conversation opens without a row when the store could not make one: a clip held and
+    // released there is neither sent nor kept, and the overlay goes.
+    void aClipWithoutARowIsDropped()
+    {
+        Fixture f;
+        f.devices.setHasInput(true);
+        f.devices.setInputPcm(toneSweep(8000 * 5));
+        auto* screen = new ChatMainViewController(f.stage.services());
+        screen->setHistroyListItem(nullptr);
+        screen->setIsNewRoom(false);
+        f.stage.navigation->pushViewControllerAnimated(screen, false);
+        QWidget* hold = screen->chatControlPannel()->voiceRecorder();
+        QWidget* top = hold->window();
+        const QPoint at = hold->mapTo(top, hold->rect().center());
+        QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, at);
+        QVERIFY(screen->speakBgView()->isVisible());
+        f.clock().advance(2000);
+        QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, at);
+        QVERIFY(screen->speakBgView()->isHidden());
+        QVERIFY(QDir(CnHelper::getRecorderFolder()).entryList({ "*.amr" }).isEmpty());
+        QVERIFY(f.settled());
+        QVERIFY(f.sent().isEmpty());
     }
 };
 

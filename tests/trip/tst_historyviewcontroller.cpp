@@ -1,10 +1,15 @@
 #include "app/AppNotifications.h"
 #include "app/store/LocalStore.h"
 #include "foundation/net/ServiceCommand.h"
+#include "foundation/ui/CnToastView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/views/AlertView.h"
+#include "platform/views/BarButtonItem.h"
 #include "platform/views/Button.h"
+#include "platform/views/Label.h"
 #include "platform/views/NavigationController.h"
+#include "platform/views/NavigationItem.h"
+#include "platform/views/ProgressHud.h"
 #include "platform/views/View.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/trip/ConversationStage.h"
@@ -16,11 +21,88 @@
 
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
+#include <QTranslator>
 
 using namespace lantu;
 
 namespace {
+
+// Marks every text looked up for the user and notes which were asked for, so that a test sees whether a
+// screen's texts go through the translations.
+class MarkingTranslator final : public QTranslator
+{
+public:
+    MarkingTranslator() { QCoreApplication::installTranslator(this); }
+    ~MarkingTranslator() override { QCoreApplication::removeTranslator(this); }
+
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (qstrcmp(context, "Localizable") != 0)
+            return {};
+        asked.insert(QString::fromUtf8(source));
+        return QStringLiteral("«%1»").arg(QString::fromUtf8(source));
+    }
+
+    mutable QSet<QString> asked;
+};
+
+// What shows in the window: its labels and buttons, the alerts, the toasts and the progress HUDs.
+QStringList shownTexts(const QWidget* top)
+{
+    QStringList texts;
+    for (const Label* label : top->findChildren<Label*>()) {
+        if (label->isVisible())
+            texts << label->text();
+    }
+    for (const Button* button : top->findChildren<Button*>()) {
+        if (button->isVisible())
+            texts << button->title(Button::State::Normal);
+    }
+    for (const AlertView* alert : AlertView::visibleAlerts()) {
+        texts << alert->title() << alert->message();
+        for (int i = 0; i < alert->numberOfButtons(); ++i)
+            texts << alert->buttonTitleAtIndex(i);
+    }
+    // Toasts waiting their turn belong to no window yet.
+    QList<CnToastView*> toasts = CnToastView::queuedToasts();
+    toasts << CnToastView::sharedToast();
+    for (const CnToastView* toast : std::as_const(toasts)) {
+        if (toast)
+            texts << toast->textLabel()->text();
+    }
+    for (const ProgressHud* hud : top->findChildren<ProgressHud*>()) {
+        if (hud->isVisible())
+            texts << hud->labelText();
+    }
+    return texts;
+}
+
+// The Chinese texts that no translation went through: what keeps a Chinese character once the marked parts
+// are taken out.
+QStringList untranslated(const QStringList& texts)
+{
+    static const QRegularExpression marked(QStringLiteral("«[^»]*»"));
+    static const QRegularExpression chinese(QStringLiteral("\\p{Han}"));
+    QStringList bare;
+    for (const QString& text : texts) {
+        QString rest = text;
+        rest.remove(marked);
+        if (rest.contains(chinese))
+            bare << text;
+    }
+    return bare;
+}
+
+void click(const QWidget* widget, std::optional<QPoint> at = std::nullopt)
+{
+    QWidget* top = widget->window();
+    QTest::mouseClick(
+        top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at.value_or(widget->rect().center())));
+}
 
 // A signed-in passenger "u1" with the local test service, a window with a navigation and a store, and the
 // history screen's calls into the application core recorded.
@@ -39,6 +121,8 @@ struct Fixture
         auto row = context->insertNewObject<HistroyList>();
         row->setOrderid(id);
         row->setUserid("u1");
+        row->setFrom("A");
+        row->setTo("B");
         if (!driver.isNull())
             row->setDriverid(driver);
         row->setIsdated(booked);
@@ -80,6 +164,9 @@ struct Fixture
         return QTest::qWaitFor([this] { return service.engine().requestArray().isEmpty(); }, 5000);
     }
 
+    QStringList shown() const { return shownTexts(stage.window.get()); }
+    QStringList untranslatedShown() const { return untranslated(shown()); }
+
     LocalServiceFixture service;
     ConversationStage stage;
     QList<QVariantMap> comings;
@@ -97,6 +184,91 @@ private Q_SLOTS:
     {
         for (AlertView* alert : AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndexAnimated(-1, false);
+    }
+
+    // Every text of the list, its rows, its alerts, progress and toasts goes through the translations.
+    void historyTextsAreTranslated()
+    {
+        MarkingTranslator translator;
+        Fixture f;
+        f.service.service().history().setRefusal(ServiceCommand::CancelOrder, HistoryService::Refusal { 3003 });
+        f.service.service().history().setRefusal(ServiceCommand::CloseOrder, HistoryService::Refusal { 3010 });
+        auto* history = f.open();
+        QCOMPARE(history->navigationItem()->title(), QStringLiteral("«历史打车»"));
+        QVERIFY(f.shown().contains("«还没有订单哦...»"));
+        QCOMPARE(f.untranslatedShown(), QStringList());
+
+        auto waiting = f.order("w", "", true, 3600, 3);
+        auto expired = f.order("x", "", true, -60, 2);
+        auto driven = f.order("d", "d1", false, -60, 1);
+        QCoreApplication::processEvents(); // the list lays its rows out
+        history->tableView()->viewport()->grab();
+        for (const char* painted : { "预约中...", "预约过期...", "取消", "从", "到" })
+            QVERIFY2(translator.asked.contains(QString::fromUtf8(painted)), painted);
+        QCOMPARE(history->cell()->layoutAt(0).description, QStringLiteral("«从» A «到» B"));
+
+        auto* edit = history->navigationItem()->rightBarButtonItem()->customView();
+        click(edit);
+        QVERIFY(f.shown().contains("«完成»"));
+        history->tableView()->viewport()->grab();
+        QVERIFY(translator.asked.contains("删除"));
+        click(edit);
+        QVERIFY(f.shown().contains("«编辑»"));
+
+        history->deleteRow(waiting);
+        QCOMPARE(f.untranslatedShown(), QStringList());
+        Fixture::answer(0);
+        history->cancelBtnClicked(waiting);
+        QCOMPARE(f.untranslatedShown(), QStringList());
+        Fixture::answer(1);
+        QVERIFY(f.shown().contains("«取消中»"));
+        QVERIFY(f.settled());
+        QVERIFY(f.shown().contains("«取消失败，已有司机应答»"));
+        history->deleteRow(driven);
+        QVERIFY(f.shown().contains("«正在同步服务器，请稍后»"));
+        QVERIFY(f.settled());
+        QVERIFY(f.shown().contains("«同步失败»"));
+        f.service.env().scheduler().advance(1000); // the progress fades away
+        const QListView* table = history->tableView();
+        click(table->viewport(), table->visualRect(history->model()->index(history->model()->rowOf(expired))).center());
+        QVERIFY(f.shown().contains("«预约已过期»"));
+        QCOMPARE(f.untranslatedShown(), QStringList());
+        // The toasts waiting their turn show and go with the window.
+        for (int i = 0; i < 10 && !CnToastView::queuedToasts().isEmpty(); ++i)
+            f.service.env().scheduler().advance(5000);
+        QVERIFY(CnToastView::queuedToasts().isEmpty());
+    }
+
+    // The rating screen's title, reasons, caption, buttons, alert, progress and outcome go through the
+    // translations; a message the service sends is shown as it came.
+    void ratingTextsAreTranslated()
+    {
+        MarkingTranslator translator;
+        Fixture f;
+        f.service.service().history().setRefusal(ServiceCommand::CommentService, HistoryService::Refusal { 3012 });
+        f.service.service().history().setHeld(ServiceCommand::CommentService, true);
+        auto* rating = new AppraiseViewController(0, f.order("o9", "d1", false, -60, 1), 0, nullptr,
+            { .store = f.stage.store, .userId = [] { return QStringLiteral("u1"); }, .gotoHomeView = {} });
+        f.stage.navigation->pushViewControllerAnimated(rating, false);
+        QCOMPARE(rating->navigationItem()->title(), QStringLiteral("«未上车的原因»"));
+        QVERIFY(f.shown().contains("«留言说明（选填）»"));
+        QVERIFY(translator.asked.contains("司机抢错单"));
+        QCOMPARE(f.untranslatedShown(), QStringList());
+
+        auto* confirm = rating->navigationItem()->rightBarButtonItem()->customView();
+        rating->remarkBox()->setPlainText(QString(201, QLatin1Char('x')));
+        click(confirm);
+        QVERIFY(f.shown().contains("«留言说明不能大于200字哦»"));
+        rating->remarkBox()->clear();
+        rating->selectReasonAt(4); // 9: late
+        click(confirm);
+        QCOMPARE(f.untranslatedShown(), QStringList());
+        Fixture::answer(1);
+        QVERIFY(f.shown().contains("«正在评价»"));
+        f.service.service().history().setHeld(ServiceCommand::CommentService, false);
+        f.service.service().releaseHeld();
+        QVERIFY(f.settled());
+        QVERIFY(f.shown().contains("«评价出错啦»"));
     }
 
     void emptyViewFollowsTheList()
