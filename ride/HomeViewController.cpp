@@ -94,10 +94,11 @@ void HomeViewController::observeAtLoad()
     // brought it back to the root before it goes on.
     center->addObserver(this, AppNotifications::kLoginOk, [this](const Notification&) { loginOk(); });
     center->addObserver(this, AppNotifications::kReceiveDriverCome, [this](const Notification&) { onDriverComing(); });
-    observeMenuNotifications();
 }
 
-// The observers of the screen's time on screen; the pending calls of the first zoom end with it.
+// The observers of the screen's time on screen; the pending calls of the first zoom end with it. The account
+// notices open a screen or an alert of their own, which only the screen on show may do: a covered home screen
+// would present over the screen on top, or lose its presentation to it.
 void HomeViewController::registerNotifications()
 {
     NotificationCenter* center = NotificationCenter::defaultCenter();
@@ -109,6 +110,10 @@ void HomeViewController::registerNotifications()
         this, Application::kDidBecomeActiveNotification, [this](const Notification&) { applicationDidBecomeActive(); });
     center->addObserver(this, Application::kWillResignActiveNotification,
         [this](const Notification&) { applicationWillResignActive(); });
+    center->addObserver(this, AppNotifications::kNameNotSet,
+        [this](const Notification& notification) { userNameNotSet(notification); });
+    center->addObserver(this, AppNotifications::kAccountInfo,
+        [this](const Notification& notification) { userAccountInfo(notification); });
 }
 
 void HomeViewController::unRegisterNotifications()
@@ -116,7 +121,8 @@ void HomeViewController::unRegisterNotifications()
     NotificationCenter* center = NotificationCenter::defaultCenter();
     for (const QString& name :
         { KeyboardNotifications::kWillShowNotification, KeyboardNotifications::kWillHideNotification,
-            Application::kDidBecomeActiveNotification, Application::kWillResignActiveNotification })
+            Application::kDidBecomeActiveNotification, Application::kWillResignActiveNotification,
+            AppNotifications::kNameNotSet, AppNotifications::kAccountInfo })
         center->removeObserver(this, name);
     Scheduler* scheduler = Scheduler::instance();
     scheduler->cancel(m_zoomRectCall);

@@ -413,7 +413,6 @@ private:
     void callDriver();
 
     // Side-menu row helpers (HomeViewController_MenuActions.cpp).
-    void observeMenuNotifications();
     void runMenuAction(const MenuActions::Action& action);
     void shareWith(MenuActions::Share share);
 

@@ -38,15 +38,6 @@ AppDelegate* runningAppDelegate()
 
 } // namespace
 
-void HomeViewController::observeMenuNotifications()
-{
-    NotificationCenter* center = NotificationCenter::defaultCenter();
-    center->addObserver(this, AppNotifications::kNameNotSet,
-        [this](const Notification& notification) { userNameNotSet(notification); });
-    center->addObserver(this, AppNotifications::kAccountInfo,
-        [this](const Notification& notification) { userAccountInfo(notification); });
-}
-
 void HomeViewController::clickOperateLeft(const QString& type)
 {
     runMenuAction(MenuActions::left(type, CnLoginInfo::instance()->uid()));

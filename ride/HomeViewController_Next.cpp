@@ -6,8 +6,6 @@
 #include "foundation/ui/CnToastView.h"
 #include "foundation/ui/ViewAnimation.h"
 #include "platform/Analytics.h"
-#include "platform/views/NavigationBar.h"
-#include "platform/views/NavigationController.h"
 #include "platform/views/Window.h"
 #include "ride/DestinationViewController.h"
 #include "ride/NextStepRules.h"
@@ -61,18 +59,15 @@ void HomeViewController::gotoNext(QObject* sender)
 }
 
 // The right menu shows the new passenger's stored profile. A request recorded and confirmed before the
-// sign-in goes on to the publishing screen; a text request waits for the next tap.
+// sign-in goes on to the publishing screen; a text request waits for the next tap. A sign-in that comes
+// while the passenger speaks or listens to a recording not yet confirmed (the start-up check of a stored
+// session) leaves the recording to the passenger: the voice request has no file to hand over yet.
 void HomeViewController::loginOk()
 {
     if (m_vcRight)
         m_vcRight->initTableViewDataByUserdefault();
-    if (!m_bgView || m_bgView->isHidden())
+    if (!m_voiceRequest || !m_voiceRequest->resumeAfterSignIn())
         return;
-    m_bgView->setHidden(true);
-    if (m_recoderView)
-        m_recoderView->setHidden(true);
-    if (NavigationController* navigation = navigationController())
-        navigation->navigationBar()->setEnabled(true);
     gotoNext(nullptr);
 }
 

@@ -164,6 +164,11 @@ void HomeViewController::removeTouchEventAndView(bool dismantle)
     if (!dismantle)
         return;
     restorTouchView();
+    // A slide stopped half-way (a sign-out) never ran its end, and an open menu had switched controls off
+    // that nothing else gives back: without a container the whole content takes touches.
+    if (m_viewRoot)
+        m_viewRoot->setEnabled(true);
+    setHomeControlsEnabled(true, true);
     // The content view itself stays where it is.
     delete m_vcLeft.data();
     delete m_vcRight.data();

@@ -202,8 +202,10 @@ void VoiceRequest::defButtonPressed(bool signedIn)
     CnLoginInfo::instance()->setAudioFile(m_audioFile);
     Analytics::instance()->event(QStringLiteral("VoiceConfirmed"));
     m_view->voiceConfirmed();
-    if (!signedIn)
+    if (!signedIn) {
+        m_confirmedSignedOut = true;
         return;
+    }
     m_navigationBarTakesTouches = true;
     setOverlay(Overlay::Hidden);
 }
@@ -216,6 +218,16 @@ void VoiceRequest::hideRecordView()
     m_audioFile.clear();
     m_navigationBarTakesTouches = true;
     setOverlay(Overlay::Hidden);
+}
+
+bool VoiceRequest::resumeAfterSignIn()
+{
+    if (!m_confirmedSignedOut)
+        return false;
+    m_audioEngine.stopPlay();
+    m_navigationBarTakesTouches = true;
+    setOverlay(Overlay::Hidden);
+    return true;
 }
 
 bool VoiceRequest::dropRecording()
@@ -286,8 +298,11 @@ void VoiceRequest::stopPeakTimer()
     m_voicePeakTimer = 0;
 }
 
+// A confirmation holds for the recording in the overlay; a closed overlay or a new recording ends it.
 void VoiceRequest::setOverlay(Overlay overlay)
 {
+    if (overlay == Overlay::Hidden || overlay == Overlay::Recording)
+        m_confirmedSignedOut = false;
     m_overlay = overlay;
     m_view->voiceOverlayChanged();
 }

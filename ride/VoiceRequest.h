@@ -80,6 +80,10 @@ public:
     void defButtonPressed(bool signedIn);
     // Closes the overlay and forgets the waiting recording (the switch to text).
     void hideRecordView();
+    // A sign-in came. A recording confirmed while nobody was signed in closes its overlay and gives the
+    // navigation bar back: the request goes on (true). A recording under way or one not confirmed yet stays
+    // as it is until the passenger ends it (false).
+    bool resumeAfterSignIn();
     // A driver took an order while the passenger speaks: the recording ends unused and the overlay closes.
     // Nothing (false) when no recording runs, so a recorded request waiting for confirmation stays.
     bool dropRecording();
@@ -116,6 +120,8 @@ private:
     bool m_navigationBarTakesTouches = true;
     bool m_wordButtonTakesTouches = true;
     bool m_startRecord = false;
+    // Confirmed while nobody was signed in: the overlay waits behind the sign-in screen.
+    bool m_confirmedSignedOut = false;
     QString m_audioFile;
     SystemSound::SoundId m_touchSoundId = SystemSound::kNoSound;
     SystemSound::SoundId m_msgSentId = SystemSound::kNoSound;

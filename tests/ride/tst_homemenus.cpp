@@ -1,4 +1,5 @@
 #include "app/AppNotifications.h"
+#include "app/NameViewController.h"
 #include "app/ShareWord.h"
 #include "foundation/CityConfigHelper.h"
 #include "foundation/CnLoginInfo.h"
@@ -9,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ShareKit.h"
 #include "platform/UserDefaults.h"
+#include "platform/views/AlertView.h"
 #include "platform/views/KeyboardNotifications.h"
 #include "platform/views/NavigationController.h"
 #include "promo/AboutViewController.h"
@@ -311,6 +313,57 @@ private Q_SLOTS:
         QVERIFY(home->searchView()->marrayLocation().first().toMap().value("name").toString().contains("王府井"));
         type(home->searchView()->ctfKey(), "   ");
         QVERIFY(home->searchView()->marrayLocation().isEmpty());
+    }
+
+    // The account notices open the nickname screen or an alert only while the home screen is on show: not
+    // over a screen pushed on it nor beside one it presented (a waiting screen). Back on show it answers
+    // them again.
+    void accountNoticesOnlyWhileOnShow_data()
+    {
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("presented");
+        for (const QString& notice : { AppNotifications::kNameNotSet, AppNotifications::kAccountInfo }) {
+            for (const bool presented : { false, true })
+                QTest::addRow("%s, %s", qPrintable(notice), presented ? "presented" : "pushed") << notice << presented;
+        }
+    }
+
+    void accountNoticesOnlyWhileOnShow()
+    {
+        QFETCH(QString, notice);
+        QFETCH(bool, presented);
+        Fixture f;
+        HomeViewController* home = signedIn(f);
+        NavigationController* navigation = home->navigationController();
+        auto* cover = new BaseViewController;
+        auto* coverNavigation = presented ? new NavigationController(cover) : nullptr;
+        if (presented)
+            home->presentViewControllerAnimatedCompletion(coverNavigation, false);
+        else
+            navigation->pushViewControllerAnimated(cover, false);
+        const QVariantMap info { { AppNotifications::kInfoKey, QStringLiteral("账户提示") } };
+        NotificationCenter::defaultCenter()->postNotificationName(notice, nullptr, info);
+        f.clock().advance(1000);
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+        QCOMPARE(navigation->presentedViewController(), static_cast<ViewController*>(coverNavigation));
+        QCOMPARE(topOf(home), presented ? static_cast<ViewController*>(home) : cover);
+        QVERIFY(f.window->findChildren<NameViewController*>().isEmpty());
+
+        if (presented)
+            home->dismissViewControllerAnimatedCompletion(false);
+        else
+            navigation->popViewControllerAnimated(false);
+        f.clock().advance(1000);
+        NotificationCenter::defaultCenter()->postNotificationName(notice, nullptr, info);
+        f.clock().advance(1000);
+        if (notice == AppNotifications::kAccountInfo) {
+            QCOMPARE(AlertView::visibleAlerts().size(), 1);
+            QCOMPARE(AlertView::visibleAlerts().first()->message(), QStringLiteral("账户提示"));
+            AlertView::visibleAlerts().first()->dismissWithClickedButtonIndexAnimated(-1, false);
+        } else {
+            auto* shown = dynamic_cast<NavigationController*>(navigation->presentedViewController());
+            QVERIFY(shown && dynamic_cast<NameViewController*>(shown->topViewController()));
+        }
     }
 
     // A sign-in redraws the right menu from the stored profile of the passenger who signed in.

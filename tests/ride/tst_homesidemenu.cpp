@@ -1,6 +1,8 @@
+#include "foundation/CnHelper.h"
 #include "foundation/ui/PanButtonView.h"
 #include "platform/views/Button.h"
 #include "platform/views/MapView.h"
+#include "platform/views/NavigationController.h"
 #include "tests/ride/HomeFixture.h"
 
 #include <QTest>
@@ -39,6 +41,38 @@ private:
     QWidget* m_view;
     QPoint m_global;
 };
+
+// A click sent to the window at the control's centre: hit-testing decides who gets it.
+void tapThroughWindow(QWidget* top, QWidget* control)
+{
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
+}
+
+// The head bar's left or right button on the home content, as drawn: the leftmost or rightmost button on
+// the head bar's button line.
+Button* headButton(HomeViewController* home, bool left)
+{
+    QWidget* content = home->viewHomeContent();
+    Button* found = nullptr;
+    for (Button* button : content->findChildren<Button*>()) {
+        const QPoint at = button->mapTo(content, QPoint());
+        if (!button->isVisible() || at.y() != CnHelper::getNavigationBarHeight() - 36)
+            continue;
+        if (!found
+            || (left ? at.x() < found->mapTo(content, QPoint()).x() : at.x() > found->mapTo(content, QPoint()).x()))
+            found = button;
+    }
+    return found;
+}
+
+Button* buttonTitled(QWidget* view, const QString& title)
+{
+    for (Button* button : view->findChildren<Button*>()) {
+        if (button->isVisible() && button->currentTitle() == title)
+            return button;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -233,6 +267,49 @@ private Q_SLOTS:
         QVERIFY(home->hasTouchEvents());
         QVERIFY(home->showingLeftView());
         QCOMPARE(home->viewRoot()->x(), kLeftOpen);
+    }
+
+    // A sign-out half-way through a slide (a frozen account, a refused token) stops it: the content and all
+    // its controls take touches again, and the sign-in button opens the sign-in screen.
+    void signOutDuringASlide_data()
+    {
+        QTest::addColumn<QString>("slide");
+        QTest::newRow("left menu opening") << "left";
+        QTest::newRow("right menu opening") << "right";
+        QTest::newRow("menu closing") << "closing";
+    }
+
+    void signOutDuringASlide()
+    {
+        QFETCH(QString, slide);
+        Fixture f;
+        HomeViewController* home = f.open(true);
+        f.zoomFirst();
+        QWidget* top = f.window.get();
+        Button* menuButton = headButton(home, slide != "right");
+        QVERIFY(menuButton);
+        tapThroughWindow(top, menuButton);
+        if (slide == "closing") {
+            f.clock().advance(HomeViewController::kMenuSlideMs);
+            QCOMPARE(home->viewRoot()->x(), kLeftOpen);
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, QPoint(kLeftOpen + 60, 300));
+        }
+        f.clock().advance(HomeViewController::kMenuSlideMs / 2);
+        QVERIFY(!home->viewHomeContent()->isEnabled());
+
+        home->setIsLoggedIn(false);
+        f.clock().advance(HomeViewController::kMenuSlideMs);
+        QCOMPARE(home->viewHomeContent()->x(), 0);
+        const QWidget* controls[] = { home->nextButton(), home->voiceBtn(), home->ctf_from(), home->mapView(),
+            home->headContainer(), home->qcView(), home->btnHolder(), home->btnRelocate() };
+        for (const QWidget* control : controls)
+            QVERIFY2(control->isEnabled(), control->metaObject()->className());
+        Button* signIn = buttonTitled(home->viewHomeContent(), QStringLiteral("一键登录"));
+        QVERIFY(signIn);
+        tapThroughWindow(top, signIn);
+        f.clock().advance(1000);
+        QVERIFY(f.eventRecorded("LoginBtnPressed"));
+        QVERIFY(home->navigationController()->presentedViewController());
     }
 
     // Signed out, no menu opens.

@@ -1,3 +1,4 @@
+#include "app/AppNotifications.h"
 #include "foundation/CityConfigHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/ui/CnToastView.h"
@@ -10,6 +11,7 @@
 #include "platform/views/NavigationController.h"
 #include "platform/views/Screen.h"
 #include "platform/views/View.h"
+#include "ride/DestinationViewController.h"
 #include "ride/HomeViewController.h"
 #include "tests/ride/HomeFixture.h"
 #include "tests/support/ToneSweep.h"
@@ -26,6 +28,17 @@ namespace {
 bool navigationBarTakesTouches(HomeViewController* home)
 {
     return home->navigationController()->navigationBar()->isEnabled();
+}
+
+// Presses and clicks sent to the window at the control's centre: hit-testing decides who gets them.
+QPoint centreIn(QWidget* top, QWidget* control)
+{
+    return control->mapTo(top, control->rect().center());
+}
+
+void tapThroughWindow(QWidget* top, QWidget* control)
+{
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, centreIn(top, control));
 }
 
 QString sharedToastText()
@@ -208,6 +221,70 @@ private Q_SLOTS:
         QVERIFY(navigationBarTakesTouches(home));
         QVERIFY(home->nextButton()->isEnabled());
         QCOMPARE(CnLoginInfo::instance()->audioFile(), QStringLiteral("/confirmed.amr"));
+    }
+
+    // A sign-in notice (the start-up check of a stored session) while the passenger holds the talk button,
+    // lets it fill the ring or listens to a recording not yet confirmed: the home screen and the recording
+    // stay; the passenger confirms or drops it. A recording confirmed while signed out goes on with the
+    // sign-in.
+    void signInNoticeWhileSpeaking_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("holding the talk button") << "holding";
+        QTest::newRow("recorded") << "recorded";
+        QTest::newRow("listening") << "listening";
+        QTest::newRow("confirmed signed out") << "confirmed";
+    }
+
+    void signInNoticeWhileSpeaking()
+    {
+        QFETCH(QString, stage);
+        Fixture f;
+        HomeViewController* home = openWithPickUp(f);
+        QWidget* top = f.window.get();
+        if (stage == "confirmed")
+            home->setIsLoggedIn(false);
+        tapThroughWindow(top, home->voiceBtn());
+        QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, centreIn(top, home->talkBtn()));
+        f.clock().advance(3000);
+        if (stage != "holding")
+            QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, centreIn(top, home->talkBtn()));
+        if (stage == "listening")
+            tapThroughWindow(top, home->playBtn());
+        NavigationController* navigation = home->navigationController();
+        if (stage == "confirmed") {
+            tapThroughWindow(top, home->defBtn());
+            QVERIFY(navigation->presentedViewController());
+            home->setIsLoggedIn(true);
+            home->dismissViewControllerAnimatedCompletion(false);
+            f.clock().advance(2000);
+        }
+
+        NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kLoginOk, nullptr);
+        f.clock().advance(1000);
+        if (stage == "confirmed") {
+            auto* publishing = dynamic_cast<DestinationViewController*>(navigation->topViewController());
+            QVERIFY(publishing);
+            QCOMPARE(publishing->type(), 2);
+            QVERIFY(QFile::exists(CnLoginInfo::instance()->audioFile()));
+            QVERIFY(home->bgView()->isHidden());
+            QVERIFY(navigationBarTakesTouches(home));
+            return;
+        }
+        QCOMPARE(navigation->topViewController(), static_cast<ViewController*>(home));
+        QVERIFY(home->bgView()->isVisible());
+        QVERIFY(!navigationBarTakesTouches(home));
+        // A held button's ring runs full; the recording waits for the passenger's answer.
+        if (stage == "holding") {
+            f.clock().advance(VoiceRequest::kRingMs);
+            QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, centreIn(top, home->talkBtn()));
+        }
+        QCOMPARE(navigation->topViewController(), static_cast<ViewController*>(home));
+        QVERIFY(home->cancelBtn()->isVisible());
+        QVERIFY(CnLoginInfo::instance()->audioFile().isEmpty());
+        tapThroughWindow(top, home->cancelBtn());
+        QVERIFY(home->bgView()->isHidden());
+        QVERIFY(navigationBarTakesTouches(home));
     }
 
 private:
