@@ -48,7 +48,9 @@ void NumberViewController::buildViews()
     m_contryCodeTextField->setText(QStringLiteral("+86"));
     m_numberTextField = OlderSignInLooks::field(this, QRect(95, 20, 210, 40), Localization::text("请输入手机号码"));
     m_numberTextField->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    connect(m_numberTextField, &QLineEdit::returnPressed, this, &NumberViewController::gotoNext);
+    // The return key of either field goes on, as the button does.
+    for (CnTextField* field : { m_contryCodeTextField.data(), m_numberTextField.data() })
+        connect(field, &QLineEdit::returnPressed, this, &NumberViewController::gotoNext);
     m_nextButton = OlderSignInLooks::greenButton(this, QRect(15, 75, 290, 42), Localization::text("下一步"));
     connect(m_nextButton, &Button::clicked, this, &NumberViewController::gotoNext);
     buildTermsView();

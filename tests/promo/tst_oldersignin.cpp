@@ -147,6 +147,27 @@ private Q_SLOTS:
         QVERIFY(f.service.env().loginInfo().mobile().isEmpty());
     }
 
+    // Return in either field of the number screen runs the same checks as "下一步".
+    void returnInEitherFieldGoesOn_data()
+    {
+        QTest::addColumn<bool>("inCountryCode");
+        QTest::newRow("country code field") << true;
+        QTest::newRow("number field") << false;
+    }
+
+    void returnInEitherFieldGoesOn()
+    {
+        QFETCH(bool, inCountryCode);
+        Fixture f;
+        f.numberScreen()->numberTextField()->setText(QStringLiteral("1380013800"));
+        CnTextField* field
+            = inCountryCode ? f.numberScreen()->contryCodeTextField() : f.numberScreen()->numberTextField();
+        QTest::mouseClick(f.window.windowHandle(), Qt::LeftButton, {}, field->mapTo(&f.window, field->rect().center()));
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(f.window.windowHandle(), Qt::Key_Return);
+        QCOMPARE(queuedToastText(), QStringLiteral("请输入正确的11位手机号码"));
+    }
+
     // A new number: the code screen with a count-down, the code, the nickname screen in its first-time form,
     // and only its confirmed name announces the sign-in, which gives the window back to the home screen.
     void newNumberSignsInWithCodeAndName()
