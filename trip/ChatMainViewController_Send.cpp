@@ -14,6 +14,7 @@
 #include "trip/ChatItemDelegate.h"
 #include "trip/ChatListModel.h"
 #include "trip/ChatSendRules.h"
+#include "trip/ChatTableHeadView.h"
 #include "trip/ConversationVoice.h"
 #include <QListView>
 #include <QPushButton>
@@ -109,8 +110,12 @@ void ChatMainViewController::onReceivePushData(const QVariantMap& result)
     QString orderId = result.value(QStringLiteral("oid")).toString();
     if (orderId.isEmpty())
         orderId = HistroyList::kAssistantOrderId;
-    if (orderId == m_histroyListItem->orderid())
-        showChatTable(true, true);
+    if (orderId != m_histroyListItem->orderid())
+        return;
+    // The list rises over the payment bar: the amount field gives up the keyboard first.
+    if (m_infoHeader)
+        m_infoHeader->hidePayKeyBoard();
+    showChatTable(true, true);
 }
 
 void ChatMainViewController::refreshBackButton()

@@ -1,9 +1,11 @@
+#include "app/AppNotifications.h"
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/OrderInfo.h"
 #include "foundation/ui/CnTextField.h"
 #include "foundation/ui/CnToastView.h"
+#include "platform/NotificationCenter.h"
 #include "platform/views/AlertView.h"
 #include "platform/views/BarButtonItem.h"
 #include "platform/views/Button.h"
@@ -135,6 +137,8 @@ private Q_SLOTS:
     void ratingByClicks();
     void tapsElsewhereCloseTheDropDown_data();
     void tapsElsewhereCloseTheDropDown();
+    void pushForThisOrderReleasesTheAmountField_data();
+    void pushForThisOrderReleasesTheAmountField();
     void driverCard();
     void driverMap();
 };
@@ -410,6 +414,35 @@ void TestChatExtras::tapsElsewhereCloseTheDropDown()
     }
     QVERIFY(!screen->comtImgView()->isVisible());
     QVERIFY(!card->payMoneyField()->hasFocus());
+}
+
+void TestChatExtras::pushForThisOrderReleasesTheAmountField_data()
+{
+    QTest::addColumn<QString>("oid");
+    QTest::addColumn<bool>("released");
+    QTest::newRow("this order") << "o1" << true;
+    QTest::newRow("another order") << "o9" << false;
+}
+
+// A message pushed for this order takes the keyboard from the amount field before the list rises over it.
+void TestChatExtras::pushForThisOrderReleasesTheAmountField()
+{
+    QFETCH(QString, oid);
+    QFETCH(bool, released);
+    Fixture f;
+    auto row = f.order(0);
+    row->setPaytype(1);
+    ChatMainViewController* screen = f.stage.open(row, true);
+    QVERIFY(QTest::qWaitForWindowActive(f.stage.window.get()));
+    ChatTableHeadView* card = screen->infoHeader();
+    f.click(card->payBtn());
+    f.click(card->payMoneyField());
+    QVERIFY(card->payMoneyField()->hasFocus());
+    NotificationCenter::defaultCenter()->postNotificationName(
+        AppNotifications::kTCPDataReceived, nullptr, { { "oid", oid }, { "type", 1 } });
+    f.clock().advance(ChatMainViewController::kRaiseMs);
+    QCOMPARE(card->payMoneyField()->hasFocus(), !released);
+    QCOMPARE(screen->isTableRaised(), released);
 }
 
 void TestChatExtras::driverCard()
