@@ -12,6 +12,7 @@
 #include "platform/views/ProgressHud.h"
 #include "platform/views/Window.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/WindowClick.h"
 
 #include <QTest>
 
@@ -67,9 +68,7 @@ struct Fixture
     void click(const QWidget* widget, std::optional<QPoint> at = std::nullopt)
     {
         QVERIFY(widget);
-        QWidget* top = widget->window();
-        QTest::mouseClick(
-            top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at.value_or(widget->rect().center())));
+        clickInWindow(widget, at);
         clock().advance(0);
     }
     bool signInClosed() { return home->presentedViewController() == nullptr; }

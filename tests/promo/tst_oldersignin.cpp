@@ -18,6 +18,7 @@
 #include "promo/OlderSignInEntry.h"
 #include "promo/VerifyViewController.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/WindowClick.h"
 
 #include <QTest>
 
@@ -162,7 +163,7 @@ private Q_SLOTS:
         f.numberScreen()->numberTextField()->setText(QStringLiteral("1380013800"));
         CnTextField* field
             = inCountryCode ? f.numberScreen()->contryCodeTextField() : f.numberScreen()->numberTextField();
-        QTest::mouseClick(f.window.windowHandle(), Qt::LeftButton, {}, field->mapTo(&f.window, field->rect().center()));
+        clickInWindow(field);
         QVERIFY(field->hasFocus());
         QTest::keyClick(f.window.windowHandle(), Qt::Key_Return);
         QCOMPARE(queuedToastText(), QStringLiteral("请输入正确的11位手机号码"));

@@ -18,6 +18,7 @@
 #include "promo/ProfileViewController.h"
 #include "tests/app/AppStandIns.h"
 #include "tests/app/RecordingAddressMemory.h"
+#include "tests/support/WindowClick.h"
 
 #include <QApplication>
 #include <QTest>
@@ -106,13 +107,6 @@ struct Fixture : AppStandIns
     }
     QList<ReceivedRequest> sent() { return service.service().receivedCommand(ServiceCommand::SetName); }
 };
-
-// A click where the passenger sees the control: through the window, so that whatever lies on top takes it.
-void tap(QWidget* control, const QPoint& point)
-{
-    QWidget* top = control->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, point));
-}
 
 QString queuedToastText()
 {
@@ -272,18 +266,18 @@ private Q_SLOTS:
     void theNameIsSentByReturnNotByItsLabel()
     {
         Fixture f;
-        tap(f.field(), f.field()->rect().center());
+        clickInWindow(f.field(), f.field()->rect().center());
         QTRY_COMPARE(QApplication::focusWidget(), f.field());
         QTest::keyClick(f.field(), Qt::Key_End);
         QTest::sendKeyEvent(QTest::Click, f.field(), Qt::Key_unknown, QStringLiteral("头"), {});
 
-        tap(f.screen->tableView(), QPoint(280, 66));
+        clickInWindow(f.screen->tableView(), QPoint(280, 66));
         QVERIFY(!f.screen->logoutAlert());
         QCOMPARE(f.field()->text(), QStringLiteral("老王头"));
         QVERIFY(f.service.env().loginInfo().tmpName().isEmpty());
         QVERIFY(f.sent().isEmpty());
 
-        tap(f.field(), f.field()->rect().center());
+        clickInWindow(f.field(), f.field()->rect().center());
         QTRY_COMPARE(QApplication::focusWidget(), f.field());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(f.service.env().loginInfo().tmpName(), QStringLiteral("老王头"));

@@ -53,12 +53,6 @@ QStringList numbered(int count, bool pinned)
     return texts;
 }
 
-void tapThroughWindow(QWidget* control)
-{
-    QWidget* top = control->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
-}
-
 Fixture::Fixture(bool active)
 {
     AppSettings::setOverride(LocationManager::kSourceKey, LocationManager::kNoSource);

@@ -9,6 +9,7 @@
 #include "ride/HomeViewController.h"
 #include "ride/MagicFromAddr.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/WindowClick.h"
 
 #include <QGeoCoordinate>
 #include <QPointer>
@@ -25,9 +26,6 @@ QGeoCoordinate onMap(const QGeoCoordinate& wgs84);
 // Stores a pick-up history of the texts, "*" marking a pinned one; "Place 1" ... "Place n".
 void storeHistory(const QStringList& texts);
 QStringList numbered(int count, bool pinned = false);
-
-// A tap at the middle of the control, sent to its window so that hit-testing decides who gets it.
-void tapThroughWindow(QWidget* control);
 
 class SwitchableReachability final : public Reachability
 {

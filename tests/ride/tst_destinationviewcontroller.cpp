@@ -21,6 +21,7 @@
 #include "ride/PinHelper.h"
 #include "ride/WaitViewController.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/WindowClick.h"
 
 #include <QFocusEvent>
 #include <QTemporaryFile>
@@ -50,18 +51,6 @@ QVariantMap config(
 QVariantMap remembered(const QString& text, bool pinned)
 {
     return { { QStringLiteral("addr"), text }, { QStringLiteral("pin"), pinned ? 1 : 0 } };
-}
-
-// A click where the passenger sees the control: through the window, so that whatever lies on top takes it.
-void tap(QWidget* control, const QPoint& point)
-{
-    QWidget* top = control->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, point));
-}
-
-void tap(QWidget* control)
-{
-    tap(control, control->rect().center());
 }
 
 Button* doneButton(DestinationViewController* screen)
@@ -583,19 +572,19 @@ private Q_SLOTS:
         };
         DestinationViewController* screen = stage.open();
         advanceTo(QTime(1, 35));
-        tap(screen->dateCallBtn());
+        clickInWindow(screen->dateCallBtn());
         stage.clock().advance(DestinationViewController::kPickerSlideMs + PickerView::kSettleMs);
         PickerView* picker = screen->picker();
         QCOMPARE(picker->selectedRowInComponent(1), 1);
         QCOMPARE(picker->selectedRowInComponent(2), 5);
         const QRect hours = picker->rectForComponent(1);
-        tap(picker, QPoint(hours.center().x(), picker->height() / 2 + PickerView::kRowHeight));
+        clickInWindow(picker, QPoint(hours.center().x(), picker->height() / 2 + PickerView::kRowHeight));
         stage.clock().advance(PickerView::kSettleMs);
         QCOMPARE(picker->selectedRowInComponent(1), 2);
         QCOMPARE(picker->selectedRowInComponent(2), 5);
 
         advanceTo(QTime(1, 44));
-        tap(doneButton(screen));
+        clickInWindow(doneButton(screen));
         QCOMPARE(screen->dateCallBtn()->title(Button::State::Normal), QStringLiteral("今天 02:50"));
         QCOMPARE(screen->timeAfter(), 66 * 60.0);
         stage.clock().advance(5 * 60 * 1000);

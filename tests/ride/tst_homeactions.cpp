@@ -443,7 +443,7 @@ private Q_SLOTS:
         Button* homeButton = home->qcView()->button(0);
         QWidget* top = home->window();
         QCOMPARE(top->childAt(homeButton->mapTo(top, homeButton->rect().center())), homeButton);
-        tapThroughWindow(homeButton);
+        clickInWindow(homeButton);
         QTRY_VERIFY_WITH_TIMEOUT(waitingScreen(home), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(f.received(ServiceCommand::UploadMyFromTo), 1, 5000);
 

@@ -220,7 +220,7 @@ private Q_SLOTS:
         PinHelper::saveLocationSelIndex(
             QVariantMap { { "name", "王府井" }, { "address", "东城区" }, { "lat", 39.91 }, { "lng", 116.41 } }, 0);
         HomeViewController* home = f.openWithQuickCalls();
-        tapThroughWindow(home->qcView()->button(1));
+        clickInWindow(home->qcView()->button(1));
         QPointer<CnSearchView> panel = home->searchView();
         QVERIFY(panel);
         f.clock().advance(SearchPanelSlide::kSlideMs / 3);
@@ -230,7 +230,7 @@ private Q_SLOTS:
         f.clock().advance(SearchPanelSlide::kSlideMs);
         QCOMPARE(panel->x(), 0);
         panel->ctfKey()->setText(QStringLiteral("软件园"));
-        tapThroughWindow(panel->btnCancle());
+        clickInWindow(panel->btnCancle());
 
         QTRY_COMPARE_WITH_TIMEOUT(f.received(ServiceCommand::UploadQuickTaxi), 1, 10000);
         const QVariantMap sent = f.service.service().receivedCommand(ServiceCommand::UploadQuickTaxi).first().params;
@@ -245,11 +245,11 @@ private Q_SLOTS:
     {
         Fixture f;
         HomeViewController* home = f.openWithQuickCalls();
-        tapThroughWindow(home->headContainer());
+        clickInWindow(home->headContainer());
         QPointer<CnSearchView> panel = home->searchView();
         QVERIFY(panel);
         f.clock().advance(SearchPanelSlide::kSlideMs);
-        tapThroughWindow(panel->btnCancle());
+        clickInWindow(panel->btnCancle());
         f.clock().advance(SearchPanelSlide::kSlideMs * 2 / 3);
         tapUncoveredTooltip(home);
         f.clock().advance(SearchPanelSlide::kSlideMs * 2);
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(panel->isVisible());
         QCOMPARE(panel->x(), 0);
 
-        tapThroughWindow(panel->btnCancle());
+        clickInWindow(panel->btnCancle());
         f.clock().advance(SearchPanelSlide::kSlideMs);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!panel);

@@ -4,6 +4,7 @@
 #include "platform/views/MapView.h"
 #include "platform/views/NavigationController.h"
 #include "tests/ride/HomeFixture.h"
+#include "tests/support/WindowClick.h"
 
 #include <QTest>
 
@@ -41,12 +42,6 @@ private:
     QWidget* m_view;
     QPoint m_global;
 };
-
-// A click sent to the window at the control's centre: hit-testing decides who gets it.
-void tapThroughWindow(QWidget* top, QWidget* control)
-{
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
-}
 
 // The head bar's left or right button on the home content, as drawn: the leftmost or rightmost button on
 // the head bar's button line.
@@ -288,7 +283,7 @@ private Q_SLOTS:
         QWidget* top = f.window.get();
         Button* menuButton = headButton(home, slide != "right");
         QVERIFY(menuButton);
-        tapThroughWindow(top, menuButton);
+        clickInWindow(menuButton);
         if (slide == "closing") {
             f.clock().advance(HomeViewController::kMenuSlideMs);
             QCOMPARE(home->viewRoot()->x(), kLeftOpen);
@@ -306,7 +301,7 @@ private Q_SLOTS:
             QVERIFY2(control->isEnabled(), control->metaObject()->className());
         Button* signIn = buttonTitled(home->viewHomeContent(), QStringLiteral("一键登录"));
         QVERIFY(signIn);
-        tapThroughWindow(top, signIn);
+        clickInWindow(signIn);
         f.clock().advance(1000);
         QVERIFY(f.eventRecorded("LoginBtnPressed"));
         QVERIFY(home->navigationController()->presentedViewController());

@@ -15,6 +15,7 @@
 #include "ride/HomeViewController.h"
 #include "ride/RideSubsystem.h"
 #include "tests/app/AppStandIns.h"
+#include "tests/support/WindowClick.h"
 #include "tools/localservice/AccountService.h"
 
 #include <QGeoPositionInfo>
@@ -25,12 +26,6 @@ using namespace lantu;
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-void tap(QWidget* control)
-{
-    QWidget* top = control->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
-}
 
 AlertView* updateAlertAtStart()
 {
@@ -104,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(atStart != nullptr, offered);
         const QString offer = atStart ? atStart->title() : QString();
         if (atStart)
-            tap(atStart->buttonAtIndex(UpdateNotice::kCancelButton));
+            clickInWindow(atStart->buttonAtIndex(UpdateNotice::kCancelButton));
         clock.advance(1000);
         QVERIFY(!updateAlertAtStart());
 
@@ -112,7 +107,7 @@ private Q_SLOTS:
         clock.advance(1000);
         auto* about = dynamic_cast<AboutViewController*>(delegate.rootNaviViewController()->topViewController());
         QVERIFY(about);
-        tap(about->refreshBtn());
+        clickInWindow(about->refreshBtn());
         QTRY_COMPARE_WITH_TIMEOUT(checks(), 2, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(answered(), kWaitMs);
         QCOMPARE(about->updateAlert() != nullptr, offered);

@@ -15,6 +15,7 @@
 #include "ride/HomeViewController.h"
 #include "tests/ride/HomeFixture.h"
 #include "tests/support/ToneSweep.h"
+#include "tests/support/WindowClick.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,11 +35,6 @@ bool navigationBarTakesTouches(HomeViewController* home)
 QPoint centreIn(QWidget* top, QWidget* control)
 {
     return control->mapTo(top, control->rect().center());
-}
-
-void tapThroughWindow(QWidget* top, QWidget* control)
-{
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, centreIn(top, control));
 }
 
 QString sharedToastText()
@@ -244,16 +240,16 @@ private Q_SLOTS:
         QWidget* top = f.window.get();
         if (stage == "confirmed")
             home->setIsLoggedIn(false);
-        tapThroughWindow(top, home->voiceBtn());
+        clickInWindow(home->voiceBtn());
         QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, centreIn(top, home->talkBtn()));
         f.clock().advance(3000);
         if (stage != "holding")
             QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, centreIn(top, home->talkBtn()));
         if (stage == "listening")
-            tapThroughWindow(top, home->playBtn());
+            clickInWindow(home->playBtn());
         NavigationController* navigation = home->navigationController();
         if (stage == "confirmed") {
-            tapThroughWindow(top, home->defBtn());
+            clickInWindow(home->defBtn());
             QVERIFY(navigation->presentedViewController());
             home->setIsLoggedIn(true);
             home->dismissViewControllerAnimatedCompletion(false);
@@ -282,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(navigation->topViewController(), static_cast<ViewController*>(home));
         QVERIFY(home->cancelBtn()->isVisible());
         QVERIFY(CnLoginInfo::instance()->audioFile().isEmpty());
-        tapThroughWindow(top, home->cancelBtn());
+        clickInWindow(home->cancelBtn());
         QVERIFY(home->bgView()->isHidden());
         QVERIFY(navigationBarTakesTouches(home));
     }

@@ -21,6 +21,7 @@
 #include "ride/WaitingScreenRestorer.h"
 #include "tests/app/AppStandIns.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/WindowClick.h"
 #include "tools/localservice/ScriptedDriver.h"
 #include "tools/localservice/ScriptedReply.h"
 #include "trip/ChatMainViewController.h"
@@ -35,13 +36,6 @@ namespace {
 
 const QString kUid = QStringLiteral("1001");
 const QString kOrder = QStringLiteral("7001");
-
-// A tap as the user makes it: on the window at the control's middle, where hit-testing decides who gets it.
-void tap(QWidget* control)
-{
-    QWidget* top = control->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
-}
 
 // The program as it runs: the application object with the ride and trip subsystems and the waiting screen's
 // return after a relaunch, signed in against the local test service and its driver, on the manual clock.
@@ -129,10 +123,10 @@ struct Fixture : AppStandIns
     // "取消打车", then its confirmation's "取消打车".
     void confirmCancel(WaitViewController* wait)
     {
-        tap(wait->cancelButton());
+        clickInWindow(wait->cancelButton());
         QVERIFY(wait->activeAlert());
         QCOMPARE(wait->activeAlert()->buttonTitleAtIndex(1), QStringLiteral("取消打车"));
-        tap(wait->activeAlert()->buttonAtIndex(1));
+        clickInWindow(wait->activeAlert()->buttonAtIndex(1));
     }
 
     AlertView* alertWithButton(const QString& title) const
@@ -332,7 +326,7 @@ private Q_SLOTS:
         QCOMPARE(done && done->isVisible() && done->title(Button::State::Normal) == QStringLiteral("完成"),
             refusedForADriver);
         QCOMPARE(wait->setPriceButton()->isEnabled(), !refusedForADriver);
-        tap(wait->cancelButton());
+        clickInWindow(wait->cancelButton());
         QCOMPARE(bool(wait->activeAlert()), !refusedForADriver);
     }
 
@@ -367,7 +361,7 @@ private Q_SLOTS:
             QVERIFY(f.conversations().isEmpty());
             Button* done = leftBarButton(wait);
             QCOMPARE(done->title(Button::State::Normal), QStringLiteral("完成"));
-            tap(done);
+            clickInWindow(done);
             f.settle();
             QVERIFY(!f.presentedWaitingScreen());
             QVERIFY(f.row());
@@ -381,7 +375,7 @@ private Q_SLOTS:
             QVERIFY(waitUntil([&] { return f.alertWithButton(QStringLiteral("去看看")); }));
             f.clock().advance(5000);
             QVERIFY(waitUntil([&] { return f.service.engine().requestArray().isEmpty(); }));
-            tap(f.alertWithButton(QStringLiteral("去看看"))->buttonAtIndex(1));
+            clickInWindow(f.alertWithButton(QStringLiteral("去看看"))->buttonAtIndex(1));
             f.settle();
         }
         QVERIFY(waitUntil([&] { return f.conversations().size() == 1; }));

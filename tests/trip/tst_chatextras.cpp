@@ -17,6 +17,7 @@
 #include "platform/views/View.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/support/RecordingAsker.h"
+#include "tests/support/WindowClick.h"
 #include "tests/trip/ConversationStage.h"
 #include "trip/AppraiseViewController.h"
 #include "trip/ChatItemDelegate.h"
@@ -95,9 +96,7 @@ struct Fixture
     void click(const QWidget* widget, std::optional<QPoint> at = std::nullopt)
     {
         QVERIFY(widget);
-        QWidget* top = widget->window();
-        QTest::mouseClick(
-            top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at.value_or(widget->rect().center())));
+        clickInWindow(widget, at);
         clock().advance(0);
     }
     bool settled()

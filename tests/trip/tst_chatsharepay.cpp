@@ -28,6 +28,7 @@
 #include "tests/app/RecordingAddressMemory.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/WindowClick.h"
 #include "tests/trip/ConversationStage.h"
 #include "trip/ChatControlView.h"
 #include "trip/ChatListModel.h"
@@ -145,14 +146,6 @@ public:
     void convertFromLocation() override { }
 };
 
-// A click where a user would tap the control, delivered to its window so that hit-testing decides who
-// gets it.
-void tap(QWidget* control)
-{
-    QWidget* top = control->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
-}
-
 Button* buttonTitled(QWidget* parent, const QString& title)
 {
     for (Button* button : parent->findChildren<Button*>()) {
@@ -231,11 +224,11 @@ struct RunningApp : AppStandIns
     void payByHand(ChatMainViewController* chat, const QString& amount)
     {
         ChatTableHeadView* header = chat->infoHeader();
-        tap(header->payBtn());
-        tap(header->payMoneyField());
+        clickInWindow(header->payBtn());
+        clickInWindow(header->payMoneyField());
         for (const QChar c : amount)
             QTest::keyClick(header->window()->windowHandle(), c.toLatin1());
-        tap(buttonTitled(header->alipayView(), QStringLiteral("支付宝支付")));
+        clickInWindow(buttonTitled(header->alipayView(), QStringLiteral("支付宝支付")));
     }
 };
 

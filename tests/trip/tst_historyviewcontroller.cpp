@@ -12,6 +12,7 @@
 #include "platform/views/ProgressHud.h"
 #include "platform/views/View.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/WindowClick.h"
 #include "tests/trip/ConversationStage.h"
 #include "trip/AppraiseViewController.h"
 #include "trip/HistoryListModel.h"
@@ -95,13 +96,6 @@ QStringList untranslated(const QStringList& texts)
             bare << text;
     }
     return bare;
-}
-
-void click(const QWidget* widget, std::optional<QPoint> at = std::nullopt)
-{
-    QWidget* top = widget->window();
-    QTest::mouseClick(
-        top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at.value_or(widget->rect().center())));
 }
 
 // A signed-in passenger "u1" with the local test service, a window with a navigation and a store, and the
@@ -208,11 +202,11 @@ private Q_SLOTS:
         QCOMPARE(history->cell()->layoutAt(0).description, QStringLiteral("«从» A «到» B"));
 
         auto* edit = history->navigationItem()->rightBarButtonItem()->customView();
-        click(edit);
+        clickInWindow(edit);
         QVERIFY(f.shown().contains("«完成»"));
         history->tableView()->viewport()->grab();
         QVERIFY(translator.asked.contains("删除"));
-        click(edit);
+        clickInWindow(edit);
         QVERIFY(f.shown().contains("«编辑»"));
 
         history->deleteRow(waiting);
@@ -230,7 +224,8 @@ private Q_SLOTS:
         QVERIFY(f.shown().contains("«同步失败»"));
         f.service.env().scheduler().advance(1000); // the progress fades away
         const QListView* table = history->tableView();
-        click(table->viewport(), table->visualRect(history->model()->index(history->model()->rowOf(expired))).center());
+        clickInWindow(
+            table->viewport(), table->visualRect(history->model()->index(history->model()->rowOf(expired))).center());
         QVERIFY(f.shown().contains("«预约已过期»"));
         QCOMPARE(f.untranslatedShown(), QStringList());
         // The toasts waiting their turn show and go with the window.
@@ -257,11 +252,11 @@ private Q_SLOTS:
 
         auto* confirm = rating->navigationItem()->rightBarButtonItem()->customView();
         rating->remarkBox()->setPlainText(QString(201, QLatin1Char('x')));
-        click(confirm);
+        clickInWindow(confirm);
         QVERIFY(f.shown().contains("«留言说明不能大于200字哦»"));
         rating->remarkBox()->clear();
         rating->selectReasonAt(4); // 9: late
-        click(confirm);
+        clickInWindow(confirm);
         QCOMPARE(f.untranslatedShown(), QStringList());
         Fixture::answer(1);
         QVERIFY(f.shown().contains("«正在评价»"));
