@@ -15,7 +15,7 @@
 #include "platform/views/ProgressHud.h"
 #include "platform/views/Window.h"
 #include "tests/app/AppStandIns.h"
-#include "tests/app/RecordingAddressMemory.h"
+#include "tests/app/PlainRide.h"
 
 #include <QTest>
 
@@ -28,31 +28,12 @@ const QString kMobile = QStringLiteral("13800138000");
 const QString kSignInUrl = QStringLiteral("QeltAliCall://login?app_id=2021&version=1.0&alipay_client_version=9.9"
                                           "&alipay_user_id=2088000012345678&auth_code=ac-1");
 
-class Home final : public ViewController, public HomeScreen
-{
-public:
-    bool isLoggedIn() const override { return m_loggedIn; }
-    void setIsLoggedIn(bool loggedIn) override { m_loggedIn = loggedIn; }
-    void setNewRegistUser(bool) override { }
-    void refreshQuickCallTaxiView(int) override { }
-
-private:
-    bool m_loggedIn = false;
-};
-
-class Ride final : public RecordingAddressMemory<RideServices>
-{
-public:
-    ViewController* makeHomeViewController() override { return new Home; }
-    void convertFromLocation() override { }
-};
-
 // The launched app (past its guide) with the local test service, a push server, and every outside kit
 // on a stand-in; what the app posts is written down.
 struct Fixture : AppStandIns
 {
     WalletClient wallet;
-    Ride ride;
+    PlainRide ride;
     std::unique_ptr<AppDelegate> delegate;
     QObject observer;
     QList<Notification> posted;

@@ -17,7 +17,7 @@
 #include "platform/views/TableViewCell.h"
 #include "promo/ProfileViewController.h"
 #include "tests/app/AppStandIns.h"
-#include "tests/app/RecordingAddressMemory.h"
+#include "tests/app/PlainRide.h"
 #include "tests/support/WindowClick.h"
 
 #include <QApplication>
@@ -36,31 +36,12 @@ public:
     bool reachable = true;
 };
 
-class Home final : public ViewController, public HomeScreen
-{
-public:
-    bool isLoggedIn() const override { return m_loggedIn; }
-    void setIsLoggedIn(bool loggedIn) override { m_loggedIn = loggedIn; }
-    void setNewRegistUser(bool) override { }
-    void refreshQuickCallTaxiView(int) override { }
-
-private:
-    bool m_loggedIn = false;
-};
-
-class Ride final : public RecordingAddressMemory<RideServices>
-{
-public:
-    ViewController* makeHomeViewController() override { return new Home; }
-    void convertFromLocation() override { }
-};
-
 // The account screen of a signed-in passenger, pushed onto the home navigation of the launched app, whose
 // delegate makes the nickname change.
 struct Fixture : AppStandIns
 {
     SwitchedReachability reachability;
-    Ride ride;
+    PlainRide ride;
     std::unique_ptr<AppDelegate> delegate;
     QPointer<ProfileViewController> screen;
     QObject observer;

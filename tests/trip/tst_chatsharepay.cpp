@@ -25,7 +25,7 @@
 #include "platform/views/NavigationController.h"
 #include "platform/views/View.h"
 #include "tests/app/AppStandIns.h"
-#include "tests/app/RecordingAddressMemory.h"
+#include "tests/app/PlainRide.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/support/WindowClick.h"
@@ -127,25 +127,6 @@ struct Fixture
     QStringList returned;
 };
 
-class Home final : public ViewController, public HomeScreen
-{
-public:
-    bool isLoggedIn() const override { return m_loggedIn; }
-    void setIsLoggedIn(bool loggedIn) override { m_loggedIn = loggedIn; }
-    void setNewRegistUser(bool) override { }
-    void refreshQuickCallTaxiView(int) override { }
-
-private:
-    bool m_loggedIn = false;
-};
-
-class Ride final : public RecordingAddressMemory<RideServices>
-{
-public:
-    ViewController* makeHomeViewController() override { return new Home; }
-    void convertFromLocation() override { }
-};
-
 Button* buttonTitled(QWidget* parent, const QString& title)
 {
     for (Button* button : parent->findChildren<Button*>()) {
@@ -162,7 +143,7 @@ struct RunningApp : AppStandIns
 {
     QTemporaryDir runtime;
     WalletClient wallet;
-    Ride ride;
+    PlainRide ride;
     TripSubsystem trip;
     std::unique_ptr<AppDelegate> delegate;
     QObject observer;
