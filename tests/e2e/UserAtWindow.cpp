@@ -4,6 +4,7 @@
 #include "platform/views/Animation.h"
 #include "platform/views/Button.h"
 #include "platform/views/Label.h"
+#include "tests/support/WindowClick.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -179,8 +180,7 @@ bool UserAtWindow::click(QWidget* widget)
                    << ancestry(cover);
         return false;
     }
-    QWidget* top = widget->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, widget->rect().center()));
+    clickInWindow(widget);
     wait(Animation::kFrameMs);
     return true;
 }
