@@ -41,7 +41,7 @@ const Overlap kOverlaps[] = {
         "The raised message list's dark holder covers the driver card, the map and the advert bar." },
     { "^conversation_rating_dropdown$", "in ChatTableHeadView/", "in ImageView/ChatMainViewController",
         "The rating drop-down opens over the driver card." },
-    { "^conversation_(assistant|system_cells)", "^QListView", "in ChatControlView/",
+    { "^conversation_", "^QListView", "^QWidget .* in ChatControlView/",
         "The hold-to-talk button stands above the input panel, over the list's bottom margin." },
     { "^publish_(destinations|suggestions)$", "",
         "^TableView .* in DestinationViewController$|in "

@@ -13,6 +13,7 @@
 #include "platform/views/NavigationItem.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/support/ToneSweep.h"
+#include "tests/support/WindowClick.h"
 #include "tests/trip/ConversationStage.h"
 #include "trip/ChatControlView.h"
 #include "trip/ChatItemDelegate.h"
@@ -335,6 +336,33 @@ private Q_SLOTS:
             table->viewport(), Qt::LeftButton, {}, rowRect.topLeft() + cell.warningFrame().center().toPoint());
         QCOMPARE(text->state(), qint64(ChatMessage::StatePending));
         QVERIFY(f.settled());
+    }
+
+    // Raised and scrolled to its end, the list shows its newest message whole above the input panel: a click
+    // on the lower edge of the newest photo's bubble, right of the hold-to-talk button, opens the photo.
+    void theNewestMessageShowsWholeAboveTheInputPanel()
+    {
+        Fixture f;
+        auto row = f.stage.driverOrder();
+        for (int i = 0; i < 8; ++i)
+            f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeText, "我快到了", 1 + i);
+        QImage picture(480, 640, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString path = f.service.env().root() + "/photo.jpg";
+        QVERIFY(picture.save(path, "JPEG"));
+        auto photo = f.stage.add(row, ChatMessage::SidePassenger, ChatMessage::TypePicture, "", 100);
+        photo->setMsglocalpath(path);
+        photo->setAdditionalinfo(1);
+        ChatMainViewController* screen = f.stage.open(row);
+        screen->showChatTable(true, false);
+        QListView* table = screen->chatTable();
+        table->scrollToBottom();
+        const int last = screen->listModel()->rowCount() - 1;
+        const QRect rowRect = table->visualRect(screen->listModel()->index(last));
+        const ChatTableCell& cell = screen->itemDelegate()->messageCellForRow(last, rowRect.width());
+        const QRectF bubble = cell.bubbleFrame().translated(rowRect.topLeft());
+        clickInWindow(table->viewport(), QPointF(bubble.right() - 8, bubble.bottom() - 2).toPoint());
+        QVERIFY(screen->photoPreview() && screen->photoPreview()->isVisible());
     }
 
     // A photo opens full-screen, zooms between fitted and twice that, and closes on a tap; an unreadable one
