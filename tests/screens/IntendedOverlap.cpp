@@ -39,6 +39,8 @@ const Overlap kOverlaps[] = {
     { "^conversation_", "(ChatTableHeadView|ChatAdvView)/|^map pin",
         "in QListView/ChatMainViewController|^Button \\(\\d+,\\d+ (320x23|60x52)\\) in ChatMainViewController",
         "The raised message list's dark holder covers the driver card, the map and the advert bar." },
+    { "^conversation_", "^QListView row", "^QPushButton .* in QListView/ChatMainViewController$",
+        "While the keyboard is up, a clear button over the list takes the tap that puts it away." },
     { "^conversation_rating_dropdown$", "in ChatTableHeadView/", "in ImageView/ChatMainViewController",
         "The rating drop-down opens over the driver card." },
     { "^conversation_", "^QListView", "^QWidget .* in ChatControlView/",

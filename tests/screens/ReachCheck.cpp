@@ -105,6 +105,8 @@ ReachCheck::ReachCheck(QWidget* window)
             checkControl(widget, false);
         if (auto* map = qobject_cast<MapView*>(widget))
             checkPins(map);
+        if (auto* items = qobject_cast<QAbstractItemView*>(widget))
+            checkItemRows(items);
         if (qobject_cast<ScrollView*>(widget) || qobject_cast<QAbstractScrollArea*>(widget))
             checkScrolling(widget);
         if (auto* label = qobject_cast<Label*>(widget))
@@ -133,6 +135,32 @@ void ReachCheck::checkControl(QWidget* control, bool isRow)
         }
     }
     fail(describe(control), QStringLiteral("a click at its centre reaches"), hit);
+}
+
+// An item view's rows are drawn by the view, not widgets: a row on show must be reached through the viewport
+// (or a widget the view placed on it).
+void ReachCheck::checkItemRows(QAbstractItemView* view)
+{
+    QWidget* viewport = view->viewport();
+    if (!view->model() || !paints(viewport) || !takesTaps(viewport))
+        return;
+    const QRect shown = drawnArea(viewport) & inWindow(viewport);
+    const QPoint origin = viewport->mapTo(m_window, QPoint(0, 0));
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+        const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+        const QRect rect = view->visualRect(index).translated(origin);
+        if (rect.isEmpty() || !shown.contains(rect.center()))
+            continue;
+        QWidget* hit = hitAt(rect.center());
+        if (hit == viewport || viewport->isAncestorOf(hit))
+            continue;
+        const QString text = index.data().toString().simplified().left(24);
+        fail(QStringLiteral("%1 row %2 '%3' %4 of %5")
+                 .arg(className(view))
+                 .arg(row)
+                 .arg(text, rectText(rect), describe(view)),
+            QStringLiteral("a click at its centre reaches"), hit);
+    }
 }
 
 void ReachCheck::checkPins(MapView* map)

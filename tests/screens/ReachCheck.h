@@ -4,13 +4,13 @@
 #include <QRect>
 #include <QString>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace lantu {
 
 class Label;
 class MapView;
-class TableView;
 
 // Looks over one shown window as a user sees it and lists what a user could not reach there, one line each:
 // a control on show (a button, a text field, a list row, a switch, a picker, a map pin that takes taps) that a
@@ -38,6 +38,7 @@ public:
 
 private:
     void checkControl(QWidget* control, bool isRow);
+    void checkItemRows(QAbstractItemView* view);
     void checkPins(MapView* map);
     void checkScrolling(QWidget* list);
     void checkLabel(Label* label);
