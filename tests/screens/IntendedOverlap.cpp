@@ -57,6 +57,8 @@ const Overlap kOverlaps[] = {
         "The address search panel covers the whole screen while a place is searched." },
     { "^search_pickup_city_picker$", "^TableView", "^PickerView",
         "The city picker rises over the results until a city is chosen." },
+    { "^base_screen_head_view_tip_badges$", "^Label .* in Button/", "^ImageView \\(\\d+,\\d+ 15x15\\)",
+        "A tip badge sits over its button's top corner, over the end of a title that long." },
     { "^signin_", "^Label", "^Button .* in NewLoginViewController$",
         "The region row is one clear button over its texts." },
     { "^transition_", "", "in NavigationController$",

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/TwinLabelToggle.h"
 #include "platform/views/Button.h"
+#include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
 #include "platform/views/MapView.h"
 #include "platform/views/PickerView.h"
@@ -82,6 +83,9 @@ QRect textRect(const Label* label)
     return QRect(QPoint(x, y), need) & label->rect();
 }
 
+// Less than this along either side is an edge touching the text, not a picture over it.
+constexpr int kMinimumOverlap = 3;
+
 bool scrolls(const QWidget* widget)
 {
     for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
@@ -96,6 +100,10 @@ bool scrolls(const QWidget* widget)
 ReachCheck::ReachCheck(QWidget* window)
     : m_window(window)
 {
+    for (ImageView* picture : window->findChildren<ImageView*>()) {
+        if (picture->window() == window && !picture->image().isNull() && paints(picture))
+            m_pictures.append(picture);
+    }
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (widget->window() != window)
             continue;
@@ -111,6 +119,8 @@ ReachCheck::ReachCheck(QWidget* window)
             checkScrolling(widget);
         if (auto* label = qobject_cast<Label*>(widget))
             checkLabel(label);
+        if (auto* field = qobject_cast<QLineEdit*>(widget))
+            checkFieldText(field);
     }
 }
 
@@ -260,6 +270,38 @@ void ReachCheck::checkLabel(Label* label)
         QWidget* hit = hitAt(point);
         if (hit != m_window && !hit->isAncestorOf(label) && stackedAbove(hit, label)) {
             fail(describe(label), QStringLiteral("its text at (%1,%2) is under").arg(point.x()).arg(point.y()), hit);
+            return;
+        }
+    }
+    checkPicturesOver(label, text);
+}
+
+void ReachCheck::checkFieldText(QLineEdit* field)
+{
+    const QString shown = field->text().isEmpty() ? field->placeholderText() : field->displayText();
+    if (shown.isEmpty() || !paints(field))
+        return;
+    const QRect area = field->rect().marginsRemoved(field->textMargins());
+    const int width = std::min(field->fontMetrics().horizontalAdvance(shown), area.width());
+    int x = area.left();
+    if (field->alignment() & Qt::AlignRight)
+        x = area.right() + 1 - width;
+    else if (field->alignment() & Qt::AlignHCenter)
+        x = area.left() + (area.width() - width) / 2;
+    const QRect text = QRect(x, area.top(), width, area.height()).translated(inWindow(field).topLeft());
+    if (drawnArea(field).contains(text.center()))
+        checkPicturesOver(field, text);
+}
+
+// Pictures take no taps, so hit-testing passes through them; one stacked over a text hides part of it.
+void ReachCheck::checkPicturesOver(QWidget* view, const QRect& text)
+{
+    for (ImageView* picture : std::as_const(m_pictures)) {
+        if (picture->isAncestorOf(view) || view->isAncestorOf(picture))
+            continue;
+        const QRect over = inWindow(picture) & drawnArea(picture) & text;
+        if (over.width() >= kMinimumOverlap && over.height() >= kMinimumOverlap && stackedAbove(picture, view)) {
+            fail(describe(view), QStringLiteral("its text ") + rectText(text) + QStringLiteral(" is under"), picture);
             return;
         }
     }

@@ -5,21 +5,23 @@
 #include <QString>
 
 class QAbstractItemView;
+class QLineEdit;
 class QWidget;
 
 namespace lantu {
 
+class ImageView;
 class Label;
 class MapView;
 
 // Looks over one shown window as a user sees it and lists what a user could not reach there, one line each:
 // a control on show (a button, a text field, a list row, a switch, a picker, a map pin that takes taps) that a
 // click at its centre would not reach, a list that cannot bring its last row into view (cut by the window's
-// edge or with something laid over its bottom), and a one-line label cut by the window's edge or with a view
-// stacked over its text. A control or label counts as on show when it paints (visible, not faded out) and its
-// centre lies inside every view it is drawn in; one that is mouse-transparent or disabled takes no taps and
-// is left out. Each line names the view by class, text, place in window points and parents, and what a click
-// there would reach instead.
+// edge or with something laid over its bottom), and a one-line label or a text field's text cut by the
+// window's edge or with a view or a picture stacked over it. A control or label counts as on show when it
+// paints (visible, not faded out) and its centre lies inside every view it is drawn in; one that is
+// mouse-transparent or disabled takes no taps and is left out. Each line names the view by class, text, place
+// in window points and parents, and what lies over it.
 class ReachCheck final
 {
 public:
@@ -42,6 +44,8 @@ private:
     void checkPins(MapView* map);
     void checkScrolling(QWidget* list);
     void checkLabel(Label* label);
+    void checkFieldText(QLineEdit* field);
+    void checkPicturesOver(QWidget* view, const QRect& text);
     void fail(const QString& view, const QString& problem, const QWidget* cover = nullptr);
 
     QRect inWindow(const QWidget* widget) const;
@@ -55,6 +59,8 @@ private:
     QString describe(const QWidget* widget) const;
 
     QWidget* m_window;
+    // The pictures the window paints.
+    QList<ImageView*> m_pictures;
     QList<Finding> m_findings;
 };
 
