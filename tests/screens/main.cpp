@@ -15,6 +15,7 @@ namespace {
 
 const QString kReachFile = QStringLiteral("reach.txt");
 const QString kFaultMark = QStringLiteral("FAULT ");
+const QString kIntendedMark = QStringLiteral("intended ");
 
 // Hit-testing follows what is shown: a picture made of a bare widget is shown as a window of its own, after
 // its picture was taken, so the picture stays as it was made.
@@ -30,7 +31,7 @@ QStringList reachFindings(const ScreenShot::Entry& entry, QWidget* widget)
         if (reason.isEmpty())
             lines.append(kFaultMark + line);
         else
-            lines.append(QStringLiteral("intended ") + line + QStringLiteral(" -- ") + reason);
+            lines.append(kIntendedMark + line + QStringLiteral(" -- ") + reason);
     }
     return lines;
 }
@@ -65,10 +66,12 @@ int renderAll(const QString& folder)
     return failures == 0 ? 0 : 1;
 }
 
-// Prints the reach report that the last rendering wrote; fails when it names a fault or is missing.
+// Prints the faults of the reach report that the last rendering wrote, one a line, and how many overlaps it
+// found intended (listed with their reasons in the report); fails when it names a fault or is missing.
 int printReach(const QString& folder)
 {
-    QFile file(folder + QLatin1Char('/') + kReachFile);
+    const QString path = folder + QLatin1Char('/') + kReachFile;
+    QFile file(path);
     QTextStream out(stdout);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         out << "no reach report in " << folder << ": run screens first\n";
@@ -78,11 +81,13 @@ int printReach(const QString& folder)
     int intended = 0;
     QTextStream in(&file);
     for (QString line = in.readLine(); !line.isNull(); line = in.readLine()) {
-        out << line << '\n';
-        faults += line.startsWith(kFaultMark) ? 1 : 0;
-        intended += line.startsWith(QStringLiteral("intended ")) ? 1 : 0;
+        if (line.startsWith(kFaultMark)) {
+            out << line << '\n';
+            ++faults;
+        }
+        intended += line.startsWith(kIntendedMark) ? 1 : 0;
     }
-    out << faults << " faults, " << intended << " intended overlaps\n";
+    out << faults << " faults, " << intended << " intended overlaps (with their reasons in " << path << ")\n";
     return faults == 0 ? 0 : 1;
 }
 
