@@ -43,6 +43,8 @@ void AboutViewController::viewDidLoad()
     buildViews();
     setTitleText(Localization::text("关于软件"));
     setBackButtonItem(Localization::text("返回"));
+    const qreal imageLeft = CnHelper::getDeviceSystemVersion() >= 7 ? 10 : 0;
+    m_refreshBtn->setImageEdgeInsets(Image::edgeInsets(0, imageLeft, 0, 70));
     m_refreshBtn->setTitleEdgeInsets(Image::edgeInsets(0, 5, 0, 0));
     const QMarginsF caps = Image::edgeInsets(0, 12, 0, 12);
     m_refreshBtn->setBackgroundImage(
@@ -77,7 +79,8 @@ void AboutViewController::buildViews()
     m_refreshBtn->setImage(Image::named(QStringLiteral("ico_refresh")), Button::State::Normal);
     connect(m_refreshBtn, &Button::clicked, this, &AboutViewController::checkUpdate);
     m_indicatorView = new ActivityIndicatorView(ActivityIndicatorView::Style::Gray, this);
-    m_indicatorView->setGeometry(95, 210, 20, 20);
+    // Over the check button's icon, which its image insets put 5 points in from the button's left.
+    m_indicatorView->setGeometry(90, 210, 20, 20);
 }
 
 void AboutViewController::viewWillAppear(bool animated)

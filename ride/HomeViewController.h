@@ -374,6 +374,7 @@ private:
     void initMap();
     void initLocationManager();
     void initFromView();
+    void keepFromTextOffTheEditIcon();
     void initSearchTip();
     void initScrollInfoView();
     void initHistoryTable();
@@ -448,6 +449,7 @@ private:
     QPointer<Button> m_btnHolder;
     QPointer<Button> m_btnRelocate;
     QPointer<QWidget> m_editContainer;
+    QPointer<ImageView> m_imgvEdit;
 
     // Map and own position.
     QPointer<MapView> m_mapView;

@@ -74,9 +74,9 @@ void HomeViewController::buildHolder()
     connect(m_nextButton, &Button::clicked, this, [this] { gotoNext(m_nextButton); });
     m_editContainer = new QWidget(m_holderView);
     m_editContainer->setGeometry(kEditContainerFrame);
-    auto* pencil = new ImageView(Image::named(QStringLiteral("home_ico_edit")), m_editContainer);
-    pencil->setGeometry(kEditContainerFrame.width() - 22, 7, 16, 16);
-    pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_imgvEdit = new ImageView(Image::named(QStringLiteral("home_ico_edit")), m_editContainer);
+    m_imgvEdit->setGeometry(kEditContainerFrame.width() - 22, 7, 16, 16);
+    m_imgvEdit->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void HomeViewController::buildPin()

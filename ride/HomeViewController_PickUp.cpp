@@ -9,7 +9,6 @@
 #include "platform/Analytics.h"
 #include "platform/NotificationCenter.h"
 #include "platform/map/MapSearch.h"
-#include "ride/SearchPanelRules.h"
 #include "platform/views/ActivityIndicatorView.h"
 #include "platform/views/Font.h"
 #include "platform/views/ImageView.h"
@@ -21,6 +20,7 @@
 #include "ride/HomeScreenRules.h"
 #include "ride/MagicFromAddr.h"
 #include "ride/PickUpWebAsker.h"
+#include "ride/SearchPanelRules.h"
 
 #include <QtMath>
 
@@ -65,6 +65,17 @@ void HomeViewController::initFromView()
     m_imgvFrom->setGeometry(67, 21, 17, 20);
     m_imgvFrom->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_editContainer->raise();
+    keepFromTextOffTheEditIcon();
+}
+
+// The edit icon lies over the field's right end: while it shows, an address that would reach it ends with an
+// ellipsis a little before it.
+void HomeViewController::keepFromTextOffTheEditIcon()
+{
+    constexpr int kGap = 4;
+    const int fieldRight = m_ctfFrom->x() + m_ctfFrom->width();
+    const int iconLeft = m_editContainer->x() + m_imgvEdit->x();
+    m_ctfFrom->setTrailingOverlayWidth(m_editContainer->isHidden() ? 0 : fieldRight - iconLeft + kGap);
 }
 
 void HomeViewController::initSearchTip()
@@ -263,6 +274,7 @@ void HomeViewController::textFieldDidEndEditing()
 {
     const qreal width = CnHelperViews::getAutoSizeFont(m_ctfFrom->text(), m_ctfFrom->font()).width();
     m_editContainer->setVisible(HomeScreenRules::showsEditButton(width));
+    keepFromTextOffTheEditIcon();
 }
 
 void HomeViewController::textFieldShouldReturn()

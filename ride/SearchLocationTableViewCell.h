@@ -16,6 +16,9 @@ public:
     Label* lbHead() const { return m_lbHead; }
     Label* lbDetail() const { return m_lbDetail; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void initViews();
 

@@ -29,8 +29,11 @@ void WaitViewController::initMap()
     if (!m_mapView) {
         const QRect screen = Screen::bounds();
         const int top = m_infoTextHolder->height();
+        // The map ends where the risen tip panel begins, so that nothing of the map (the locate button in its
+        // corner) lies under the panel's controls; it keeps this frame while the panel is still down.
+        const int panelTop = m_bottomBar->y() - m_holderView->height();
         m_mapView = new MapView(view());
-        m_mapView->setGeometry(0, top, screen.width(), m_bottomBar->y() - top);
+        m_mapView->setGeometry(0, top, screen.width(), panelTop - top);
         m_mapView->setZoomLevel(kZoomLevel);
         m_mapView->setRegion({ pickUp, { kSpanDegrees, kSpanDegrees } }, false);
         if (m_mapView->centerCoordinate().isValid())

@@ -91,6 +91,8 @@ void HistoryViewController::viewDidLoad()
     m_tableView->viewport()->setAutoFillBackground(false);
     m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
     m_tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The rows take the whole width, as in the other lists; the wheel still scrolls.
+    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tableView->setUniformItemSizes(true);
     m_tableView->setFocusPolicy(Qt::NoFocus);
@@ -104,6 +106,15 @@ void HistoryViewController::viewDidLoad()
     checkHistoryEmpty();
     NotificationCenter::defaultCenter()->addObserver(
         this, AppNotifications::kReceiveDriverCome, [this](const Notification&) { onReceiveDriverCome(); });
+}
+
+// The list takes the whole screen and follows it: the screen gets its size only once a container lays it
+// out, after the list was made.
+void HistoryViewController::resizeEvent(QResizeEvent* event)
+{
+    BaseViewController::resizeEvent(event);
+    if (m_tableView)
+        m_tableView->setGeometry(rect());
 }
 
 LocalStore* HistoryViewController::context() const

@@ -117,13 +117,46 @@ void CnTextField::changeEvent(QEvent* event)
         applyTextRect();
 }
 
+void CnTextField::setTrailingOverlayWidth(qreal width)
+{
+    m_trailingOverlayWidth = qMax<qreal>(0, width);
+    update();
+}
+
+qreal CnTextField::shownTextWidth() const
+{
+    return qMax<qreal>(0, textRectForBounds(rect()).width() - m_trailingOverlayWidth);
+}
+
+bool CnTextField::showsEllipsis() const
+{
+    if (hasFocus() || text().isEmpty() || echoMode() != QLineEdit::Normal)
+        return false;
+    return fontMetrics().horizontalAdvance(text()) > shownTextWidth();
+}
+
 void CnTextField::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);
         m_background.drawInRect(&painter, rect());
     }
-    QLineEdit::paintEvent(event);
+    if (showsEllipsis())
+        paintEllipsis();
+    else
+        QLineEdit::paintEvent(event);
+}
+
+// The line edit itself would cut the text off at its edge, or run it under a view laid over its end.
+void CnTextField::paintEllipsis()
+{
+    QPainter painter(this);
+    QRectF area = textRectForBounds(rect());
+    area.setWidth(shownTextWidth());
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, qFloor(area.width()));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 } // namespace lantu

@@ -8,6 +8,7 @@ namespace lantu {
 
 // The app's one-line text field: no frame, a stretched input-box picture behind it and text margins of its
 // own inside its bounds (the text, the placeholder and the editing text all keep to the same rectangle).
+// While it is not being edited, a text too wide for its rectangle shows its start and ends with an ellipsis.
 // Used by the sign-in screen, the address search panel, the home pick-up field and the payment amount field.
 class CnTextField : public QLineEdit
 {
@@ -42,6 +43,15 @@ public:
     Image background() const { return m_background; }
     void setBackground(const Image& background);
 
+    // How much of the text rectangle's right end a view laid over the field covers: a text not being edited
+    // ends with its ellipsis before it.
+    void setTrailingOverlayWidth(qreal width);
+    qreal trailingOverlayWidth() const { return m_trailingOverlayWidth; }
+    // The width the text shows in while it is not being edited.
+    qreal shownTextWidth() const;
+    // Whether the text shows cut short with an ellipsis now.
+    bool showsEllipsis() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -50,11 +60,13 @@ protected:
 private:
     void setUp(const QString& backgroundName);
     void applyTextRect();
+    void paintEllipsis();
 
     qreal m_dtop = kDefaultTopBottomMargin;
     qreal m_dbuttom = kDefaultTopBottomMargin;
     qreal m_dleft = kDefaultLeftRightMargin;
     qreal m_dright = kDefaultLeftRightMargin;
+    qreal m_trailingOverlayWidth = 0;
     Image m_background;
 };
 

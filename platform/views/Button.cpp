@@ -79,6 +79,18 @@ void Button::setTitleEdgeInsets(const QMarginsF& insets)
     refresh();
 }
 
+void Button::setImageEdgeInsets(const QMarginsF& insets)
+{
+    m_imageInsets = insets;
+    update();
+}
+
+// Centred content moves by half the difference of opposite insets.
+QPointF Button::insetShift(const QMarginsF& insets)
+{
+    return { (insets.left() - insets.right()) / 2, (insets.top() - insets.bottom()) / 2 };
+}
+
 Button::State Button::currentState() const
 {
     return isDown() ? State::Highlighted : State::Normal;
@@ -188,9 +200,7 @@ void Button::refresh()
     const qreal contentWidth = imageSize.width() + titleSize.width();
     const qreal left = (width() - contentWidth) / 2 + imageSize.width();
     const qreal top = (height() - titleSize.height()) / 2;
-    const QPointF shift(
-        (m_titleInsets.left() - m_titleInsets.right()) / 2, (m_titleInsets.top() - m_titleInsets.bottom()) / 2);
-    m_titleLabel->move((QPointF(left, top) + shift).toPoint());
+    m_titleLabel->move((QPointF(left, top) + insetShift(m_titleInsets)).toPoint());
     m_titleLabel->setVisible(!m_titleLabel->text().isEmpty());
     update();
 }
@@ -201,12 +211,19 @@ void Button::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     forState(m_backgrounds, currentState()).drawInRect(&painter, rect());
     const Image image = currentImage();
+    if (!image.isNull())
+        image.drawInRect(&painter, imageRect());
+}
+
+QRectF Button::imageRect() const
+{
+    const Image image = currentImage();
     if (image.isNull())
-        return;
+        return {};
     const QSizeF imageSize = image.size();
     const qreal contentWidth = imageSize.width() + (m_titleLabel->text().isEmpty() ? 0 : m_titleLabel->width());
     const QPointF origin((width() - contentWidth) / 2, (height() - imageSize.height()) / 2);
-    image.drawInRect(&painter, QRectF(origin, imageSize));
+    return { origin + insetShift(m_imageInsets), imageSize };
 }
 
 } // namespace lantu

@@ -15,8 +15,9 @@ class ImageView;
 class Label;
 
 // A tappable view with a background image, an image and a title per state; what a state leaves unset
-// falls back to the normal state. The image and the title sit side by side, centred; the title edge
-// insets move the title inside that area. clicked() is the touch-up-inside event.
+// falls back to the normal state. The image and the title sit side by side, centred; the image and title
+// edge insets each move their own part from there, by half the difference of opposite insets, as on the
+// phone for centred content. clicked() is the touch-up-inside event.
 //
 // A badge (a small picture such as a tip over a corner) may reach past the button's edges, which a child
 // widget cannot: Qt cuts every child off at its parent's rectangle. So the badge is a sibling stacked above
@@ -44,6 +45,10 @@ public:
     QColor titleShadowColor(State state) const;
     void setTitleEdgeInsets(const QMarginsF& insets);
     QMarginsF titleEdgeInsets() const { return m_titleInsets; }
+    void setImageEdgeInsets(const QMarginsF& insets);
+    QMarginsF imageEdgeInsets() const { return m_imageInsets; }
+    // Where the current image is drawn, in the button's coordinates; empty without an image.
+    QRectF imageRect() const;
 
     // The label that shows the current title: its font and shadow offset are the button's.
     Label* titleLabel() const { return m_titleLabel; }
@@ -69,6 +74,7 @@ private:
     void refresh();
     Image currentImage() const;
     void placeBadge();
+    static QPointF insetShift(const QMarginsF& insets);
 
     QMap<State, Image> m_backgrounds;
     QMap<State, Image> m_images;
@@ -76,6 +82,7 @@ private:
     QMap<State, QColor> m_titleColors;
     QMap<State, QColor> m_titleShadowColors;
     QMarginsF m_titleInsets;
+    QMarginsF m_imageInsets;
     Label* m_titleLabel;
     QPointer<ImageView> m_badge;
     QRect m_badgeFrame;

@@ -4,6 +4,7 @@
 #include "platform/views/Button.h"
 #include "platform/views/Image.h"
 #include "platform/views/ImageView.h"
+#include "platform/views/Label.h"
 #include "platform/views/Layer.h"
 #include "platform/views/ProgressHud.h"
 #include "platform/views/View.h"
@@ -209,6 +210,42 @@ private Q_SLOTS:
         QTest::mouseClick(parent.windowHandle(), Qt::LeftButton, {}, QPoint(40, 40));
         QCOMPARE(heard, 1);
         QCOMPARE(clicks, 1);
+    }
+
+    void buttonImageEdgeInsets_data()
+    {
+        QTest::addColumn<QMarginsF>("insets");
+        QTest::addColumn<QPointF>("shift");
+        QTest::newRow("none") << QMarginsF() << QPointF(0, 0);
+        QTest::newRow("left 10, right 70") << Image::edgeInsets(0, 10, 0, 70) << QPointF(-30, 0);
+        QTest::newRow("left only") << Image::edgeInsets(0, 12, 0, 0) << QPointF(6, 0);
+        QTest::newRow("top and bottom") << Image::edgeInsets(8, 0, 2, 0) << QPointF(0, 3);
+    }
+
+    // The image insets move the image from its centred place by half the difference of opposite insets, and
+    // the image is painted there; the title stays where it was.
+    void buttonImageEdgeInsets()
+    {
+        QFETCH(QMarginsF, insets);
+        QFETCH(QPointF, shift);
+        Button button;
+        button.resize(150, 40);
+        QImage dot(20, 20, QImage::Format_ARGB32_Premultiplied);
+        dot.fill(Qt::red);
+        button.setImage(Image(dot), Button::State::Normal);
+        button.setTitle(QStringLiteral("检查更新"), Button::State::Normal);
+        const QRectF centred = button.imageRect();
+        const QPoint titleAt = button.titleLabel()->pos();
+        QCOMPARE(centred.size(), QSizeF(20, 20));
+
+        button.setImageEdgeInsets(insets);
+        const QRectF placed = button.imageRect();
+        QCOMPARE(placed, centred.translated(shift));
+        QCOMPARE(button.titleLabel()->pos(), titleAt);
+        const QImage painted = button.grab().toImage();
+        QCOMPARE(painted.pixelColor(placed.center().toPoint()), QColor(Qt::red));
+        if (qAbs(shift.x()) >= dot.width())
+            QVERIFY(painted.pixelColor(centred.center().toPoint()) != QColor(Qt::red));
     }
 
     void buttonBadgeKeepsInStepWithItsButton()

@@ -12,6 +12,7 @@
 #include "platform/views/Window.h"
 #include "promo/AboutViewController.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/WindowClick.h"
 
 #include <QDesktopServices>
 #include <QTest>
@@ -177,6 +178,26 @@ private Q_SLOTS:
         f.check();
         QCOMPARE(f.posted, QStringList { AppNotifications::kInvalidToken });
         verifyIdle(f.screen);
+    }
+
+    // The check's icon sits at the button's left, left of its title, where the spinner turns while the
+    // check that a press in the window starts runs.
+    void refreshIconSitsUnderTheSpinner()
+    {
+        Fixture f;
+        ScriptedReply held
+            = ScriptedReply::code(ServiceCommand::CheckUpdate, 0, {}, QVariantMap { { "ver", "2.3.0" } });
+        held.hold = true;
+        f.service.service().setReply(ServiceCommand::CheckUpdate, held);
+        Button* button = f.screen->refreshBtn();
+        QVERIFY(button->imageRect().right() <= button->titleLabel()->x());
+        clickInWindow(button);
+        QVERIFY(f.screen->isBusy());
+        const QRect spinner = f.screen->indicatorView()->geometry();
+        QVERIFY(spinner.contains(button->mapTo(f.screen, button->imageRect().center().toPoint())));
+        QTRY_COMPARE_WITH_TIMEOUT(f.service.service().heldCount(), 1, kWaitMs);
+        f.service.service().releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
     }
 
     // While a check runs the button is busy and a second press sends nothing.

@@ -101,11 +101,25 @@ private Q_SLOTS:
         QCOMPARE(cell.lb_text()->geometry(), QRect(10, 5, 250, 25));
     }
 
+    // The name over the address, placed for a standard row; a taller row moves both down by what it adds.
+    void searchRowShowsNameOverAddress_data()
+    {
+        QTest::addColumn<int>("rowHeight");
+        QTest::addColumn<int>("headY");
+        QTest::newRow("standard row") << 44 << 0;
+        QTest::newRow("search panel row") << 55 << 11;
+    }
     void searchRowShowsNameOverAddress()
     {
+        QFETCH(int, rowHeight);
+        QFETCH(int, headY);
         SearchLocationTableViewCell cell;
         QCOMPARE(cell.lbHead()->geometry(), QRect(22, 0, 290, 20));
         QCOMPARE(cell.lbDetail()->geometry(), QRect(22, 20, 290, 20));
+        cell.resize(320, rowHeight);
+        cell.show();
+        QCOMPARE(cell.lbHead()->geometry(), QRect(22, headY, 290, 20));
+        QCOMPARE(cell.lbDetail()->geometry(), QRect(22, headY + 20, 290, 20));
         QVERIFY(cell.lbHead()->font().bold());
     }
 };

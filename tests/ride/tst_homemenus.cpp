@@ -12,13 +12,17 @@
 #include "platform/UserDefaults.h"
 #include "platform/views/AlertView.h"
 #include "platform/views/KeyboardNotifications.h"
+#include "platform/views/Label.h"
 #include "platform/views/NavigationController.h"
+#include "platform/views/TableView.h"
 #include "promo/AboutViewController.h"
 #include "promo/TellFriendsView.h"
+#include "ride/CnSearchView.h"
 #include "ride/DestinationViewController.h"
 #include "ride/PinHelper.h"
 #include "ride/QuickCallTaxiListViewController.h"
 #include "ride/QuickCallTaxiView.h"
+#include "ride/SearchLocationTableViewCell.h"
 #include "ride/SearchPanelSlide.h"
 #include "tests/ride/HomeFixture.h"
 #include "tools/localservice/LocalHttpService.h"
@@ -313,6 +317,28 @@ private Q_SLOTS:
         QVERIFY(home->searchView()->marrayLocation().first().toMap().value("name").toString().contains("王府井"));
         type(home->searchView()->ctfKey(), "   ");
         QVERIFY(home->searchView()->marrayLocation().isEmpty());
+    }
+
+    // A result row is 55 points high; its two lines sit at its foot, 11 points lower than in a standard
+    // row, and a click in the window on the name chooses the place.
+    void resultRowLinesAndChoice()
+    {
+        Fixture f;
+        HomeViewController* home = signedIn(f);
+        home->setCity("北京市");
+        home->showSearchView(-1);
+        f.clock().advance(300);
+        type(home->searchView()->ctfKey(), "王府井");
+        QTRY_VERIFY_WITH_TIMEOUT(!home->searchView()->marrayLocation().isEmpty(), 10000);
+        auto* cell
+            = qobject_cast<SearchLocationTableViewCell*>(home->searchView()->tbvLocation()->cellForRowAtIndexPath(0));
+        QVERIFY(cell);
+        QCOMPARE(cell->height(), 55);
+        QCOMPARE(cell->lbHead()->geometry(), QRect(22, 11, 290, 20));
+        QCOMPARE(cell->lbDetail()->geometry(), QRect(22, 31, 290, 20));
+        const QString name = home->searchView()->marrayLocation().first().toMap().value("name").toString();
+        clickInWindow(cell->lbHead());
+        QCOMPARE(home->ctf_from()->text(), name);
     }
 
     // The account notices open the nickname screen or an alert only while the home screen is on show: not

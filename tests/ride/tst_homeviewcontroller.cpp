@@ -1,6 +1,7 @@
 #include "app/AppNotifications.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/ServiceCommand.h"
+#include "foundation/ui/CnTextField.h"
 #include "platform/Analytics.h"
 #include "platform/AppSettings.h"
 #include "platform/NotificationCenter.h"
@@ -10,6 +11,7 @@
 #include "platform/map/CoordinateConversion.h"
 #include "platform/map/LocationManager.h"
 #include "platform/views/Application.h"
+#include "platform/views/ImageView.h"
 #include "platform/views/KeyboardNotifications.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/Screen.h"
@@ -623,6 +625,34 @@ private Q_SLOTS:
         QVERIFY(!home->ctf_from()->hasFocus());
         f.clock().advance(KeyboardNotifications::kSlideMs);
         QVERIFY(home->historyTable()->isHidden());
+    }
+
+    // A long address ends with an ellipsis before the edit icon over the field's right end. A click on the
+    // icon in the window edits the whole text; once editing ends with a text too long for the icon, the icon
+    // goes and the ellipsis moves to the field's own edge.
+    void longAddressEndsBeforeTheEditIcon()
+    {
+        Fixture f;
+        HomeViewController* home = f.open(true);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        home->setStartLabelText(QStringLiteral("北京市东城区王府井大街138号新东安广场东侧入口"));
+        CnTextField* field = home->ctf_from();
+        QWidget* edit = home->editContainer();
+        const auto* icon = edit->findChild<ImageView*>();
+        QVERIFY(icon && !edit->isHidden());
+        const qreal textLeft = field->x() + field->textRectForBounds(QRectF(field->rect())).left();
+        QVERIFY(field->showsEllipsis());
+        QVERIFY(textLeft + field->shownTextWidth() < edit->x() + icon->x());
+
+        clickInWindow(edit);
+        QVERIFY(field->hasFocus());
+        QVERIFY(!field->showsEllipsis());
+        QTest::keyClick(f.window->windowHandle(), Qt::Key_Return);
+        QVERIFY(!field->hasFocus());
+        QVERIFY(edit->isHidden());
+        QVERIFY(field->showsEllipsis());
+        QCOMPARE(field->trailingOverlayWidth(), 0.0);
     }
 
     // A chosen place becomes the pick-up; the drop its jump brings looks nothing up.

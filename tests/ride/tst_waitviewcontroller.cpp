@@ -11,6 +11,7 @@
 #include "platform/views/BarButtonItem.h"
 #include "platform/views/Button.h"
 #include "platform/views/Label.h"
+#include "platform/views/MapView.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/NavigationItem.h"
 #include "platform/views/ProgressHud.h"
@@ -153,6 +154,18 @@ QString alertShown()
 {
     const QList<AlertView*> alerts = AlertView::visibleAlerts();
     return alerts.isEmpty() ? QString() : alerts.first()->title();
+}
+
+// A drag with the left button across the widget, in steps, sent to its window.
+void dragInWindow(const QWidget* widget, const QPoint& from, const QPoint& to)
+{
+    const QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    constexpr int kSteps = 10;
+    QTest::mousePress(window, Qt::LeftButton, {}, widget->mapTo(top, from));
+    for (int step = 1; step <= kSteps; ++step)
+        QTest::mouseMove(window, widget->mapTo(top, from + (to - from) * step / kSteps));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, widget->mapTo(top, to));
 }
 
 Button* leftBarButton(ViewController* screen)
@@ -425,6 +438,47 @@ private Q_SLOTS:
         QCOMPARE(f.received(ServiceCommand::GetOrderInfo), 0);
         if (closeFirst)
             QVERIFY(f.alertWithButton(QStringLiteral("去看看")));
+    }
+
+    // The map ends where the risen tip panel begins. With the panel up and the locate button showing (a drag
+    // took the pick-up point off the map), a click anywhere along the "+N元" button raises the tip and
+    // leaves the map where the drag put it; the locate button still brings the map back.
+    void tipButtonIsClearOfTheLocateButton_data()
+    {
+        QTest::addColumn<double>("across");
+        QTest::newRow("centre") << 0.5;
+        QTest::newRow("right end") << 0.9;
+    }
+    void tipButtonIsClearOfTheLocateButton()
+    {
+        QFETCH(double, across);
+        Fixture f;
+        QVERIFY(f.launchSignedIn());
+        WaitViewController* wait = f.open();
+        MapView* map = wait->mapView();
+        const QGeoCoordinate pickUp = map->centerCoordinate();
+        const int middle = map->height() / 2;
+        dragInWindow(map, QPoint(map->width() - 20, middle), QPoint(20, middle));
+        f.settle();
+        const QGeoCoordinate dragged = map->centerCoordinate();
+        QVERIFY(dragged.distanceTo(pickUp) > 100);
+        for (int second = 0; second < 16; ++second)
+            f.settle();
+        QVERIFY(wait->panelRaised());
+        QCOMPARE(map->geometry().bottom() + 1, wait->holderView()->y());
+        QVERIFY(wait->locateButton()->isVisible());
+
+        Button* tip = wait->setPriceButton();
+        clickInWindow(tip, QPoint(qRound(tip->width() * across), tip->height() / 2));
+        QVERIFY(waitUntil([&] { return f.received(ServiceCommand::SetPrice) == 1; }));
+        QVERIFY(waitUntil([&] { return !ProgressHud::HUDForView(wait); }));
+        f.settle();
+        QVERIFY(map->centerCoordinate().distanceTo(dragged) < 1);
+
+        clickInWindow(wait->locateButton());
+        f.settle();
+        QVERIFY(map->centerCoordinate().distanceTo(pickUp) < 1);
+        QCOMPARE(f.received(ServiceCommand::SetPrice), 1);
     }
 };
 

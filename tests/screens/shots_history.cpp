@@ -126,6 +126,18 @@ const ScreenShot cancelAlert("history_cancel_alert", [](TestEnvironment& environ
     return std::move(stage.window);
 });
 
+// Twelve orders, the list scrolled to its end: the oldest order lies wholly above the screen's bottom edge.
+const ScreenShot scrolledToEnd("history_12_scrolled_end", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    ConversationStage stage(environment);
+    const double now = environment.scheduler().nowSeconds();
+    for (int i = 0; i < 12; ++i)
+        order(stage, QStringLiteral("o%1").arg(i), QStringLiteral("d%1").arg(i), false, now - 86400.0 * (12 - i), i,
+            i % 3 == 0 ? 1 : 0, 0);
+    openHistory(stage, environment)->tableView()->scrollToBottom();
+    environment.scheduler().advance(kSettleMs);
+    return std::move(stage.window);
+});
+
 AppraiseViewController* openRating(ConversationStage& stage, TestEnvironment& environment, bool onBoard)
 {
     auto row = stage.driverOrder();

@@ -32,7 +32,7 @@ namespace {
 // The passenger stands on Wangfujing, in the local test service's city.
 const QGeoCoordinate kWangfujing(39.9135, 116.4108);
 
-enum class State { SignedOut, SignedIn, HistoryOpen, LeftMenu, RightMenu };
+enum class State { SignedOut, SignedIn, HistoryOpen, LeftMenu, RightMenu, LongAddress };
 
 // The pick-up history of a passenger who has ridden a few times, two places pinned.
 void storeHistory()
@@ -145,6 +145,9 @@ ScreenShot::Make home(State state, int height)
         } else if (state == State::RightMenu) {
             home->showRightMenu();
             clock.advance(HomeViewController::kMenuSlideMs);
+        } else if (state == State::LongAddress) {
+            home->setStartLabelText(QStringLiteral("北京市东城区王府井大街138号新东安广场东侧入口"));
+            clock.advance(HomeViewController::kTooltipResizeMs);
         }
         waitForTiles(home->mapView());
         Screen::setHeight(Screen::kShortHeight);
@@ -162,5 +165,7 @@ const ScreenShot historyOpenTall("home_history_open_568h", home(State::HistoryOp
 const ScreenShot leftMenu("home_left_menu", home(State::LeftMenu, Screen::kShortHeight));
 const ScreenShot rightMenu("home_right_menu", home(State::RightMenu, Screen::kShortHeight));
 const ScreenShot rightMenuTall("home_right_menu_568h", home(State::RightMenu, Screen::kTallHeight));
+// An address too long for the pick-up field ends with an ellipsis before the edit icon.
+const ScreenShot longAddress("home_long_address", home(State::LongAddress, Screen::kShortHeight));
 
 } // namespace

@@ -159,6 +159,16 @@ const ScreenShot locate("waiting_locate", [](TestEnvironment& environment) -> st
     return finish(stage, environment);
 });
 
+// The tip panel up and the map moved off the pick-up point: the locate button sits in the map's corner, above
+// the panel and clear of the "+N元" button.
+const ScreenShot panelUpLocate("waiting_panel_up_locate", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    Stage stage = openWaiting(environment);
+    runFor(stage, environment, 16000);
+    stage.screen->mapView()->setCenterCoordinate({ 39.95, 116.45 }, false);
+    stage.screen->mapViewRegionDidChangeAnimated(stage.screen->mapView(), false);
+    return finish(stage, environment);
+});
+
 const ScreenShot tooLate("waiting_cancel_too_late", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
     Stage stage = openWaiting(environment);
     stage.service->setReply(ServiceCommand::CancelOrder,

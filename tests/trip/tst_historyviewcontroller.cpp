@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTranslator>
+#include <QWheelEvent>
 
 using namespace lantu;
 
@@ -126,13 +127,14 @@ struct Fixture
         return row;
     }
 
-    HistoryViewController* open()
+    HistoryViewController* open(
+        std::function<BaseViewController*(const std::shared_ptr<HistroyList>&)> makeConversation = {})
     {
         HistoryViewController::Services services { .store = stage.store,
             .userId = [] { return QStringLiteral("u1"); },
             .onDriverComing = [this](const QVariantMap& result) { comings.append(result); },
             .getOrderStatusByHttp = [this](const QString& orderId) { asked.append(orderId); },
-            .makeConversation = {} };
+            .makeConversation = std::move(makeConversation) };
         auto* history = new HistoryViewController(services);
         stage.navigation->pushViewControllerAnimated(history, false);
         return history;
@@ -166,6 +168,16 @@ struct Fixture
     QList<QVariantMap> comings;
     QStringList asked;
 };
+
+// A turn of the mouse wheel over the widget's centre, sent to its window so that hit-testing decides what
+// scrolls.
+void wheelInWindow(const QWidget* widget, int angle)
+{
+    QWidget* top = widget->window();
+    const QPointF at = widget->mapTo(top, QPointF(widget->rect().center()));
+    QWheelEvent wheel(at, top->mapToGlobal(at), {}, QPoint(0, angle), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(top->windowHandle(), &wheel);
+}
 
 } // namespace
 
@@ -281,6 +293,42 @@ private Q_SLOTS:
         f.stage.store->managedObjectContext()->deleteObject(row);
         f.stage.store->managedObjectContext()->save();
         QVERIFY(!image->isHidden());
+    }
+
+    // With twelve orders the wheel in the window scrolls the list down to the oldest order, which then lies
+    // wholly inside the screen, as wide as it, and a click on it opens its conversation.
+    void oldestOrderIsReachable()
+    {
+        Fixture f;
+        for (int i = 0; i < 12; ++i)
+            f.order(QStringLiteral("o%1").arg(i), QStringLiteral("d%1").arg(i), false, -600, i);
+        QString opened;
+        auto* history = f.open([&opened](const std::shared_ptr<HistroyList>& row) -> BaseViewController* {
+            opened = row->orderid();
+            return new BaseViewController;
+        });
+        QCOMPARE(history->model()->rowAt(11)->orderid(), QStringLiteral("o0"));
+        QListView* list = history->tableView();
+        QWidget* top = history->window();
+        const QModelIndex oldest = history->model()->index(11, 0);
+        const QRect screen(history->mapTo(top, QPoint()), history->size());
+        const auto oldestInWindow = [&] {
+            const QRect row = list->visualRect(oldest);
+            return QRect(list->viewport()->mapTo(top, row.topLeft()), row.size());
+        };
+        QVERIFY(!screen.contains(oldestInWindow()));
+        for (int notch = 0; notch < 20; ++notch)
+            wheelInWindow(list->viewport(), -120);
+        QVERIFY2(screen.contains(oldestInWindow()),
+            qPrintable(QStringLiteral("row %1,%2 %3x%4")
+                           .arg(oldestInWindow().x())
+                           .arg(oldestInWindow().y())
+                           .arg(oldestInWindow().width())
+                           .arg(oldestInWindow().height())));
+        QCOMPARE(oldestInWindow().width(), history->width());
+        clickInWindow(list->viewport(), list->visualRect(oldest).center());
+        QCOMPARE(opened, QStringLiteral("o0"));
+        QVERIFY(f.stage.navigation->topViewController() != history);
     }
 
     void closeReplies_data()

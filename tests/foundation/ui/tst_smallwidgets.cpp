@@ -194,6 +194,47 @@ private Q_SLOTS:
             qAbs(column - inkLeft) < 1, qPrintable(QStringLiteral("ink from %1, not %2").arg(column).arg(inkLeft)));
     }
 
+    // Not being edited, a text too wide for the rectangle, or running under a view laid over its right end,
+    // ends with an ellipsis before them; a text that fits shows as it is.
+    void textFieldEndsALongTextWithAnEllipsis_data()
+    {
+        QTest::addColumn<qreal>("overlay");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ellipsis");
+        const QString longText = QString(30, QLatin1Char('W'));
+        QTest::newRow("fits") << qreal(0) << QStringLiteral("Hello") << false;
+        QTest::newRow("too wide") << qreal(0) << longText << true;
+        QTest::newRow("fits beside the overlay") << qreal(40) << QStringLiteral("Hello") << false;
+        QTest::newRow("runs under the overlay") << qreal(40) << longText << true;
+    }
+
+    void textFieldEndsALongTextWithAnEllipsis()
+    {
+        QFETCH(qreal, overlay);
+        QFETCH(QString, text);
+        QFETCH(bool, ellipsis);
+        CnTextField field(QRect(0, 0, 200, 40), { .dleft = 10, .dright = 0, .dtop = 5, .dbuttom = 5 });
+        field.setBackground(Image());
+        field.setTrailingOverlayWidth(overlay);
+        field.setText(text);
+        QCOMPARE(field.showsEllipsis(), ellipsis);
+        QCOMPARE(field.shownTextWidth(), 190 - overlay);
+        const QImage picture = rendered(&field);
+        int firstInk = -1;
+        int lastInk = -1;
+        for (int x = 0; x < picture.width(); ++x) {
+            for (int y = 0; y < picture.height(); ++y) {
+                if (qAlpha(picture.pixel(x, y)) != 0) {
+                    firstInk = firstInk < 0 ? x : firstInk;
+                    lastInk = x;
+                }
+            }
+        }
+        QVERIFY(qAbs(firstInk - 10) <= 2);
+        // A text cut off at the edge would ink the last column.
+        QVERIFY2(lastInk < 199 - overlay, qPrintable(QStringLiteral("ink up to %1").arg(lastInk)));
+    }
+
     void textFieldDrawsTheStretchedInputBox()
     {
         CnTextField fromLayout;
