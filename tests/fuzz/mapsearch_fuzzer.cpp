@@ -28,6 +28,7 @@ void checkPlace(const PoiInfo& place)
     check(again && again->poiList.size() == 1);
     const PoiInfo& back = again->poiList.constFirst();
     check(back.name == place.name && back.address == place.address && back.coordinate == place.coordinate);
+    check(place.distance >= 0 && place.distance <= 1e9 && back.distance == qRound(place.distance));
 }
 
 void checkResult(const QVariantMap& result)

@@ -3,7 +3,7 @@
 // pushed events: acceptances, driver and system messages, closed orders, a driver nearby, the account's
 // status. Behind them is a real store in a temporary folder holding, before every input, the same three
 // orders of the signed-in passenger: one waiting for a driver, one with its driver, one booked. The screens
-// on top are a choice of the input. Checks that no pushed message adds or loses an order, takes the driver
+// on top are a choice of the input. Checks that no pushed message adds an order, changes the driver
 // of an order that has one, or leaves the store unusable.
 #include "app/AppLifecycle.h"
 #include "app/MediaFetcher.h"
