@@ -149,10 +149,8 @@ private:
     QVariant value()
     {
         const auto name = m_xml.name();
-        if (name == QLatin1String("dict"))
-            return dictionary();
-        if (name == QLatin1String("array"))
-            return array();
+        if (name == QLatin1String("dict") || name == QLatin1String("array"))
+            return container(name == QLatin1String("dict"));
         if (name == QLatin1String("true") || name == QLatin1String("false")) {
             const bool flag = name == QLatin1String("true");
             m_xml.skipCurrentElement();
@@ -172,6 +170,18 @@ private:
             return QByteArray::fromBase64(text.simplified().remove(QLatin1Char(' ')).toLatin1());
         m_xml.raiseError(QStringLiteral("unknown element <%1>").arg(kind));
         return {};
+    }
+
+    QVariant container(bool isDictionary)
+    {
+        if (m_depth == PropertyList::kMaxDepth) {
+            m_xml.raiseError(QStringLiteral("nested deeper than %1 levels").arg(PropertyList::kMaxDepth));
+            return {};
+        }
+        ++m_depth;
+        QVariant result = isDictionary ? dictionary() : array();
+        --m_depth;
+        return result;
     }
 
     QVariant integer(const QString& text)
@@ -224,6 +234,7 @@ private:
     }
 
     QXmlStreamReader m_xml;
+    int m_depth = 0;
 };
 
 } // namespace

@@ -16,6 +16,10 @@ namespace lantu {
 class PropertyList final
 {
 public:
+    // Each nested dict or array costs the reader a level of recursion; a file nested deeper than this, far
+    // beyond anything the app writes, reads as damaged instead of running the stack out.
+    static constexpr int kMaxDepth = 256;
+
     static std::optional<QVariant> read(QIODevice& device, QString* error = nullptr);
     static std::optional<QVariant> readFile(const QString& path, QString* error = nullptr);
     // A dictionary at the top, or nothing when the file is missing, unreadable or holds something else.

@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything in build-asan (BUILD_DIR changes that) under AddressSanitizer,
 # LeakSanitizer and UndefinedBehaviorSanitizer (the CMake option LANTU_SANITIZE) and runs every test under
 # them. The tests run offscreen inside a private D-Bus session with an unlocked keyring, so the keychain
-# tests have a Secret Service. Then each fuzz target runs for FUZZ_SECONDS (15 by default).
+# tests have a Secret Service. Then each fuzz target runs for FUZZ_SECONDS (8 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,4 +30,4 @@ dbus-run-session -- sh -c '
 
 # The fuzz targets under libFuzzer (with sanitizers of their own) for a short while each; skipped where clang
 # is missing.
-tests/fuzz/run.sh "${FUZZ_SECONDS:-15}"
+tests/fuzz/run.sh "${FUZZ_SECONDS:-8}"

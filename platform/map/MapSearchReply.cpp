@@ -65,6 +65,14 @@ std::optional<QGeoCoordinate> coordinateOf(const QVariant& value)
     return coordinate.isValid() ? std::optional(coordinate) : std::nullopt;
 }
 
+// Metres from the point asked about. One that is negative or far beyond any distance on the earth reads as
+// unknown (0), like a missing one, so every distance fits the whole metres it is written back as.
+double distanceOf(const QVariant& value)
+{
+    const std::optional<double> metres = numberOf(value);
+    return metres && *metres >= 0 && *metres <= 1e9 ? *metres : 0.0;
+}
+
 QList<PoiInfo> poisOf(const QVariant& value)
 {
     QList<PoiInfo> pois;
@@ -73,8 +81,7 @@ QList<PoiInfo> poisOf(const QVariant& value)
         const std::optional<QGeoCoordinate> coordinate = coordinateOf(map.value(kLocation));
         if (!coordinate)
             continue;
-        pois.append(
-            { textOf(map, kName), textOf(map, kAddress), *coordinate, numberOf(map.value(kDistance)).value_or(0.0) });
+        pois.append({ textOf(map, kName), textOf(map, kAddress), *coordinate, distanceOf(map.value(kDistance)) });
     }
     return pois;
 }

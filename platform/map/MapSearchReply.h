@@ -15,7 +15,8 @@ namespace lantu {
 // Every answer is a JSON object {"status": 0, "message": "ok", "result": {...}}; a status other than 0
 // means the service refused or found nothing. Coordinates travel as {"lat": ..., "lng": ...} in map
 // coordinates. Readers never trust the shape: a member of another kind counts as missing, a place without
-// a usable position is left out, and an answer without its main part is a bad reply. Any thread.
+// a usable position is left out, a place's distance out of range (negative, or beyond 10^9 metres) is
+// unknown (0), and an answer without its main part is a bad reply. Any thread.
 class MapSearchReply final
 {
 public:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and libFuzzer and runs each for a bounded time: the push framer and
-# the voice files (AMR, 3GP, WAV and CAF bytes).
+# Builds the fuzz targets with clang and libFuzzer and runs each for a bounded time: the push framer, the
+# push messages through the push session into a store, the service's replies, the map search's replies,
+# the voice files (AMR, 3GP, WAV and CAF bytes), property lists, vCards and the URLs handed to the app.
 # Usage: tests/fuzz/run.sh [seconds per target, default 15; 0 skips]. Skips, successfully, where clang or
 # libFuzzer is missing.
 set -euo pipefail
@@ -8,10 +9,18 @@ cd "$(dirname "$0")/../.."
 
 seconds=${1:-15}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-# target, corpus folder under tests/fuzz/corpus, largest input
+# target, corpus folder under tests/fuzz/corpus, largest input, and options of its own. The push messages
+# go into a real store, whose caches grow and shrink from one input to the next: a leak check after every
+# such input would take most of the time, so that target checks for leaks only when it ends.
 targets=(
     "pushframer_fuzzer pushframer 4096"
+    "pushmessages_fuzzer pushmessages 4096 -detect_leaks=0"
+    "servicereply_fuzzer servicereply 4096"
+    "mapsearch_fuzzer mapsearch 4096"
     "voicefiles_fuzzer voicefiles 4096"
+    "propertylist_fuzzer propertylist 4096"
+    "vcard_fuzzer vcard 4096"
+    "incomingurl_fuzzer incomingurl 2048"
 )
 
 # libFuzzer reads 0 seconds as "no limit"; here it means no fuzzing.
@@ -32,14 +41,15 @@ if ! clang++ -fsanitize=fuzzer,address "$probe/probe.cpp" -o "$probe/probe" 2>/d
     exit 0
 fi
 
-cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build"
+cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target "${targets[@]%% *}"
 for entry in "${targets[@]}"; do
-    read -r target corpus max_len <<<"$entry"
+    read -r target corpus max_len options <<<"$entry"
     mkdir -p "$build/corpus/$corpus"
     log="$build/$target.log"
     echo "fuzzing $target for ${seconds} s (log: $log)"
-    if ! "$build/$target" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
+    # shellcheck disable=SC2086 # the options are words of their own
+    if ! "$build/$target" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 ${options:-} \
         -artifact_prefix="$build/$target-" "$build/corpus/$corpus" "tests/fuzz/corpus/$corpus" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "the fuzz target $target failed; the input that broke it is in $build/" >&2

@@ -143,6 +143,44 @@ private Q_SLOTS:
         QVERIFY(!error.isEmpty());
     }
 
+    void propertyListNestingIsBounded_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("at the bound") << PropertyList::kMaxDepth << true;
+        QTest::newRow("one deeper") << PropertyList::kMaxDepth + 1 << false;
+        QTest::newRow("far deeper") << 40000 << false;
+    }
+
+    void propertyListNestingIsBounded()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, readable);
+        QByteArray content = "<plist>" + QByteArray("<array>").repeated(depth) + "<string>deep</string>"
+            + QByteArray("</array>").repeated(depth) + "</plist>";
+        QBuffer buffer(&content);
+        buffer.open(QIODevice::ReadOnly);
+        QString error;
+        const std::optional<QVariant> value = PropertyList::read(buffer, &error);
+        QCOMPARE(bool(value), readable);
+        if (!readable) {
+            QVERIFY(!error.isEmpty());
+            return;
+        }
+        QVariant innermost = *value;
+        for (int level = 0; level < depth; ++level) {
+            QCOMPARE(innermost.toList().size(), 1);
+            innermost = innermost.toList().constFirst();
+        }
+        QCOMPARE(innermost, QVariant("deep"));
+
+        QBuffer written;
+        written.open(QIODevice::ReadWrite);
+        QVERIFY(PropertyList::write(written, *value));
+        written.seek(0);
+        QCOMPARE(PropertyList::read(written), value);
+    }
+
     void controlCharactersDoNotBlockTheWrite()
     {
         QBuffer buffer;

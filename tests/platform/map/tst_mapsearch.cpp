@@ -352,6 +352,40 @@ private Q_SLOTS:
         QCOMPARE(search.pendingCount(), 0);
     }
 
+    // A place's distance from the service is kept when it is a distance on the earth and is unknown (0)
+    // otherwise, so writing the place back in the service's form keeps it in whole metres.
+    void placeDistancesStayInRange_data()
+    {
+        QTest::addColumn<QVariant>("sent");
+        QTest::addColumn<double>("read");
+        QTest::newRow("metres") << QVariant(35) << 35.0;
+        QTest::newRow("fraction") << QVariant(12.6) << 12.6;
+        QTest::newRow("around the earth") << QVariant(4.0e7) << 4.0e7;
+        QTest::newRow("negative") << QVariant(-5) << 0.0;
+        QTest::newRow("at the bound") << QVariant(1e9) << 1e9;
+        QTest::newRow("beyond the bound") << QVariant(1e9 + 1) << 0.0;
+        QTest::newRow("beyond any integer") << QVariant(3.2e40) << 0.0;
+        QTest::newRow("text") << QVariant("35") << 0.0;
+    }
+    void placeDistancesStayInRange()
+    {
+        QFETCH(QVariant, sent);
+        QFETCH(double, read);
+        const QVariantMap place { { "name", "天安门" },
+            { "location", QVariantMap { { "lat", 39.9087 }, { "lng", 116.3975 } } }, { "distance", sent } };
+        const QVariantMap result { { "location", place.value("location") }, { "pois", QVariantList { place } } };
+        const std::optional<ReverseGeocodeResult> reverse = MapSearchReply::reverseGeocode(result);
+        QVERIFY(reverse);
+        QCOMPARE(reverse->poiList.size(), 1);
+        QCOMPARE(reverse->poiList.constFirst().distance, read);
+
+        const QVariantMap written = MapSearchReply::poi(reverse->poiList.constFirst());
+        const std::optional<ReverseGeocodeResult> again = MapSearchReply::reverseGeocode(
+            { { "location", place.value("location") }, { "pois", QVariantList { written } } });
+        QVERIFY(again);
+        QCOMPARE(again->poiList.constFirst().distance, double(qRound(read)));
+    }
+
     // An answer whose asker has gone, or whose search has gone, reaches no one.
     void answersForGoneAskersReachNoOne()
     {
