@@ -97,6 +97,7 @@ public:
     static AdPageMaker applicationAdPageMaker();
 
     static constexpr qint64 kRaiseMs = 300;
+    static constexpr qint64 kScrollMs = 300;
     static constexpr qint64 kPulseFrameMs = 50;
     static constexpr qint64 kPreviewFadeMs = 700;
     static inline const char* const kClosedConversationText = "对方已经关闭了对话，请尝试电话联系";
@@ -308,6 +309,7 @@ private:
     QRect m_tableOrigFrame;
     QRect m_tableRaisedFrame;
     Animation m_holderAnimation;
+    Animation m_scrollAnimation;
     Scheduler::Handle m_pulseTimer = 0;
     Scheduler::Handle m_scrollLater = 0;
 

@@ -13,6 +13,7 @@
 #include "platform/views/NavigationItem.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/support/ToneSweep.h"
+#include "tests/support/WindowClick.h"
 #include "tests/trip/ConversationStage.h"
 #include "trip/ChatControlView.h"
 #include "trip/ChatItemDelegate.h"
@@ -174,8 +175,8 @@ private Q_SLOTS:
         QVERIFY(f.sent().isEmpty());
     }
 
-    // A text goes out as a pending row, one inserted row that scrolls to the bottom; its outcome changes that
-    // row alone.
+    // A text goes out as a pending row, one inserted row that scrolls to the bottom and pulses once in sight;
+    // its outcome changes that row alone.
     void aTextIsStoredSentAndMarked()
     {
         Fixture f;
@@ -190,10 +191,10 @@ private Q_SLOTS:
         QCOMPARE(inserted.size(), 1);
         auto mine = messagesOf(f.stage, row).last();
         QCOMPARE(mine->state(), qint64(ChatMessage::StatePending));
-        QVERIFY(screen->pulseClockRunning());
-        f.clock().advance(ChatMainViewController::kRaiseMs);
+        f.clock().advance(ChatMainViewController::kScrollMs);
         QScrollBar* bar = screen->chatTable()->verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(screen->pulseClockRunning());
         QSignalSpy changed(screen->listModel(), &QAbstractItemModel::dataChanged);
         QVERIFY(f.settled());
         QTRY_COMPARE(mine->state(), qint64(ChatMessage::StateDone));
@@ -207,6 +208,35 @@ private Q_SLOTS:
         QCOMPARE(requests.first().params.value("txt"), QStringLiteral("我在门口"));
         QCOMPARE(requests.first().params.value("oid"), QStringLiteral("o1"));
         QCOMPARE(requests.first().params.value("did"), QStringLiteral("d1"));
+    }
+
+    // A text typed into the panel and sent with the return key glides the list from where the passenger left
+    // it down to the new last row in 0.3 s.
+    void aNewMessageGlidesTheListDown()
+    {
+        Fixture f;
+        auto row = f.stage.driverOrder();
+        for (int i = 0; i < 30; ++i)
+            f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeText, QStringLiteral("第%1条").arg(i), i);
+        ChatMainViewController* screen = f.stage.open(row);
+        screen->showChatTable(true, false);
+        ChatControlView* panel = screen->chatControlPannel();
+        clickInWindow(panel->switchBtn());
+        f.clock().advance(1000);
+        QVERIFY(panel->messageField()->hasFocus());
+        QScrollBar* bar = screen->chatTable()->verticalScrollBar();
+        bar->setValue(0);
+        QWindow* window = panel->window()->windowHandle();
+        for (char c : { 'o', 'k' })
+            QTest::keyClick(window, c);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(screen->listModel()->rowCount(), 31);
+        f.clock().advance(ChatMainViewController::kScrollMs / 2);
+        QVERIFY(bar->value() > 0);
+        QVERIFY(bar->value() < bar->maximum());
+        f.clock().advance(ChatMainViewController::kScrollMs / 2);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(f.settled());
     }
 
     void outcomeSoundAndRefusal_data()
