@@ -66,6 +66,7 @@ void ChatMainViewController::buildTable(int width, int height)
         &ChatMainViewController::clickForAudioPlayAtIndex);
     connect(
         m_itemDelegate, &ChatItemDelegate::clickForPhotoAtIndex, this, &ChatMainViewController::clickForPhotoAtIndex);
+    connect(m_itemDelegate, &ChatItemDelegate::clickForGPSAtIndex, this, &ChatMainViewController::clickForGPSAtIndex);
     connect(m_itemDelegate, &ChatItemDelegate::actionDidClickedAtCellIndex, this,
         &ChatMainViewController::actionDidClickedAtCellIndex);
 
