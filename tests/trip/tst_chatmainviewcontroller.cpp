@@ -367,6 +367,28 @@ private Q_SLOTS:
         QVERIFY(f.settled());
     }
 
+    // The single tap does not wait to see whether a second one follows: a double click on a voice clip's play
+    // icon reports its first click as a tap; the second makes the double click, which the row does not use.
+    void aDoubleClickIsAlsoASingleTap()
+    {
+        Fixture f;
+        auto row = f.stage.driverOrder();
+        auto clip = f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeVoice, "", 2);
+        clip->setAdditionalinfo(3.0);
+        ChatMainViewController* screen = f.stage.open(row);
+        screen->showChatTable(true, false);
+        f.clock().advance(ChatMainViewController::kRaiseMs);
+        QListView* table = screen->chatTable();
+        const QRect rowRect = table->visualRect(screen->listModel()->index(0));
+        const ChatTableCell& cell = screen->itemDelegate()->messageCellForRow(0, rowRect.width());
+        QSignalSpy taps(screen->itemDelegate(), &ChatItemDelegate::clickForAudioPlayAtIndex);
+        QWidget* top = table->window();
+        QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {},
+            table->viewport()->mapTo(top, rowRect.topLeft() + cell.pictureFrame().center().toPoint()));
+        QCOMPARE(taps.size(), 1);
+        QCOMPARE(taps.first().first().toInt(), 0);
+    }
+
     // A photo opens full-screen, zooms between fitted and twice that, and closes on a tap; an unreadable one
     // opens nothing.
     void thePhotoPreview()
