@@ -149,7 +149,7 @@ std::unique_ptr<QWidget> textMode(TestEnvironment& environment, bool assistantRo
     panel->messageField()->setText(QStringLiteral("东门"));
     NotificationCenter::defaultCenter()->postNotificationName(KeyboardNotifications::kWillShowNotification,
         panel->messageField(),
-        { { KeyboardNotifications::kFrameEndKey, QRect(0, 264, 320, 216) },
+        { { KeyboardNotifications::kFrameEndKey, KeyboardNotifications::frameEnd() },
             { KeyboardNotifications::kAnimationDurationKey, 0.25 } });
     return settled(stage, environment);
 }

@@ -8,9 +8,11 @@
 #include "platform/audio/ScriptedAudioDevices.h"
 #include "platform/views/BarButtonItem.h"
 #include "platform/views/Button.h"
+#include "platform/views/KeyboardNotifications.h"
 #include "platform/views/Label.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/NavigationItem.h"
+#include "platform/views/Screen.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/support/ToneSweep.h"
 #include "tests/support/WindowClick.h"
@@ -83,6 +85,7 @@ struct Fixture
     SystemSound sounds;
     ConversationStage stage;
     ScriptedAudioDevices devices;
+    KeyboardNotifications keyboard;
 };
 
 } // namespace
@@ -287,21 +290,37 @@ private Q_SLOTS:
         QCOMPARE(screen->isTableRaised(), raised);
     }
 
+    // The text field's focus brings the desktop's keyboard, which has no height: the panel stays where it
+    // rests, the list reaches down to it and the keyboard catcher covers the list; a push asking the list to
+    // rise moves nothing then. A click on the list takes the keyboard away; the list stays raised.
     void withTheKeyboardUpTheListDoesNotMove()
     {
         Fixture f;
         ChatMainViewController* screen = f.stage.open(f.stage.driverOrder());
         screen->showChatTable(true, false);
-        screen->chatControlPannelKeyboardWillAppear(nullptr, 216, 0.25);
-        f.clock().advance(300);
-        const QRect up = screen->tableHolder()->geometry();
-        QVERIFY(!screen->hiddenBtn()->isHidden());
-        screen->showChatTable(true, true);
+        const int height = Screen::bounds().height();
+        ChatControlView* panel = screen->chatControlPannel();
+        const QRect rest(0, height - 115, 320, 51);
+        QCOMPARE(panel->geometry(), rest);
+        clickInWindow(panel->switchBtn());
+        f.clock().advance(KeyboardNotifications::kSlideMs);
+        QVERIFY(panel->messageField()->hasFocus());
+        QCOMPARE(panel->geometry(), rest);
+        const QRect up(0, 0, 320, height - 168 + 61);
+        QCOMPARE(screen->tableHolder()->geometry(), up);
+        QCOMPARE(screen->chatTable()->geometry(), QRect(0, 35, 320, up.height() - 35));
+        QVERIFY(screen->hiddenBtn()->isVisible());
+        NotificationCenter::defaultCenter()->postNotificationName(
+            AppNotifications::kTCPDataReceived, nullptr, { { "oid", "o1" }, { "type", 1 } });
         f.clock().advance(ChatMainViewController::kRaiseMs);
         QCOMPARE(screen->tableHolder()->geometry(), up);
-        screen->chatControlPannelKeyboardWillDisAppear(nullptr, 0.25);
-        f.clock().advance(300);
+        clickInWindow(screen->hiddenBtn());
+        f.clock().advance(KeyboardNotifications::kSlideMs);
+        QVERIFY(!panel->messageField()->hasFocus());
+        QVERIFY(panel->isRecordMode());
+        QCOMPARE(panel->geometry(), rest);
         QVERIFY(screen->isTableRaised());
+        QCOMPARE(screen->chatTable()->geometry(), QRect(0, 35, 320, height - 189));
         QVERIFY(screen->hiddenBtn()->isHidden());
     }
 
