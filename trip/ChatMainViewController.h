@@ -43,6 +43,7 @@ class ChatListModel;
 class ChatMessage;
 class ChatPhotoPreview;
 class ChatTableHeadView;
+class ChatTableView;
 class ConversationVoice;
 class FetchedResultsController;
 class HistroyList;
@@ -299,7 +300,7 @@ private:
     QPointer<FetchedResultsController> m_fetchedResultsController;
     QPointer<ChatListModel> m_model;
     QPointer<ChatItemDelegate> m_itemDelegate;
-    QPointer<QListView> m_chatTable;
+    QPointer<ChatTableView> m_chatTable;
     QPointer<QWidget> m_tableHolder;
     QPointer<Button> m_hideTablePannel;
     QPointer<Button> m_hideTableBtn;

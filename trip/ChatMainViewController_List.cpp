@@ -8,6 +8,7 @@
 #include "trip/ChatControlView.h"
 #include "trip/ChatItemDelegate.h"
 #include "trip/ChatListModel.h"
+#include "trip/ChatTableView.h"
 
 #include <QListView>
 #include <QPushButton>
@@ -70,7 +71,7 @@ void ChatMainViewController::buildTable(int width, int height)
     connect(m_itemDelegate, &ChatItemDelegate::actionDidClickedAtCellIndex, this,
         &ChatMainViewController::actionDidClickedAtCellIndex);
 
-    m_chatTable = new QListView(m_tableHolder);
+    m_chatTable = new ChatTableView(m_tableHolder);
     m_chatTable->setGeometry(tableFrame);
     m_chatTable->setFrameShape(QFrame::NoFrame);
     m_chatTable->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));

@@ -324,6 +324,52 @@ private Q_SLOTS:
         QVERIFY(screen->hiddenBtn()->isHidden());
     }
 
+    void theNewestRowStandsAboveThePanel_data()
+    {
+        QTest::addColumn<bool>("assistant");
+        QTest::addColumn<bool>("typing");
+        QTest::newRow("driver's order") << false << false;
+        QTest::newRow("driver's order, typing") << false << true;
+        QTest::newRow("assistant") << true << false;
+        QTest::newRow("assistant, typing") << true << true;
+    }
+    // The list keeps its frame, part of which lies under the input panel, but its rows end where the panel
+    // begins: the newest row scrolled to the bottom stands whole right above the panel, and a click on the
+    // lower edge of its bubble reaches it.
+    void theNewestRowStandsAboveThePanel()
+    {
+        QFETCH(bool, assistant);
+        QFETCH(bool, typing);
+        Fixture f;
+        auto row = assistant ? f.stage.assistantRow() : f.stage.driverOrder();
+        for (int i = 0; i < 20; ++i)
+            f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeText, QStringLiteral("第%1条").arg(i), i);
+        f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeVoice, "", 30)->setAdditionalinfo(3.0);
+        row->setUnread(1);
+        f.stage.store->managedObjectContext()->save();
+        ChatMainViewController* screen = f.stage.open(row);
+        ChatControlView* panel = screen->chatControlPannel();
+        if (typing)
+            clickInWindow(panel->switchBtn());
+        f.clock().advance(KeyboardNotifications::kSlideMs + ChatMainViewController::kScrollMs);
+        QListView* table = screen->chatTable();
+        QWidget* top = table->window();
+        const int panelTop = panel->mapTo(top, QPoint()).y();
+        QVERIFY(table->mapTo(top, QPoint(0, table->height())).y() > panelTop);
+        const int last = screen->listModel()->rowCount() - 1;
+        const QRect rowRect = table->visualRect(screen->listModel()->index(last));
+        QCOMPARE(table->viewport()->mapTo(top, rowRect.bottomLeft()).y() + 1, panelTop);
+        if (typing)
+            return;
+        const ChatTableCell& cell = screen->itemDelegate()->messageCellForRow(last, rowRect.width());
+        const QRectF bubble = cell.bubbleFrame();
+        QSignalSpy taps(screen->itemDelegate(), &ChatItemDelegate::clickForAudioPlayAtIndex);
+        clickInWindow(
+            table->viewport(), rowRect.topLeft() + QPointF(bubble.center().x(), bubble.bottom() - 3).toPoint());
+        QCOMPARE(taps.size(), 1);
+        QCOMPARE(taps.first().first().toInt(), last);
+    }
+
     // Opening sweeps own messages an earlier run left sending; one that is on its way stays as it is.
     void theSweepSparesTheMessageInFlight()
     {
