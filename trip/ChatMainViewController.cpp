@@ -31,6 +31,7 @@
 #include "trip/ChatPhotoPreview.h"
 #include "trip/ChatSendRules.h"
 #include "trip/ChatTableHeadView.h"
+#include "trip/ChatTableView.h"
 #include "trip/ConversationVoice.h"
 
 #include <QListView>
@@ -143,6 +144,7 @@ void ChatMainViewController::viewDidLoad()
     buildTable(width, height);
     m_chatControlPannel = new ChatControlView(QRect(0, height - 115, width, 51), m_isAssistant, this);
     m_chatControlPannel->setDelegate(this);
+    m_chatTable->setCoveringView(m_chatControlPannel);
     m_hiddenBtn = new QPushButton(m_chatTable);
     m_hiddenBtn->setGeometry(QRect(QPoint(0, 0), m_tableRaisedFrame.size()));
     m_hiddenBtn->setFlat(true);

@@ -43,6 +43,7 @@ class ChatListModel;
 class ChatMessage;
 class ChatPhotoPreview;
 class ChatTableHeadView;
+class ChatTableView;
 class ConversationVoice;
 class FetchedResultsController;
 class HistroyList;
@@ -97,6 +98,7 @@ public:
     static AdPageMaker applicationAdPageMaker();
 
     static constexpr qint64 kRaiseMs = 300;
+    static constexpr qint64 kScrollMs = 300;
     static constexpr qint64 kPulseFrameMs = 50;
     static constexpr qint64 kPreviewFadeMs = 700;
     static inline const char* const kClosedConversationText = "对方已经关闭了对话，请尝试电话联系";
@@ -298,7 +300,7 @@ private:
     QPointer<FetchedResultsController> m_fetchedResultsController;
     QPointer<ChatListModel> m_model;
     QPointer<ChatItemDelegate> m_itemDelegate;
-    QPointer<QListView> m_chatTable;
+    QPointer<ChatTableView> m_chatTable;
     QPointer<QWidget> m_tableHolder;
     QPointer<Button> m_hideTablePannel;
     QPointer<Button> m_hideTableBtn;
@@ -308,6 +310,7 @@ private:
     QRect m_tableOrigFrame;
     QRect m_tableRaisedFrame;
     Animation m_holderAnimation;
+    Animation m_scrollAnimation;
     Scheduler::Handle m_pulseTimer = 0;
     Scheduler::Handle m_scrollLater = 0;
 

@@ -8,6 +8,7 @@
 #include "trip/ChatControlView.h"
 #include "trip/ChatItemDelegate.h"
 #include "trip/ChatListModel.h"
+#include "trip/ChatTableView.h"
 
 #include <QListView>
 #include <QPushButton>
@@ -74,10 +75,11 @@ void ChatMainViewController::buildTable(int width, int height)
         &ChatMainViewController::clickForAudioPlayAtIndex);
     connect(
         m_itemDelegate, &ChatItemDelegate::clickForPhotoAtIndex, this, &ChatMainViewController::clickForPhotoAtIndex);
+    connect(m_itemDelegate, &ChatItemDelegate::clickForGPSAtIndex, this, &ChatMainViewController::clickForGPSAtIndex);
     connect(m_itemDelegate, &ChatItemDelegate::actionDidClickedAtCellIndex, this,
         &ChatMainViewController::actionDidClickedAtCellIndex);
 
-    m_chatTable = new QListView(m_tableHolder);
+    m_chatTable = new ChatTableView(m_tableHolder);
     m_chatTable->setGeometry(tableFrame);
     m_chatTable->setFrameShape(QFrame::NoFrame);
     m_chatTable->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
@@ -156,20 +158,22 @@ void ChatMainViewController::hideTheKeyboard()
         m_chatControlPannel->hideKeyboard();
 }
 
+// The list lays out a row just inserted only when asked, so its range is brought up to date before the scroll
+// starts from where the list stands; each step aims at the bottom as it is then.
 void ChatMainViewController::scrollToBottomAnimated(bool animated)
 {
     if (!m_chatTable || m_model->rowCount() == 0)
         return;
+    m_scrollAnimation.stop();
+    if (!animated) {
+        m_chatTable->scrollToBottom();
+        return;
+    }
+    m_chatTable->doItemsLayout();
     QScrollBar* bar = m_chatTable->verticalScrollBar();
-    m_chatTable->scrollToBottom();
-    if (!animated)
-        return;
     const int from = bar->value();
-    const int to = bar->maximum();
-    if (from == to)
-        return;
-    Animation::run(this, kRaiseMs, QEasingCurve::OutCubic,
-        [bar, from, to](qreal p) { bar->setValue(int(std::lround(from + (to - from) * p))); });
+    m_scrollAnimation = Animation::run(this, kScrollMs, QEasingCurve::OutCubic,
+        [bar, from](qreal p) { bar->setValue(int(std::lround(from + (bar->maximum() - from) * p))); });
 }
 
 void ChatMainViewController::placeTable(const QRect& holder, const QRect& table)

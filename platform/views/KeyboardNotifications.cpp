@@ -39,11 +39,16 @@ void KeyboardNotifications::follow(QLineEdit* field)
     });
 }
 
-void KeyboardNotifications::post(const QString& will, const QString& did, QLineEdit* field)
+QRect KeyboardNotifications::frameEnd()
 {
     const QRect screen = Screen::bounds();
+    return { 0, screen.height() - kKeyboardHeight, screen.width(), kKeyboardHeight };
+}
+
+void KeyboardNotifications::post(const QString& will, const QString& did, QLineEdit* field)
+{
     const QVariantMap info {
-        { kFrameEndKey, QRect(0, screen.height() - kKeyboardHeight, screen.width(), kKeyboardHeight) },
+        { kFrameEndKey, frameEnd() },
         { kAnimationDurationKey, double(kSlideMs) / 1000.0 },
     };
     Scheduler* scheduler = Scheduler::instance();

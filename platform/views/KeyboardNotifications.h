@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 class QLineEdit;
@@ -11,14 +12,15 @@ class QWidget;
 
 namespace lantu {
 
-// The phone's keyboard notifications on the desktop, which has no keyboard on the screen: when a text field
-// (any QLineEdit) takes the focus while none had it, the phone's keyboard would slide up, so "will show" is
-// posted at once and "did show" once the slide's 0.25 seconds are over, each with the keyboard's final
-// frame (the bottom 216 points of the screen) and the slide's duration; when the focus leaves the text
-// fields (to another widget, or with the window), "will hide" and "did hide" follow the same way. Moving
-// from one text field to another keeps the keyboard up and posts nothing. Typing into a text field posts
-// "text did change". The object of every notification is the text field. The Application makes one for
-// the run; main thread only.
+// The phone's keyboard notifications on the desktop, which types on its own keyboard and shows none on the
+// screen: when a text field (any QLineEdit) takes the focus while none had it, the phone's keyboard would
+// slide up, so "will show" is posted at once and "did show" once the slide's 0.25 seconds are over, each with
+// the keyboard's final frame and the slide's duration; when the focus leaves the text fields (to another
+// widget, or with the window), "will hide" and "did hide" follow the same way. The keyboard these report has
+// no height (its frame is the empty strip at the screen's bottom edge, frameEnd()): the screens run their
+// keyboard code as on the phone, and nothing rises for a keyboard nobody sees. Moving from one text field to
+// another keeps the keyboard up and posts nothing. Typing into a text field posts "text did change". The
+// object of every notification is the text field. The Application makes one for the run; main thread only.
 class KeyboardNotifications final : public QObject
 {
     Q_OBJECT
@@ -33,8 +35,11 @@ public:
     // seconds (a double).
     static inline const QString kFrameEndKey = QStringLiteral("KeyboardFrameEnd");
     static inline const QString kAnimationDurationKey = QStringLiteral("KeyboardAnimationDuration");
-    static constexpr int kKeyboardHeight = 216;
+    static constexpr int kKeyboardHeight = 0;
     static constexpr qint64 kSlideMs = 250;
+
+    // The keyboard's frame at the end of its slide on the current screen.
+    static QRect frameEnd();
 
     explicit KeyboardNotifications(QObject* parent = nullptr);
     Q_DISABLE_COPY_MOVE(KeyboardNotifications)

@@ -82,8 +82,9 @@ private Q_SLOTS:
     void init() { m_env = std::make_unique<TestEnvironment>(); }
     void cleanup() { m_env.reset(); }
 
-    // A tap into a field brings the keyboard (will, then did after its slide), a second field keeps it, and
-    // leaving the fields takes it away; typing reports the field.
+    // A tap into a field brings the keyboard (will, then did after its slide), one of no height at the
+    // screen's bottom edge; a second field keeps it, and leaving the fields takes it away; typing reports the
+    // field.
     void keyboardFollowsTheFocus()
     {
         KeyboardNotifications keyboard;
@@ -106,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(log.names, QStringList { KeyboardNotifications::kWillShowNotification });
         QCOMPARE(log.objects.first(), first);
         QCOMPARE(log.infos.first().value(KeyboardNotifications::kFrameEndKey).toRect(),
-            QRect(0, Screen::bounds().height() - 216, 320, 216));
+            QRect(0, Screen::bounds().height(), 320, 0));
         QCOMPARE(log.infos.first().value(KeyboardNotifications::kAnimationDurationKey).toDouble(), 0.25);
         m_env->scheduler().advance(KeyboardNotifications::kSlideMs);
         QCOMPARE(log.names.last(), KeyboardNotifications::kDidShowNotification);

@@ -102,6 +102,41 @@ std::unique_ptr<QWidget> raisedList(TestEnvironment& environment, bool top)
 const ScreenShot raisedBottom("conversation_raised_list", [](TestEnvironment& e) { return raisedList(e, false); });
 const ScreenShot raisedTop("conversation_raised_list_voice", [](TestEnvironment& e) { return raisedList(e, true); });
 
+// A conversation longer than its list, scrolled to the newest message, which stands whole right above the
+// input panel; at rest and while typing.
+std::unique_ptr<QWidget> newestAbovePanel(TestEnvironment& environment, bool typing)
+{
+    ConversationStage stage(environment);
+    auto row = stage.driverOrder();
+    double t = environment.scheduler().nowSeconds() - 600;
+    const char* lines[] = { "师傅您好，我在东门。", "好的，我马上到。", "请问是白色的车吗？", "是的，白色的。",
+        "东门这边不能停车，我往前走一点。", "好的，我在路口右转。", "我看到您了。", "车牌尾号2817，我开双闪。" };
+    int side = ChatMessage::SidePassenger;
+    for (const char* line : lines) {
+        stage.add(row, side, ChatMessage::TypeText, QString::fromUtf8(line), t);
+        side = side == ChatMessage::SidePassenger ? ChatMessage::SideDriver : ChatMessage::SidePassenger;
+        t += 30;
+    }
+    row->setUnread(1);
+    stage.store->managedObjectContext()->save();
+    ChatMainViewController* screen = stage.open(row);
+    environment.scheduler().advance(kSettleMs);
+    if (typing) {
+        ChatControlView* panel = screen->chatControlPannel();
+        panel->switch2TextField();
+        NotificationCenter::defaultCenter()->postNotificationName(KeyboardNotifications::kWillShowNotification,
+            panel->messageField(),
+            { { KeyboardNotifications::kFrameEndKey, KeyboardNotifications::frameEnd() },
+                { KeyboardNotifications::kAnimationDurationKey, 0.25 } });
+    }
+    return settled(stage, environment);
+}
+
+const ScreenShot newestAtRest(
+    "conversation_newest_above_panel", [](TestEnvironment& e) { return newestAbovePanel(e, false); });
+const ScreenShot newestTyping(
+    "conversation_newest_above_panel_text", [](TestEnvironment& e) { return newestAbovePanel(e, true); });
+
 // Panels with no to four buttons, and content that is no object (nothing but its date line); the assistant's
 // taller list on the tall screen.
 std::unique_ptr<QWidget> systemCells(TestEnvironment& environment, bool top)
@@ -149,7 +184,7 @@ std::unique_ptr<QWidget> textMode(TestEnvironment& environment, bool assistantRo
     panel->messageField()->setText(QStringLiteral("东门"));
     NotificationCenter::defaultCenter()->postNotificationName(KeyboardNotifications::kWillShowNotification,
         panel->messageField(),
-        { { KeyboardNotifications::kFrameEndKey, QRect(0, 264, 320, 216) },
+        { { KeyboardNotifications::kFrameEndKey, KeyboardNotifications::frameEnd() },
             { KeyboardNotifications::kAnimationDurationKey, 0.25 } });
     return settled(stage, environment);
 }

@@ -1,5 +1,6 @@
 #include "app/store/LocalStore.h"
 #include "platform/views/AlertView.h"
+#include "platform/views/KeyboardNotifications.h"
 #include "platform/views/NavigationController.h"
 #include "tests/screens/ScreenShot.h"
 #include "tests/support/TestEnvironment.h"
@@ -183,7 +184,7 @@ const ScreenShot ratingKeyboard("rating_keyboard", [](TestEnvironment& environme
     ConversationStage stage(environment);
     auto* rating = openRating(stage, environment, false);
     rating->remarkBox()->setFocus();
-    rating->keyboardDidShow(216);
+    rating->keyboardDidShow(KeyboardNotifications::kKeyboardHeight);
     environment.scheduler().advance(kSettleMs);
     return std::move(stage.window);
 });

@@ -140,6 +140,7 @@ private Q_SLOTS:
     void pushForThisOrderReleasesTheAmountField();
     void driverCard();
     void driverMap();
+    void locationPictureOpensTheMap();
 };
 
 void TestChatExtras::windowDecidesPolling_data()
@@ -494,6 +495,41 @@ void TestChatExtras::driverMap()
     QCOMPARE(toastTexts(), QStringList { QString::fromUtf8(MapViewController::kRefusedText) });
     f.clock().advance(DriverPosition::kMapPollMs * 2);
     QCOMPARE(f.positionRequests(), 3);
+}
+
+// The map picture of a location message opens the driver map at the message's position, with the
+// conversation's title on its back button; the bubble's rim around the picture opens nothing.
+void TestChatExtras::locationPictureOpensTheMap()
+{
+    Fixture f;
+    auto row = f.order(0);
+    auto location = f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeText, "王府井大街", 1000);
+    location->setHasgps(true);
+    location->setLat(39.915);
+    location->setLon(116.411);
+    f.stage.store->managedObjectContext()->save();
+    ChatMainViewController* screen = f.stage.open(row);
+    screen->showChatTable(true, false);
+    f.clock().advance(ChatMainViewController::kRaiseMs);
+    QListView* table = screen->chatTable();
+    const QRect rowRect = table->visualRect(screen->listModel()->index(0));
+    const ChatTableCell& cell = screen->itemDelegate()->messageCellForRow(0, rowRect.width());
+    const QRectF picture = cell.pictureFrame();
+    const QPointF rim(picture.center().x(), (picture.bottom() + cell.bubbleFrame().bottom()) / 2);
+    f.click(table->viewport(), rowRect.topLeft() + rim.toPoint());
+    QCOMPARE(f.stage.navigation->topViewController(), screen);
+    f.click(table->viewport(), rowRect.topLeft() + picture.center().toPoint());
+    auto* map = qobject_cast<MapViewController*>(f.stage.navigation->topViewController());
+    QVERIFY(map);
+    f.clock().advance(1000);
+    QCOMPARE(map->anno()->coordinate(), QGeoCoordinate(39.915, 116.411));
+    auto* back = map->navigationItem()->leftBarButtonItem()->customView()->findChild<Button*>();
+    QVERIFY(back);
+    QCOMPARE(back->title(Button::State::Normal), QStringLiteral("京B·T2817"));
+    QVERIFY(f.settled());
+    const auto requests = f.service.service().receivedCommand(ServiceCommand::GetDriverLocation);
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.last().params.value("oid"), QStringLiteral("o1"));
 }
 
 QTEST_MAIN(TestChatExtras)

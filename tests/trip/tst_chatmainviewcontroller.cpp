@@ -8,9 +8,11 @@
 #include "platform/audio/ScriptedAudioDevices.h"
 #include "platform/views/BarButtonItem.h"
 #include "platform/views/Button.h"
+#include "platform/views/KeyboardNotifications.h"
 #include "platform/views/Label.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/NavigationItem.h"
+#include "platform/views/Screen.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/support/ToneSweep.h"
 #include "tests/support/WindowClick.h"
@@ -83,6 +85,7 @@ struct Fixture
     SystemSound sounds;
     ConversationStage stage;
     ScriptedAudioDevices devices;
+    KeyboardNotifications keyboard;
 };
 
 } // namespace
@@ -175,8 +178,8 @@ private Q_SLOTS:
         QVERIFY(f.sent().isEmpty());
     }
 
-    // A text goes out as a pending row, one inserted row that scrolls to the bottom; its outcome changes that
-    // row alone.
+    // A text goes out as a pending row, one inserted row that scrolls to the bottom and pulses once in sight;
+    // its outcome changes that row alone.
     void aTextIsStoredSentAndMarked()
     {
         Fixture f;
@@ -191,10 +194,10 @@ private Q_SLOTS:
         QCOMPARE(inserted.size(), 1);
         auto mine = messagesOf(f.stage, row).last();
         QCOMPARE(mine->state(), qint64(ChatMessage::StatePending));
-        QVERIFY(screen->pulseClockRunning());
-        f.clock().advance(ChatMainViewController::kRaiseMs);
+        f.clock().advance(ChatMainViewController::kScrollMs);
         QScrollBar* bar = screen->chatTable()->verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(screen->pulseClockRunning());
         QSignalSpy changed(screen->listModel(), &QAbstractItemModel::dataChanged);
         QVERIFY(f.settled());
         QTRY_COMPARE(mine->state(), qint64(ChatMessage::StateDone));
@@ -208,6 +211,35 @@ private Q_SLOTS:
         QCOMPARE(requests.first().params.value("txt"), QStringLiteral("我在门口"));
         QCOMPARE(requests.first().params.value("oid"), QStringLiteral("o1"));
         QCOMPARE(requests.first().params.value("did"), QStringLiteral("d1"));
+    }
+
+    // A text typed into the panel and sent with the return key glides the list from where the passenger left
+    // it down to the new last row in 0.3 s.
+    void aNewMessageGlidesTheListDown()
+    {
+        Fixture f;
+        auto row = f.stage.driverOrder();
+        for (int i = 0; i < 30; ++i)
+            f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeText, QStringLiteral("第%1条").arg(i), i);
+        ChatMainViewController* screen = f.stage.open(row);
+        screen->showChatTable(true, false);
+        ChatControlView* panel = screen->chatControlPannel();
+        clickInWindow(panel->switchBtn());
+        f.clock().advance(1000);
+        QVERIFY(panel->messageField()->hasFocus());
+        QScrollBar* bar = screen->chatTable()->verticalScrollBar();
+        bar->setValue(0);
+        QWindow* window = panel->window()->windowHandle();
+        for (char c : { 'o', 'k' })
+            QTest::keyClick(window, c);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(screen->listModel()->rowCount(), 31);
+        f.clock().advance(ChatMainViewController::kScrollMs / 2);
+        QVERIFY(bar->value() > 0);
+        QVERIFY(bar->value() < bar->maximum());
+        f.clock().advance(ChatMainViewController::kScrollMs / 2);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(f.settled());
     }
 
     void outcomeSoundAndRefusal_data()
@@ -258,22 +290,84 @@ private Q_SLOTS:
         QCOMPARE(screen->isTableRaised(), raised);
     }
 
+    // The text field's focus brings the desktop's keyboard, which has no height: the panel stays where it
+    // rests, the list reaches down to it and the keyboard catcher covers the list; a push asking the list to
+    // rise moves nothing then. A click on the list takes the keyboard away; the list stays raised.
     void withTheKeyboardUpTheListDoesNotMove()
     {
         Fixture f;
         ChatMainViewController* screen = f.stage.open(f.stage.driverOrder());
         screen->showChatTable(true, false);
-        screen->chatControlPannelKeyboardWillAppear(nullptr, 216, 0.25);
-        f.clock().advance(300);
-        const QRect up = screen->tableHolder()->geometry();
-        QVERIFY(!screen->hiddenBtn()->isHidden());
-        screen->showChatTable(true, true);
+        const int height = Screen::bounds().height();
+        ChatControlView* panel = screen->chatControlPannel();
+        const QRect rest(0, height - 115, 320, 51);
+        QCOMPARE(panel->geometry(), rest);
+        clickInWindow(panel->switchBtn());
+        f.clock().advance(KeyboardNotifications::kSlideMs);
+        QVERIFY(panel->messageField()->hasFocus());
+        QCOMPARE(panel->geometry(), rest);
+        const QRect up(0, 0, 320, height - 168 + 61);
+        QCOMPARE(screen->tableHolder()->geometry(), up);
+        QCOMPARE(screen->chatTable()->geometry(), QRect(0, 35, 320, up.height() - 35));
+        QVERIFY(screen->hiddenBtn()->isVisible());
+        NotificationCenter::defaultCenter()->postNotificationName(
+            AppNotifications::kTCPDataReceived, nullptr, { { "oid", "o1" }, { "type", 1 } });
         f.clock().advance(ChatMainViewController::kRaiseMs);
         QCOMPARE(screen->tableHolder()->geometry(), up);
-        screen->chatControlPannelKeyboardWillDisAppear(nullptr, 0.25);
-        f.clock().advance(300);
+        clickInWindow(screen->hiddenBtn());
+        f.clock().advance(KeyboardNotifications::kSlideMs);
+        QVERIFY(!panel->messageField()->hasFocus());
+        QVERIFY(panel->isRecordMode());
+        QCOMPARE(panel->geometry(), rest);
         QVERIFY(screen->isTableRaised());
+        QCOMPARE(screen->chatTable()->geometry(), QRect(0, 35, 320, height - 189));
         QVERIFY(screen->hiddenBtn()->isHidden());
+    }
+
+    void theNewestRowStandsAboveThePanel_data()
+    {
+        QTest::addColumn<bool>("assistant");
+        QTest::addColumn<bool>("typing");
+        QTest::newRow("driver's order") << false << false;
+        QTest::newRow("driver's order, typing") << false << true;
+        QTest::newRow("assistant") << true << false;
+        QTest::newRow("assistant, typing") << true << true;
+    }
+    // The list keeps its frame, part of which lies under the input panel, but its rows end where the panel
+    // begins: the newest row scrolled to the bottom stands whole right above the panel, and a click on the
+    // lower edge of its bubble reaches it.
+    void theNewestRowStandsAboveThePanel()
+    {
+        QFETCH(bool, assistant);
+        QFETCH(bool, typing);
+        Fixture f;
+        auto row = assistant ? f.stage.assistantRow() : f.stage.driverOrder();
+        for (int i = 0; i < 20; ++i)
+            f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeText, QStringLiteral("第%1条").arg(i), i);
+        f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeVoice, "", 30)->setAdditionalinfo(3.0);
+        row->setUnread(1);
+        f.stage.store->managedObjectContext()->save();
+        ChatMainViewController* screen = f.stage.open(row);
+        ChatControlView* panel = screen->chatControlPannel();
+        if (typing)
+            clickInWindow(panel->switchBtn());
+        f.clock().advance(KeyboardNotifications::kSlideMs + ChatMainViewController::kScrollMs);
+        QListView* table = screen->chatTable();
+        QWidget* top = table->window();
+        const int panelTop = panel->mapTo(top, QPoint()).y();
+        QVERIFY(table->mapTo(top, QPoint(0, table->height())).y() > panelTop);
+        const int last = screen->listModel()->rowCount() - 1;
+        const QRect rowRect = table->visualRect(screen->listModel()->index(last));
+        QCOMPARE(table->viewport()->mapTo(top, rowRect.bottomLeft()).y() + 1, panelTop);
+        if (typing)
+            return;
+        const ChatTableCell& cell = screen->itemDelegate()->messageCellForRow(last, rowRect.width());
+        const QRectF bubble = cell.bubbleFrame();
+        QSignalSpy taps(screen->itemDelegate(), &ChatItemDelegate::clickForAudioPlayAtIndex);
+        clickInWindow(
+            table->viewport(), rowRect.topLeft() + QPointF(bubble.center().x(), bubble.bottom() - 3).toPoint());
+        QCOMPARE(taps.size(), 1);
+        QCOMPARE(taps.first().first().toInt(), last);
     }
 
     // Opening sweeps own messages an earlier run left sending; one that is on its way stays as it is.
@@ -363,6 +457,28 @@ private Q_SLOTS:
         const QRectF bubble = cell.bubbleFrame().translated(rowRect.topLeft());
         clickInWindow(table->viewport(), QPointF(bubble.right() - 8, bubble.bottom() - 2).toPoint());
         QVERIFY(screen->photoPreview() && screen->photoPreview()->isVisible());
+    }
+
+    // The single tap does not wait to see whether a second one follows: a double click on a voice clip's play
+    // icon reports its first click as a tap; the second makes the double click, which the row does not use.
+    void aDoubleClickIsAlsoASingleTap()
+    {
+        Fixture f;
+        auto row = f.stage.driverOrder();
+        auto clip = f.stage.add(row, ChatMessage::SideDriver, ChatMessage::TypeVoice, "", 2);
+        clip->setAdditionalinfo(3.0);
+        ChatMainViewController* screen = f.stage.open(row);
+        screen->showChatTable(true, false);
+        f.clock().advance(ChatMainViewController::kRaiseMs);
+        QListView* table = screen->chatTable();
+        const QRect rowRect = table->visualRect(screen->listModel()->index(0));
+        const ChatTableCell& cell = screen->itemDelegate()->messageCellForRow(0, rowRect.width());
+        QSignalSpy taps(screen->itemDelegate(), &ChatItemDelegate::clickForAudioPlayAtIndex);
+        QWidget* top = table->window();
+        QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {},
+            table->viewport()->mapTo(top, rowRect.topLeft() + cell.pictureFrame().center().toPoint()));
+        QCOMPARE(taps.size(), 1);
+        QCOMPARE(taps.first().first().toInt(), 0);
     }
 
     // A photo opens full-screen, zooms between fitted and twice that, and closes on a tap; an unreadable one
