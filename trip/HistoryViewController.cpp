@@ -103,7 +103,9 @@ void HistoryViewController::viewDidLoad()
             selectRow(index.row());
     });
 
-    checkHistoryEmpty();
+    // The emptiness check answers for the query, made here on first use: with orders listed, the empty-list
+    // image and label are never made (sizing the label alone cost more than painting the first rows).
+    reloadQuery();
     NotificationCenter::defaultCenter()->addObserver(
         this, AppNotifications::kReceiveDriverCome, [this](const Notification&) { onReceiveDriverCome(); });
 }

@@ -23,8 +23,9 @@ class HistroyTableCell;
 // The order history: the signed-in passenger's accepted and booked orders, latest activity first, as a
 // list that follows the store's changes row by row (HistoryListModel, drawn by HistroyTableCell). A row
 // with a driver opens its conversation; a booking still waiting can be cancelled from its row (30002);
-// in edit mode rows are deleted, on the service (30010) when they had a driver. The query is made afresh
-// on every appearance and when a driver accepts an order. Pushed by whoever opens it; main thread only.
+// in edit mode rows are deleted, on the service (30010) when they had a driver. The query is made when the
+// view loads, afresh on every appearance and when a driver accepts an order. Pushed by whoever opens it; main
+// thread only.
 class HistoryViewController final : public BaseViewController, public AlertViewDelegate
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "platform/Scheduler.h"
 #include "platform/views/Font.h"
 #include "platform/views/Image.h"
+#include "platform/views/Screen.h"
 #include "trip/HistoryListModel.h"
 
 #include <QAbstractItemView>
@@ -23,15 +24,14 @@ QFont systemFont(qreal size, bool bold)
     return bold ? Font::boldSystemFontOfSize(size) : Font::systemFontOfSize(size);
 }
 
-void drawImage(QPainter* painter, const QString& name, const QRectF& rect, const QMarginsF& insets = {})
+void drawImage(QPainter* painter, const Image& image, const QRectF& rect, const QMarginsF& insets = {})
 {
-    const Image image = Image::named(name);
     (insets.isNull() ? image : image.resizableImageWithCapInsets(insets)).drawInRect(painter, rect);
 }
 
-void drawButton(QPainter* painter, const QRectF& rect, const QString& title)
+void drawButton(QPainter* painter, const Image& image, const QRectF& rect, const QString& title)
 {
-    drawImage(painter, QStringLiteral("button_cancel"), rect, QMarginsF(8, 0, 8, 0));
+    drawImage(painter, image, rect, QMarginsF(8, 0, 8, 0));
     painter->setFont(systemFont(12, false));
     painter->setPen(QColor(0, 0, 0, 128));
     painter->drawText(rect.translated(0, -1), Qt::AlignCenter, title);
@@ -49,6 +49,21 @@ HistroyTableCell::HistroyTableCell(const HistoryListModel& model, const TextMeas
 {
 }
 
+// Every row draws the same few images; looking each up by name and scale for every row of every frame
+// cost a tenth of the row's drawing.
+const Image& HistroyTableCell::image(const QString& name) const
+{
+    const qreal scale = Screen::scale();
+    if (scale != m_imageScale) {
+        m_images.clear();
+        m_imageScale = scale;
+    }
+    auto it = m_images.constFind(name);
+    if (it == m_images.constEnd())
+        it = m_images.insert(name, Image::named(name));
+    return *it;
+}
+
 HistoryRowLayout HistroyTableCell::layoutAt(int row) const
 {
     const auto order = m_model.rowAt(row);
@@ -60,15 +75,16 @@ void HistroyTableCell::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const HistoryRowLayout layout = layoutAt(index.row());
     painter->save();
     painter->translate(option.rect.topLeft());
-    drawImage(
-        painter, QStringLiteral("bg"), QRectF(0, 0, option.rect.width(), option.rect.height()), QMarginsF(1, 0, 1, 0));
+    drawImage(painter, image(QStringLiteral("bg")), QRectF(0, 0, option.rect.width(), option.rect.height()),
+        QMarginsF(1, 0, 1, 0));
     const bool deleting = showsDelete(m_model.rowAt(index.row()));
     paintTexts(painter, layout, deleting);
     paintBadges(painter, layout, deleting);
-    if (showsDelete(m_model.rowAt(index.row())))
-        drawButton(painter, kDeleteFrame, Localization::text("删除"));
+    if (deleting)
+        drawButton(painter, image(QStringLiteral("button_cancel")), kDeleteFrame, Localization::text("删除"));
     else if (layout.showsCancel())
-        drawButton(painter, HistoryRowLayout::kCancelFrame, Localization::text("取消"));
+        drawButton(painter, image(QStringLiteral("button_cancel")), HistoryRowLayout::kCancelFrame,
+            Localization::text("取消"));
     painter->restore();
 }
 
@@ -81,7 +97,8 @@ void HistroyTableCell::paintTexts(QPainter* painter, const HistoryRowLayout& lay
         painter->drawText(QRectF(10, 12, 150, 15), Qt::AlignLeft | Qt::AlignVCenter, layout.driverText);
     } else {
         const bool waiting = layout.status == Status::BookedWaiting;
-        drawImage(painter, waiting ? QStringLiteral("history_ico_wait.png") : QStringLiteral("history_ico_expired.png"),
+        drawImage(painter,
+            image(waiting ? QStringLiteral("history_ico_wait.png") : QStringLiteral("history_ico_expired.png")),
             QRectF(10, 8, 16, 16));
         painter->setFont(systemFont(13, true));
         painter->drawText(QRectF(35, 11, waiting ? 50 : 70, 13), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
@@ -102,10 +119,10 @@ void HistroyTableCell::paintBadges(QPainter* painter, const HistoryRowLayout& la
     if (deleting)
         return;
     if (!layout.markImage.isEmpty())
-        drawImage(painter, layout.markImage, layout.markFrame);
+        drawImage(painter, image(layout.markImage), layout.markFrame);
     if (layout.badgeText.isEmpty() || layout.showsCancel())
         return;
-    drawImage(painter, QStringLiteral("message_prompts.png"), QRectF(274, 32, 30, 30));
+    drawImage(painter, image(QStringLiteral("message_prompts.png")), QRectF(274, 32, 30, 30));
     painter->setPen(Qt::white);
     painter->setFont(systemFont(10, true));
     painter->drawText(QRectF(277, 33, 24, 24), Qt::AlignCenter, layout.badgeText);

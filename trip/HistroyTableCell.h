@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/views/Image.h"
 #include "trip/HistoryRowLayout.h"
 
+#include <QHash>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -52,6 +54,7 @@ private:
     void paintTexts(QPainter* painter, const HistoryRowLayout& layout, bool deleting) const;
     void paintBadges(QPainter* painter, const HistoryRowLayout& layout, bool deleting) const;
     bool showsDelete(const std::shared_ptr<HistroyList>& order) const;
+    const Image& image(const QString& name) const;
     bool released(const QPointF& point, const QModelIndex& index);
 
     const HistoryListModel& m_model;
@@ -63,6 +66,9 @@ private:
     int m_pressRow = -1;
     // The row dragged leftward that shows its delete button, until the next tap.
     std::weak_ptr<HistroyList> m_swiped;
+    // The images drawn, by name, for the display scale they were loaded for.
+    mutable QHash<QString, Image> m_images;
+    mutable qreal m_imageScale = 0;
 };
 
 } // namespace lantu

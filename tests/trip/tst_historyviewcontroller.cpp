@@ -331,6 +331,18 @@ private Q_SLOTS:
         QVERIFY(f.stage.navigation->topViewController() != history);
     }
 
+    // The emptiness check at load answers for the query: a list with orders never makes the empty view.
+    void openingWithOrdersMakesNoEmptyView()
+    {
+        Fixture f;
+        f.order("a", "d1", false, -60, 1);
+        auto* history = f.open();
+        QCOMPARE(f.listed(history), QStringList { "a" });
+        QVERIFY(!history->tableView()->isHidden());
+        QVERIFY(!View::viewWithTag(history->view(), HistoryViewController::kEmptyImageTag));
+        QVERIFY(!View::viewWithTag(history->view(), HistoryViewController::kEmptyLabelTag));
+    }
+
     void closeReplies_data()
     {
         QTest::addColumn<qint64>("code");
