@@ -1,6 +1,7 @@
 // The history over 2,000 stored orders of every status beside a plain QListView of the same rows from the
 // same fetch (one text line each, 63 high): open (query and the first screen painted offscreen), scroll to
-// the end a screen at a time, show again. Prints both, their ratio and the slowest scroll step.
+// the end a screen at a time, show again. Prints both, their ratio and the slowest scroll step. Both are
+// timed after one untimed pass of the plain list.
 
 #include "app/StoreOperations.h"
 #include "app/store/FetchedResultsController.h"
@@ -157,6 +158,9 @@ int main(int argc, char** argv)
     auto* store = new StoreOperations(environment.root() + QStringLiteral("/history.sqlite"), &window);
     fill(store->managedObjectContext(), environment.scheduler().nowSeconds());
     window.makeKeyAndVisible();
+    // An untimed pass first, so neither side pays the process's first use of the fonts and glyph caches,
+    // which in the app the home screen has paid long before the history opens.
+    plain(store->managedObjectContext());
     const Figures ours = history(window, store);
     const Figures theirs = plain(store->managedObjectContext());
     std::printf("%d orders\n", kOrders);
