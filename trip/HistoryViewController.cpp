@@ -104,7 +104,7 @@ void HistoryViewController::viewDidLoad()
     });
 
     // The emptiness check answers for the query, made here on first use: with orders listed, the empty-list
-    // image and label are never made (sizing the label alone cost more than painting the first rows).
+    // image and label are never made (every opening used to make and size the label only to hide it).
     reloadQuery();
     NotificationCenter::defaultCenter()->addObserver(
         this, AppNotifications::kReceiveDriverCome, [this](const Notification&) { onReceiveDriverCome(); });

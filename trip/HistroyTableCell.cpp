@@ -49,9 +49,9 @@ HistroyTableCell::HistroyTableCell(const HistoryListModel& model, const TextMeas
 {
 }
 
-// Every row draws the same few images; looking each up by name and scale for every row of every frame
-// cost a tenth of the row's drawing.
-const Image& HistroyTableCell::image(const QString& name) const
+// Every row draws the same few images; looking each up by name and scale (a number formatted into the key)
+// for every row of every frame was a visible share of the row's drawing.
+Image HistroyTableCell::image(const QString& name) const
 {
     const qreal scale = Screen::scale();
     if (scale != m_imageScale) {

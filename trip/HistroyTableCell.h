@@ -54,7 +54,7 @@ private:
     void paintTexts(QPainter* painter, const HistoryRowLayout& layout, bool deleting) const;
     void paintBadges(QPainter* painter, const HistoryRowLayout& layout, bool deleting) const;
     bool showsDelete(const std::shared_ptr<HistroyList>& order) const;
-    const Image& image(const QString& name) const;
+    Image image(const QString& name) const;
     bool released(const QPointF& point, const QModelIndex& index);
 
     const HistoryListModel& m_model;
