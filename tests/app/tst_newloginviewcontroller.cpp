@@ -4,8 +4,10 @@
 #include "app/SignInStore.h"
 #include "foundation/ui/CnToastView.h"
 #include "platform/Analytics.h"
+#include "platform/AppPaths.h"
 #include "platform/Json.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
 #include "platform/views/AlertView.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/NavigationItem.h"
@@ -444,6 +446,34 @@ private Q_SLOTS:
         QVERIFY(!ProgressHud::HUDForView(f.login));
         QVERIFY(f.posted.isEmpty());
         QVERIFY(!f.signInClosed());
+    }
+
+    // A text the property lists cannot carry as it is (half of a surrogate pair, which the JSON reply may
+    // escape) is stored with U+FFFD in its place; it blocks neither the sign-in's keys nor later ones.
+    void unpairedSurrogateInTheReplyIsStored()
+    {
+        Fixture f;
+        const QByteArray body = "{\"cmd\":" + QByteArray::number(commandNumber(ServiceCommand::StartUse))
+            + ",\"code\":0,\"result\":{\"pid\":\"3001\",\"idx\":4,\"token\":\"t-3001\",\"passengerinfo\":"
+              "{\"mob\":\"13800138000\",\"name\":\"\\u5c0f\\ud800\",\"title\":\"\\udc00VIP\"}}}";
+        f.service.service().setReply(ServiceCommand::StartUse, ScriptedReply::raw(body, "application/json"));
+        f.enter(kMainlandNumber, QStringLiteral("123456"));
+        f.click(f.login->loginButton());
+        QTRY_COMPARE_WITH_TIMEOUT(f.posted, QStringList { AppNotifications::kLoginOk }, kWaitMs);
+        SignInStore::saveRegion({ QStringLiteral("香港"), QStringLiteral("852") });
+
+        // The files themselves: the user defaults keep what they could not write in memory.
+        const std::optional<QVariantMap> defaults = PropertyList::readDictionaryFile(AppPaths::preferencesFile());
+        QVERIFY(defaults);
+        const QChar replacement(QChar::ReplacementCharacter);
+        QCOMPARE(defaults->value("qelt_uid").toString(), QStringLiteral("3001"));
+        QCOMPARE(defaults->value("3001_UserProfile").toMap().value("title").toString(),
+            QString(replacement) + QStringLiteral("VIP"));
+        QCOMPARE(defaults->value(SignInStore::kLastMobileKey).toString(), kMainlandNumber);
+        QCOMPARE(defaults->value(SignInStore::kCountryCodeKey).toString(), QStringLiteral("852"));
+        const std::optional<QVariantMap> person = PropertyList::readDictionaryFile(CnLoginInfo::personFilePath("3001"));
+        QVERIFY(person);
+        QCOMPARE(person->value("name").toString(), QString(QChar(0x5c0f)) + replacement);
     }
 
     void regionPicker()
