@@ -2,6 +2,8 @@
 
 #include "app/WalletWebSignIn.h"
 #include "foundation/ui/ProgressHudAdditions.h"
+#include "foundation/ui/TermsViewController.h"
+#include "foundation/ui/TermsWebPage.h"
 #include "foundation/ui/WebErrorPanel.h"
 #include "platform/Localization.h"
 #include "platform/views/NavigationBar.h"
@@ -37,7 +39,12 @@ void AliLoginWebViewController::viewDidLoad()
     setTitleText(Localization::text("支付宝登录"));
     m_webView = new QWebEngineView(this);
     m_webView->setGeometry(0, 0, Screen::bounds().width(), Screen::bounds().height() - NavigationBar::kHeight);
-    connect(m_webView->page(), &QWebEnginePage::loadingChanged, this, &AliLoginWebViewController::loadingChanged);
+    // The gateway's pages follow the rule of the app's other web pages; the return page is a web page too.
+    auto* page = new TermsWebPage(
+        [](const QUrl& url, QWebEnginePage::NavigationType, bool) { return TermsViewController::followLink(url); },
+        m_webView);
+    m_webView->setPage(page);
+    connect(page, &QWebEnginePage::loadingChanged, this, &AliLoginWebViewController::loadingChanged);
     m_webView->show();
     m_webView->load(QUrl(m_urlString));
 }

@@ -164,7 +164,7 @@ public:
     void handleAlipayResult(const QUrl& url);
     void doAliWalletLoginResponse(const QVariantMap& result);
     void doSwitchAlipayAccount(const QVariantMap& result);
-    void saveLoginInfo(const QVariantMap& result);
+    bool saveLoginInfo(const QVariantMap& result);
 
     // App-wide state.
     Window* window() const;

@@ -109,7 +109,8 @@ void AppDelegate::doAliWalletLoginResponse(const QVariantMap& result)
         doSwitchAlipayAccount(result);
         break;
     case WalletSignInResult::Response::KeepSession:
-        saveLoginInfo(result);
+        if (!saveLoginInfo(result))
+            break;
         stopTcpSocket();
         startTcpSocket();
         break;
@@ -129,8 +130,8 @@ void AppDelegate::doSwitchAlipayAccount(const QVariantMap& result)
         break;
     }
     case WalletSignInResult::Switch::SignIn:
-        saveLoginInfo(result);
-        loginOk(nullptr);
+        if (saveLoginInfo(result))
+            loginOk(nullptr);
         break;
     }
 }
@@ -149,10 +150,15 @@ void AppDelegate::presentLoginView(const QString& fillMobile, const QString& fil
         delete navigation;
 }
 
-void AppDelegate::saveLoginInfo(const QVariantMap& result)
+// A result without a usable account changes nothing and fails as a wallet sign-in does.
+bool AppDelegate::saveLoginInfo(const QVariantMap& result)
 {
-    SignInStore::storeSession(result);
+    if (!SignInStore::storeSession(result)) {
+        CnToastView::toastInViewWithText(m_window.get(), Localization::text("登录失败"));
+        return false;
+    }
     SignInStore::rememberLastMobile();
+    return true;
 }
 
 } // namespace lantu

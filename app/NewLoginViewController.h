@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AliLoginWebViewControllerDelegate.h"
+#include "app/SignInRules.h"
 #include "foundation/ui/BaseViewController.h"
 #include "foundation/ui/CnTextField.h"
 #include "platform/views/Animation.h"
@@ -138,6 +139,7 @@ private:
     void nicknameFailed(const Error& error);
     void finishSignIn();
     void showFailure(const Error& error);
+    void showNotice(const SignInRules::Notice& notice);
     // NewLoginViewController_Wallet.cpp
     void startWebSignIn();
     void openGateway(const QVariantMap& reply);

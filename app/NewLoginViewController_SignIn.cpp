@@ -155,7 +155,11 @@ void NewLoginViewController::cnNetworkEngineErrorTag(CnNetworkEngine* engine, co
 
 void NewLoginViewController::showFailure(const Error& error)
 {
-    const SignInRules::Notice notice = SignInRules::failureNotice(error);
+    showNotice(SignInRules::failureNotice(error));
+}
+
+void NewLoginViewController::showNotice(const SignInRules::Notice& notice)
+{
     switch (notice.where) {
     case SignInRules::Notice::Where::Nothing:
         break;
@@ -176,9 +180,13 @@ void NewLoginViewController::verifyCodeSent(const QVariantMap& reply)
     m_tfVerify->setFocus();
 }
 
+// A reply without a usable account stores and announces nothing: the passenger is not signed in.
 void NewLoginViewController::loginSuccess(const QVariantMap& reply)
 {
-    SignInStore::storeSession(reply.value(QStringLiteral("result")).toMap());
+    if (!SignInStore::storeSession(reply.value(QStringLiteral("result")).toMap())) {
+        showNotice(SignInRules::unusableAccountNotice());
+        return;
+    }
     const std::optional<QVariantMap>& person = CnLoginInfo::instance()->personInfo();
     if (!person || CnHelper::isEmpty(person->value(kNameKey))) {
         if (CnHelper::isEmpty(m_fillName)) {

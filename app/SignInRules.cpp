@@ -82,6 +82,11 @@ SignInRules::Notice SignInRules::failureNotice(const Error& error)
     }
 }
 
+SignInRules::Notice SignInRules::unusableAccountNotice()
+{
+    return windowNotice(Localization::text("登录失败，请重试"));
+}
+
 QString SignInRules::codeRequestFailureText(qint64 code)
 {
     switch (code) {

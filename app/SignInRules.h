@@ -41,6 +41,8 @@ public:
     // A failed code request, sign-in or wallet request (by the command that failed); network trouble shows
     // the same toast for every command.
     static Notice failureNotice(const Error& error);
+    // A sign-in reply that carries no usable account fails as a sign-in the screen has no other text for.
+    static Notice unusableAccountNotice();
 
 private:
     SignInRules() = delete;

@@ -1,5 +1,6 @@
 #include "app/SignInStore.h"
 
+#include "app/SignInLogging.h"
 #include "app/SignInRules.h"
 #include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
@@ -23,8 +24,18 @@ QString storedOrDefault(UserDefaults* defaults, const QString& key, const QStrin
 
 } // namespace
 
-void SignInStore::storeSession(const QVariantMap& result)
+bool SignInStore::isUsableAccount(const QVariantMap& result)
 {
+    return CnLoginInfo::isAcceptableUid(textOf(result.value(QStringLiteral("pid"))))
+        && !textOf(result.value(QStringLiteral("token"))).isEmpty();
+}
+
+bool SignInStore::storeSession(const QVariantMap& result)
+{
+    if (!isUsableAccount(result)) {
+        qCWarning(lcSignIn) << "a sign-in reply without a usable account was not stored";
+        return false;
+    }
     CnLoginInfo* account = CnLoginInfo::instance();
     account->setUid(textOf(result.value(QStringLiteral("pid"))));
     account->setIdx(result.value(QStringLiteral("idx")));
@@ -39,6 +50,7 @@ void SignInStore::storeSession(const QVariantMap& result)
         person.insert(kCountryCodeField, kDefaultCountryCode);
     account->setPersonInfo(person);
     account->save();
+    return true;
 }
 
 void SignInStore::refreshSession(const QVariantMap& result)

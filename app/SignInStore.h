@@ -25,9 +25,13 @@ public:
         QString code;
     };
 
+    // A sign-in result carries a usable account only with an acceptable "pid" (CnLoginInfo::isAcceptableUid) and
+    // a "token" that is not empty; any other result must change nothing.
+    static bool isUsableAccount(const QVariantMap& result);
     // A sign-in result ("pid", "idx", "token" and the passenger record "passengerinfo") becomes the
     // signed-in account, without a password, and is saved; a record without "countrycode" gets "86".
-    static void storeSession(const QVariantMap& result);
+    // A result without a usable account changes nothing and gives false.
+    static bool storeSession(const QVariantMap& result);
     // A token check's result refreshes the stored account: "pid", "idx", "token" and the record's "title",
     // "credit" and "taxicount" only where present, the record itself ("countrycode" "86" when empty) always;
     // then it is saved.

@@ -202,9 +202,8 @@ void CnLoginInfo::save()
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     if (!m_mobile.isEmpty())
         defaults->setObjectForKey(m_mobile, kMobileKey);
-    if (!m_password.isEmpty())
-        storeSecret(kPasswordKey, m_password);
-    if (m_token.isEmpty() || storeSecret(kTokenKey, m_token))
+    savePassword();
+    if (!m_uid.isEmpty() && !m_token.isEmpty() && storeSecret(kTokenKey, m_token))
         saveSession();
     else
         saveSignedOutSession();
@@ -215,20 +214,32 @@ void CnLoginInfo::save()
     savePerUserFiles();
 }
 
+// A password is kept only with the sign-in that gave it; one that signed in without a password leaves none of
+// an earlier sign-in behind.
+void CnLoginInfo::savePassword()
+{
+    if (m_password.isEmpty())
+        Keychain::instance()->remove(service(), kPasswordKey);
+    else
+        storeSecret(kPasswordKey, m_password);
+}
+
+// The user id, its token and its index are written together, each replacing the stored one, so that no
+// field of an earlier passenger's session stays with this one.
 void CnLoginInfo::saveSession()
 {
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    if (!m_uid.isEmpty())
-        defaults->setObjectForKey(m_uid, kUidKey);
+    defaults->setObjectForKey(m_uid, kUidKey);
     Keychain::instance()->write(service(), kIdxAccount, QString::number(m_idx.toInt()));
     defaults->setObjectForKey(m_idx, kIdxKey);
 }
 
-// Without its token the session cannot be resumed, so nothing is left that would make the next start look
-// signed in; this run keeps its session in memory.
+// Without its user id and token the session cannot be resumed, so nothing is left that would make the next
+// start look signed in; this run keeps its session in memory.
 void CnLoginInfo::saveSignedOutSession()
 {
-    qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
+    if (!m_uid.isEmpty() || !m_token.isEmpty())
+        qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     defaults->removeObjectForKey(kUidKey);
     defaults->setObjectForKey(0, kIdxKey);
@@ -290,8 +301,8 @@ void CnLoginInfo::reset()
     m_taxiCount = QVariant();
 
     Keychain* keychain = Keychain::instance();
-    for (const QString& account : { kLegacyMobile, kLegacyPassword, kLegacyToken, kLegacyUid, kIdxAccount,
-             kPasswordKey, kTokenKey })
+    for (const QString& account :
+        { kLegacyMobile, kLegacyPassword, kLegacyToken, kLegacyUid, kIdxAccount, kPasswordKey, kTokenKey })
         keychain->remove(service(), account);
 
     UserDefaults* defaults = UserDefaults::standardUserDefaults();

@@ -83,6 +83,7 @@ private:
     void adoptSession(const QString& uid);
     void migrateFromKeychain();
     void loadProfileValues();
+    void savePassword();
     void saveSession();
     void saveSignedOutSession();
     void saveProfile();

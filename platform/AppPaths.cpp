@@ -1,6 +1,7 @@
 #include "platform/AppPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace lantu {
@@ -39,6 +40,16 @@ QString AppPaths::caches()
     if (!overriddenRoot.isEmpty())
         return ensured(overriddenRoot + QStringLiteral("/Caches"));
     return ensured(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+}
+
+QString AppPaths::recordings()
+{
+    constexpr QFile::Permissions userOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QString path = ensured(root()) + QStringLiteral("/Recordings");
+    // Made with the user's rights only from the start; one left by an older build gets them too.
+    if (!QDir().mkdir(path, userOnly))
+        QFile::setPermissions(path, userOnly);
+    return path;
 }
 
 QString AppPaths::preferencesFile()

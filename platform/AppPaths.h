@@ -16,6 +16,9 @@ public:
     static QString preferencesFile();
     // Files the app can fetch again (map tiles): the user's cache folder, or "Caches" under a test's root.
     static QString caches();
+    // Voice recordings while they are made and sent: a folder of the app's own that only the user can enter,
+    // so that no other account can read, replace or plant a recording by guessing its name.
+    static QString recordings();
 
 private:
     AppPaths() = delete;

@@ -7,8 +7,6 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <algorithm>
-
 namespace lantu {
 
 namespace {
@@ -18,19 +16,28 @@ bool isAbsent(const QVariant& value)
     return !value.isValid() || value.typeId() == QMetaType::Nullptr;
 }
 
-// XML 1.0 cannot carry most control characters, not even escaped; one such character in a text must not
-// make the whole file unwritable, so it is left out of the text.
+bool isXmlCharacter(char16_t c)
+{
+    return c >= 0x20 ? c != 0xFFFE && c != 0xFFFF : c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// XML 1.0 cannot carry most control characters, not even escaped, and the file's UTF-8 cannot carry half of a
+// surrogate pair (a JSON text may hold one, "\ud800"). One such character in a text must not make the whole
+// file unwritable: control characters are left out, a lone surrogate becomes U+FFFD.
 QString xmlSafe(const QString& text)
 {
-    const auto allowed
-        = [](char16_t c) { return c >= 0x20 ? c != 0xFFFE && c != 0xFFFF : c == u'\t' || c == u'\n' || c == u'\r'; };
-    if (std::all_of(text.begin(), text.end(), [&](QChar c) { return allowed(c.unicode()); }))
-        return text;
     QString safe;
     safe.reserve(text.size());
-    for (QChar c : text) {
-        if (allowed(c.unicode()))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             safe.append(c);
+            safe.append(text.at(++i));
+        } else if (c.isSurrogate()) {
+            safe.append(QChar::ReplacementCharacter);
+        } else if (isXmlCharacter(c.unicode())) {
+            safe.append(c);
+        }
     }
     return safe;
 }

@@ -4,6 +4,9 @@
 #include "platform/Logging.h"
 #include "platform/PropertyList.h"
 
+#include <QBuffer>
+#include <QFile>
+
 namespace lantu {
 
 namespace {
@@ -134,7 +137,24 @@ void UserDefaults::removeObjectForKey(const QString& key)
 bool UserDefaults::synchronize()
 {
     m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    if (m_settings->status() == QSettings::NoError || fileHoldsTheStore())
+        return true;
+    qCWarning(lcPreferences) << "preferences not saved to" << filePath() << "; the next write tries again";
+    return false;
+}
+
+// QSettings keeps the changes that it could not write and writes them with the next ones, but reports the first
+// error it met for as long as it lives. Once a write has failed, a later one has worked when the file holds
+// exactly what the store holds.
+bool UserDefaults::fileHoldsTheStore() const
+{
+    QVariantMap values;
+    for (const QString& key : m_settings->allKeys())
+        values.insert(key, m_settings->value(key));
+    QBuffer expected;
+    expected.open(QIODevice::WriteOnly);
+    QFile file(filePath());
+    return PropertyList::write(expected, values) && file.open(QIODevice::ReadOnly) && file.readAll() == expected.data();
 }
 
 } // namespace lantu

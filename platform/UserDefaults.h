@@ -37,9 +37,13 @@ public:
     // An invalid or null value removes the key, as storing nothing does.
     void setObjectForKey(const QVariant& value, const QString& key);
     void removeObjectForKey(const QString& key);
+    // Writes the changes to the file; false, logged, when they could not be written. They are kept, and the
+    // next synchronize() (or the next automatic write) tries them again.
     bool synchronize();
 
 private:
+    bool fileHoldsTheStore() const;
+
     std::unique_ptr<QSettings> m_settings;
 };
 

@@ -6,7 +6,6 @@
 #include "platform/Localization.h"
 #include "platform/views/Screen.h"
 
-#include <QDesktopServices>
 #include <QWebEngineLoadingInfo>
 
 namespace lantu {
@@ -32,12 +31,7 @@ void AdViewController::viewDidLoad()
     m_webView = new QWebEngineView(this);
     // Links follow the same rule as the first address: the web only, App Store links to the system.
     auto* page = new TermsWebPage(
-        [](const QUrl& url, QWebEnginePage::NavigationType, bool) {
-            const TermsViewController::LinkDecision decision = TermsViewController::decisionForLink(url);
-            if (decision == TermsViewController::LinkDecision::OpenOutside)
-                QDesktopServices::openUrl(url);
-            return decision == TermsViewController::LinkDecision::Load;
-        },
+        [](const QUrl& url, QWebEnginePage::NavigationType, bool) { return TermsViewController::followLink(url); },
         m_webView);
     m_webView->setPage(page);
     page->setBackgroundColor(Qt::transparent);

@@ -15,16 +15,14 @@ const QString kCountryCodeField = QStringLiteral("countrycode");
 
 bool OlderSignInStore::storeAccount(const QVariantMap& result, const QString& password)
 {
-    const QString uid = SignInStore::textOf(result.value(QStringLiteral("pid")));
-    const QString token = SignInStore::textOf(result.value(QStringLiteral("token")));
-    if (!CnLoginInfo::isAcceptableUid(uid) || token.isEmpty()) {
+    if (!SignInStore::isUsableAccount(result)) {
         qCWarning(lcPromo) << "a sign-in reply without a usable account was not stored";
         return false;
     }
     CnLoginInfo* account = CnLoginInfo::instance();
-    account->setUid(uid);
+    account->setUid(SignInStore::textOf(result.value(QStringLiteral("pid"))));
     account->setIdx(result.value(QStringLiteral("idx")));
-    account->setToken(token);
+    account->setToken(SignInStore::textOf(result.value(QStringLiteral("token"))));
     account->setPassword(password);
     QVariantMap person = result.value(QStringLiteral("passengerinfo")).toMap();
     if (CnHelper::isEmpty(person.value(kCountryCodeField)))

@@ -1,5 +1,6 @@
 #include "trip/RecordAudio.h"
 
+#include "platform/AppPaths.h"
 #include "platform/Scheduler.h"
 #include "platform/audio/AudioDevices.h"
 #include "platform/audio/AudioError.h"
@@ -171,7 +172,7 @@ void RecordAudio::audioPlayerDecodeErrorDidOccurError(AudioPlayer* player, const
 QString RecordAudio::newRecordingPath() const
 {
     const double sinceReference = double(Scheduler::instance()->now() - kReferenceDateMs);
-    return QDir(QDir::tempPath()).filePath(QString::asprintf("%.0f.caf", sinceReference));
+    return QDir(AppPaths::recordings()).filePath(QString::asprintf("%.0f.caf", sinceReference));
 }
 
 void RecordAudio::releasePlayer()

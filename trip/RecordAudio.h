@@ -18,7 +18,7 @@ class AudioPlayer;
 class AudioRecorder;
 
 // The voice recorder and player of a screen: records the passenger's voice into a CAF file (linear PCM,
-// 8000 Hz, mono, 16 bit, little-endian) in the temporary folder, meters its level, and plays AMR voice
+// 8000 Hz, mono, 16 bit, little-endian) in the app's recordings folder, meters its level, and plays AMR voice
 // files, one at a time, telling its delegate when a play-back starts and ends. It does not convert
 // recordings (the caller passes the finished file to encodeCafToAmr); for play-back it turns AMR into WAV
 // itself. The conversation screen and the home screen each own one, as its delegate. The audio ends come from

@@ -60,6 +60,14 @@ TermsViewController::LinkDecision TermsViewController::decisionForLink(const QUr
     return LinkDecision::Load;
 }
 
+bool TermsViewController::followLink(const QUrl& url)
+{
+    const LinkDecision decision = decisionForLink(url);
+    if (decision == LinkDecision::OpenOutside)
+        QDesktopServices::openUrl(url);
+    return decision == LinkDecision::Load;
+}
+
 void TermsViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
@@ -196,13 +204,10 @@ void TermsViewController::webViewDidFailLoad()
 
 bool TermsViewController::webViewShouldStartLoadWithRequest(const QUrl& url, bool isMainFrame)
 {
-    const LinkDecision decision = decisionForLink(url);
-    if (decision == LinkDecision::Load)
+    if (followLink(url))
         return true;
     if (isMainFrame)
         m_refusedUrl = url;
-    if (decision == LinkDecision::OpenOutside)
-        QDesktopServices::openUrl(url);
     return false;
 }
 

@@ -65,6 +65,9 @@ public:
     // The page an address shows: the last part of its path ("level.htm"), without the query.
     static QString pageNameOfAddress(const QUrl& address);
     static LinkDecision decisionForLink(const QUrl& url);
+    // The navigation rule of the app's other web pages: true when the page may load the link; an App Store
+    // link goes to the system's opener instead, and nothing else leaves the page.
+    static bool followLink(const QUrl& url);
 
 protected:
     void viewDidLoad() override;

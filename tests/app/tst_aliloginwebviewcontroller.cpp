@@ -8,7 +8,9 @@
 #include "platform/views/ProgressHud.h"
 #include "platform/views/Window.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/WindowClick.h"
 
+#include <QDesktopServices>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -28,6 +30,20 @@ public:
     }
     QStringList calls;
 };
+
+// Takes what the pages hand to the desktop, so that nothing reaches the real opener.
+class Opener final : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+const char* const kHandedSchemes[] = { "http", "https", "file", "alipays", "mailto", "tel" };
+const QString kStoreSentinel = QStringLiteral("https://itunes.apple.com/cn/app/id1");
 
 struct Fixture
 {
@@ -99,6 +115,21 @@ QVariant evaluate(QWebEngineView* view, const QString& script)
     return answer;
 }
 
+// A passenger's click on the link with the id, sent to the window at the link's place in the page.
+bool clickLink(QWebEngineView* view, const QString& id)
+{
+    const QVariantList centre = evaluate(view,
+        QStringLiteral("(function() { var r = document.getElementById('%1').getBoundingClientRect();"
+                       " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+            .arg(id))
+                                    .toList();
+    QWidget* surface = view->focusProxy();
+    if (centre.size() != 2 || !surface)
+        return false;
+    clickInWindow(surface, QPoint(qRound(centre[0].toDouble()), qRound(centre[1].toDouble())));
+    return true;
+}
+
 // Through the gateway page to the return page: the sign-in page reads it and closes, and the sign-in screen
 // checks the values a second later.
 bool passGateway(Fixture& f, NewLoginViewController* login)
@@ -133,6 +164,71 @@ public:
     static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char* scheme : kHandedSchemes)
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_opener, "open");
+    }
+
+    void cleanupTestCase()
+    {
+        for (const char* scheme : kHandedSchemes)
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+
+    void init() { m_opener.opened.clear(); }
+
+    void linksFollowTheWebPagesRule_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<bool>("handedOut");
+        QTest::newRow("web page") << "/wallet/next.htm" << true << false;
+        QTest::newRow("return page") << "/wallet/return.htm" << true << false;
+        QTest::newRow("app store") << "https://itunes.apple.com/cn/app/id123" << false << true;
+        QTest::newRow("wallet app") << "alipays://platformapi/startapp?appId=20000067" << false << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false << false;
+        QTest::newRow("mail") << "mailto:pay@example.com" << false << false;
+        QTest::newRow("phone") << "tel:10086" << false << false;
+    }
+
+    // The gateway's links follow the web pages' rule: web pages load (the return page among them), App Store
+    // links go to the desktop's opener, and nothing else leaves the page or reaches the desktop.
+    void linksFollowTheWebPagesRule()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, loads);
+        QFETCH(bool, handedOut);
+        Fixture f;
+        const QString target = link.startsWith(QLatin1Char('/')) ? f.address(link) : link;
+        f.setPage(QStringLiteral("/wallet/next.htm"), QStringLiteral("<p>下一步</p>"));
+        f.setPage(QStringLiteral("/wallet/return.htm"), QStringLiteral("<p>login_token=half;</p>"));
+        f.service.service().setPage(QStringLiteral("/wallet/gateway.do"),
+            LocalHttpService::htmlPage(QStringLiteral("网关"), QStringLiteral("登录"),
+                { { target, QStringLiteral("链接") }, { kStoreSentinel, QStringLiteral("商店") } }));
+        AliLoginWebViewController* page = f.push(QStringLiteral("/wallet/gateway.do"), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(loadedWithoutError(page, QStringLiteral("/wallet/gateway.do")), kLoadMs);
+        f.service.env().scheduler().advance(ProgressHud::kFadeMs);
+        evaluate(page->myWebView(),
+            QStringLiteral("window.clicks = 0; document.addEventListener('click', () => ++window.clicks, true); 0"));
+
+        QVERIFY(clickLink(page->myWebView(), QStringLiteral("link0")));
+        if (loads) {
+            QTRY_VERIFY_WITH_TIMEOUT(loadedWithoutError(page, QUrl(target).path()), kLoadMs);
+            QCOMPARE(m_opener.opened, QList<QUrl>());
+            return;
+        }
+        // The store link is handed out after the link under test; once it arrives, the first one is decided.
+        // Each click reaches the page before the next is made, so that the engine does not merge the two.
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(page->myWebView(), QStringLiteral("window.clicks")).toInt(), 1, kLoadMs);
+        QVERIFY(clickLink(page->myWebView(), QStringLiteral("link1")));
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(page->myWebView(), QStringLiteral("window.clicks")).toInt(), 2, kLoadMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_opener.opened.contains(QUrl(kStoreSentinel)), kLoadMs);
+        QCOMPARE(m_opener.opened,
+            handedOut ? QList<QUrl>({ QUrl(target), QUrl(kStoreSentinel) }) : QList<QUrl>({ QUrl(kStoreSentinel) }));
+        QVERIFY(loadedWithoutError(page, QStringLiteral("/wallet/gateway.do")));
+    }
+
     // The gateway accepts its page only with its escaped fields; the wallet account then binds a number by
     // SMS, and the next web sign-in signs that passenger in at once.
     void webSignInThroughTheLocalGateway()
@@ -209,6 +305,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(loadedWithoutError(page, QStringLiteral("/wallet/gateway.do")), kLoadMs);
         QVERIFY(!page->myWebView()->isHidden());
     }
+
+private:
+    Opener m_opener;
 };
 
 QTEST_MAIN(TestAliLoginWebViewController)

@@ -17,6 +17,7 @@
 #include "tests/app/AppStandIns.h"
 #include "tests/app/PlainRide.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace lantu;
@@ -243,6 +244,34 @@ private Q_SLOTS:
         QCOMPARE(f.account().uid(), QStringLiteral("1001"));
         QCOMPARE(f.account().token(), QStringLiteral("t-1001"));
         QVERIFY(!f.presentedSignIn());
+    }
+
+    void unusableAccountStoresNothing_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QVariant>("pid");
+        QTest::newRow("signed out, no pid") << false << QVariant();
+        QTest::newRow("signed out, pid not letters and digits") << false << QVariant("../2001");
+        QTest::newRow("signed in, same number, no pid") << true << QVariant();
+        QTest::newRow("signed in, same number, empty pid") << true << QVariant("");
+    }
+
+    // A wallet result without a usable account fails: nobody is signed in and the push channel stays as it was.
+    void unusableAccountStoresNothing()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QVariant, pid);
+        Fixture f(signedIn);
+        if (signedIn)
+            QTRY_COMPARE_WITH_TIMEOUT(f.pushServer.connectionCount(), 1, kWaitMs);
+        QVariantMap result = walletResult(kMobile, QStringLiteral("t-2001"));
+        result.insert("pid", pid);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("without a usable account"));
+        f.delegate->doAliWalletLoginResponse(result);
+        QCOMPARE(queuedToastText(), QStringLiteral("登录失败"));
+        QCOMPARE(f.account().uid(), signedIn ? QStringLiteral("1001") : QString());
+        QCOMPARE(f.account().token(), signedIn ? QStringLiteral("t-1001") : QString());
+        QCOMPARE(f.pushServer.connectionCount(), signedIn ? 1 : 0);
     }
 
     void failures_data()

@@ -4,8 +4,10 @@
 #include "app/SignInStore.h"
 #include "foundation/ui/CnToastView.h"
 #include "platform/Analytics.h"
+#include "platform/AppPaths.h"
 #include "platform/Json.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
 #include "platform/views/AlertView.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/NavigationItem.h"
@@ -14,6 +16,7 @@
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/support/WindowClick.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <optional>
@@ -444,6 +447,76 @@ private Q_SLOTS:
         QVERIFY(!ProgressHud::HUDForView(f.login));
         QVERIFY(f.posted.isEmpty());
         QVERIFY(!f.signInClosed());
+    }
+
+    void unusableAccountStoresNothing_data()
+    {
+        QTest::addColumn<QVariantMap>("result");
+        const QVariantMap person { { "mob", kMainlandNumber }, { "name", QStringLiteral("小李") } };
+        QTest::newRow("pid missing") << QVariantMap { { "token", "t-2002" }, { "passengerinfo", person } };
+        QTest::newRow("pid empty") << QVariantMap { { "pid", "" }, { "token", "t-2002" }, { "passengerinfo", person } };
+        QTest::newRow("pid not letters and digits")
+            << QVariantMap { { "pid", "../2002" }, { "token", "t-2002" }, { "passengerinfo", person } };
+        QTest::newRow("pid a fraction") << QVariantMap { { "pid", 2002.5 }, { "token", "t-2002" },
+            { "passengerinfo", person } };
+        QTest::newRow("token missing") << QVariantMap { { "pid", "2002" }, { "passengerinfo", person } };
+        QTest::newRow("token empty") << QVariantMap { { "pid", 2002 }, { "token", "" }, { "passengerinfo", person } };
+        QTest::newRow("no result") << QVariantMap();
+    }
+
+    // A sign-in reply without a usable account fails the sign-in: nothing is stored or announced, and the
+    // session stored before stays whole, in this run and the next.
+    void unusableAccountStoresNothing()
+    {
+        QFETCH(QVariantMap, result);
+        Fixture f;
+        QVERIFY(SignInStore::storeSession({ { "pid", "1001" }, { "idx", 3 }, { "token", "t-1001" } }));
+        f.service.service().setReply(
+            ServiceCommand::StartUse, ScriptedReply::code(ServiceCommand::StartUse, 0, QString(), result));
+        f.enter(kMainlandNumber, QStringLiteral("123456"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("without a usable account"));
+        f.click(f.login->loginButton());
+        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
+        QCOMPARE(sharedToastText(), QStringLiteral("登录失败，请重试"));
+        QVERIFY(f.posted.isEmpty());
+        QVERIFY(!f.signInClosed());
+        QCOMPARE(f.service.env().loginInfo().uid(), QStringLiteral("1001"));
+        QCOMPARE(f.service.env().loginInfo().token(), QStringLiteral("t-1001"));
+
+        f.service.env().restart();
+        CnLoginInfo& next = f.service.env().loginInfo();
+        next.load();
+        QCOMPARE(next.uid(), QStringLiteral("1001"));
+        QCOMPARE(next.token(), QStringLiteral("t-1001"));
+        QCOMPARE(next.idxValue(), 3);
+    }
+
+    // A text the property lists cannot carry as it is (half of a surrogate pair, which the JSON reply may
+    // escape) is stored with U+FFFD in its place; it blocks neither the sign-in's keys nor later ones.
+    void unpairedSurrogateInTheReplyIsStored()
+    {
+        Fixture f;
+        const QByteArray body = "{\"cmd\":" + QByteArray::number(commandNumber(ServiceCommand::StartUse))
+            + ",\"code\":0,\"result\":{\"pid\":\"3001\",\"idx\":4,\"token\":\"t-3001\",\"passengerinfo\":"
+              "{\"mob\":\"13800138000\",\"name\":\"\\u5c0f\\ud800\",\"title\":\"\\udc00VIP\"}}}";
+        f.service.service().setReply(ServiceCommand::StartUse, ScriptedReply::raw(body, "application/json"));
+        f.enter(kMainlandNumber, QStringLiteral("123456"));
+        f.click(f.login->loginButton());
+        QTRY_COMPARE_WITH_TIMEOUT(f.posted, QStringList { AppNotifications::kLoginOk }, kWaitMs);
+        SignInStore::saveRegion({ QStringLiteral("香港"), QStringLiteral("852") });
+
+        // The files themselves: the user defaults keep what they could not write in memory.
+        const std::optional<QVariantMap> defaults = PropertyList::readDictionaryFile(AppPaths::preferencesFile());
+        QVERIFY(defaults);
+        const QChar replacement(QChar::ReplacementCharacter);
+        QCOMPARE(defaults->value("qelt_uid").toString(), QStringLiteral("3001"));
+        QCOMPARE(defaults->value("3001_UserProfile").toMap().value("title").toString(),
+            QString(replacement) + QStringLiteral("VIP"));
+        QCOMPARE(defaults->value(SignInStore::kLastMobileKey).toString(), kMainlandNumber);
+        QCOMPARE(defaults->value(SignInStore::kCountryCodeKey).toString(), QStringLiteral("852"));
+        const std::optional<QVariantMap> person = PropertyList::readDictionaryFile(CnLoginInfo::personFilePath("3001"));
+        QVERIFY(person);
+        QCOMPARE(person->value("name").toString(), QString(QChar(0x5c0f)) + replacement);
     }
 
     void regionPicker()

@@ -120,15 +120,17 @@ private Q_SLOTS:
         env.loginInfo().load();
         env.loginInfo().setPassword("s3cret-pw");
         env.loginInfo().save();
+        QVERIFY(!preferencesText(env).contains("s3cret-pw"));
+        QCOMPARE(env.keychain().read(kService, "qelt_password"), std::optional<QString>("s3cret-pw"));
         signIn(env.loginInfo(), "1001");
         QVERIFY(!preferencesText(env).contains("tok+&#1001"));
         QCOMPARE(env.keychain().read(kService, "qelt_token"), std::optional<QString>("tok+&#1001"));
-        QCOMPARE(env.keychain().read(kService, "qelt_password"), std::optional<QString>("s3cret-pw"));
 
-        // A later sign-in without a password keeps the stored one, as older sign-ins expect.
+        // A later sign-in without a password removes the stored one: it belonged to the earlier sign-in.
         env.restart();
         env.loginInfo().load();
-        QCOMPARE(env.loginInfo().password(), QString("s3cret-pw"));
+        QVERIFY(env.loginInfo().password().isEmpty());
+        QVERIFY(!env.keychain().read(kService, "qelt_password"));
         QCOMPARE(env.loginInfo().token(), QString("tok+&#1001"));
     }
 
@@ -247,6 +249,75 @@ private Q_SLOTS:
             QVERIFY(!env.defaults().contains("qelt_uid"));
             QCOMPARE(env.defaults().objectForKey("qelt_idx").toInt(), 0);
         }
+    }
+
+    void saveReplacesTheWholeSession_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QVariant>("idx");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("nextUid");
+        QTest::addColumn<QString>("nextToken");
+        QTest::addColumn<int>("nextIdx");
+        QTest::newRow("whole") << "2002"
+                               << "t-2002" << QVariant(5) << "pw-2002"
+                               << "2002"
+                               << "t-2002" << 5;
+        QTest::newRow("no token") << "2002"
+                                  << "" << QVariant(5) << "pw-2002"
+                                  << ""
+                                  << "" << 0;
+        QTest::newRow("no user id") << ""
+                                    << "t-2002" << QVariant(5) << "pw-2002"
+                                    << ""
+                                    << "" << 0;
+        QTest::newRow("no index") << "2002"
+                                  << "t-2002" << QVariant() << "pw-2002"
+                                  << "2002"
+                                  << "t-2002" << 0;
+        QTest::newRow("no password") << "2002"
+                                     << "t-2002" << QVariant(5) << ""
+                                     << "2002"
+                                     << "t-2002" << 5;
+    }
+
+    // A session is saved over an earlier one as a whole: a field the new one lacks is removed, never left
+    // to pair with the new passenger's values.
+    void saveReplacesTheWholeSession()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, token);
+        QFETCH(QVariant, idx);
+        QFETCH(QString, password);
+        QFETCH(QString, nextUid);
+        QFETCH(QString, nextToken);
+        QFETCH(int, nextIdx);
+        TestEnvironment env;
+        CnLoginInfo& info = env.loginInfo();
+        info.load();
+        info.setUid("1001");
+        info.setToken("t-1001");
+        info.setIdx(12);
+        info.setPassword("pw-1001");
+        info.save();
+
+        info.setUid(uid);
+        info.setToken(token);
+        info.setIdx(idx);
+        info.setPassword(password);
+        if (uid.isEmpty() != token.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("next start is signed out"));
+        info.save();
+
+        env.restart();
+        CnLoginInfo& next = env.loginInfo();
+        next.load();
+        QCOMPARE(next.uid(), nextUid);
+        QCOMPARE(next.token(), nextToken);
+        QCOMPARE(next.idx().toInt(), nextIdx);
+        QCOMPARE(next.password(), password);
+        QCOMPARE(env.keychain().read(kService, "qelt_token").value_or(QString()), nextToken);
     }
 
     void unreadableKeychainStartsSignedOut()

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
@@ -185,9 +186,44 @@ private Q_SLOTS:
     {
         QBuffer buffer;
         buffer.open(QIODevice::ReadWrite);
-        QVERIFY(PropertyList::write(buffer, QVariantMap { { "text", QString::fromUtf8("a\x01" "b\0c\td", 7) } }));
+        QVERIFY(PropertyList::write(buffer,
+            QVariantMap { { "text",
+                QString::fromUtf8("a\x01"
+                                  "b\0c\td",
+                    7) } }));
         buffer.seek(0);
         QCOMPARE(PropertyList::read(buffer)->toMap().value("text"), QVariant("abc\td"));
+    }
+
+    // Half of a surrogate pair (a JSON text may carry "\\ud800") has no UTF-8 form; it must not make the file
+    // unwritable, in a value or in a key.
+    void loneSurrogatesBecomeReplacementCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        const QChar high(0xD800);
+        const QChar low(0xDC00);
+        const QChar replacement(QChar::ReplacementCharacter);
+        const QString pair = QString::fromUtf8("\xF0\x9F\x9A\x95");
+        QTest::newRow("lone high") << QString(u'a') + high + u'b' << QString(u'a') + replacement + u'b';
+        QTest::newRow("lone low") << QString(u'a') + low << QString(u'a') + replacement;
+        QTest::newRow("high at the end") << QString(u'a') + high << QString(u'a') + replacement;
+        QTest::newRow("low before high") << QString(low) + high << QString(replacement) + replacement;
+        QTest::newRow("high before a pair") << QString(high) + pair << QString(replacement) + pair;
+        QTest::newRow("pair kept") << QString(u'a') + pair << QString(u'a') + pair;
+    }
+
+    void loneSurrogatesBecomeReplacementCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QVERIFY(PropertyList::write(buffer, QVariantMap { { text, QVariantList { text } } }));
+        buffer.seek(0);
+        const QVariantMap read = PropertyList::read(buffer)->toMap();
+        QCOMPARE(read.keys(), QStringList { stored });
+        QCOMPARE(read.value(stored), QVariant(QVariantList { stored }));
     }
 
     void failedWriteKeepsTheOldFile()
@@ -198,6 +234,27 @@ private Q_SLOTS:
         const QVariantMap unstorable { { "bad", QVariant(QSize(1, 2)) } };
         QVERIFY(!PropertyList::writeFile(path, unstorable));
         QCOMPARE(PropertyList::readDictionaryFile(path)->value("mute"), QVariant(true));
+    }
+
+    // A write that fails is reported and keeps the changes; the next one writes them with the later keys.
+    void failedDefaultsWriteIsRetried()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs.plist");
+        UserDefaults defaults(path);
+        defaults.setObjectForKey(QStringLiteral("kept"), "first");
+        defaults.setObjectForKey(QVariant(QSize(1, 2)), "unstorable");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("preferences not written"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("preferences not saved"));
+        QVERIFY(!defaults.synchronize());
+        QVERIFY(!QFile::exists(path));
+
+        defaults.removeObjectForKey("unstorable");
+        defaults.setObjectForKey(QStringLiteral("later"), "second");
+        QVERIFY(defaults.synchronize());
+        const std::optional<QVariantMap> file = PropertyList::readDictionaryFile(path);
+        QVERIFY(file);
+        QCOMPARE(*file, (QVariantMap { { "first", QStringLiteral("kept") }, { "second", QStringLiteral("later") } }));
     }
 
     void userDefaultsKeepKindsAcrossReopen()

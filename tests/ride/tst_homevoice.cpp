@@ -18,7 +18,6 @@
 #include "tests/support/WindowClick.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace lantu;
@@ -54,9 +53,6 @@ class TestHomeVoice : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_tmp = std::make_unique<QTemporaryDir>();
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", m_tmp->path().toLocal8Bit());
         m_devices = std::make_unique<ScriptedAudioDevices>();
         m_devices->setInputPcm(toneSweep(8000 * 12));
         AudioDevices::setInstance(m_devices.get());
@@ -66,8 +62,6 @@ private Q_SLOTS:
     {
         AudioDevices::setInstance(nullptr);
         m_devices.reset();
-        qputenv("TMPDIR", m_oldTmp);
-        m_tmp.reset();
     }
 
     // A city without voice requests takes the switch away; a city with them offers it once, next to a
@@ -297,8 +291,6 @@ private:
         return home;
     }
 
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    QByteArray m_oldTmp;
     std::unique_ptr<ScriptedAudioDevices> m_devices;
 };
 

@@ -1,6 +1,7 @@
 #include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "platform/Analytics.h"
+#include "platform/AppPaths.h"
 #include "platform/SystemSound.h"
 #include "platform/audio/ScriptedAudioDevices.h"
 #include "ride/VoiceRequest.h"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -56,9 +56,6 @@ class TestVoiceRequest : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_tmp = std::make_unique<QTemporaryDir>();
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", m_tmp->path().toLocal8Bit());
         m_env = std::make_unique<TestEnvironment>();
         m_fakes = std::make_unique<Fakes>();
         m_fakes->devices.setInputPcm(toneSweep(8000 * 12));
@@ -80,8 +77,6 @@ private Q_SLOTS:
         AudioDevices::setInstance(nullptr);
         m_fakes.reset();
         m_env.reset();
-        qputenv("TMPDIR", m_oldTmp);
-        m_tmp.reset();
     }
 
     // Held from touch-down to release; the recorder starts 0.3 s after the touch-down.
@@ -117,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(!m_request->startRecord());
         QVERIFY(!m_request->audioEngine().isRecording());
         QVERIFY(m_request->wordButtonTakesTouches());
-        QCOMPARE(filesIn(m_tmp->path()), QStringList());
+        QCOMPARE(filesIn(AppPaths::recordings()), QStringList());
         const QStringList amrs = filesIn(CnHelper::getRecorderOrderFolder());
         if (!kept) {
             QCOMPARE(m_fakes->devices.inputsMade(), holdMs < VoiceRequest::kRecordStartDelayMs ? 0 : 1);
@@ -274,7 +269,7 @@ private Q_SLOTS:
         m_request->talkTouchUp();
         clock().advance(VoiceRequest::kRingMs);
         QCOMPARE(m_fakes->view.windowToasts.size(), 1);
-        QCOMPARE(filesIn(m_tmp->path()), QStringList());
+        QCOMPARE(filesIn(AppPaths::recordings()), QStringList());
     }
 
     // An order folder that cannot be made (a file holds its name): no path, no sound, "length" kept.
@@ -294,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(m_request->audioFile().isEmpty());
         QCOMPARE(m_fakes->sound.playCount(m_sentSound), 0);
         QCOMPARE(m_env->loginInfo().orderInfo().value(VoiceRequest::kLengthKey), QVariant(7));
-        QCOMPARE(filesIn(m_tmp->path()), QStringList());
+        QCOMPARE(filesIn(AppPaths::recordings()), QStringList());
         m_request->defButtonPressed(true);
         QCOMPARE(m_fakes->view.confirmed, 0);
     }
@@ -423,8 +418,6 @@ private:
         QCOMPARE(m_request->overlay(), Overlay::Recorded);
     }
 
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    QByteArray m_oldTmp;
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<Fakes> m_fakes;
     SystemSound::SoundId m_touchSound = SystemSound::kNoSound;

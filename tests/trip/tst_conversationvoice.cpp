@@ -1,4 +1,5 @@
 #include "app/MessageRinger.h"
+#include "platform/AppPaths.h"
 #include "platform/SystemSound.h"
 #include "platform/audio/ScriptedAudioDevices.h"
 #include "tests/app/StoreTestSupport.h"
@@ -9,7 +10,6 @@
 #include "trip/RecordAudio.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace lantu;
@@ -72,7 +72,7 @@ struct VoiceFixture
     }
 
     int chimes() const { return sounds.playCount(1); }
-    QStringList cafFiles() const { return QDir(QDir::tempPath()).entryList({ "*.caf" }); }
+    QStringList cafFiles() const { return QDir(AppPaths::recordings()).entryList({ "*.caf" }); }
     void record(qint64 ms)
     {
         voice->recordDidStart();
@@ -98,12 +98,6 @@ class TestConversationVoice : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_tmp = std::make_unique<QTemporaryDir>();
-        qputenv("TMPDIR", m_tmp->path().toLocal8Bit());
-    }
-
     void aClipIsKeptAsAmrWithItsLength()
     {
         VoiceFixture f;
@@ -261,7 +255,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
 };
 
 QTEST_GUILESS_MAIN(TestConversationVoice)

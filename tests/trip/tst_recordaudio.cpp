@@ -1,6 +1,7 @@
 // The case tables join bytes with +, which must give QByteArray values rather than string builders.
 #undef QT_USE_QSTRINGBUILDER
 
+#include "platform/AppPaths.h"
 #include "platform/ManualScheduler.h"
 #include "platform/audio/AudioError.h"
 #include "platform/audio/ScriptedAudioDevices.h"
@@ -19,6 +20,10 @@
 using namespace lantu;
 
 namespace {
+
+const QFile::Permissions kUserOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+const QFile::Permissions kOthersAndGroup
+    = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 // The manual clock starts at 1'700'000'000'000 ms since 1970.
 const QString kFirstRecordingName = QStringLiteral("721692800000.caf");
@@ -62,12 +67,14 @@ class TestRecordAudio : public QObject
 {
     Q_OBJECT
 
+private:
+    QString recordings() const { return QDir(m_tmp->path()).filePath(QStringLiteral("Recordings")); }
+
 private Q_SLOTS:
     void init()
     {
         m_tmp = std::make_unique<QTemporaryDir>();
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", m_tmp->path().toLocal8Bit());
+        AppPaths::setRoot(m_tmp->path());
         m_scheduler = std::make_unique<ManualScheduler>();
         Scheduler::setInstance(m_scheduler.get());
         m_devices = std::make_unique<ScriptedAudioDevices>();
@@ -85,7 +92,7 @@ private Q_SLOTS:
         m_devices.reset();
         Scheduler::setInstance(nullptr);
         m_scheduler.reset();
-        qputenv("TMPDIR", m_oldTmp);
+        AppPaths::setRoot(QString());
         m_tmp.reset();
     }
 
@@ -238,12 +245,34 @@ private Q_SLOTS:
         m_scheduler->advance(2000);
         const std::optional<QString> path = m_audio->stopRecord();
         QVERIFY(!m_audio->isRecording());
-        QCOMPARE(path, std::optional(QDir(m_tmp->path()).filePath(kFirstRecordingName)));
+        QCOMPARE(path, std::optional(QDir(recordings()).filePath(kFirstRecordingName)));
         QCOMPARE(m_audio->recordedDuration(), 2.0);
         const QByteArray caf = readAll(*path);
         QCOMPARE(caf.sliced(skipCafHeader(caf)), sweep);
         QCOMPARE(encodeCafToAmr(caf, 1, 16), encodePcmToAmr(sweep, 1, 16));
         QVERIFY(!m_audio->stopRecord());
+    }
+
+    void recordsIntoAFolderOnlyTheUserEnters_data()
+    {
+        QTest::addColumn<bool>("leftOpen");
+        QTest::newRow("new folder") << false;
+        QTest::newRow("folder left open by an earlier build") << true;
+    }
+
+    void recordsIntoAFolderOnlyTheUserEnters()
+    {
+        QFETCH(bool, leftOpen);
+        if (leftOpen) {
+            QVERIFY(QDir().mkpath(recordings()));
+            QVERIFY(QFile::setPermissions(recordings(), QFile::Permissions(0x7777)));
+        }
+        QVERIFY(m_audio->startRecord().isNull());
+        QCOMPARE(QFileInfo(m_audio->recordedTmpFile()).absolutePath(), recordings());
+        QCOMPARE(QFileInfo(recordings()).permissions() & kOthersAndGroup, QFile::Permissions());
+        QVERIFY(QFileInfo(recordings()).permissions().testFlags(kUserOnly));
+        m_scheduler->advance(500);
+        QVERIFY(m_audio->stopRecord());
     }
 
     void metersThePeakSinceTheLastCall()
@@ -269,17 +298,15 @@ private Q_SLOTS:
         QCOMPARE(m_audio->getPeakPower(), 0.0f);
         m_scheduler->advance(1000);
         QVERIFY(!m_audio->stopRecord());
-        QVERIFY(QDir(m_tmp->path()).isEmpty());
+        QCOMPARE(QDir(recordings()).entryList(QDir::Files), QStringList());
     }
 
     void recordsNothingWhereNoFileCanBeMade()
     {
-        // A temporary "folder" that is a file: no file can be made inside it, not even by root.
-        const QString notAFolder = QDir(m_tmp->path()).filePath("file");
-        QFile file(notAFolder);
+        // A recordings "folder" that is a file: no file can be made inside it, not even by root.
+        QFile file(recordings());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        qputenv("TMPDIR", notAFolder.toLocal8Bit());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("recording file not created"));
         QVERIFY(AudioError::is(m_audio->startRecord(), AudioError::Code::FileFailed));
         QVERIFY(!m_audio->isRecording());
@@ -295,7 +322,7 @@ private Q_SLOTS:
         QVERIFY(path);
         QCOMPARE(QFileInfo(*path).fileName(), QStringLiteral("721692800500.caf"));
         QCOMPARE(m_audio->recordedDuration(), 0.7);
-        QCOMPARE(QDir(m_tmp->path()).entryList(QDir::Files), QStringList { QFileInfo(*path).fileName() });
+        QCOMPARE(QDir(recordings()).entryList(QDir::Files), QStringList { QFileInfo(*path).fileName() });
     }
 
     void tellsTheLengthOfVoiceFiles_data()
@@ -340,7 +367,6 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
-    QByteArray m_oldTmp;
     std::unique_ptr<ManualScheduler> m_scheduler;
     std::unique_ptr<ScriptedAudioDevices> m_devices;
     std::unique_ptr<Events> m_events;
