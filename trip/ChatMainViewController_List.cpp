@@ -25,14 +25,6 @@ QRect interpolated(const QRect& from, const QRect& to, qreal p)
         mix(from.height(), to.height()) };
 }
 
-// A driver's list below the collapse strip, filling the rest of its holder: one reaching past the holder's
-// bottom would be cut there, its newest message's lower part out of sight behind the input panel.
-QRect driverTableIn(const QSize& holder)
-{
-    constexpr int kStripHeight = 35;
-    return QRect(0, kStripHeight, holder.width(), holder.height() - kStripHeight);
-}
-
 } // namespace
 
 FetchedResultsController* ChatMainViewController::fetchData()
@@ -58,7 +50,7 @@ void ChatMainViewController::buildTable(int width, int height)
     } else {
         m_tableOrigFrame = QRect(0, height - 107, width, height - 168);
         m_tableRaisedFrame = QRect(0, 61, width, height - 168);
-        tableFrame = driverTableIn(m_tableRaisedFrame.size());
+        tableFrame = QRect(0, 35, width, height - 189);
         m_tableHolder->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 196);"));
     }
     m_tableHolder->setGeometry(m_tableOrigFrame);
@@ -203,8 +195,9 @@ void ChatMainViewController::chatControlPannelKeyboardWillAppear(ChatControlView
 
 void ChatMainViewController::chatControlPannelKeyboardWillDisAppear(ChatControlView*, double duration)
 {
-    const QRect table
-        = m_isAssistant ? QRect(QPoint(0, 0), m_tableRaisedFrame.size()) : driverTableIn(m_tableRaisedFrame.size());
+    const int width = m_tableRaisedFrame.width();
+    const QRect table = m_isAssistant ? QRect(QPoint(0, 0), m_tableRaisedFrame.size())
+                                      : QRect(0, 35, width, m_tableRaisedFrame.height() - 21);
     const QRect holderFrom = m_tableHolder->geometry();
     const QRect tableFrom = m_chatTable->geometry();
     const QRect holder = m_tableRaisedFrame;

@@ -1,5 +1,6 @@
 #include "tests/screens/ReachCheck.h"
 
+#include "foundation/ui/CnTextField.h"
 #include "foundation/ui/TwinLabelToggle.h"
 #include "platform/views/Button.h"
 #include "platform/views/ImageView.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QtMath>
 
 namespace lantu {
 
@@ -281,7 +283,10 @@ void ReachCheck::checkFieldText(QLineEdit* field)
     const QString shown = field->text().isEmpty() ? field->placeholderText() : field->displayText();
     if (shown.isEmpty() || !paints(field))
         return;
-    const QRect area = field->rect().marginsRemoved(field->textMargins());
+    QRect area = field->rect().marginsRemoved(field->textMargins());
+    // A field that ends its text before a view laid over its end draws nothing under that view.
+    if (const auto* cnField = qobject_cast<CnTextField*>(field))
+        area.setWidth(area.width() - qCeil(cnField->trailingOverlayWidth()));
     const int width = std::min(field->fontMetrics().horizontalAdvance(shown), area.width());
     int x = area.left();
     if (field->alignment() & Qt::AlignRight)
