@@ -16,7 +16,6 @@ int main(int argc, char** argv)
     qputenv("QT_SCALE_FACTOR", "2");
     qputenv("TZ", "Asia/Shanghai");
     WebEngineSandbox::disableForRoot();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(LANTU_SCREENS_DIR);
     QDir().mkpath(folder);
