@@ -152,7 +152,9 @@ QProcessEnvironment userWithGuidesClosed(const QTemporaryDir& home)
 // 8 seconds, and of lantu's program 8 seconds after it opened a 5,000-message conversation over its home
 // screen (the probe). Another build's folder as the second argument (as a copy of build/lantu and
 // build/bench/startup_probe from an earlier commit) measures its lantu alike, start for start beside this
-// one. Run by hand: build/bench/startup_bench [runs] [other build folder].
+// one. Run by hand: build/bench/startup_bench [runs] [other build folder], in a D-Bus session with the
+// keyring unlocked as a desktop user has (as the tests run); without a session bus each of lantu's keychain
+// reads at start first fails to launch one, some 0.4 s in all.
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
