@@ -3,18 +3,13 @@
 #include "app/WalletWebSignIn.h"
 #include "foundation/ui/ProgressHudAdditions.h"
 #include "foundation/ui/TermsViewController.h"
-#include "foundation/ui/TermsWebPage.h"
 #include "foundation/ui/WebErrorPanel.h"
+#include "foundation/ui/WebPageFactory.h"
 #include "platform/Localization.h"
 #include "platform/views/NavigationBar.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/ProgressHud.h"
 #include "platform/views/Screen.h"
-
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineView>
 
 namespace lantu {
 
@@ -23,13 +18,11 @@ AliLoginWebViewController::AliLoginWebViewController(QWidget* parent)
 {
 }
 
-// The page may still report on a load while it goes; it must not reach a screen that is half gone.
+// The page goes first: it may still report on a load while it goes, which must not reach a screen that is
+// half gone.
 AliLoginWebViewController::~AliLoginWebViewController()
 {
-    if (m_webView) {
-        m_webView->page()->disconnect(this);
-        delete m_webView.data();
-    }
+    m_webPage.reset();
 }
 
 void AliLoginWebViewController::viewDidLoad()
@@ -37,31 +30,28 @@ void AliLoginWebViewController::viewDidLoad()
     BaseViewController::viewDidLoad();
     setBackButtonItem(Localization::text("返回"));
     setTitleText(Localization::text("支付宝登录"));
-    m_webView = new QWebEngineView(this);
-    m_webView->setGeometry(0, 0, Screen::bounds().width(), Screen::bounds().height() - NavigationBar::kHeight);
     // The gateway's pages follow the rule of the app's other web pages; the return page is a web page too.
-    auto* page = new TermsWebPage(
-        [](const QUrl& url, QWebEnginePage::NavigationType, bool) { return TermsViewController::followLink(url); },
-        m_webView);
-    m_webView->setPage(page);
-    connect(page, &QWebEnginePage::loadingChanged, this, &AliLoginWebViewController::loadingChanged);
-    m_webView->show();
-    m_webView->load(QUrl(m_urlString));
+    m_webPage
+        = WebPageFactory::create(this, [](const QUrl& url, bool) { return TermsViewController::followLink(url); });
+    myWebView()->setGeometry(0, 0, Screen::bounds().width(), Screen::bounds().height() - NavigationBar::kHeight);
+    m_webPage->setLoadingChanged([this](WebPage::LoadStatus status, const QUrl& url) { loadingChanged(status, url); });
+    myWebView()->show();
+    m_webPage->load(QUrl(m_urlString));
 }
 
-void AliLoginWebViewController::loadingChanged(const QWebEngineLoadingInfo& info)
+void AliLoginWebViewController::loadingChanged(WebPage::LoadStatus status, const QUrl& url)
 {
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
+    switch (status) {
+    case WebPage::LoadStatus::Started:
         webViewDidStartLoad();
         break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-        webViewDidFinishLoad(info.url());
+    case WebPage::LoadStatus::Succeeded:
+        webViewDidFinishLoad(url);
         break;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
+    case WebPage::LoadStatus::Failed:
         webViewDidFailLoad();
         break;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    case WebPage::LoadStatus::Stopped:
         ProgressHud::hideAllHUDsForViewAnimated(this, false);
         break;
     }
@@ -78,16 +68,15 @@ void AliLoginWebViewController::webViewDidFinishLoad(const QUrl& url)
 {
     ProgressHud::hideAllHUDsForViewAnimated(this, true);
     delete m_errView.data();
-    m_webView->show();
+    myWebView()->show();
     if (!WalletWebSignIn::isReturnPage(url, m_returnUrl))
         return;
     const quint64 load = m_loads;
     const QPointer<AliLoginWebViewController> self(this);
-    m_webView->page()->runJavaScript(
-        kHtmlScript, QWebEngineScript::ApplicationWorld, [self, load](const QVariant& html) {
-            if (self && self->m_loads == load)
-                self->readReturnPage(html.toString());
-        });
+    m_webPage->runJavaScript(kHtmlScript, [self, load](const QVariant& html) {
+        if (self && self->m_loads == load)
+            self->readReturnPage(html.toString());
+    });
 }
 
 void AliLoginWebViewController::readReturnPage(const QString& html)
@@ -107,12 +96,12 @@ void AliLoginWebViewController::webViewDidFailLoad()
 {
     ProgressHud::hideAllHUDsForViewAnimated(this, true);
     initErrorView();
-    m_webView->hide();
+    myWebView()->hide();
 }
 
 void AliLoginWebViewController::retryWebView()
 {
-    m_webView->load(QUrl(m_urlString));
+    m_webPage->load(QUrl(m_urlString));
 }
 
 void AliLoginWebViewController::initErrorView()

@@ -2,13 +2,13 @@
 
 #include "app/AliLoginWebViewControllerDelegate.h"
 #include "foundation/ui/BaseViewController.h"
+#include "foundation/ui/WebPage.h"
 #include "platform/DelegatePointer.h"
 
 #include <QPointer>
 #include <QUrl>
-#include <QWebEngineView>
 
-class QWebEngineLoadingInfo;
+#include <memory>
 
 namespace lantu {
 
@@ -40,7 +40,8 @@ public:
     void setReturnUrl(const QString& returnUrl) { m_returnUrl = returnUrl; }
 
     // Both exist once the view is loaded; the panel only while a failure is shown.
-    QWebEngineView* myWebView() const { return m_webView; }
+    WebPage* webPage() const { return m_webPage.get(); }
+    QWidget* myWebView() const { return m_webPage ? m_webPage->widget() : nullptr; }
     QWidget* errView() const { return m_errView; }
 
     void retryWebView();
@@ -50,7 +51,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    void loadingChanged(const QWebEngineLoadingInfo& info);
+    void loadingChanged(WebPage::LoadStatus status, const QUrl& url);
     void webViewDidStartLoad();
     void webViewDidFinishLoad(const QUrl& url);
     void webViewDidFailLoad();
@@ -59,7 +60,7 @@ private:
     DelegatePointer<AliLoginWebViewControllerDelegate> m_delegate;
     QString m_urlString;
     QString m_returnUrl;
-    QPointer<QWebEngineView> m_webView;
+    std::unique_ptr<WebPage> m_webPage;
     QPointer<QWidget> m_errView;
     // Counts the loads that started, so that HTML read for one load is not taken for a later one.
     quint64 m_loads = 0;

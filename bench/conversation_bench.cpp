@@ -9,8 +9,8 @@
 #include "app/store/ChatMessage.h"
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
+#include "bench/LongConversation.h"
 #include "bench/TimesReporter.h"
-#include "platform/Json.h"
 #include "tests/support/TestEnvironment.h"
 #include "trip/ChatMainViewController.h"
 #include "trip/ChatPicture.h"
@@ -33,23 +33,6 @@ namespace {
 const QSize kScreenSize(320, 416);
 constexpr int kInserts = 200;
 
-QString textOf(int i)
-{
-    static const QStringList lines { QStringLiteral("好的"), QStringLiteral("我在路口等您，穿红色外套"),
-        QStringLiteral("师傅您好，我这边有两个大箱子，麻烦您到了以后帮忙放一下后备箱，谢谢！"),
-        QStringLiteral("马上到") };
-    return lines.at(i % lines.size()) + QString::number(i);
-}
-
-QString systemText(int i)
-{
-    QVariantList actions;
-    for (int a = 0; a < i % 4; ++a)
-        actions.append(QVariantMap { { "type", a % 3 }, { "aid", "10086" }, { "title", QStringLiteral("按钮") } });
-    return QString::fromUtf8(Json::serialize(
-        QVariantMap { { "msg", QStringLiteral("司机已到达上车地点，请尽快上车。") }, { "action", actions } }));
-}
-
 // A store with conversations of 500 and 5,000 messages of every kind, and the plain list's texts.
 class Fixture final
 {
@@ -61,42 +44,17 @@ public:
         m_sender = std::make_unique<CnMsgSendCenter>();
         QImage picture(640, 480, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
-        m_photo = ChatPicture::save(picture, m_environment.root(), QStringLiteral("photo"))->path;
-        m_small = conversation(QStringLiteral("o500"), 500);
-        m_large = conversation(QStringLiteral("o5000"), 5000);
+        m_conversations = std::make_unique<LongConversation>(
+            m_store.get(), ChatPicture::save(picture, m_environment.root(), QStringLiteral("photo"))->path);
+        m_small = m_conversations->create(QStringLiteral("o500"), QStringLiteral("u1"), 500);
+        m_large = m_conversations->create(QStringLiteral("o5000"), QStringLiteral("u1"), 5000);
         for (int i = 0; i < 5000; ++i)
-            m_texts.append(textOf(i));
-    }
-
-    std::shared_ptr<HistroyList> conversation(const QString& orderId, int count)
-    {
-        LocalStore* context = m_store->managedObjectContext();
-        auto row = context->insertNewObject<HistroyList>();
-        row->setOrderid(orderId);
-        row->setUserid(QStringLiteral("u1"));
-        row->setDriverid(QStringLiteral("d1"));
-        for (int i = 0; i < count; ++i)
-            add(row, i);
-        context->save();
-        return row;
+            m_texts.append(LongConversation::textOf(i));
     }
 
     std::shared_ptr<ChatMessage> add(const std::shared_ptr<HistroyList>& row, int i)
     {
-        auto message = m_store->managedObjectContext()->insertNewObject<ChatMessage>();
-        const int kind = i % 8;
-        message->setMsgside(kind == 7 ? 0 : 1 + i % 2);
-        message->setMsgtype(kind == 7 ? 0 : kind < 3 ? 1 : kind < 5 ? 2 : 3);
-        message->setMsgcontent(kind == 7 ? systemText(i) : textOf(i));
-        message->setHasgps(kind == 2);
-        message->setMsglocalpath(kind == 5 || kind == 6 ? m_photo : QString());
-        message->setAdditionalinfo(kind == 3 || kind == 4 ? double(i % 60) : kind == 5 ? 2.0 : 1.0);
-        message->setDate(1'700'000'000.0 + i * 50.0);
-        message->setSortdate(++m_sortdate);
-        message->setState(1);
-        message->setIsread(true);
-        message->setHistroyitem(row);
-        return message;
+        return m_conversations->add(row, i);
     }
 
     std::unique_ptr<ChatMainViewController> open(const std::shared_ptr<HistroyList>& row)
@@ -121,11 +79,10 @@ private:
     TestEnvironment m_environment;
     std::unique_ptr<StoreOperations> m_store;
     std::unique_ptr<CnMsgSendCenter> m_sender;
-    QString m_photo;
+    std::unique_ptr<LongConversation> m_conversations;
     std::shared_ptr<HistroyList> m_small;
     std::shared_ptr<HistroyList> m_large;
     QStringList m_texts;
-    double m_sortdate = 0;
 };
 
 std::unique_ptr<Fixture> g_fixture;
@@ -231,7 +188,7 @@ void insertPlain(benchmark::State& state, int count)
     for (auto _ : state) {
         const int row = model.rowCount();
         model.insertRow(row);
-        model.setData(model.index(row), textOf(i++));
+        model.setData(model.index(row), LongConversation::textOf(i++));
         list->scrollToBottom();
         list->render(&image);
         benchmark::DoNotOptimize(image.constBits());

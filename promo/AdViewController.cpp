@@ -2,11 +2,11 @@
 
 #include "foundation/CnHelper.h"
 #include "foundation/ui/TermsViewController.h"
-#include "foundation/ui/TermsWebPage.h"
+#include "foundation/ui/WebPageFactory.h"
 #include "platform/Localization.h"
 #include "platform/views/Screen.h"
 
-#include <QWebEngineLoadingInfo>
+#include <QColor>
 
 namespace lantu {
 
@@ -28,17 +28,14 @@ void AdViewController::viewDidLoad()
     BaseViewController::viewDidLoad();
     setTitleText(CnHelper::isEmpty(m_title) ? Localization::text("岚途推广") : m_title);
     setBackButtonItem(Localization::text("返回"));
-    m_webView = new QWebEngineView(this);
     // Links follow the same rule as the first address: the web only, App Store links to the system.
-    auto* page = new TermsWebPage(
-        [](const QUrl& url, QWebEnginePage::NavigationType, bool) { return TermsViewController::followLink(url); },
-        m_webView);
-    m_webView->setPage(page);
-    page->setBackgroundColor(Qt::transparent);
-    connect(page, &QWebEnginePage::loadingChanged, this, &AdViewController::loadingChanged);
+    m_webPage
+        = WebPageFactory::create(this, [](const QUrl& url, bool) { return TermsViewController::followLink(url); });
+    m_webPage->setBackgroundColor(Qt::transparent);
+    m_webPage->setLoadingChanged([this](WebPage::LoadStatus status, const QUrl&) { loadingChanged(status); });
     const QRect screen = Screen::bounds();
-    m_webView->setGeometry(0, 0, screen.width(), screen.height());
-    m_webView->show();
+    webView()->setGeometry(0, 0, screen.width(), screen.height());
+    webView()->show();
     if (!isPageAddress(m_url))
         return;
     m_indicatorView = new ActivityIndicatorView(ActivityIndicatorView::Style::Gray, this);
@@ -50,18 +47,18 @@ void AdViewController::viewDidLoad()
 
 void AdViewController::loadWebView(const QUrl& address)
 {
-    if (m_webView && isPageAddress(address))
-        m_webView->load(address);
+    if (m_webPage && isPageAddress(address))
+        m_webPage->load(address);
 }
 
-void AdViewController::loadingChanged(const QWebEngineLoadingInfo& info)
+void AdViewController::loadingChanged(WebPage::LoadStatus status)
 {
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
+    switch (status) {
+    case WebPage::LoadStatus::Started:
         break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-    case QWebEngineLoadingInfo::LoadFailedStatus:
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    case WebPage::LoadStatus::Succeeded:
+    case WebPage::LoadStatus::Failed:
+    case WebPage::LoadStatus::Stopped:
         webViewDidFinishLoad();
         break;
     }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "foundation/ui/BaseViewController.h"
+#include "foundation/ui/WebPage.h"
 #include "platform/views/ActivityIndicatorView.h"
 
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QWebEngineView>
 
-class QWebEngineLoadingInfo;
+#include <memory>
 
 namespace lantu {
 
@@ -28,7 +28,8 @@ public:
 
     QString titleString() const { return m_title; }
     QUrl url() const { return m_url; }
-    QWebEngineView* webView() const { return m_webView; }
+    WebPage* webPage() const { return m_webPage.get(); }
+    QWidget* webView() const { return m_webPage ? m_webPage->widget() : nullptr; }
     // Exists only while a page was asked for.
     ActivityIndicatorView* indicatorView() const { return m_indicatorView; }
 
@@ -40,12 +41,12 @@ protected:
     void viewDidLoad() override;
 
 private:
-    void loadingChanged(const QWebEngineLoadingInfo& info);
+    void loadingChanged(WebPage::LoadStatus status);
     void webViewDidFinishLoad();
 
     QString m_title;
     QUrl m_url;
-    QPointer<QWebEngineView> m_webView;
+    std::unique_ptr<WebPage> m_webPage;
     QPointer<ActivityIndicatorView> m_indicatorView;
 };
 

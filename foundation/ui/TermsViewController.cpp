@@ -3,8 +3,8 @@
 #include "foundation/CnHelper.h"
 #include "foundation/net/ServiceSettings.h"
 #include "foundation/ui/ProgressHudAdditions.h"
-#include "foundation/ui/TermsWebPage.h"
 #include "foundation/ui/WebErrorPanel.h"
+#include "foundation/ui/WebPageFactory.h"
 #include "platform/AppSettings.h"
 #include "platform/Localization.h"
 #include "platform/views/NavigationController.h"
@@ -12,9 +12,6 @@
 #include "platform/views/View.h"
 
 #include <QDesktopServices>
-#include <QWebEngineHistory>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineView>
 
 namespace lantu {
 
@@ -28,13 +25,11 @@ TermsViewController::TermsViewController(QWidget* parent)
 {
 }
 
-// The page may still report on a load while it goes; it must not reach a screen that is half gone.
+// The page goes first: it may still report on a load while it goes, which must not reach a screen that is
+// half gone.
 TermsViewController::~TermsViewController()
 {
-    if (m_webView) {
-        m_webView->page()->disconnect(this);
-        delete m_webView.data();
-    }
+    m_webPage.reset();
 }
 
 QString TermsViewController::defaultPageAddress()
@@ -71,21 +66,18 @@ bool TermsViewController::followLink(const QUrl& url)
 void TermsViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
-    m_webView = new QWebEngineView(this);
-    auto* page = new TermsWebPage([this](const QUrl& url, QWebEnginePage::NavigationType,
-                                      bool isMainFrame) { return webViewShouldStartLoadWithRequest(url, isMainFrame); },
-        m_webView);
-    m_webView->setPage(page);
-    connect(page, &QWebEnginePage::loadingChanged, this, &TermsViewController::loadingChanged);
-    m_webView->setGeometry(rect());
-    m_webView->show();
+    m_webPage = WebPageFactory::create(this,
+        [this](const QUrl& url, bool isMainFrame) { return webViewShouldStartLoadWithRequest(url, isMainFrame); });
+    m_webPage->setLoadingChanged([this](WebPage::LoadStatus status, const QUrl& url) { loadingChanged(status, url); });
+    webView()->setGeometry(rect());
+    webView()->show();
 }
 
 void TermsViewController::resizeEvent(QResizeEvent* event)
 {
     BaseViewController::resizeEvent(event);
-    if (m_webView)
-        m_webView->setGeometry(rect());
+    if (m_webPage)
+        webView()->setGeometry(rect());
 }
 
 // The title comes before the load so that an address refused at once still ends with the failure title.
@@ -117,17 +109,17 @@ void TermsViewController::loadLink()
         webViewDidFailLoad();
         return;
     }
-    m_webView->load(page);
+    m_webPage->load(page);
 }
 
 void TermsViewController::webViewBack()
 {
     if (ProgressHudAdditions::HUDisShowing(this))
         return;
-    if (m_isGoBack && m_webView && m_webView->history()->canGoBack()) {
-        const QString pageName = pageNameOfAddress(m_webView->url());
+    if (m_isGoBack && m_webPage && m_webPage->canGoBack()) {
+        const QString pageName = pageNameOfAddress(m_webPage->url());
         if (!pageName.isEmpty() && !m_urlString.isEmpty() && !m_urlString.contains(pageName)) {
-            m_webView->back();
+            m_webPage->back();
             return;
         }
     }
@@ -160,23 +152,23 @@ void TermsViewController::initErrorView()
 
 // A load that stops without failing (one this screen refused, one another replaced, a download) only ends
 // the busy title, once nothing loads any more. A refused load does not even start it.
-void TermsViewController::loadingChanged(const QWebEngineLoadingInfo& info)
+void TermsViewController::loadingChanged(WebPage::LoadStatus status, const QUrl& url)
 {
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
-        if (info.url() != m_refusedUrl)
+    switch (status) {
+    case WebPage::LoadStatus::Started:
+        if (url != m_refusedUrl)
             webViewDidStartLoad();
         break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case WebPage::LoadStatus::Succeeded:
         webViewDidFinishLoad();
         break;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
+    case WebPage::LoadStatus::Failed:
         webViewDidFailLoad();
         break;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-        if (info.url() == m_refusedUrl)
+    case WebPage::LoadStatus::Stopped:
+        if (url == m_refusedUrl)
             m_refusedUrl.clear();
-        if (!m_webView->page()->isLoading())
+        if (!m_webPage->isLoading())
             stopTitleBusy();
         break;
     }
@@ -191,7 +183,7 @@ void TermsViewController::webViewDidFinishLoad()
 {
     stopTitleBusy();
     delete m_errView.data();
-    m_webView->show();
+    webView()->show();
 }
 
 void TermsViewController::webViewDidFailLoad()
@@ -199,7 +191,7 @@ void TermsViewController::webViewDidFailLoad()
     stopTitleBusy();
     setTitleText(Localization::text("加载失败"));
     initErrorView();
-    m_webView->hide();
+    webView()->hide();
 }
 
 bool TermsViewController::webViewShouldStartLoadWithRequest(const QUrl& url, bool isMainFrame)

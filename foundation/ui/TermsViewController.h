@@ -2,13 +2,13 @@
 
 #include "foundation/ui/BaseViewController.h"
 #include "foundation/ui/TermsViewDelegate.h"
+#include "foundation/ui/WebPage.h"
 #include "platform/DelegatePointer.h"
 
 #include <QPointer>
 #include <QUrl>
-#include <QWebEngineView>
 
-class QWebEngineLoadingInfo;
+#include <memory>
 
 namespace lantu {
 
@@ -49,7 +49,8 @@ public:
     void setIsGoBack(bool isGoBack) { m_isGoBack = isGoBack; }
 
     // Both exist once the view is loaded; the panel only while a failure is shown.
-    QWebEngineView* webView() const { return m_webView; }
+    WebPage* webPage() const { return m_webPage.get(); }
+    QWidget* webView() const { return m_webPage ? m_webPage->widget() : nullptr; }
     QWidget* errView() const { return m_errView; }
 
     void viewWillAppear(bool animated) override;
@@ -78,10 +79,10 @@ private:
     void webViewDidFinishLoad();
     void webViewDidFailLoad();
     bool webViewShouldStartLoadWithRequest(const QUrl& url, bool isMainFrame);
-    void loadingChanged(const QWebEngineLoadingInfo& info);
+    void loadingChanged(WebPage::LoadStatus status, const QUrl& url);
     QUrl firstPage() const;
 
-    QPointer<QWebEngineView> m_webView;
+    std::unique_ptr<WebPage> m_webPage;
     QString m_urlString;
     QString m_titleString;
     bool m_isGoBack = true;

@@ -5,9 +5,9 @@
 #include "platform/LocalNotifications.h"
 #include "platform/Logging.h"
 #include "platform/NotificationCenter.h"
-#include "platform/Scheduler.h"
 #include "platform/UrlHandOff.h"
 #include "platform/views/ApplicationDelegate.h"
+#include "platform/views/FirstFrameWatch.h"
 #include "platform/views/KeyboardNotifications.h"
 #include "platform/views/ViewController.h"
 #include "platform/views/Window.h"
@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QWindow>
 
 namespace lantu {
 
@@ -67,12 +66,19 @@ bool Application::launch(ApplicationDelegate* delegate, const QString& url)
     if (m_launched)
         return false;
     m_sinceLaunch.start();
+    new FirstFrameWatch(
+        [this] {
+            m_framedAfterMs = m_sinceLaunch.elapsed();
+            reportFirstFrame();
+        },
+        this);
     m_delegate = delegate;
     connectRemoteNotifications();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Application::terminate);
     const bool finished = !m_delegate || m_delegate->applicationDidFinishLaunchingWithOptions(this, {});
     m_launched = true;
     follow(Window::keyWindow());
+    reportFirstFrame();
     becomeActive();
     if (!url.isEmpty())
         openIncomingUrl(url);
@@ -90,15 +96,10 @@ void Application::follow(Window* window)
         m_window->removeEventFilter(this);
         disconnect(m_window, nullptr, this, nullptr);
     }
-    if (m_surface)
-        m_surface->removeEventFilter(this);
     m_window = window;
-    m_surface = window ? window->windowHandle() : nullptr;
     if (!window)
         return;
     window->installEventFilter(this);
-    if (m_surface)
-        m_surface->installEventFilter(this);
     connect(window, &Window::destroying, this, [this] { follow(nullptr); });
 }
 
@@ -114,9 +115,6 @@ void Application::connectRemoteNotifications()
 
 bool Application::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window paints while its surface's first exposure is handled; the frame is out once that is done.
-    if (watched == m_surface.data() && event->type() == QEvent::Expose && m_surface->isExposed() && !m_framed)
-        Scheduler::instance()->singleShot(0, this, [this] { reportFirstFrame(); });
     if (watched != m_window.data())
         return false;
     switch (event->type()) {
@@ -246,14 +244,15 @@ void Application::bringWindowUp()
     m_window->activateWindow();
 }
 
+// Once both the launch and the first frame are done, in either order.
 void Application::reportFirstFrame()
 {
-    if (m_framed || !m_launched || !m_window)
+    if (m_framed || m_framedAfterMs < 0 || !m_launched || !m_window)
         return;
     m_framed = true;
     const ViewController* root = m_window->rootViewController();
     qCInfo(lcApplication).noquote() << QStringLiteral("first frame after %1 ms, showing %2")
-                                           .arg(m_sinceLaunch.elapsed())
+                                           .arg(m_framedAfterMs)
                                            .arg(root ? QString::fromLatin1(root->metaObject()->className())
                                                      : QStringLiteral("nothing"));
 }

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-#include <QWindow>
 
 #include <functional>
 
@@ -104,12 +103,13 @@ private:
 
     DelegatePointer<ApplicationDelegate> m_delegate;
     QPointer<Window> m_window;
-    QPointer<QWindow> m_surface;
     UrlHandOff* m_handOff = nullptr;
     BackgroundTasks m_backgroundTasks;
     State m_state = State::Inactive;
     StatusBarStyle m_statusBarStyle = StatusBarStyle::Default;
     QElapsedTimer m_sinceLaunch;
+    // When the key window's first frame was out, counted from the launch; -1 until then.
+    qint64 m_framedAfterMs = -1;
     int m_badge = 0;
     bool m_launched = false;
     bool m_terminated = false;

@@ -12,8 +12,6 @@
 
 #include <QDesktopServices>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 using namespace lantu;
 
@@ -97,16 +95,16 @@ struct Fixture
 // The page shows the path, loaded, without the error panel.
 bool loadedWithoutError(AliLoginWebViewController* page, const QString& path)
 {
-    QWebEngineView* view = page->myWebView();
-    return view && view->url().path() == path && !view->page()->isLoading() && !page->errView();
+    WebPage* view = page->webPage();
+    return view && view->url().path() == path && !view->isLoading() && !page->errView();
 }
 
 // Runs a script in the page and waits for its answer.
-QVariant evaluate(QWebEngineView* view, const QString& script)
+QVariant evaluate(WebPage* view, const QString& script)
 {
     QVariant answer;
     bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant& result) {
+    view->runJavaScript(script, [&](const QVariant& result) {
         answer = result;
         done = true;
     });
@@ -144,10 +142,10 @@ bool passGateway(Fixture& f, NewLoginViewController* login)
     auto* page = qobject_cast<AliLoginWebViewController*>(login->navigationController()->topViewController());
     if (!QTest::qWaitFor([&] { return loadedWithoutError(page, QStringLiteral("/wallet/gateway.do")); }, kLoadMs))
         return false;
-    if (evaluate(page->myWebView(), QStringLiteral("document.getElementById('link0').textContent")).toString()
+    if (evaluate(page->webPage(), QStringLiteral("document.getElementById('link0').textContent")).toString()
         != QStringLiteral("确认授权并登录"))
         return false;
-    evaluate(page->myWebView(), QStringLiteral("document.getElementById('link0').click(); true"));
+    evaluate(page->webPage(), QStringLiteral("document.getElementById('link0').click(); true"));
     if (!QTest::qWaitFor([&] { return login->navigationController()->topViewController() == login; }, kLoadMs))
         return false;
     f.service.env().scheduler().advance(NewLoginViewController::kVerifyDelayMs);
@@ -159,9 +157,6 @@ bool passGateway(Fixture& f, NewLoginViewController* login)
 class TestAliLoginWebViewController : public QObject
 {
     Q_OBJECT
-
-public:
-    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -270,9 +265,9 @@ private Q_SLOTS:
         Recorder recorder;
         AliLoginWebViewController* page = f.push(QStringLiteral("/other.htm"), &recorder);
         QTRY_VERIFY_WITH_TIMEOUT(loadedWithoutError(page, QStringLiteral("/other.htm")), kLoadMs);
-        page->myWebView()->load(QUrl(f.address(QStringLiteral("/wallet/return.htm"))));
+        page->webPage()->load(QUrl(f.address(QStringLiteral("/wallet/return.htm"))));
         QTRY_VERIFY_WITH_TIMEOUT(loadedWithoutError(page, QStringLiteral("/wallet/return.htm")), kLoadMs);
-        page->myWebView()->load(QUrl(f.address(QStringLiteral("/wallet/return.htm/done"))));
+        page->webPage()->load(QUrl(f.address(QStringLiteral("/wallet/return.htm/done"))));
         QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), 1, kLoadMs);
         QCOMPARE(recorder.calls, QStringList { QStringLiteral("2088/tk") });
         QCOMPARE(f.navigation->topViewController(), f.root.data());
@@ -295,7 +290,7 @@ private Q_SLOTS:
         AliLoginWebViewController* page = f.push(QStringLiteral("/wallet/gateway.do"), nullptr);
         QCOMPARE(page->navigationItem()->title(), QStringLiteral("支付宝登录"));
         QTRY_VERIFY_WITH_TIMEOUT(loadedWithoutError(page, QStringLiteral("/wallet/gateway.do")), kLoadMs);
-        page->myWebView()->load(QUrl(f.address(QStringLiteral("/wallet/busy.htm"))));
+        page->webPage()->load(QUrl(f.address(QStringLiteral("/wallet/busy.htm"))));
         QTRY_VERIFY_WITH_TIMEOUT(page->errView(), kLoadMs);
         QVERIFY(page->myWebView()->isHidden());
         f.service.env().scheduler().advance(ProgressHud::kFadeMs);

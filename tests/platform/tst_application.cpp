@@ -4,12 +4,14 @@
 #include "platform/views/Application.h"
 #include "platform/views/ApplicationDelegate.h"
 #include "platform/views/Window.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 using namespace lantu;
 
@@ -23,11 +25,15 @@ public:
     QStringList log;
     QList<QUrl> urls;
     QStringList sources;
+    // Turns the event loop inside the launch until the window is on screen, as the keychain's reads do.
+    bool waitsInLaunch = false;
 
     bool applicationDidFinishLaunchingWithOptions(Application*, const QVariantMap&) override
     {
         window = std::make_unique<Window>();
         window->makeKeyAndVisible();
+        if (waitsInLaunch && !QTest::qWaitFor([this] { return window->windowHandle()->isExposed(); }))
+            log.append(QStringLiteral("never on screen"));
         log.append(QStringLiteral("launched"));
         return true;
     }
@@ -105,6 +111,33 @@ private Q_SLOTS:
         QCOMPARE(m_delegate->log, QStringList({ "launched", "active" }));
         QCOMPARE(m_app->applicationState(), Application::State::Active);
         QCOMPARE(m_app->keyWindow(), m_delegate->window.get());
+    }
+
+    // One line once the launch is done and the key window's first frame is out, also when the window came
+    // on screen while the launch still ran.
+    void firstFrameIsReportedOnce_data()
+    {
+        QTest::addColumn<bool>("waitsInLaunch");
+        QTest::newRow("on screen after the launch") << false;
+        QTest::newRow("on screen during the launch") << true;
+    }
+
+    void firstFrameIsReportedOnce()
+    {
+        QFETCH(bool, waitsInLaunch);
+        LogLines lines("lantu.application");
+        m_delegate->waitsInLaunch = waitsInLaunch;
+        m_app->launch(m_delegate.get());
+        QVERIFY(!m_delegate->log.contains(QStringLiteral("never on screen")));
+        QTRY_VERIFY(m_delegate->window->windowHandle()->isExposed());
+        m_env->scheduler().advance(0);
+        m_delegate->window->hide();
+        m_delegate->window->show();
+        QTRY_VERIFY(m_delegate->window->windowHandle()->isExposed());
+        m_env->scheduler().advance(0);
+        const QStringList frames = lines.lines().filter(QStringLiteral("first frame after"));
+        QCOMPARE(frames.size(), 1);
+        QVERIFY2(frames.first().endsWith(QStringLiteral("showing nothing")), qPrintable(frames.first()));
     }
 
     // Each step is an event the window gets (or the quit); the calls are those the delegate hears.

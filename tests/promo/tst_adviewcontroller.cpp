@@ -43,7 +43,7 @@ private Q_SLOTS:
         QCOMPARE(screen->navigationItem()->title(), QString("岚途推广"));
         QCOMPARE(screen->indicatorView() != nullptr, page);
         if (!page)
-            QVERIFY(screen->webView()->url().isEmpty());
+            QVERIFY(screen->webPage()->url().isEmpty());
     }
 
     // The page loads under its title; the spinner stops when it is done, also when the load fails.

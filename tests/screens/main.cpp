@@ -103,7 +103,6 @@ int main(int argc, char** argv)
     qputenv("QT_SCALE_FACTOR", "2");
     qputenv("TZ", "Asia/Shanghai");
     WebEngineSandbox::disableForRoot();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     const bool reach = arguments.value(0) == QStringLiteral("--reach");

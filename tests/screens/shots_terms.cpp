@@ -11,7 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QWebEngineView>
+#include <QImage>
+#include <QWidget>
 
 #include <functional>
 
@@ -33,7 +34,7 @@ bool waitUntil(const std::function<bool()>& done)
 }
 
 // The engine paints its page a moment after the load: wait until the page shows more than white.
-bool pagePainted(QWebEngineView* view)
+bool pagePainted(QWidget* view)
 {
     const QImage picture = view->grab().toImage();
     for (int y = 0; y < picture.height(); y += 4) {
@@ -78,7 +79,7 @@ const ScreenShot agreement("terms_agreement", [](TestEnvironment& environment) -
     window->setRootViewController(new NavigationController(screen));
     window->makeKeyAndVisible();
     environment.scheduler().advance(1000);
-    if (!waitUntil([&] { return !screen->webView()->page()->isLoading() && pagePainted(screen->webView()); }))
+    if (!waitUntil([&] { return !screen->webPage()->isLoading() && pagePainted(screen->webView()); }))
         return nullptr;
     return window;
 });
@@ -91,7 +92,7 @@ const ScreenShot loading("terms_loading", [](TestEnvironment& environment) -> st
     service->setPage(QStringLiteral("/taxi/web/p/level.htm"), held);
     auto* screen = pushedFromHome(*window, environment, Localization::text("我的等级"),
         QStringLiteral("http://127.0.0.1:%1/taxi/web/p/level.htm?idx=1&token=t").arg(service->port()));
-    if (!waitUntil([&] { return service->heldCount() == 1 && screen->webView()->page()->isLoading(); }))
+    if (!waitUntil([&] { return service->heldCount() == 1 && screen->webPage()->isLoading(); }))
         return nullptr;
     environment.scheduler().advance(500);
     return window;

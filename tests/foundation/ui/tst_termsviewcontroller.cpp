@@ -50,6 +50,12 @@ QString titleShown(BaseViewController* screen)
     return label ? label->text() : QString();
 }
 
+// The page's engine view, as the web engine module made it.
+QWebEngineView* engineView(TermsViewController* screen)
+{
+    return qobject_cast<QWebEngineView*>(screen->webView());
+}
+
 Button* retryButton(TermsViewController* screen)
 {
     return screen->errView() ? screen->errView()->findChild<Button*>() : nullptr;
@@ -96,7 +102,7 @@ private:
     {
         QVariant centre;
         bool answered = false;
-        screen->webView()->page()->runJavaScript(
+        engineView(screen)->page()->runJavaScript(
             QStringLiteral("(function() { var r = document.getElementById('link%1').getBoundingClientRect();"
                            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
                 .arg(index),
@@ -109,13 +115,13 @@ private:
         const QVariantList point = centre.toList();
         if (point.size() != 2)
             return false;
-        QWidget* surface = screen->webView()->focusProxy();
+        QWidget* surface = engineView(screen)->focusProxy();
         const QPoint position(qRound(point[0].toDouble()), qRound(point[1].toDouble()));
         QTest::mouseClick(surface ? surface : screen->webView(), Qt::LeftButton, {}, position);
         return true;
     }
 
-    static bool loaded(TermsViewController* screen) { return !screen->webView()->page()->isLoading(); }
+    static bool loaded(TermsViewController* screen) { return !engineView(screen)->page()->isLoading(); }
 
     // The requests for one path (the engine asks for more, such as the site's icon).
     qsizetype requestsFor(const QString& path) const
@@ -223,7 +229,7 @@ private Q_SLOTS:
         QPointer<TermsViewController> guard(screen);
         m_home->presentViewControllerAnimatedCompletion(new NavigationController(screen), true);
         QCOMPARE(titleShown(screen), QStringLiteral("软件许可及服务协议"));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("软件许可及服务协议"), kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("软件许可及服务协议"), kLoadMs);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
         QCOMPARE(requestsFor(QStringLiteral("/yszc.htm")), 1);
         QCOMPARE(titleShown(screen), QStringLiteral("软件许可及服务协议"));
@@ -249,9 +255,9 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->service().received().last().queryValue("token"), QStringLiteral("abc"));
 
         m_fixture->service().releaseHeld();
-        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("我的等级：金卡"), kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("我的等级：金卡"), kLoadMs);
         QTRY_COMPARE_WITH_TIMEOUT(titleShown(screen), QStringLiteral("我的等级"), kLoadMs);
-        QVERIFY(screen->webView()->isVisible());
+        QVERIFY(engineView(screen)->isVisible());
         QVERIFY(!screen->errView());
     }
 
@@ -262,7 +268,7 @@ private Q_SLOTS:
         TermsViewController* screen = pushedFromHome(path);
         QTRY_VERIFY_WITH_TIMEOUT(screen->errView(), kLoadMs);
         QCOMPARE(titleShown(screen), QStringLiteral("加载失败"));
-        QVERIFY(screen->webView()->isHidden());
+        QVERIFY(engineView(screen)->isHidden());
         QCOMPARE(screen->errView()->geometry(), QRect(0, 75, 320, 138));
         QVERIFY(retryButton(screen));
         QCOMPARE(retryButton(screen)->currentTitle(), QStringLiteral("重新加载"));
@@ -280,8 +286,8 @@ private Q_SLOTS:
         QTest::mouseClick(retryButton(screen), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->errView(), kLoadMs);
         QVERIFY(panel.isNull());
-        QVERIFY(screen->webView()->isVisible());
-        QCOMPARE(screen->webView()->title(), QStringLiteral("积分"));
+        QVERIFY(engineView(screen)->isVisible());
+        QCOMPARE(engineView(screen)->title(), QStringLiteral("积分"));
         QCOMPARE(titleShown(screen), QStringLiteral("加载失败"));
     }
 
@@ -293,7 +299,7 @@ private Q_SLOTS:
         m_home->pushViewControllerCustom(screen);
         QVERIFY(screen->errView());
         QCOMPARE(titleShown(screen), QStringLiteral("加载失败"));
-        QVERIFY(screen->webView()->url().isEmpty());
+        QVERIFY(engineView(screen)->url().isEmpty());
     }
 
     void appStoreLinksGoToTheOpenerAndThePageStays()
@@ -306,21 +312,21 @@ private Q_SLOTS:
                     { QStringLiteral("itms-apps://itunes.apple.com/app/id1"), QStringLiteral("商店") },
                     { QStringLiteral("tel:10086"), QStringLiteral("电话") } }));
         TermsViewController* screen = pushedFromHome(path + QStringLiteral("?source=ios"));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("推荐应用"), kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("推荐应用"), kLoadMs);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
-        const QUrl page = screen->webView()->url();
+        const QUrl page = engineView(screen)->url();
 
         QVERIFY(clickLink(screen, 1));
         QVERIFY(clickLink(screen, 2));
         QVERIFY(clickLink(screen, 0));
         QTRY_COMPARE_WITH_TIMEOUT(m_opener.opened, QList<QUrl>({ QUrl(store) }), kLoadMs);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
-        QCOMPARE(screen->webView()->url(), page);
-        QCOMPARE(screen->webView()->title(), QStringLiteral("推荐应用"));
+        QCOMPARE(engineView(screen)->url(), page);
+        QCOMPARE(engineView(screen)->title(), QStringLiteral("推荐应用"));
         QCOMPARE(titleShown(screen), QStringLiteral("我的等级"));
         QVERIFY(!screen->errView());
-        QVERIFY(!screen->webView()->history()->canGoBack());
-        QCOMPARE(screen->webView()->page()->settings()->unknownUrlSchemePolicy(),
+        QVERIFY(!engineView(screen)->history()->canGoBack());
+        QCOMPARE(engineView(screen)->page()->settings()->unknownUrlSchemePolicy(),
             QWebEngineSettings::DisallowUnknownUrlSchemes);
     }
 
@@ -335,24 +341,24 @@ private Q_SLOTS:
                 { { QStringLiteral("level.htm?idx=7"), QStringLiteral("返回等级") } }));
         DelegateRecorder delegate;
         TermsViewController* screen = pushedFromHome(first + QStringLiteral("?idx=7&token=abc"), &delegate);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("等级"), kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("等级"), kLoadMs);
         QVERIFY(clickLink(screen, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("规则"), kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("规则"), kLoadMs);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
 
         // A page the first address does not name: back to the page before it.
         screen->webViewBack();
-        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("等级"), kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("等级"), kLoadMs);
         QCOMPARE(m_navigation->topViewController(), screen);
         QCOMPARE(delegate.goBacks, 0);
 
         // The first page again, reached by a link: back closes although the history goes further.
         QVERIFY(clickLink(screen, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("规则"), kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("规则"), kLoadMs);
         QVERIFY(clickLink(screen, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("等级"), kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("等级"), kLoadMs);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
-        QVERIFY(screen->webView()->history()->canGoBack());
+        QVERIFY(engineView(screen)->history()->canGoBack());
 
         // No way back while work is in progress.
         ProgressHudAdditions::showHUDAddedToWithTextAnimated(screen, QStringLiteral("正在提交"), false);
@@ -375,9 +381,9 @@ private Q_SLOTS:
         DelegateRecorder delegate;
         TermsViewController* screen = pushedFromHome(QStringLiteral("/taxi/web/p/active.htm"), &delegate);
         screen->setIsGoBack(false);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("活动"), kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("活动"), kLoadMs);
         QVERIFY(clickLink(screen, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->webView()->title(), QStringLiteral("other.htm"), kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("other.htm"), kLoadMs);
         screen->setSkipType(1);
         screen->webViewBack();
         QCOMPARE(delegate.goBacks, 1);

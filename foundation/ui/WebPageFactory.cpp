@@ -1,0 +1,84 @@
+#include "foundation/ui/WebPageFactory.h"
+
+#include "foundation/ui/UnavailableWebPage.h"
+#include "platform/Logging.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QOpenGLContext>
+
+QT_BEGIN_NAMESPACE
+// Qt Gui's own setter of the context that QOpenGLContext::globalShareContext() returns; the web engine
+// declares it the same way.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
+
+namespace lantu {
+
+namespace {
+
+using CreateFunction = WebPage* (*)(QWidget* parent, const WebPage::Decision* decision);
+
+const QString kModuleFile = QStringLiteral("liblantu_webengine.so");
+const char kCreateSymbol[] = "lantu_create_web_page";
+
+QOpenGLContext* ownShareContext = nullptr;
+
+void deleteShareContext()
+{
+    if (QOpenGLContext::globalShareContext() == ownShareContext)
+        qt_gl_set_global_share_context(nullptr);
+    delete ownShareContext;
+    ownShareContext = nullptr;
+}
+
+// The engine takes the global shared context when it starts and cannot start without one (where OpenGL is
+// missing, as offscreen, a context that failed to create still lets it fall back to drawing in software).
+void ensureShareContext()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    ownShareContext = new QOpenGLContext;
+    ownShareContext->setFormat(QSurfaceFormat::defaultFormat());
+    if (!ownShareContext->create())
+        qCInfo(lcApplication) << "no OpenGL context for the web engine, its pages are drawn in software";
+    qt_gl_set_global_share_context(ownShareContext);
+    qAddPostRoutine(deleteShareContext);
+}
+
+CreateFunction loadModule()
+{
+    ensureShareContext();
+    for (const QString& candidate : WebPageFactory::moduleCandidates()) {
+        if (!QFileInfo::exists(candidate))
+            continue;
+        QLibrary module(candidate);
+        // The engine cannot be unloaded once started.
+        module.setLoadHints(QLibrary::PreventUnloadHint);
+        if (auto create = reinterpret_cast<CreateFunction>(module.resolve(kCreateSymbol)))
+            return create;
+        qCWarning(lcApplication).noquote() << "the web engine module did not load:" << module.errorString();
+    }
+    qCWarning(lcApplication) << "no web engine module: web pages cannot open";
+    return nullptr;
+}
+
+} // namespace
+
+QStringList WebPageFactory::moduleCandidates()
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return { programFolder + QLatin1Char('/') + kModuleFile,
+        programFolder + QStringLiteral("/../lib/lantu/") + kModuleFile, QStringLiteral(LANTU_WEBENGINE_MODULE) };
+}
+
+std::unique_ptr<WebPage> WebPageFactory::create(QWidget* parent, const WebPage::Decision& decision)
+{
+    static const CreateFunction createFunction = loadModule();
+    if (!createFunction)
+        return std::make_unique<UnavailableWebPage>(parent);
+    return std::unique_ptr<WebPage>(createFunction(parent, decision ? &decision : nullptr));
+}
+
+} // namespace lantu

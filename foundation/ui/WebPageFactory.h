@@ -1,0 +1,31 @@
+#pragma once
+
+#include "foundation/ui/WebPage.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace lantu {
+
+// Makes the web pages of the screens. The web engine is a module (liblantu_webengine.so) loaded with the
+// first page rather than linked into the program: linked, its library pages and the OpenGL context it makes
+// when the application object starts (software OpenGL on a machine without a graphics driver) cost more
+// memory than the rest of the app before any page opens. The engine needs a shared OpenGL context from the
+// start; made here just before the module loads, it serves the same. Main thread only.
+class WebPageFactory final
+{
+public:
+    // A page in a new view, a child of parent: one that asks decision before every navigation when given,
+    // the engine's plain page otherwise. Without the module, a page where every load fails.
+    static std::unique_ptr<WebPage> create(QWidget* parent, const WebPage::Decision& decision = {});
+
+    // Where the module is looked for, in order: beside the program, in the installed library folder, and
+    // where this build put it.
+    static QStringList moduleCandidates();
+
+private:
+    WebPageFactory() = delete;
+};
+
+} // namespace lantu

@@ -1,0 +1,93 @@
+#include "foundation/ui/WebPageFactory.h"
+
+#include <QFile>
+#include <QOpenGLContext>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+using namespace lantu;
+
+namespace {
+
+constexpr int kLoadMs = 10000;
+
+// Whether the web engine's library is mapped into this process.
+bool engineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+struct Report
+{
+    WebPage::LoadStatus status;
+    QUrl url;
+};
+
+} // namespace
+
+// This test links no web engine, as the program: the engine and its OpenGL context come only with the first
+// page, which then works as a page of the linked engine would.
+class TestWebPageFactory : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void engineComesWithTheFirstPage()
+    {
+        QVERIFY(!engineMapped());
+        QVERIFY(!QOpenGLContext::globalShareContext());
+        QWidget host;
+        host.resize(320, 480);
+        host.show();
+        std::unique_ptr<WebPage> page = WebPageFactory::create(&host);
+        QList<Report> reports;
+        page->setLoadingChanged([&](WebPage::LoadStatus status, const QUrl& url) { reports.append({ status, url }); });
+        const QUrl address(QStringLiteral("data:text/html,<title>lantu</title><p>page</p>"));
+        page->load(address);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !reports.isEmpty() && reports.last().status == WebPage::LoadStatus::Succeeded, kLoadMs);
+        QCOMPARE(reports.first().status, WebPage::LoadStatus::Started);
+        QCOMPARE(page->url(), address);
+        QVERIFY(!page->isLoading());
+        QVERIFY(!page->canGoBack());
+        QVERIFY(engineMapped());
+        QVERIFY(QOpenGLContext::globalShareContext());
+        QCOMPARE(page->widget()->parentWidget(), &host);
+
+        QVariant title;
+        page->runJavaScript(QStringLiteral("document.title"), [&](const QVariant& result) { title = result; });
+        QTRY_COMPARE_WITH_TIMEOUT(title.toString(), QStringLiteral("lantu"), kLoadMs);
+
+        const QPointer<QWidget> view = page->widget();
+        page.reset();
+        QVERIFY(!view);
+    }
+
+    // The decision hears of every main-frame navigation first; one it refuses never shows.
+    void decisionHearsNavigations()
+    {
+        QWidget host;
+        QList<QUrl> asked;
+        const QUrl refused(QStringLiteral("data:text/html,<title>refused</title>"));
+        std::unique_ptr<WebPage> page = WebPageFactory::create(&host, [&](const QUrl& url, bool isMainFrame) {
+            if (isMainFrame)
+                asked.append(url);
+            return url != refused;
+        });
+        QList<Report> reports;
+        page->setLoadingChanged([&](WebPage::LoadStatus status, const QUrl& url) { reports.append({ status, url }); });
+        const QUrl accepted(QStringLiteral("data:text/html,<title>accepted</title>"));
+        page->load(accepted);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !reports.isEmpty() && reports.last().status == WebPage::LoadStatus::Succeeded, kLoadMs);
+        page->load(refused);
+        QTRY_COMPARE_WITH_TIMEOUT(asked, QList<QUrl>({ accepted, refused }), kLoadMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), kLoadMs);
+        QCOMPARE(page->url(), accepted);
+    }
+};
+
+QTEST_MAIN(TestWebPageFactory)
+#include "tst_webpagefactory.moc"
