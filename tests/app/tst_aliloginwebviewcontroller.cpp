@@ -114,14 +114,14 @@ QVariant evaluate(WebPage* view, const QString& script)
 }
 
 // A passenger's click on the link with the id, sent to the window at the link's place in the page.
-bool clickLink(QWebEngineView* view, const QString& id)
+bool clickLink(WebPage* view, const QString& id)
 {
     const QVariantList centre = evaluate(view,
         QStringLiteral("(function() { var r = document.getElementById('%1').getBoundingClientRect();"
                        " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
             .arg(id))
                                     .toList();
-    QWidget* surface = view->focusProxy();
+    QWidget* surface = view->widget()->focusProxy();
     if (centre.size() != 2 || !surface)
         return false;
     clickInWindow(surface, QPoint(qRound(centre[0].toDouble()), qRound(centre[1].toDouble())));
@@ -204,10 +204,10 @@ private Q_SLOTS:
         AliLoginWebViewController* page = f.push(QStringLiteral("/wallet/gateway.do"), nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(loadedWithoutError(page, QStringLiteral("/wallet/gateway.do")), kLoadMs);
         f.service.env().scheduler().advance(ProgressHud::kFadeMs);
-        evaluate(page->myWebView(),
+        evaluate(page->webPage(),
             QStringLiteral("window.clicks = 0; document.addEventListener('click', () => ++window.clicks, true); 0"));
 
-        QVERIFY(clickLink(page->myWebView(), QStringLiteral("link0")));
+        QVERIFY(clickLink(page->webPage(), QStringLiteral("link0")));
         if (loads) {
             QTRY_VERIFY_WITH_TIMEOUT(loadedWithoutError(page, QUrl(target).path()), kLoadMs);
             QCOMPARE(m_opener.opened, QList<QUrl>());
@@ -215,9 +215,9 @@ private Q_SLOTS:
         }
         // The store link is handed out after the link under test; once it arrives, the first one is decided.
         // Each click reaches the page before the next is made, so that the engine does not merge the two.
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(page->myWebView(), QStringLiteral("window.clicks")).toInt(), 1, kLoadMs);
-        QVERIFY(clickLink(page->myWebView(), QStringLiteral("link1")));
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(page->myWebView(), QStringLiteral("window.clicks")).toInt(), 2, kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(page->webPage(), QStringLiteral("window.clicks")).toInt(), 1, kLoadMs);
+        QVERIFY(clickLink(page->webPage(), QStringLiteral("link1")));
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(page->webPage(), QStringLiteral("window.clicks")).toInt(), 2, kLoadMs);
         QTRY_VERIFY_WITH_TIMEOUT(m_opener.opened.contains(QUrl(kStoreSentinel)), kLoadMs);
         QCOMPARE(m_opener.opened,
             handedOut ? QList<QUrl>({ QUrl(target), QUrl(kStoreSentinel) }) : QList<QUrl>({ QUrl(kStoreSentinel) }));
