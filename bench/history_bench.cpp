@@ -117,7 +117,8 @@ Figures plain(LocalStore* context)
     list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     QStringListModel model;
     const auto showList = [&] {
-        FetchedResultsController controller(context, HistroyList::historyRequest(QStringLiteral("u1")));
+        // Everything read at once, as a plain list does.
+        FetchedResultsController controller(context, HistroyList::historyRequest(QStringLiteral("u1")).batchSize(0));
         controller.performFetch();
         QStringList texts;
         for (const auto& object : controller.fetchedObjects()) {

@@ -15,7 +15,7 @@ void HistoryListModel::setController(FetchedResultsController* controller)
         disconnect(m_controller, nullptr, this, nullptr);
     beginResetModel();
     m_controller = controller;
-    m_rows = controller ? controller->fetchedObjects() : QList<std::shared_ptr<StoreObject>>();
+    m_rows = QList<std::shared_ptr<StoreObject>>(controller ? controller->count() : 0);
     endResetModel();
     if (!controller)
         return;
@@ -36,14 +36,25 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
     return order->orderid();
 }
 
+// Between reports the list and the controller hold the same rows in the same places; a row still to be
+// taken is taken then, never while a report is half applied and the two differ in length.
 std::shared_ptr<HistroyList> HistoryListModel::rowAt(int row) const
 {
-    return std::static_pointer_cast<HistroyList>(m_rows.value(row));
+    if (row < 0 || row >= m_rows.size())
+        return nullptr;
+    std::shared_ptr<StoreObject>& object = m_rows[row];
+    if (!object && m_controller && m_controller->count() == m_rows.size())
+        object = m_controller->object(row);
+    return std::static_pointer_cast<HistroyList>(object);
 }
 
 int HistoryListModel::rowOf(const std::shared_ptr<HistroyList>& order) const
 {
-    return static_cast<int>(m_rows.indexOf(order));
+    const qsizetype row = m_rows.indexOf(order);
+    if (row >= 0 || !order || !m_controller || m_controller->count() != m_rows.size())
+        return static_cast<int>(row);
+    const qsizetype atController = m_controller->indexOf(order);
+    return atController >= 0 && !m_rows[atController] ? static_cast<int>(atController) : -1;
 }
 
 void HistoryListModel::apply(const std::shared_ptr<StoreObject>& object, FetchedResultsController::Change change,

@@ -13,7 +13,8 @@ class HistroyList;
 
 // The history's rows, one per order the fetched-results controller keeps, following its reports in the
 // order given: an insert is an inserted row, a delete a removed row, a move a moved row, an update a
-// changed row. Made by the history screen over a controller it owns; main thread only.
+// changed row. A row is taken from the controller only when first asked for, so the controller reads no
+// more rows than the list shows. Made by the history screen over a controller it owns; main thread only.
 class HistoryListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -37,7 +38,8 @@ private:
         qsizetype newIndex);
 
     QPointer<FetchedResultsController> m_controller;
-    QList<std::shared_ptr<StoreObject>> m_rows;
+    // Null for a row not asked for yet; filled in on demand, which is logically const.
+    mutable QList<std::shared_ptr<StoreObject>> m_rows;
 };
 
 } // namespace lantu

@@ -69,6 +69,12 @@ FetchRequest& FetchRequest::limit(int count)
     return *this;
 }
 
+FetchRequest& FetchRequest::batchSize(int count)
+{
+    m_batchSize = count;
+    return *this;
+}
+
 bool FetchRequest::matches(const StoreObject& object) const
 {
     for (const Condition& condition : m_conditions) {
@@ -123,6 +129,17 @@ bool FetchRequest::lessThan(const StoreObject& left, const StoreObject& right) c
     if (left.m_id != right.m_id)
         return left.m_id < right.m_id;
     return left.m_sequence < right.m_sequence;
+}
+
+bool FetchRequest::lessThan(const StoreObject& left, const QVariantList& rightSortValues, qint64 rightId) const
+{
+    for (qsizetype i = 0; i < m_sortKeys.size(); ++i) {
+        const SortKey& key = m_sortKeys[i];
+        const int order = m_entity->compare(key.attribute, left.m_values[key.attribute], rightSortValues.value(i));
+        if (order != 0)
+            return key.ascending ? order < 0 : order > 0;
+    }
+    return left.m_id != 0 && left.m_id < rightId;
 }
 
 QString FetchRequest::whereClause(QVariantList& bindings) const

@@ -54,15 +54,21 @@ public:
     FetchRequest& sortBy(int attribute, bool ascending = true);
     // At most this many rows; 0 for all.
     FetchRequest& limit(int count);
+    // A list that follows the request reads its rows this many at a time, as they are first asked for;
+    // 0 reads them all at once. Fetching the rows directly reads them all whatever it says.
+    FetchRequest& batchSize(int count);
 
     const QList<Condition>& conditions() const { return m_conditions; }
     const QList<QList<QList<Condition>>>& groups() const { return m_groups; }
     const QList<SortKey>& sortKeys() const { return m_sortKeys; }
     int fetchLimit() const { return m_limit; }
+    int fetchBatchSize() const { return m_batchSize; }
 
     bool matches(const StoreObject& object) const;
     // The request's order, with the row id (unsaved rows last, in the order they were made) breaking ties.
     bool lessThan(const StoreObject& left, const StoreObject& right) const;
+    // The same order against a saved row known only by its id and its values of the sort keys.
+    bool lessThan(const StoreObject& left, const QVariantList& rightSortValues, qint64 rightId) const;
 
     // " WHERE ..." (or nothing) with its values appended to bindings, and " ORDER BY ...".
     QString whereClause(QVariantList& bindings) const;
@@ -79,6 +85,7 @@ private:
     QList<QList<QList<Condition>>> m_groups;
     QList<SortKey> m_sortKeys;
     int m_limit = 0;
+    int m_batchSize = 0;
 };
 
 } // namespace lantu

@@ -112,7 +112,8 @@ FetchRequest HistroyList::historyRequest(const QString& userId)
         .notEqual(Orderid, kAssistantOrderId)
         .anyOf({ FetchRequest(entityDescription()).isNotNull(Driverid),
             FetchRequest(entityDescription()).equal(Isdated, true) })
-        .sortBy(Lastmodifydate, false);
+        .sortBy(Lastmodifydate, false)
+        .batchSize(10);
 }
 
 } // namespace lantu

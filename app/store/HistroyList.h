@@ -125,7 +125,8 @@ public:
     // The order's conversation, oldest stored first.
     QList<std::shared_ptr<ChatMessage>> messages(LocalStore* context) const;
     // The history list of a passenger: accepted orders and booked ones (a booking waiting for a driver can
-    // be cancelled only from there) without the assistant, latest activity first.
+    // be cancelled only from there) without the assistant, latest activity first; a list following it reads
+    // its rows ten at a time as they are shown.
     static FetchRequest historyRequest(const QString& userId);
 
 private:

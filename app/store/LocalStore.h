@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/store/FetchRequest.h"
+#include "app/store/FetchedRow.h"
 #include "app/store/StoreChanges.h"
 #include "app/store/StoreObject.h"
 #include "platform/Error.h"
@@ -73,6 +74,13 @@ public:
             rows.append(std::static_pointer_cast<T>(std::move(object)));
         return rows;
     }
+    // The rows a request matches, in its order, without reading them: ids and sort values from one query,
+    // and the objects of rows with unsaved changes. Read them with objectsWithIds().
+    QList<FetchedRow> fetchRows(const FetchRequest& request, Error* error = nullptr);
+    // The rows with these ids, in the same order: the ones in memory as they are, the others read in one
+    // query. Null for an id with no row.
+    QList<std::shared_ptr<StoreObject>> objectsWithIds(
+        const Entity& entity, const QList<qint64>& ids, Error* error = nullptr);
     // Counted and summed by the database without loading rows; 0 on failure.
     qint64 count(const FetchRequest& request, Error* error = nullptr);
     double sum(int attribute, const FetchRequest& request, Error* error = nullptr);

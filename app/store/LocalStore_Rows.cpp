@@ -310,6 +310,96 @@ QList<std::shared_ptr<StoreObject>> LocalStore::fetchObjects(const FetchRequest&
     return objects;
 }
 
+QList<FetchedRow> LocalStore::fetchRows(const FetchRequest& request, Error* error)
+{
+    Error failed;
+    if (!ensureAvailable(error))
+        return {};
+    const Entity& entity = request.entity();
+    EntityState& rows = state(entity);
+    const bool pending = !rows.pending.empty();
+    QStringList columns { FetchRequest::quoted(QStringLiteral("id")) };
+    for (const FetchRequest::SortKey& key : request.sortKeys())
+        columns.append(FetchRequest::quoted(entity.attributes[key.attribute].name));
+    QVariantList bindings;
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table(entity))
+        + request.whereClause(bindings) + request.orderClause();
+    if (request.fetchLimit() > 0 && !pending) {
+        sql += QStringLiteral(" LIMIT ?");
+        bindings.append(request.fetchLimit());
+    }
+    QSqlQuery* query = prepared(sql, &failed);
+    if (!query || !run(query, bindings, &failed)) {
+        if (error)
+            *error = failed;
+        return {};
+    }
+    QList<FetchedRow> found;
+    while (query->next()) {
+        const qint64 id = query->value(0).toLongLong();
+        if (pending && rows.pendingIds.contains(id))
+            continue;
+        FetchedRow row { id, {}, {} };
+        for (qsizetype i = 0; i < request.sortKeys().size(); ++i) {
+            const QVariant value = query->value(int(i + 1));
+            const Entity::Kind kind = entity.attributes[request.sortKeys()[i].attribute].kind;
+            row.sortValues.append(value.isNull() ? QVariant() : columnValue(kind, value));
+        }
+        found.append(std::move(row));
+    }
+    query->finish();
+    if (!pending)
+        return found;
+    for (auto& [sequence, object] : rows.pending) {
+        if (object->isDeleted() || !request.matches(*object))
+            continue;
+        const auto at = std::upper_bound(
+            found.begin(), found.end(), object.get(), [&request](const StoreObject* candidate, const FetchedRow& row) {
+                return row.object ? request.lessThan(*candidate, *row.object)
+                                  : request.lessThan(*candidate, row.sortValues, row.id);
+            });
+        found.insert(at, FetchedRow { object->m_id, {}, object });
+    }
+    if (request.fetchLimit() > 0 && found.size() > request.fetchLimit())
+        found.resize(request.fetchLimit());
+    return found;
+}
+
+QList<std::shared_ptr<StoreObject>> LocalStore::objectsWithIds(
+    const Entity& entity, const QList<qint64>& ids, Error* error)
+{
+    if (!ensureAvailable(error))
+        return QList<std::shared_ptr<StoreObject>>(ids.size());
+    QList<std::shared_ptr<StoreObject>> objects;
+    QVariantList missing;
+    for (const qint64 id : ids) {
+        objects.append(liveObject(entity, id));
+        if (!objects.constLast())
+            missing.append(id);
+    }
+    if (missing.isEmpty())
+        return objects;
+    // One statement per number of ids, prepared once: a list asks for the same few sizes again and again.
+    const QString sql = statements(entity).select
+        + QStringLiteral(" WHERE \"id\" IN (%1)")
+              .arg(QStringList(missing.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    Error failed;
+    QSqlQuery* query = prepared(sql, &failed);
+    if (!query || !run(query, missing, &failed)) {
+        if (error)
+            *error = failed;
+        return objects;
+    }
+    QHash<qint64, std::shared_ptr<StoreObject>> read;
+    for (std::shared_ptr<StoreObject>& object : readObjects(query, entity, false))
+        read.insert(object->m_id, std::move(object));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (!objects[i])
+            objects[i] = read.value(ids[i]);
+    }
+    return objects;
+}
+
 qint64 LocalStore::count(const FetchRequest& request, Error* error)
 {
     return static_cast<qint64>(total(
