@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace lantu;
@@ -99,6 +100,15 @@ const char* const kOrderColumns = "\"orderid\", \"userid\", \"from\", \"to\", \"
 const char* const kMessageColumns = "\"msgside\", \"msgtype\", \"msgcontent\", \"msglocalpath\", \"additionalinfo\", "
                                     "\"date\", \"sortdate\", \"state\", \"isread\", \"hasgps\", \"lat\", \"lon\", "
                                     "\"histroyitem\"";
+
+// Joined by appending: chains of std::string operator+ over long literals trip GCC 12's -Warray-bounds at -O2.
+std::string sqlText(std::initializer_list<std::string_view> parts)
+{
+    std::string text;
+    for (std::string_view part : parts)
+        text.append(part);
+    return text;
+}
 
 std::string placeholders(int count)
 {
@@ -184,7 +194,7 @@ const Corpus& corpus()
         Plain plain(made.path);
         plain.exec("BEGIN");
         sqlite3_stmt* insertOrder = plain.prepared(
-            std::string("INSERT INTO \"HistroyList\" (") + kOrderColumns + ") VALUES (" + placeholders(26) + ")");
+            sqlText({ "INSERT INTO \"HistroyList\" (", kOrderColumns, ") VALUES (", placeholders(26), ")" }));
         for (int i = 0; i < kListedOrders; ++i) {
             const std::string orderId = std::to_string(800000 + i);
             bindOrder(insertOrder, orderId.c_str(), 1700000000.0 + i, i % 3);
@@ -192,7 +202,7 @@ const Corpus& corpus()
         }
         made.conversationRowId = plain.lastInsertId();
         sqlite3_stmt* insertMessage = plain.prepared(
-            std::string("INSERT INTO \"ChatMessage\" (") + kMessageColumns + ") VALUES (" + placeholders(13) + ")");
+            sqlText({ "INSERT INTO \"ChatMessage\" (", kMessageColumns, ") VALUES (", placeholders(13), ")" }));
         for (int i = 0; i < kConversationMessages; ++i) {
             bindMessage(insertMessage, 1700000000.0 + i, made.conversationRowId);
             step(insertMessage);
@@ -265,12 +275,12 @@ void BM_AddMessages_Sqlite(benchmark::State& state)
         }
         auto plain = std::make_unique<Plain>(path);
         sqlite3_stmt* insertOrder = plain->prepared(
-            std::string("INSERT INTO \"HistroyList\" (") + kOrderColumns + ") VALUES (" + placeholders(26) + ")");
+            sqlText({ "INSERT INTO \"HistroyList\" (", kOrderColumns, ") VALUES (", placeholders(26), ")" }));
         bindOrder(insertOrder, "900001", now(), 0);
         step(insertOrder);
         const sqlite3_int64 orderRowId = plain->lastInsertId();
         sqlite3_stmt* insertMessage = plain->prepared(
-            std::string("INSERT INTO \"ChatMessage\" (") + kMessageColumns + ") VALUES (" + placeholders(13) + ")");
+            sqlText({ "INSERT INTO \"ChatMessage\" (", kMessageColumns, ") VALUES (", placeholders(13), ")" }));
         // What the store writes of the order for each received message: its activity time and unread count.
         sqlite3_stmt* updateOrder
             = plain->prepared("UPDATE \"HistroyList\" SET \"lastmodifydate\" = ?, \"unread\" = ? WHERE \"id\" = ?");
@@ -309,8 +319,8 @@ void BM_OpenConversation_Store(benchmark::State& state)
 void BM_OpenConversation_Sqlite(benchmark::State& state)
 {
     Plain plain(corpus().path);
-    sqlite3_stmt* select = plain.prepared(std::string("SELECT \"id\", ") + kMessageColumns
-        + " FROM \"ChatMessage\" WHERE \"histroyitem\" = ? ORDER BY \"sortdate\" ASC, \"id\" ASC");
+    sqlite3_stmt* select = plain.prepared(sqlText({ "SELECT \"id\", ", kMessageColumns,
+        " FROM \"ChatMessage\" WHERE \"histroyitem\" = ? ORDER BY \"sortdate\" ASC, \"id\" ASC" }));
     for (auto _ : state) {
         std::vector<PlainMessage> messages;
         sqlite3_bind_int64(select, 1, corpus().conversationRowId);
@@ -343,9 +353,9 @@ void BM_ListOrders_Store(benchmark::State& state)
 void BM_ListOrders_Sqlite(benchmark::State& state)
 {
     Plain plain(corpus().path);
-    sqlite3_stmt* select = plain.prepared(std::string("SELECT \"id\", ") + kOrderColumns
-        + " FROM \"HistroyList\" WHERE \"userid\" = ? AND \"orderid\" IS NOT ? AND \"driverid\" IS NOT NULL "
-          "ORDER BY \"lastmodifydate\" DESC, \"id\" ASC");
+    sqlite3_stmt* select = plain.prepared(sqlText({ "SELECT \"id\", ", kOrderColumns,
+        " FROM \"HistroyList\" WHERE \"userid\" = ? AND \"orderid\" IS NOT ? AND \"driverid\" IS NOT NULL "
+        "ORDER BY \"lastmodifydate\" DESC, \"id\" ASC" }));
     // Column kinds in the store's order: t text, r real, i integer.
     static const char kinds[] = "ttttrrriiirrittttrrriitiit";
     for (auto _ : state) {
