@@ -134,6 +134,7 @@ private:
     bool run(QSqlQuery* query, const QVariantList& bindings, Error* error);
     // A statement without values (transactions are begun and ended many times a run).
     bool runStatement(QSqlQuery*& kept, const QString& sql, Error* error);
+    QSqlQuery* runSelect(const QString& select, const FetchRequest& request, bool pending, Error* error);
     QList<std::shared_ptr<StoreObject>> readObjects(QSqlQuery* query, const Entity& entity, bool skipPending);
     bool ensureAvailable(Error* error) const;
 

@@ -276,26 +276,36 @@ QList<std::shared_ptr<StoreObject>> LocalStore::readObjects(QSqlQuery* query, co
     return objects;
 }
 
+// The request's query after the given SELECT ... FROM; with rows waiting to be saved the limit is applied after
+// they are merged in, not by SQLite.
+QSqlQuery* LocalStore::runSelect(const QString& select, const FetchRequest& request, bool pending, Error* error)
+{
+    QVariantList bindings;
+    QString sql = select + request.whereClause(bindings) + request.orderClause();
+    if (request.fetchLimit() > 0 && !pending) {
+        sql += QStringLiteral(" LIMIT ?");
+        bindings.append(request.fetchLimit());
+    }
+    Error failed;
+    QSqlQuery* query = prepared(sql, &failed);
+    if (!query || !run(query, bindings, &failed)) {
+        if (error)
+            *error = failed;
+        return nullptr;
+    }
+    return query;
+}
+
 QList<std::shared_ptr<StoreObject>> LocalStore::fetchObjects(const FetchRequest& request, Error* error)
 {
-    Error failed;
     if (!ensureAvailable(error))
         return {};
     const Entity& entity = request.entity();
     EntityState& rows = state(entity);
     const bool pending = !rows.pending.empty();
-    QVariantList bindings;
-    QString sql = statements(entity).select + request.whereClause(bindings) + request.orderClause();
-    if (request.fetchLimit() > 0 && !pending) {
-        sql += QStringLiteral(" LIMIT ?");
-        bindings.append(request.fetchLimit());
-    }
-    QSqlQuery* query = prepared(sql, &failed);
-    if (!query || !run(query, bindings, &failed)) {
-        if (error)
-            *error = failed;
+    QSqlQuery* query = runSelect(statements(entity).select, request, pending, error);
+    if (!query)
         return {};
-    }
     QList<std::shared_ptr<StoreObject>> objects = readObjects(query, entity, pending);
     if (!pending)
         return objects;
@@ -312,7 +322,6 @@ QList<std::shared_ptr<StoreObject>> LocalStore::fetchObjects(const FetchRequest&
 
 QList<FetchedRow> LocalStore::fetchRows(const FetchRequest& request, Error* error)
 {
-    Error failed;
     if (!ensureAvailable(error))
         return {};
     const Entity& entity = request.entity();
@@ -321,19 +330,10 @@ QList<FetchedRow> LocalStore::fetchRows(const FetchRequest& request, Error* erro
     QStringList columns { FetchRequest::quoted(QStringLiteral("id")) };
     for (const FetchRequest::SortKey& key : request.sortKeys())
         columns.append(FetchRequest::quoted(entity.attributes[key.attribute].name));
-    QVariantList bindings;
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table(entity))
-        + request.whereClause(bindings) + request.orderClause();
-    if (request.fetchLimit() > 0 && !pending) {
-        sql += QStringLiteral(" LIMIT ?");
-        bindings.append(request.fetchLimit());
-    }
-    QSqlQuery* query = prepared(sql, &failed);
-    if (!query || !run(query, bindings, &failed)) {
-        if (error)
-            *error = failed;
+    const QString select = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table(entity));
+    QSqlQuery* query = runSelect(select, request, pending, error);
+    if (!query)
         return {};
-    }
     QList<FetchedRow> found;
     while (query->next()) {
         const qint64 id = query->value(0).toLongLong();
