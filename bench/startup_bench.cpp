@@ -1,3 +1,4 @@
+#include "bench/ResidentMemory.h"
 #include "foundation/CnHelper.h"
 #include "platform/AppPaths.h"
 #include "platform/UserDefaults.h"
@@ -37,18 +38,6 @@ struct Start
     qint64 residentKb = -1;
 };
 
-qint64 residentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 QByteArray lineWith(const QByteArray& output, const QByteArray& text)
 {
     const qsizetype at = output.indexOf(text);
@@ -81,7 +70,7 @@ Start start(const QString& program, const QProcessEnvironment& environment, cons
         const qint64 until = result.firstFrameMs + kSettleMs;
         while (clock.elapsed() < until && process.state() != QProcess::NotRunning)
             process.waitForFinished(int(until - clock.elapsed()));
-        result.residentKb = residentKb(process.processId());
+        result.residentKb = lantu::residentKb(QStringLiteral("/proc/%1/status").arg(process.processId()));
     }
     process.kill();
     process.waitForFinished(5000);

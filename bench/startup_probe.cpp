@@ -3,6 +3,7 @@
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
 #include "bench/LongConversation.h"
+#include "bench/ResidentMemory.h"
 #include "foundation/CnHelper.h"
 #include "foundation/ui/BaseViewController.h"
 #include "foundation/ui/WebEngineSandbox.h"
@@ -31,21 +32,10 @@ namespace {
 const QString kOrderId = QStringLiteral("o5000");
 constexpr int kMessages = 5000;
 
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 void report(const char* what)
 {
-    std::fprintf(stderr, "%s resident %lld kB\n", what, static_cast<long long>(residentKb()));
+    std::fprintf(
+        stderr, "%s resident %lld kB\n", what, static_cast<long long>(residentKb(QStringLiteral("/proc/self/status"))));
     std::fflush(stderr);
 }
 
