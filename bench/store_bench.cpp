@@ -1,6 +1,7 @@
 // The store's costs beside the same statements through the plain sqlite3 library: adding messages one
 // save at a time as the app does, opening a long conversation, listing a long history and opening the
-// store file. Prints each pair's ratio (store time / plain time) at the end.
+// store file. The two reads also run through QtSql alone, every value read once into a row of QVariants and
+// nothing built from them: the least any store on QtSql pays. Prints each one's ratio to plain sqlite3 at the end.
 
 #include "app/StoreOperations.h"
 #include "app/store/ChatMessage.h"
@@ -14,6 +15,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -383,6 +387,55 @@ void BM_ListOrders_Sqlite(benchmark::State& state)
     }
 }
 
+// Every row's values through QtSql alone, as the store's driver gives them.
+void readThroughQtSql(benchmark::State& state, const QString& sql, const QVariantList& bindings, int expectedRows)
+{
+    const QString connection = QStringLiteral("qtsql-floor");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(corpus().path);
+        db.open();
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(sql);
+        for (auto _ : state) {
+            for (qsizetype i = 0; i < bindings.size(); ++i)
+                query.bindValue(int(i), bindings[i]);
+            query.exec();
+            const int columns = query.record().count();
+            std::vector<std::vector<QVariant>> rows;
+            while (query.next()) {
+                std::vector<QVariant> row(static_cast<size_t>(columns));
+                for (int column = 0; column < columns; ++column)
+                    row[size_t(column)] = query.value(column);
+                rows.push_back(std::move(row));
+            }
+            query.finish();
+            if (rows.size() != size_t(expectedRows))
+                state.SkipWithError("wrong number of rows");
+            benchmark::DoNotOptimize(rows.back().back());
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+void BM_OpenConversation_QtSql(benchmark::State& state)
+{
+    readThroughQtSql(state,
+        QString::fromStdString(sqlText({ "SELECT \"id\", ", kMessageColumns,
+            " FROM \"ChatMessage\" WHERE \"histroyitem\" = ? ORDER BY \"sortdate\" ASC, \"id\" ASC" })),
+        { corpus().conversationRowId }, kConversationMessages);
+}
+
+void BM_ListOrders_QtSql(benchmark::State& state)
+{
+    readThroughQtSql(state,
+        QString::fromStdString(sqlText({ "SELECT \"id\", ", kOrderColumns,
+            " FROM \"HistroyList\" WHERE \"userid\" = ? AND \"orderid\" IS NOT ? AND \"driverid\" IS NOT NULL "
+            "ORDER BY \"lastmodifydate\" DESC, \"id\" ASC" })),
+        { kUid, QStringLiteral("100000") }, kListedOrders);
+}
+
 void BM_OpenStore_Store(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -427,23 +480,29 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nstore / plain sqlite3 (ms per iteration):\n");
-        std::printf("  %-18s %10s %10s %7s   %10s %10s %7s\n", "", "wall store", "wall plain", "ratio", "cpu store",
-            "cpu plain", "ratio");
-        for (const auto& [name, store] : m_times) {
-            const size_t at = name.find("_Store");
-            if (at == std::string::npos)
-                continue;
-            const auto plain = m_times.find(std::string(name).replace(at, 6, "_Sqlite"));
-            if (plain == m_times.end() || plain->second.real <= 0 || plain->second.cpu <= 0)
-                continue;
-            std::printf("  %-18s %10.3f %10.3f %6.2fx   %10.3f %10.3f %6.2fx\n", name.substr(3, at - 3).c_str(),
-                store.real * 1e3, plain->second.real * 1e3, store.real / plain->second.real, store.cpu * 1e3,
-                plain->second.cpu * 1e3, store.cpu / plain->second.cpu);
-        }
+        printRatios("store / plain sqlite3", "_Store", "store");
+        printRatios("QtSql alone / plain sqlite3", "_QtSql", "qtsql");
     }
 
 private:
+    void printRatios(const char* title, const std::string& suffix, const char* label) const
+    {
+        std::printf("\n%s (ms per iteration):\n", title);
+        std::printf("  %-18s %5s %-5s %10s %7s   %4s %-5s %10s %7s\n", "", "wall", label, "wall plain", "ratio", "cpu",
+            label, "cpu plain", "ratio");
+        for (const auto& [name, measured] : m_times) {
+            const size_t at = name.find(suffix);
+            if (at == std::string::npos)
+                continue;
+            const auto plain = m_times.find(name.substr(0, at) + "_Sqlite");
+            if (plain == m_times.end() || plain->second.real <= 0 || plain->second.cpu <= 0)
+                continue;
+            std::printf("  %-18s %10.3f %10.3f %6.2fx   %10.3f %10.3f %6.2fx\n", name.substr(3, at - 3).c_str(),
+                measured.real * 1e3, plain->second.real * 1e3, measured.real / plain->second.real, measured.cpu * 1e3,
+                plain->second.cpu * 1e3, measured.cpu / plain->second.cpu);
+        }
+    }
+
     struct Times
     {
         double real = 0;
@@ -461,6 +520,8 @@ BENCHMARK(BM_OpenConversation_Store)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_OpenConversation_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_ListOrders_Store)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_ListOrders_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_OpenConversation_QtSql)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_ListOrders_QtSql)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_OpenStore_Store)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_OpenStore_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 

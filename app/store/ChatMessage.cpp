@@ -6,14 +6,14 @@
 
 namespace lantu {
 
-ChatMessage::ChatMessage()
+ChatMessage::ChatMessage(Key)
     : StoreObject(entityDescription())
 {
 }
 
 std::shared_ptr<StoreObject> ChatMessage::create()
 {
-    return std::shared_ptr<StoreObject>(new ChatMessage);
+    return std::make_shared<ChatMessage>(Key());
 }
 
 const Entity& ChatMessage::entityDescription()

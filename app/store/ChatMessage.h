@@ -72,8 +72,17 @@ protected:
     qint64 ownerId() const override;
     void setOwnerFromStore(qint64 ownerId) override { m_histroyitemId = ownerId; }
 
+public:
+    // Only the class itself can make a key, so rows are made only through the entity's create; the
+    // constructor is public for make_shared, which keeps the object and its count in one allocation.
+    class Key
+    {
+        friend class ChatMessage;
+        Key() = default;
+    };
+    explicit ChatMessage(Key);
+
 private:
-    ChatMessage();
     static std::shared_ptr<StoreObject> create();
 
     mutable std::shared_ptr<HistroyList> m_histroyitem;

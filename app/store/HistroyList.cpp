@@ -7,14 +7,14 @@
 
 namespace lantu {
 
-HistroyList::HistroyList()
+HistroyList::HistroyList(Key)
     : StoreObject(entityDescription())
 {
 }
 
 std::shared_ptr<StoreObject> HistroyList::create()
 {
-    return std::shared_ptr<StoreObject>(new HistroyList);
+    return std::make_shared<HistroyList>(Key());
 }
 
 const Entity& HistroyList::entityDescription()

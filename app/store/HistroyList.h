@@ -129,8 +129,17 @@ public:
     // its rows ten at a time as they are shown.
     static FetchRequest historyRequest(const QString& userId);
 
+public:
+    // Only the class itself can make a key, so rows are made only through the entity's create; the
+    // constructor is public for make_shared, which keeps the object and its count in one allocation.
+    class Key
+    {
+        friend class HistroyList;
+        Key() = default;
+    };
+    explicit HistroyList(Key);
+
 private:
-    HistroyList();
     static std::shared_ptr<StoreObject> create();
 
     QVariant m_ecp;

@@ -13,16 +13,23 @@ namespace lantu {
 
 namespace {
 
-// A column's value in the attribute's kind; the driver already gives most columns in the right one.
-QVariant columnValue(Entity::Kind kind, const QVariant& value)
+// A column's value in the attribute's kind; the driver already gives most columns in the right one, and those
+// are passed on without a copy.
+QVariant columnValue(Entity::Kind kind, QVariant value)
 {
     switch (kind) {
     case Entity::Kind::Text:
-        return value.typeId() == QMetaType::QString ? value : QVariant(value.toString());
+        if (value.typeId() != QMetaType::QString)
+            return value.toString();
+        return value;
     case Entity::Kind::Integer:
-        return value.typeId() == QMetaType::LongLong ? value : QVariant(value.toLongLong());
+        if (value.typeId() != QMetaType::LongLong)
+            return value.toLongLong();
+        return value;
     case Entity::Kind::Real:
-        return value.typeId() == QMetaType::Double ? value : QVariant(value.toDouble());
+        if (value.typeId() != QMetaType::Double)
+            return value.toDouble();
+        return value;
     case Entity::Kind::Boolean:
         return value.toLongLong() != 0;
     }
@@ -261,9 +268,9 @@ QList<std::shared_ptr<StoreObject>> LocalStore::readObjects(QSqlQuery* query, co
             adopt(object, StoreObject::State::Clean);
             object->m_id = id;
             for (int i = 0; i < attributeCount; ++i) {
-                const QVariant value = query->value(i + 1);
+                QVariant value = query->value(i + 1);
                 if (!value.isNull())
-                    object->m_values[i] = columnValue(entity.attributes[i].kind, value);
+                    object->m_values[i] = columnValue(entity.attributes[i].kind, std::move(value));
             }
             if (owned)
                 object->setOwnerFromStore(query->value(attributeCount + 1).toLongLong());
@@ -341,9 +348,9 @@ QList<FetchedRow> LocalStore::fetchRows(const FetchRequest& request, Error* erro
             continue;
         FetchedRow row { id, {}, {} };
         for (qsizetype i = 0; i < request.sortKeys().size(); ++i) {
-            const QVariant value = query->value(int(i + 1));
+            QVariant value = query->value(int(i + 1));
             const Entity::Kind kind = entity.attributes[request.sortKeys()[i].attribute].kind;
-            row.sortValues.append(value.isNull() ? QVariant() : columnValue(kind, value));
+            row.sortValues.append(value.isNull() ? QVariant() : columnValue(kind, std::move(value)));
         }
         found.append(std::move(row));
     }
