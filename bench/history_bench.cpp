@@ -1,12 +1,13 @@
 // The history over 2,000 stored orders of every status beside a plain QListView of the same rows from the
 // same fetch (one text line each, 63 high): open (query and the first screen painted offscreen), scroll to
 // the end a screen at a time, show again. Prints both, their ratio and the slowest scroll step. Both are
-// timed after one untimed pass of the plain list.
+// timed after one untimed pass of the plain list and of the home screen's texts.
 
 #include "app/StoreOperations.h"
 #include "app/store/FetchedResultsController.h"
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
+#include "platform/views/Font.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/Window.h"
 #include "tests/support/TestEnvironment.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QListView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStringListModel>
 
@@ -61,6 +63,17 @@ void scroll(QListView* list, Figures& figures)
         figures.slowestStepMs = std::max(figures.slowestStepMs, elapsedMs(step));
     }
     figures.scrollMs = elapsedMs(total);
+}
+
+// The home screen's texts in the app's two faces, which it has drawn long before the history can open.
+void drawHomeTexts()
+{
+    QImage image(320, 40, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setFont(Font::systemFontOfSize(15));
+    painter.drawText(QPointF(0, 16), QStringLiteral("国贸桥东"));
+    painter.setFont(Font::boldSystemFontOfSize(15));
+    painter.drawText(QPointF(0, 36), QStringLiteral("下一步"));
 }
 
 void fill(LocalStore* store, double now)
@@ -161,6 +174,7 @@ int main(int argc, char** argv)
     window.makeKeyAndVisible();
     // An untimed pass first, so neither side pays the process's first use of the fonts and glyph caches,
     // which in the app the home screen has paid long before the history opens.
+    drawHomeTexts();
     plain(store->managedObjectContext());
     const Figures ours = history(window, store);
     const Figures theirs = plain(store->managedObjectContext());
