@@ -301,9 +301,11 @@ void CnLoginInfo::reset()
     m_taxiCount = QVariant();
 
     Keychain* keychain = Keychain::instance();
-    for (const QString& account :
-        { kLegacyMobile, kLegacyPassword, kLegacyToken, kLegacyUid, kIdxAccount, kPasswordKey, kTokenKey })
+    for (const QString& account : { kLegacyMobile, kLegacyPassword, kLegacyToken, kLegacyUid, kPasswordKey, kTokenKey })
         keychain->remove(service(), account);
+    // The signed-out index, which the save that follows a reset writes too: one change of the entry, none
+    // when it already holds it.
+    keychain->write(service(), kIdxAccount, QStringLiteral("0"));
 
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     for (const QString& key : { kMobileKey, kPasswordKey, kTokenKey, kUidKey, kIdxKey })

@@ -35,32 +35,52 @@ std::optional<QString> QtKeychainStore::read(const QString& service, const QStri
     QKeychain::ReadPasswordJob job(service);
     job.setKey(account);
     const QKeychain::Error error = run(job);
-    if (error == QKeychain::EntryNotFound)
+    const Entry entry(service, account);
+    if (error == QKeychain::EntryNotFound) {
+        m_known.insert(entry, std::nullopt);
         return std::nullopt;
+    }
     if (error != QKeychain::NoError) {
+        m_known.remove(entry);
         qCWarning(lcKeychain) << "keychain read failed:" << account << job.errorString();
         return std::nullopt;
     }
+    m_known.insert(entry, job.textData());
     return job.textData();
 }
 
 bool QtKeychainStore::write(const QString& service, const QString& account, const QString& value)
 {
+    const Entry entry(service, account);
+    const auto known = m_known.constFind(entry);
+    if (known != m_known.constEnd() && known.value() == value)
+        return true;
     QKeychain::WritePasswordJob job(service);
     job.setKey(account);
     job.setTextData(value);
     if (run(job) != QKeychain::NoError) {
+        m_known.remove(entry);
         qCWarning(lcKeychain) << "keychain write failed:" << account << job.errorString();
         return false;
     }
+    m_known.insert(entry, value);
     return true;
 }
 
+// True when an entry was removed; a missing one answers false, as the Secret Service does.
 bool QtKeychainStore::remove(const QString& service, const QString& account)
 {
+    const Entry entry(service, account);
+    const auto known = m_known.constFind(entry);
+    if (known != m_known.constEnd() && !known.value())
+        return false;
     QKeychain::DeletePasswordJob job(service);
     job.setKey(account);
     const QKeychain::Error error = run(job);
+    if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
+        m_known.insert(entry, std::nullopt);
+    else
+        m_known.remove(entry);
     return error == QKeychain::NoError;
 }
 

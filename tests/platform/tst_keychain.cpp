@@ -23,6 +23,54 @@ private Q_SLOTS:
         QVERIFY(keychain.remove(service, "idx"));
         QVERIFY(!keychain.read(service, "idx"));
     }
+
+    // The store answers some calls from what it learnt before; each answer must still be the Secret
+    // Service's, and what it reports written or removed must be so for a store started afresh.
+    void answersAgreeWithTheService()
+    {
+        QtKeychainStore keychain;
+        const QString service = "LantuTest-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const auto freshRead = [&] { return QtKeychainStore().read(service, "idx"); };
+        enum Call { Read, Write, Remove };
+        struct Step
+        {
+            Call call;
+            QString value; // written, or the one expected from a read (empty: missing)
+            bool answer; // of a write or removal
+        };
+        const Step steps[] = {
+            { Read, {}, false },
+            { Remove, {}, false },
+            { Write, "0", true },
+            { Write, "0", true },
+            { Read, "0", false },
+            { Remove, {}, true },
+            { Remove, {}, false },
+            { Write, "0", true },
+            { Write, "7", true },
+            { Remove, {}, true },
+            { Read, {}, false },
+        };
+        int at = 0;
+        for (const Step& step : steps) {
+            const QByteArray where = "step " + QByteArray::number(at++);
+            const std::optional<QString> expected
+                = step.value.isEmpty() ? std::nullopt : std::optional<QString>(step.value);
+            switch (step.call) {
+            case Read:
+                QVERIFY2(keychain.read(service, "idx") == expected, where);
+                continue;
+            case Write:
+                QVERIFY2(keychain.write(service, "idx", step.value) == step.answer, where);
+                QVERIFY2(freshRead() == expected, where);
+                continue;
+            case Remove:
+                QVERIFY2(keychain.remove(service, "idx") == step.answer, where);
+                QVERIFY2(!freshRead(), where);
+                continue;
+            }
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestKeychain)
