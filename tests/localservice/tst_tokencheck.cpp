@@ -1,4 +1,5 @@
 #include "platform/Json.h"
+#include "tests/support/TestEnvironment.h"
 #include "tools/localservice/SignInService.h"
 #include "tools/localservice/TokenCheck.h"
 
@@ -17,6 +18,16 @@ ReceivedRequest check(const QString& pid, const QString& token, int idx)
     request.params.insert(QStringLiteral("pid"), pid);
     request.query.addQueryItem(QStringLiteral("token"), token);
     request.query.addQueryItem(QStringLiteral("idx"), QString::number(idx));
+    return request;
+}
+
+ReceivedRequest naming(const QString& pid, const QString& name)
+{
+    ReceivedRequest request;
+    request.kind = ReceivedRequest::Kind::SignedIn;
+    request.cmd = ServiceCommand::SetName;
+    request.params.insert(QStringLiteral("pid"), pid);
+    request.params.insert(QStringLiteral("name"), name);
     return request;
 }
 
@@ -78,6 +89,7 @@ private Q_SLOTS:
         QFETCH(int, outcome);
         QFETCH(qint64, code);
         QFETCH(bool, named);
+        TestEnvironment env;
         SignInService signIn;
         QList<QPair<QString, int>> sessions;
         connect(&signIn, &SignInService::signedIn, this, [&sessions](const QString& token, int idx) {
@@ -102,9 +114,30 @@ private Q_SLOTS:
         QCOMPARE(record.value("countrycode").toString(), QStringLiteral("86"));
     }
 
+    // The nickname a passenger gave is the one a later run of the service takes the passenger on with; another
+    // passenger still gets a stand-in.
+    void aNicknameOutlivesTheService()
+    {
+        TestEnvironment env;
+        TokenCheck tokenCheck;
+        {
+            SignInService first;
+            tokenCheck.reply(check("2042", "t-42", 7), first);
+            QCOMPARE(replyOf(*first.reply(naming("2042", "Lisa"))).value("code").toLongLong(), 0);
+        }
+        SignInService later;
+        const auto nameOf = [&](const QString& pid) {
+            const QVariantMap result = replyOf(tokenCheck.reply(check(pid, "t", 3), later)).value("result").toMap();
+            return result.value("passengerinfo").toMap().value("name").toString();
+        };
+        QCOMPARE(nameOf("2042"), QStringLiteral("Lisa"));
+        QCOMPARE(nameOf("3001"), QStringLiteral("乘客3001"));
+    }
+
     // A check without a passenger is refused as a session that is not the service's.
     void noPassenger()
     {
+        TestEnvironment env;
         SignInService signIn;
         TokenCheck tokenCheck;
         const QVariantMap reply = replyOf(tokenCheck.reply(check(QString(), "t", 1), signIn));

@@ -2,6 +2,7 @@
 
 #include "tools/localservice/PassengerIds.h"
 #include "tools/localservice/PassengerMenuService.h"
+#include "tools/localservice/PassengerNames.h"
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -131,6 +132,7 @@ std::optional<ScriptedReply> SignInService::setName(const ReceivedRequest& reque
     if (passenger == m_passengers.end())
         return std::nullopt;
     passenger->name = param(request, "name");
+    PassengerNames::store(passenger->pid, passenger->name);
     return ScriptedReply::code(request.cmd, 0);
 }
 
@@ -155,6 +157,7 @@ SignInService::Passenger& SignInService::passengerFor(const QString& number, con
     if (passenger.pid.isEmpty()) {
         passenger.pid = pid;
         passenger.idx = highestIdx + 1;
+        passenger.name = PassengerNames::stored(pid);
     }
     passenger.number = number;
     passenger.countryCode = countryCode;
@@ -179,7 +182,9 @@ QVariantMap SignInService::checkedSession(const QString& pid, const QString& tok
         passenger.pid = pid;
         passenger.idx = idx;
         passenger.countryCode = QStringLiteral("86");
-        passenger.name = QStringLiteral("乘客") + pid.right(4);
+        passenger.name = PassengerNames::stored(pid);
+        if (passenger.name.isEmpty())
+            passenger.name = QStringLiteral("乘客") + pid.right(4);
         known = m_passengers.insert(pid, passenger);
     }
     Q_EMIT signedIn(token, known->idx);

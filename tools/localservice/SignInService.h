@@ -17,7 +17,7 @@ namespace lantu {
 //          (codeIssued tells it, as no SMS is sent); the reply's "msg" stays empty
 //   10022  checks the code (once); the first sign-in of a number makes a passenger without a name; "aliuid"
 //          binds the wallet account to it
-//   20002  keeps the nickname of a passenger it made
+//   20002  keeps the nickname of a passenger it made, for later runs of the service too (PassengerNames)
 //   10034  the wallet gateway's parameters, signed by this service
 //   10033  checks a wallet token from the return page: the passenger bound to the wallet account, or the
 //          wallet account's name when no mobile number is bound yet
@@ -44,7 +44,8 @@ public:
 
     // The result of a token check of the passenger's session that the service accepted (the session it
     // carried becomes the service's): the passenger's record with the same token and index. A passenger made
-    // by an earlier run of the service is taken on under that index and a stand-in nickname.
+    // by an earlier run of the service is taken on under that index and the nickname kept for it, or a
+    // stand-in one.
     QVariantMap checkedSession(const QString& pid, const QString& token, int idx);
 
     // The code waiting for a mobile text, or nothing.
