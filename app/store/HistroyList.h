@@ -129,7 +129,6 @@ public:
     // its rows ten at a time as they are shown.
     static FetchRequest historyRequest(const QString& userId);
 
-public:
     // Only the class itself can make a key, so rows are made only through the entity's create; the
     // constructor is public for make_shared, which keeps the object and its count in one allocation.
     class Key
