@@ -35,7 +35,8 @@ QString startUrl(const QApplication& qtApp, bool* olderSignIn)
 // Start-up only: the web engine's switches, one running app per user (a later start hands its URL over and
 // ends), the screen's height, the sound player, and then the application object launched with the app put
 // together (the older sign-in when it was asked for). The web engine itself, and the OpenGL context it shares,
-// come only with the first web page (WebPageFactory).
+// come only with the first web page (WebPageFactory); Qt Multimedia only with the first sound or recording
+// (MultimediaModule).
 int main(int argc, char* argv[])
 {
     WebEngineSandbox::disableForRoot();

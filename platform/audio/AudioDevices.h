@@ -9,8 +9,10 @@
 
 namespace lantu {
 
-// Makes the audio ends that recordings and play-backs use: the system's default input and output through
-// Qt Multimedia; tests install ScriptedAudioDevices with setInstance(). Main thread only.
+// Makes the audio ends that recordings and play-backs use. The default instance is the system's default
+// input and output through Qt Multimedia, made by the multimedia module (MultimediaModule) on first use, or
+// devices that have none when the module is missing; tests install ScriptedAudioDevices with setInstance().
+// Main thread only.
 class AudioDevices
 {
 public:
@@ -18,14 +20,14 @@ public:
     virtual ~AudioDevices() = default;
     Q_DISABLE_COPY_MOVE(AudioDevices)
 
-    virtual std::unique_ptr<AudioInput> createInput();
-    virtual std::unique_ptr<AudioOutput> createOutput();
+    virtual std::unique_ptr<AudioInput> createInput() = 0;
+    virtual std::unique_ptr<AudioOutput> createOutput() = 0;
     // Whether an input is there that can capture the voice format (PcmFormat's defaults), asked before a
     // recording is offered.
-    virtual bool hasInput() const;
+    virtual bool hasInput() const = 0;
     // The name the system gives its default output ("Headphones", "Built-in Audio Analog Stereo"); empty
     // when there is none.
-    virtual QString defaultOutputName() const;
+    virtual QString defaultOutputName() const = 0;
 
     static AudioDevices* instance();
     static void setInstance(AudioDevices* devices);

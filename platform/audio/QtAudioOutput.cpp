@@ -1,6 +1,5 @@
 #include "platform/audio/QtAudioOutput.h"
 
-#include "platform/Scheduler.h"
 #include "platform/audio/Logging.h"
 #include "platform/audio/QtAudioFormat.h"
 
@@ -10,7 +9,10 @@
 
 namespace lantu {
 
-QtAudioOutput::QtAudioOutput() = default;
+QtAudioOutput::QtAudioOutput(const AudioModuleHost& host)
+    : m_host(host)
+{
+}
 
 QtAudioOutput::~QtAudioOutput()
 {
@@ -41,7 +43,7 @@ bool QtAudioOutput::start(const PcmFormat& format, QIODevice* source)
 
 void QtAudioOutput::stop()
 {
-    Scheduler::instance()->cancelAll(this);
+    m_host.cancelAll(this);
     m_ended = true;
     if (m_sink) {
         m_sink->disconnect(this);
@@ -66,7 +68,7 @@ void QtAudioOutput::end(void (AudioOutput::*signal)())
     if (m_ended)
         return;
     m_ended = true;
-    Scheduler::instance()->singleShot(0, this, [this, signal] { Q_EMIT(this->*signal)(); });
+    m_host.soon(this, [this, signal] { Q_EMIT(this->*signal)(); });
 }
 
 } // namespace lantu

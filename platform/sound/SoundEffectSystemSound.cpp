@@ -1,17 +1,11 @@
 #include "platform/sound/SoundEffectSystemSound.h"
 
 #include "platform/Logging.h"
+#include "platform/audio/MultimediaModule.h"
 
-#include <QAudioDevice>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
 
 namespace lantu {
-
-// The effects are children of m_context and go with it.
-SoundEffectSystemSound::~SoundEffectSystemSound() = default;
 
 // QtMultimedia reaches the sound server through PulseAudio's protocol (PipeWire speaks it too) and warns
 // when none answers; the server's socket tells beforehand.
@@ -26,7 +20,9 @@ bool SoundEffectSystemSound::soundServerRuns()
 bool SoundEffectSystemSound::hasOutput()
 {
     if (!m_hasOutput) {
-        m_hasOutput = soundServerRuns() && !QMediaDevices::audioOutputs().isEmpty();
+        if (soundServerRuns())
+            m_player = MultimediaModule::shared().createSoundEffectPlayer();
+        m_hasOutput = m_player && m_player->hasOutput();
         if (!*m_hasOutput)
             qCInfo(lcApplication) << "no audio output: sounds stay silent";
     }
@@ -35,17 +31,8 @@ bool SoundEffectSystemSound::hasOutput()
 
 void SoundEffectSystemSound::play(SoundId id)
 {
-    if (!hasOutput())
-        return;
-    QSoundEffect* effect = m_effects.value(id);
-    if (!effect) {
-        const QString path = pathOf(id);
-        effect = new QSoundEffect(&m_context);
-        effect->setSource(
-            path.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + path) : QUrl::fromLocalFile(path));
-        m_effects.insert(id, effect);
-    }
-    effect->play();
+    if (hasOutput())
+        m_player->play(pathOf(id));
 }
 
 } // namespace lantu

@@ -1,25 +1,22 @@
 #pragma once
 
 #include "platform/SystemSound.h"
+#include "platform/audio/SoundEffectPlayer.h"
 
-#include <QHash>
-#include <QObject>
-
+#include <memory>
 #include <optional>
-
-class QSoundEffect;
 
 namespace lantu {
 
-// The system sounds played through QtMultimedia's sound effects. A sound is loaded the first time it is
-// played, so making ids costs the start-up nothing. Where no sound server runs (no PulseAudio or PipeWire
-// socket), QtMultimedia is never asked and playing does nothing, without a warning. Owned by the program's
-// start-up, which installs it; main thread only.
+// The system sounds played through Qt Multimedia's sound effects, from the multimedia module (MultimediaModule)
+// loaded with the first play, so making the player and the ids costs the start-up nothing. A sound is loaded
+// the first time it is played. Where no sound server runs (no PulseAudio or PipeWire socket), the module is
+// never loaded, Qt Multimedia never asked and playing does nothing, without a warning; without the module,
+// playing does nothing either. Owned by the program's start-up, which installs it; main thread only.
 class SoundEffectSystemSound final : public SystemSound
 {
 public:
     SoundEffectSystemSound() = default;
-    ~SoundEffectSystemSound() override;
 
 protected:
     void play(SoundId id) override;
@@ -28,8 +25,7 @@ private:
     static bool soundServerRuns();
     bool hasOutput();
 
-    QObject m_context;
-    QHash<SoundId, QSoundEffect*> m_effects;
+    std::unique_ptr<SoundEffectPlayer> m_player;
     std::optional<bool> m_hasOutput;
 };
 

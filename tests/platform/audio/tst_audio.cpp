@@ -6,18 +6,20 @@
 #include "platform/audio/AudioPlayer.h"
 #include "platform/audio/AudioRecorder.h"
 #include "platform/audio/CafWriter.h"
-#include "platform/audio/QtAudioInput.h"
-#include "platform/audio/QtAudioOutput.h"
+#include "platform/audio/MultimediaModule.h"
 #include "platform/audio/ScriptedAudioDevices.h"
 #include "platform/audio/WaveFile.h"
 #include "tests/support/TestDataConcatenation.h"
 #include "tests/support/ToneSweep.h"
 
 #include <QAudioDevice>
+#include <QLibraryInfo>
 #include <QMediaDevices>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <typeinfo>
 
 using namespace lantu;
 
@@ -76,6 +78,33 @@ struct PlayerEvents final : AudioPlayerDelegate
         events << "error " + QString::number(error.code);
     }
 };
+
+// Audio ends as the multimedia module's devices make them, or as those that stand in without the module:
+// with no device, recordings and play-backs fail with NoDevice and nothing crashes.
+void verifyNoDevice(AudioDevices& devices)
+{
+    QTemporaryDir dir;
+    QVERIFY(!devices.hasInput());
+    AudioRecorder deaf(dir.filePath("r.caf"), PcmFormat {}, devices.createInput());
+    QVERIFY(AudioError::is(deaf.record(), AudioError::Code::NoDevice));
+    QVERIFY(!deaf.isRecording());
+    QVERIFY(QDir(dir.path()).isEmpty());
+    std::unique_ptr<AudioPlayer> mute = AudioPlayer::create(
+        wave(riffChunk("fmt ", pcmFormat(8000, 1, 16)) + riffChunk("data", toneSweep(800))), devices.createOutput());
+    QVERIFY(!mute->play());
+    QVERIFY(AudioError::is(mute->error(), AudioError::Code::NoDevice));
+    QVERIFY(!mute->isPlaying());
+}
+
+// The voice format as Qt Multimedia names it.
+QAudioFormat voiceFormat()
+{
+    QAudioFormat format;
+    format.setSampleRate(8000);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
 
 } // namespace
 
@@ -350,11 +379,68 @@ private Q_SLOTS:
     {
         if (!QMediaDevices::audioInputs().isEmpty() || !QMediaDevices::audioOutputs().isEmpty())
             QSKIP("this machine has audio devices");
-        QtAudioInput input;
-        QCOMPARE(input.start(PcmFormat {}), nullptr);
-        QBuffer source;
-        QtAudioOutput output;
-        QVERIFY(!output.start(PcmFormat {}, &source));
+        std::unique_ptr<AudioDevices> devices = MultimediaModule::shared().createAudioDevices();
+        QVERIFY(MultimediaModule::shared().isLoaded());
+        verifyNoDevice(*devices);
+        QVERIFY(devices->defaultOutputName().isEmpty());
+    }
+
+    // The devices, the sound player and the default instance come from the module this build made, and ask
+    // Qt Multimedia what the system has.
+    void moduleMakesTheSystemDevices()
+    {
+        const MultimediaModule module(MultimediaModule::moduleCandidates());
+        QVERIFY(module.isLoaded());
+        std::unique_ptr<AudioDevices> devices = module.createAudioDevices();
+        QCOMPARE(typeid(*devices).name(), "N5lantu14QtAudioDevicesE");
+        const QAudioDevice input = QMediaDevices::defaultAudioInput();
+        QCOMPARE(devices->hasInput(), !input.isNull() && input.isFormatSupported(voiceFormat()));
+        QCOMPARE(devices->defaultOutputName(), QMediaDevices::defaultAudioOutput().description());
+        QVERIFY(devices->createInput());
+        QVERIFY(devices->createOutput());
+
+        std::unique_ptr<SoundEffectPlayer> player = module.createSoundEffectPlayer();
+        QVERIFY(player);
+        QCOMPARE(player->hasOutput(), !QMediaDevices::audioOutputs().isEmpty());
+
+        AudioDevices* shared = AudioDevices::instance();
+        QCOMPARE(typeid(*shared).name(), "N5lantu14QtAudioDevicesE");
+    }
+
+    void missingModuleMeansNoDevice_data()
+    {
+        QTest::addColumn<QString>("candidate"); // empty: none given
+        QTest::addColumn<QString>("warning"); // about the candidate; empty: none
+
+        QTest::newRow("no candidate") << QString() << QString();
+        QTest::newRow("candidate not there") << "/nonexistent/liblantu_multimedia.so" << QString();
+        QTest::newRow("not a library") << "not-a-library"
+                                       << "did not load";
+        QTest::newRow("library without the entries")
+            << QLibraryInfo::path(QLibraryInfo::LibrariesPath) + "/libQt6Core.so.6"
+            << "did not load";
+    }
+
+    void missingModuleMeansNoDevice()
+    {
+        QFETCH(QString, candidate);
+        QFETCH(QString, warning);
+        QTemporaryDir dir;
+        if (candidate == "not-a-library") {
+            candidate = dir.filePath("liblantu_multimedia.so");
+            QFile file(candidate);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a shared object");
+        }
+        if (!warning.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no multimedia module"));
+        const MultimediaModule module(candidate.isEmpty() ? QStringList() : QStringList { candidate });
+        QVERIFY(!module.isLoaded());
+        QVERIFY(!module.createSoundEffectPlayer());
+        std::unique_ptr<AudioDevices> devices = module.createAudioDevices();
+        QVERIFY(devices->defaultOutputName().isEmpty());
+        verifyNoDevice(*devices);
     }
 
 private:
