@@ -1,5 +1,6 @@
 #include "platform/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -55,6 +56,13 @@ QString AppPaths::recordings()
 QString AppPaths::preferencesFile()
 {
     return ensured(root() + QStringLiteral("/Preferences")) + QStringLiteral("/preferences.plist");
+}
+
+QStringList AppPaths::moduleCandidates(const QString& fileName, const QString& builtPath)
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return { programFolder + QLatin1Char('/') + fileName, programFolder + QStringLiteral("/../lib/lantu/") + fileName,
+        builtPath };
 }
 
 } // namespace lantu

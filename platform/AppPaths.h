@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace lantu {
 
@@ -19,6 +20,9 @@ public:
     // Voice recordings while they are made and sent: a folder of the app's own that only the user can enter,
     // so that no other account can read, replace or plant a recording by guessing its name.
     static QString recordings();
+    // Where a module of the program (a library loaded when first needed) is looked for, in order: beside the
+    // program, in the installed library folder (lib/lantu), and where the build put it (builtPath).
+    static QStringList moduleCandidates(const QString& fileName, const QString& builtPath);
 
 private:
     AppPaths() = delete;

@@ -1,9 +1,9 @@
 #include "foundation/ui/WebPageFactory.h"
 
 #include "foundation/ui/UnavailableWebPage.h"
+#include "platform/AppPaths.h"
 #include "platform/Logging.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QOpenGLContext>
@@ -68,9 +68,7 @@ CreateFunction loadModule()
 
 QStringList WebPageFactory::moduleCandidates()
 {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    return { programFolder + QLatin1Char('/') + kModuleFile,
-        programFolder + QStringLiteral("/../lib/lantu/") + kModuleFile, QStringLiteral(LANTU_WEBENGINE_MODULE) };
+    return AppPaths::moduleCandidates(kModuleFile, QStringLiteral(LANTU_WEBENGINE_MODULE));
 }
 
 std::unique_ptr<WebPage> WebPageFactory::create(QWidget* parent, const WebPage::Decision& decision)

@@ -1,10 +1,10 @@
 #include "platform/audio/MultimediaModule.h"
 
+#include "platform/AppPaths.h"
 #include "platform/Scheduler.h"
 #include "platform/audio/Logging.h"
 #include "platform/audio/UnavailableAudioDevices.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -76,9 +76,7 @@ const MultimediaModule& MultimediaModule::shared()
 
 QStringList MultimediaModule::moduleCandidates()
 {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    return { programFolder + QLatin1Char('/') + kModuleFile,
-        programFolder + QStringLiteral("/../lib/lantu/") + kModuleFile, QStringLiteral(LANTU_MULTIMEDIA_MODULE) };
+    return AppPaths::moduleCandidates(kModuleFile, QStringLiteral(LANTU_MULTIMEDIA_MODULE));
 }
 
 } // namespace lantu
