@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace lantu {
 
 namespace {
@@ -42,50 +44,74 @@ QString xmlSafe(const QString& text)
     return safe;
 }
 
-bool writeValue(QXmlStreamWriter& xml, const QVariant& value, QString* error);
+QString tooDeepError()
+{
+    return QStringLiteral("nested deeper than %1 levels").arg(PropertyList::kMaxDepth);
+}
 
-bool writeDictionary(QXmlStreamWriter& xml, const QVariantMap& map, QString* error)
+bool isContainer(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash:
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// `depth` is the count of dicts and arrays that enclose the value; the reader reads at most kMaxDepth of them.
+bool writeValue(QXmlStreamWriter& xml, const QVariant& value, int depth, QString* error);
+
+bool writeDictionary(QXmlStreamWriter& xml, const QVariantMap& map, int depth, QString* error)
 {
     xml.writeStartElement(QStringLiteral("dict"));
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         if (isAbsent(it.value()))
             continue;
         xml.writeTextElement(QStringLiteral("key"), xmlSafe(it.key()));
-        if (!writeValue(xml, it.value(), error))
+        if (!writeValue(xml, it.value(), depth + 1, error))
             return false;
     }
     xml.writeEndElement();
     return true;
 }
 
-bool writeArray(QXmlStreamWriter& xml, const QVariantList& list, QString* error)
+bool writeArray(QXmlStreamWriter& xml, const QVariantList& list, int depth, QString* error)
 {
     xml.writeStartElement(QStringLiteral("array"));
     for (const QVariant& item : list) {
         if (isAbsent(item))
             continue;
-        if (!writeValue(xml, item, error))
+        if (!writeValue(xml, item, depth + 1, error))
             return false;
     }
     xml.writeEndElement();
     return true;
 }
 
-bool writeValue(QXmlStreamWriter& xml, const QVariant& value, QString* error)
+bool writeValue(QXmlStreamWriter& xml, const QVariant& value, int depth, QString* error)
 {
+    if (depth == PropertyList::kMaxDepth && isContainer(value)) {
+        if (error)
+            *error = tooDeepError();
+        return false;
+    }
     switch (value.typeId()) {
     case QMetaType::QVariantMap:
-        return writeDictionary(xml, value.toMap(), error);
+        return writeDictionary(xml, value.toMap(), depth, error);
     case QMetaType::QVariantHash: {
         QVariantMap map;
         const QVariantHash hash = value.toHash();
         for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
             map.insert(it.key(), it.value());
-        return writeDictionary(xml, map, error);
+        return writeDictionary(xml, map, depth, error);
     }
     case QMetaType::QVariantList:
     case QMetaType::QStringList:
-        return writeArray(xml, value.toList(), error);
+        return writeArray(xml, value.toList(), depth, error);
     case QMetaType::QString:
         xml.writeTextElement(QStringLiteral("string"), xmlSafe(value.toString()));
         return true;
@@ -182,7 +208,7 @@ private:
     QVariant container(bool isDictionary)
     {
         if (m_depth == PropertyList::kMaxDepth) {
-            m_xml.raiseError(QStringLiteral("nested deeper than %1 levels").arg(PropertyList::kMaxDepth));
+            m_xml.raiseError(tooDeepError());
             return {};
         }
         ++m_depth;
@@ -246,6 +272,29 @@ private:
 
 } // namespace
 
+bool PropertyList::nestsWithin(const QVariant& value, int levels)
+{
+    if (!isContainer(value))
+        return true;
+    if (levels == 0)
+        return false;
+    const auto within = [levels](const QVariant& item) { return nestsWithin(item, levels - 1); };
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        return std::all_of(map.cbegin(), map.cend(), within);
+    }
+    case QMetaType::QVariantHash: {
+        const QVariantHash hash = value.toHash();
+        return std::all_of(hash.cbegin(), hash.cend(), within);
+    }
+    default: {
+        const QVariantList list = value.toList();
+        return std::all_of(list.cbegin(), list.cend(), within);
+    }
+    }
+}
+
 std::optional<QVariant> PropertyList::read(QIODevice& device, QString* error)
 {
     return Reader(device).document(error);
@@ -290,7 +339,7 @@ bool PropertyList::write(QIODevice& device, const QVariant& value, QString* erro
             *error = QStringLiteral("nothing to store");
         return false;
     }
-    if (!writeValue(xml, value, error))
+    if (!writeValue(xml, value, 0, error))
         return false;
     xml.writeEndElement();
     xml.writeEndDocument();

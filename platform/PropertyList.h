@@ -20,11 +20,18 @@ public:
     // beyond anything the app writes, reads as damaged instead of running the stack out.
     static constexpr int kMaxDepth = 256;
 
+    // Whether the value holds at most `levels` dicts and arrays one inside the other (a dict holding an array
+    // is two levels; a string none). What is written must read back, so a value nested deeper than kMaxDepth
+    // is never written.
+    static bool nestsWithin(const QVariant& value, int levels = kMaxDepth);
+
     static std::optional<QVariant> read(QIODevice& device, QString* error = nullptr);
     static std::optional<QVariant> readFile(const QString& path, QString* error = nullptr);
     // A dictionary at the top, or nothing when the file is missing, unreadable or holds something else.
     static std::optional<QVariantMap> readDictionaryFile(const QString& path, QString* error = nullptr);
 
+    // Fails, writing part of the value, when it holds something a property list cannot, or is nested deeper
+    // than kMaxDepth.
     static bool write(QIODevice& device, const QVariant& value, QString* error = nullptr);
     // Atomic: the file is either the old one or the complete new one.
     static bool writeFile(const QString& path, const QVariant& value, QString* error = nullptr);

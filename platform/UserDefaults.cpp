@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AppPaths.h"
+#include "platform/DamagedFile.h"
 #include "platform/Logging.h"
 #include "platform/PropertyList.h"
 
@@ -55,9 +56,17 @@ InstanceSlot<UserDefaults>& standardSlot()
 
 } // namespace
 
+// A file that cannot be read starts the store empty; the next write would replace it, so it is kept aside first.
 UserDefaults::UserDefaults(const QString& filePath)
     : m_settings(std::make_unique<QSettings>(filePath, propertyListFormat()))
 {
+    if (m_settings->status() != QSettings::FormatError)
+        return;
+    const QString movedTo = DamagedFile::moveAside(filePath);
+    if (movedTo.isEmpty())
+        qCWarning(lcPreferences) << "could not move the unreadable preferences" << filePath << "aside";
+    else
+        qCWarning(lcPreferences) << "the unreadable preferences were moved to" << movedTo;
 }
 
 UserDefaults::~UserDefaults() = default;
@@ -120,10 +129,20 @@ QVariantList UserDefaults::arrayForKey(const QString& key) const
     return value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList();
 }
 
+bool UserDefaults::canStore(const QVariant& value)
+{
+    // The store's own dictionary is the file's first level.
+    return PropertyList::nestsWithin(value, PropertyList::kMaxDepth - 1);
+}
+
 void UserDefaults::setObjectForKey(const QVariant& value, const QString& key)
 {
     if (!value.isValid() || value.typeId() == QMetaType::Nullptr) {
         removeObjectForKey(key);
+        return;
+    }
+    if (!canStore(value)) {
+        qCWarning(lcPreferences) << "a value nested too deeply for the preferences was not stored under" << key;
         return;
     }
     m_settings->setValue(key, value);

@@ -13,6 +13,7 @@ namespace lantu {
 // The app's preferences store: one property-list file of keys and values, kept by QSettings so writes
 // are atomic and cached. Unlike QSettings' INI files, a property list keeps every value's kind
 // (bool, integer, double, text, date, data, dictionary, array), so what is stored comes back as it went in.
+// A file that cannot be read is moved aside (DamagedFile) and the store starts empty.
 class UserDefaults final
 {
 public:
@@ -34,7 +35,11 @@ public:
     QVariantMap dictionaryForKey(const QString& key) const;
     QVariantList arrayForKey(const QString& key) const;
 
-    // An invalid or null value removes the key, as storing nothing does.
+    // Whether the file could hold the value: not one nested deeper than a property list is read.
+    static bool canStore(const QVariant& value);
+
+    // An invalid or null value removes the key, as storing nothing does. A value the file could not hold is
+    // refused, logged, and the key keeps what it held.
     void setObjectForKey(const QVariant& value, const QString& key);
     void removeObjectForKey(const QString& key);
     // Writes the changes to the file; false, logged, when they could not be written. They are kept, and the

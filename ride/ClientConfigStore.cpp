@@ -20,7 +20,7 @@ QVariantMap ClientConfigStore::getClientConfig(const std::optional<QVariantMap>&
 
 std::optional<QVariantMap> ClientConfigStore::configurationOf(const QVariant& result)
 {
-    if (result.typeId() != QMetaType::QVariantMap)
+    if (result.typeId() != QMetaType::QVariantMap || !UserDefaults::canStore(result))
         return std::nullopt;
     return result.toMap();
 }

@@ -26,8 +26,8 @@ public:
 
     // The configuration to hold: the received one (stored at once), or the stored one or the defaults.
     static QVariantMap getClientConfig(const std::optional<QVariantMap>& received);
-    // A reply's "result" as a configuration: only a dictionary is one; anything else leaves the
-    // configuration held as it is.
+    // A reply's "result" as a configuration: only a dictionary the preferences can hold is one (not one nested
+    // deeper than they are read); anything else leaves the configuration held as it is.
     static std::optional<QVariantMap> configurationOf(const QVariant& result);
     static QVariantMap defaults();
     static CityChange cityChange(const std::optional<QString>& current, const QString& reported);

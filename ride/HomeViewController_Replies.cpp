@@ -28,11 +28,12 @@ void HomeViewController::cnNetworkEngineDataReceivedTag(CnNetworkEngine*, const 
         published(data);
         return;
     case ServiceCommand::ClientConfig: {
-        // Anything but a dictionary is never stored: the stored configuration (or the defaults) stays in place.
+        // Anything but a dictionary the preferences can hold is never stored: the stored configuration (or the
+        // defaults) stays in place.
         const std::optional<QVariantMap> config
             = ClientConfigStore::configurationOf(data.value(QStringLiteral("result")));
         if (!config)
-            qCInfo(lcHome) << "client configuration that is no dictionary ignored";
+            qCInfo(lcHome) << "client configuration that is no dictionary, or nested too deeply, ignored";
         getClientConfig(config);
         return;
     }

@@ -2,12 +2,10 @@
 
 #include "app/Logging.h"
 #include "app/store/StoreSchema.h"
-#include "platform/Scheduler.h"
+#include "platform/DamagedFile.h"
 
 #include <QAtomicInteger>
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -121,22 +119,12 @@ void LocalStore::closeConnection()
         QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+// The journal files belong to the damaged file; they go with it, never into the new one.
 QString LocalStore::moveAside()
 {
-    const QString stamp
-        = QDateTime::fromMSecsSinceEpoch(Scheduler::instance()->now()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = m_path + QStringLiteral(".corrupt-") + stamp;
-    for (int n = 2; QFileInfo::exists(target) || QFileInfo::exists(target + QStringLiteral("-wal")); ++n)
-        target = m_path + QStringLiteral(".corrupt-%1-%2").arg(stamp).arg(n);
-    if (!QFile::rename(m_path, target)) {
+    const QString target = DamagedFile::moveAside(m_path, { QStringLiteral("-wal"), QStringLiteral("-shm") });
+    if (target.isEmpty())
         qCWarning(lcStore) << "could not move the damaged store" << m_path << "aside";
-        return QString();
-    }
-    // The journal files belong to the damaged file; they go with it, never into the new one.
-    for (const QString& suffix : { QStringLiteral("-wal"), QStringLiteral("-shm") }) {
-        if (QFileInfo::exists(m_path + suffix))
-            QFile::rename(m_path + suffix, target + suffix);
-    }
     return target;
 }
 

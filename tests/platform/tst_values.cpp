@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSize>
@@ -28,6 +29,15 @@ QVariantMap sampleRecord()
         { "list", QVariantList { 1, QStringLiteral("two"), 3.5 } },
         { "nested", QVariantMap { { "inner", qint64(7) } } },
     };
+}
+
+// A text inside `depth` containers, dictionaries and arrays taking turns from the outside in.
+QVariant nested(int depth)
+{
+    QVariant value = QStringLiteral("deep");
+    for (int level = depth; level > 0; --level)
+        value = level % 2 ? QVariant(QVariantMap { { "in", value } }) : QVariant(QVariantList { value });
+    return value;
 }
 
 void compareKinds(const QVariantMap& actual, const QVariantMap& expected)
@@ -180,6 +190,93 @@ private Q_SLOTS:
         QVERIFY(PropertyList::write(written, *value));
         written.seek(0);
         QCOMPARE(PropertyList::read(written), value);
+    }
+
+    // What the reader would refuse is never written.
+    void propertyListWriterKeepsTheReadersBound_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("at the bound") << PropertyList::kMaxDepth << true;
+        QTest::newRow("one deeper") << PropertyList::kMaxDepth + 1 << false;
+        QTest::newRow("as deep as a JSON reply may be") << 1000 << false;
+    }
+
+    void propertyListWriterKeepsTheReadersBound()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, writable);
+        const QVariant value = nested(depth);
+        QCOMPARE(PropertyList::nestsWithin(value), writable);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QString error;
+        QCOMPARE(PropertyList::write(buffer, value, &error), writable);
+        if (!writable) {
+            QVERIFY(error.contains(QString::number(PropertyList::kMaxDepth)));
+            return;
+        }
+        buffer.seek(0);
+        QCOMPARE(PropertyList::read(buffer), std::optional<QVariant>(value));
+    }
+
+    // A value nested too deeply for the file is refused where it is set: the key keeps what it held, and every
+    // other key is still saved and read back.
+    void userDefaultsRefuseValuesTheFileCannotHold_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("inside the file's bound") << PropertyList::kMaxDepth - 1 << true;
+        QTest::newRow("one deeper") << PropertyList::kMaxDepth << false;
+        QTest::newRow("as deep as a JSON reply may be") << 1000 << false;
+    }
+
+    void userDefaultsRefuseValuesTheFileCannotHold()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, stored);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs.plist");
+        const QVariant deep = nested(depth);
+        QCOMPARE(UserDefaults::canStore(deep), stored);
+        {
+            UserDefaults defaults(path);
+            defaults.setObjectForKey(QStringLiteral("10086"), "uid");
+            defaults.setObjectForKey(QVariantMap { { "penb", "1" } }, "clientConfig");
+            if (!stored)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("nested too deeply.*clientConfig"));
+            defaults.setObjectForKey(deep, "clientConfig");
+            QVERIFY(defaults.synchronize());
+        }
+        UserDefaults reopened(path);
+        QCOMPARE(reopened.stringForKey("uid"), QStringLiteral("10086"));
+        QCOMPARE(reopened.objectForKey("clientConfig"), stored ? deep : QVariant(QVariantMap { { "penb", "1" } }));
+    }
+
+    // A file the store cannot read is kept aside, whole; the store starts empty and writes a new file.
+    void unreadablePreferencesAreMovedAside()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs.plist");
+        const QByteArray damaged
+            = "<plist><dict><key>uid</key><string>10086</string>" + QByteArray("<array>").repeated(300);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+        file.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("preferences unreadable"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unreadable preferences were moved to"));
+        UserDefaults defaults(path);
+        QVERIFY(!defaults.contains("uid"));
+        defaults.setObjectForKey(QStringLiteral("later"), "next");
+        QVERIFY(defaults.synchronize());
+
+        const QStringList aside = QDir(dir.path()).entryList({ "prefs.plist.corrupt-*" });
+        QCOMPARE(aside.size(), 1);
+        QFile kept(dir.filePath(aside.constFirst()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+        QCOMPARE(PropertyList::readDictionaryFile(path), std::optional<QVariantMap>({ { "next", "later" } }));
     }
 
     void controlCharactersDoNotBlockTheWrite()

@@ -1,3 +1,4 @@
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "ride/ClientConfigStore.h"
 #include "ride/NearbyTaxiState.h"
@@ -268,9 +269,15 @@ private Q_SLOTS:
         QCOMPARE(ClientConfigStore::getClientConfig(std::nullopt), received);
     }
 
-    // Only a dictionary replaces the configuration held.
+    // Only a dictionary the preferences can hold replaces the configuration held.
     void receivedConfigurations_data()
     {
+        const auto nested = [](int depth) {
+            QVariant value = QStringLiteral("deep");
+            for (int level = 0; level < depth; ++level)
+                value = QVariantMap { { "in", value } };
+            return value;
+        };
         QTest::addColumn<QVariant>("result");
         QTest::addColumn<bool>("taken");
         QTest::newRow("a dictionary") << QVariant(QVariantMap { { "penb", "0" } }) << true;
@@ -279,6 +286,9 @@ private Q_SLOTS:
         QTest::newRow("a text") << QVariant("penb") << false;
         QTest::newRow("null") << QVariant::fromValue(nullptr) << false;
         QTest::newRow("absent") << QVariant() << false;
+        QTest::newRow("as deep as the preferences hold") << nested(PropertyList::kMaxDepth - 1) << true;
+        QTest::newRow("one deeper") << nested(PropertyList::kMaxDepth) << false;
+        QTest::newRow("300 levels") << nested(300) << false;
     }
 
     void receivedConfigurations()
