@@ -53,8 +53,19 @@ bool SignInStore::storeSession(const QVariantMap& result)
     return true;
 }
 
-void SignInStore::refreshSession(const QVariantMap& result)
+bool SignInStore::isUsableRefresh(const QVariantMap& result)
 {
+    if (result.contains(QStringLiteral("pid")))
+        return isUsableAccount(result);
+    return !result.contains(QStringLiteral("token")) || !textOf(result.value(QStringLiteral("token"))).isEmpty();
+}
+
+bool SignInStore::refreshSession(const QVariantMap& result)
+{
+    if (!isUsableRefresh(result)) {
+        qCWarning(lcSignIn) << "a session check without a usable account changed nothing stored";
+        return false;
+    }
     CnLoginInfo* account = CnLoginInfo::instance();
     if (result.contains(QStringLiteral("pid")))
         account->setUid(textOf(result.value(QStringLiteral("pid"))));
@@ -73,6 +84,7 @@ void SignInStore::refreshSession(const QVariantMap& result)
     if (person.contains(QStringLiteral("taxicount")))
         account->setTaxiCount(person.value(QStringLiteral("taxicount")));
     account->save();
+    return true;
 }
 
 QString SignInStore::lastMobile()

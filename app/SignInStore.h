@@ -32,10 +32,14 @@ public:
     // signed-in account, without a password, and is saved; a record without "countrycode" gets "86".
     // A result without a usable account changes nothing and gives false.
     static bool storeSession(const QVariantMap& result);
+    // A token check's result may leave the account as it is or renew its token, but one that names an account
+    // must name a whole one: a "pid" only with a usable account (isUsableAccount), a "token" never empty. Else a
+    // new "pid" would be paired with the previous passenger's token.
+    static bool isUsableRefresh(const QVariantMap& result);
     // A token check's result refreshes the stored account: "pid", "idx", "token" and the record's "title",
     // "credit" and "taxicount" only where present, the record itself ("countrycode" "86" when empty) always;
-    // then it is saved.
-    static void refreshSession(const QVariantMap& result);
+    // then it is saved. A result that is no usable refresh changes nothing and gives false.
+    static bool refreshSession(const QVariantMap& result);
     static QString lastMobile();
     // The account's mobile number becomes the last one.
     static void rememberLastMobile();

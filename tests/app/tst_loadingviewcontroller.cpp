@@ -123,6 +123,27 @@ private Q_SLOTS:
         QTest::newRow("no record: no nickname")
             << QVariantMap { { "token", "token-new" } } << kUid << "token-new" << QVariant(12) << "金牌乘客"
             << "86" << QStringList { AppNotifications::kLoginOk, AppNotifications::kNameNotSet };
+        // A result naming an account without a usable one changes nothing stored: no new "pid" is paired with
+        // the stored token, and the stored record (none here) stays.
+        const QStringList unchanged { AppNotifications::kLoginOk, AppNotifications::kNameNotSet };
+        const QVariantMap person { { "passengerinfo", record({ { "taxicount", 13 } }) } };
+        const auto with = [&person](const QVariantMap& fields) {
+            QVariantMap result = person;
+            result.insert(fields);
+            return result;
+        };
+        QTest::newRow("a new pid without a token")
+            << with({ { "pid", "1002" } }) << kUid << "token-1001" << QVariant(12) << "金牌乘客"
+            << "" << unchanged;
+        QTest::newRow("a new pid with an empty token")
+            << with({ { "pid", "1002" }, { "token", "" } }) << kUid << "token-1001" << QVariant(12) << "金牌乘客"
+            << "" << unchanged;
+        QTest::newRow("a pid the uid rule refuses")
+            << with({ { "pid", "../1002" }, { "token", "token-new" } }) << kUid << "token-1001" << QVariant(12) << "金牌乘客"
+            << "" << unchanged;
+        QTest::newRow("an empty token") << with({ { "token", "" } }) << kUid << "token-1001" << QVariant(12)
+                                        << "金牌乘客"
+                                        << "" << unchanged;
     }
 
     void goodAnswer()
