@@ -224,6 +224,36 @@ private Q_SLOTS:
         QCOMPARE(rides(), QVariant(1));
     }
 
+    // Answered or refused, the history's commands get the protocol's whole envelope.
+    void historyRepliesCarryTheWholeEnvelope_data()
+    {
+        QTest::addColumn<ServiceCommand>("cmd");
+        QTest::addColumn<qint64>("refusedWith");
+        QTest::newRow("a rating") << ServiceCommand::CommentService << qint64(0);
+        QTest::newRow("a deletion") << ServiceCommand::CloseOrder << qint64(0);
+        QTest::newRow("a refused rating") << ServiceCommand::CommentService << qint64(3011);
+        QTest::newRow("a refused deletion") << ServiceCommand::CloseOrder << qint64(2001);
+        QTest::newRow("a refused cancel") << ServiceCommand::CancelOrder << qint64(3003);
+    }
+
+    void historyRepliesCarryTheWholeEnvelope()
+    {
+        QFETCH(ServiceCommand, cmd);
+        QFETCH(qint64, refusedWith);
+        TestEnvironment env;
+        LocalHttpService service;
+        Client client(service.listen());
+        if (refusedWith)
+            service.history().setRefusal(cmd, HistoryService::Refusal { .code = refusedWith });
+        const QByteArray body = envelope(cmd, QVariantMap { { "oid", "71" }, { "comment", 1 } });
+        const QVariantMap reply = replyOf(client.post("/taxi/a/js.do?sign=" + signQuery(body), body));
+        QCOMPARE(reply.keys(), (QStringList { "cmd", "code", "msg", "result" }));
+        QCOMPARE(commandOf(reply), cmd);
+        QCOMPARE(reply.value("code").toLongLong(), refusedWith);
+        QCOMPARE(reply.value("msg").typeId(), QMetaType::QString);
+        QCOMPARE(reply.value("result").typeId(), QMetaType::QVariantMap);
+    }
+
     void scriptedRepliesAndHeldRequests()
     {
         TestEnvironment env;

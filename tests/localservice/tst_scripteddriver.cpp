@@ -177,7 +177,7 @@ private Q_SLOTS:
         f.driver.acceptPublishedOrders(30000);
         QCOMPARE(f.driver.runCommand("race " + race), "cancel race: " + race);
         if (bare)
-            QCOMPARE(f.driver.runCommand("refusal bare"), QStringLiteral("a refused cancel carries no result"));
+            QCOMPARE(f.driver.runCommand("refusal bare"), QStringLiteral("a refused cancel carries an empty result"));
         RecordingAsker tip;
         f.service.engine().setPriceDelegate({ { "oid", "9002" }, { "pid", "1001" }, { "price", 5 } }, &tip);
         QVERIFY(tip.waitForCalls(1));

@@ -24,15 +24,10 @@ std::optional<ScriptedReply> HistoryService::reply(const ReceivedRequest& reques
     const auto refusal = m_refusals.constFind(cmd);
     if (refusal == m_refusals.constEnd() && cmd == ServiceCommand::CancelOrder && !m_held.value(cmd))
         return std::nullopt;
-    QVariantMap body { { QStringLiteral("cmd"), commandNumber(cmd) }, { QStringLiteral("code"), 0 } };
-    if (refusal != m_refusals.constEnd()) {
-        body.insert(QStringLiteral("code"), refusal->code);
-        if (refusal->msg)
-            body.insert(QStringLiteral("msg"), *refusal->msg);
-        if (refusal->result.isValid())
-            body.insert(QStringLiteral("result"), refusal->result);
-    }
-    ScriptedReply reply = ScriptedReply::json(body);
+    ScriptedReply reply = refusal == m_refusals.constEnd()
+        ? ScriptedReply::code(cmd, 0)
+        : ScriptedReply::code(cmd, refusal->code, refusal->msg.value_or(QString()),
+            refusal->result.isValid() ? refusal->result : QVariantMap());
     reply.hold = m_held.value(cmd);
     return reply;
 }

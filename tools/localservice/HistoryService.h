@@ -13,8 +13,9 @@ namespace lantu {
 //   30010  deleting an order on the service, answered with code 0
 //   30009  a rating, answered with code 0
 // Each of those and 30002 (cancelling an order) can be steered to refuse with a code, with or without a
-// "msg" and a "result" (2001 or 3014 for a deletion, 3011 with its text for a rating, 3002, 3003 or 3014
-// for a cancel), or to hold its reply until the test releases it. Without steering, 30002 is left to
+// text in "msg" and a record in "result" (2001 or 3014 for a deletion, 3011 with its text for a rating, 3002,
+// 3003 or 3014 for a cancel), or to hold its reply until the test releases it. Every reply carries the
+// whole envelope: "cmd", "code", "msg" and "result". Without steering, 30002 is left to
 // whatever else answers it. Kept by LocalHttpService; main thread only.
 class HistoryService final
 {
@@ -22,9 +23,9 @@ public:
     struct Refusal
     {
         qint64 code = 0;
-        // Left out of the reply when nothing.
+        // An empty "msg" when nothing.
         std::optional<QString> msg;
-        // Left out of the reply when not valid.
+        // An empty dictionary as "result" when not valid.
         QVariant result;
     };
 

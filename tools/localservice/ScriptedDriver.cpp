@@ -259,7 +259,7 @@ std::optional<QString> ScriptedDriver::steer(const QString& verb, const QString&
     }
     if (verb == QLatin1String("refusal") && (argument == QLatin1String("bare") || argument == QLatin1String("full"))) {
         waiting.setBareRefusal(argument == QLatin1String("bare"));
-        return waiting.bareRefusal() ? QStringLiteral("a refused cancel carries no result")
+        return waiting.bareRefusal() ? QStringLiteral("a refused cancel carries an empty result")
                                      : QStringLiteral("a refused cancel carries the acceptance");
     }
     if (verb != QLatin1String("race"))

@@ -57,7 +57,7 @@ ScriptedReply WaitingService::cancelReply(const ReceivedRequest& request)
         acceptance = m_acceptNow(orderId, m_race == Race::RefusalFirst ? kRaceGapMs : 0);
     if (acceptance) {
         ScriptedReply refusal = ScriptedReply::code(ServiceCommand::CancelOrder, kAlreadyAccepted,
-            QStringLiteral("already accepted"), m_bareRefusal ? QVariant() : QVariant(*acceptance));
+            QStringLiteral("already accepted"), m_bareRefusal ? QVariant(QVariantMap()) : QVariant(*acceptance));
         if (racing && m_race == Race::PushFirst)
             refusal.delayMs = kRaceGapMs;
         return refusal;

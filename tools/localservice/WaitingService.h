@@ -41,7 +41,7 @@ public:
     void setAcceptanceOf(AcceptanceOf acceptanceOf) { m_acceptanceOf = std::move(acceptanceOf); }
     void setAcceptNow(AcceptNow acceptNow) { m_acceptNow = std::move(acceptNow); }
     void setOrderHeardOf(OrderHeardOf heardOf) { m_heardOf = std::move(heardOf); }
-    // A refused cancel then carries no "result".
+    // A refused cancel then carries an empty "result" instead of the acceptance.
     void setBareRefusal(bool bare) { m_bareRefusal = bare; }
     bool bareRefusal() const { return m_bareRefusal; }
     void setRace(Race race) { m_race = race; }
