@@ -17,7 +17,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLANTU_SANITI
 cmake --build "$build" --parallel "$(nproc)"
 
 # Locals move off the real stack, so a stale copy of a pointer there cannot hide a leak.
-export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
+# The sanitizer runtime of GCC 12 (and of clang before 17) takes a dynamic TLS block whose address lies 16 bytes
+# into a page for one with the header of glibc 2.19 and earlier, and reads the two words before it as the block's
+# place and size; under glibc 2.36 a block lands there by chance, and the leak check at exit then crashes in its
+# tracer ("Tracer caught signal 11"), failing a test that passed. The web engine's and the multimedia module's
+# libraries, loaded with dlopen, make many such blocks. Without the interception those blocks are still found,
+# as the heap blocks they are, through each thread's block table, which the check scans with the static TLS.
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0
 # Leaks that system libraries keep until exit are theirs to free: tests/lsan.supp names those libraries,
 # never our code.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"

@@ -17,6 +17,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <optional>
+
 using namespace lantu;
 
 namespace {
@@ -96,28 +98,40 @@ private:
         return screen;
     }
 
+    // Where the page draws its link, once the page shown has it: a title can change before its document
+    // has loaded, so the link is looked for until it is there.
+    std::optional<QPoint> linkCentre(TermsViewController* screen, int index)
+    {
+        QVariantList centre;
+        const bool found = QTest::qWaitFor(
+            [&] {
+                bool answered = false;
+                engineView(screen)->page()->runJavaScript(
+                    QStringLiteral("(function() { var link = document.getElementById('link%1');"
+                                   " if (!link) return null; var r = link.getBoundingClientRect();"
+                                   " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                        .arg(index),
+                    [&](const QVariant& result) {
+                        centre = result.toList();
+                        answered = true;
+                    });
+                return QTest::qWaitFor([&] { return answered; }, kLoadMs) && centre.size() == 2;
+            },
+            kLoadMs);
+        if (!found)
+            return std::nullopt;
+        return QPoint(qRound(centre[0].toDouble()), qRound(centre[1].toDouble()));
+    }
+
     // A click of the passenger's on a link of the page: the engine keeps in the history only the pages
     // that were left by such a click.
     bool clickLink(TermsViewController* screen, int index)
     {
-        QVariant centre;
-        bool answered = false;
-        engineView(screen)->page()->runJavaScript(
-            QStringLiteral("(function() { var r = document.getElementById('link%1').getBoundingClientRect();"
-                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                .arg(index),
-            [&](const QVariant& result) {
-                centre = result;
-                answered = true;
-            });
-        if (!QTest::qWaitFor([&] { return answered; }, kLoadMs))
-            return false;
-        const QVariantList point = centre.toList();
-        if (point.size() != 2)
+        const std::optional<QPoint> position = linkCentre(screen, index);
+        if (!position)
             return false;
         QWidget* surface = engineView(screen)->focusProxy();
-        const QPoint position(qRound(point[0].toDouble()), qRound(point[1].toDouble()));
-        QTest::mouseClick(surface ? surface : screen->webView(), Qt::LeftButton, {}, position);
+        QTest::mouseClick(surface ? surface : screen->webView(), Qt::LeftButton, {}, *position);
         return true;
     }
 
@@ -232,7 +246,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("软件许可及服务协议"), kLoadMs);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
         QCOMPARE(requestsFor(QStringLiteral("/yszc.htm")), 1);
-        QCOMPARE(titleShown(screen), QStringLiteral("软件许可及服务协议"));
+        // The screen hears of the finished load a moment after the engine.
+        QTRY_COMPARE_WITH_TIMEOUT(titleShown(screen), QStringLiteral("软件许可及服务协议"), kLoadMs);
         m_fixture->env().scheduler().advance(ViewController::kPresentationMs);
 
         BarButtonItem* back = screen->navigationItem()->leftBarButtonItem();
@@ -323,7 +338,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
         QCOMPARE(engineView(screen)->url(), page);
         QCOMPARE(engineView(screen)->title(), QStringLiteral("推荐应用"));
-        QCOMPARE(titleShown(screen), QStringLiteral("我的等级"));
+        QTRY_COMPARE_WITH_TIMEOUT(titleShown(screen), QStringLiteral("我的等级"), kLoadMs);
         QVERIFY(!screen->errView());
         QVERIFY(!engineView(screen)->history()->canGoBack());
         QCOMPARE(engineView(screen)->page()->settings()->unknownUrlSchemePolicy(),
