@@ -6,6 +6,8 @@
 #include "platform/Keychain.h"
 #include "platform/Scheduler.h"
 
+#include <QFile>
+
 namespace lantu {
 
 TestEnvironment::TestEnvironment()
@@ -28,6 +30,21 @@ TestEnvironment::~TestEnvironment()
     AppPaths::setRoot(QString());
 }
 
+namespace {
+
+// QSettings keeps one copy of each file in the process, shared by every store of that path and kept a while
+// after the last one ends, and reads the file again only when its size or time changed. The next start of
+// the app reads the file itself: a changed time makes the copy stale.
+void forgetTheCopyOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return;
+    file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(-1), QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
 void TestEnvironment::restart()
 {
     if (m_defaults)
@@ -35,6 +52,8 @@ void TestEnvironment::restart()
     CnLoginInfo::setInstance(nullptr);
     UserDefaults::setStandardUserDefaults(nullptr);
     m_loginInfo = std::make_unique<CnLoginInfo>();
+    m_defaults.reset();
+    forgetTheCopyOf(AppPaths::preferencesFile());
     m_defaults = std::make_unique<UserDefaults>(AppPaths::preferencesFile());
     UserDefaults::setStandardUserDefaults(m_defaults.get());
     CnLoginInfo::setInstance(m_loginInfo.get());

@@ -29,7 +29,8 @@ public:
     ManualScheduler& scheduler() { return m_scheduler; }
     CnLoginInfo& loginInfo() { return *m_loginInfo; }
 
-    // A new account state and user defaults over the same files: what the next start of the app sees.
+    // A new account state and user defaults over the same files, read again from them: what the next start of
+    // the app sees.
     void restart();
 
 private:
