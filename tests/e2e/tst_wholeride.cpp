@@ -1,6 +1,7 @@
 #include "app/GuidesViewController.h"
 #include "app/store/ChatMessage.h"
 #include "foundation/AdvManager.h"
+#include "foundation/CnLoginInfo.h"
 #include "foundation/net/QVSockCenter.h"
 #include "platform/Analytics.h"
 #include "platform/AppSettings.h"
@@ -10,6 +11,7 @@
 #include "platform/RemoteNotifications.h"
 #include "platform/ShareKit.h"
 #include "platform/SystemSound.h"
+#include "platform/UserDefaults.h"
 #include "platform/Vibration.h"
 #include "platform/map/LocationManager.h"
 #include "platform/map/MapSettings.h"
@@ -17,6 +19,7 @@
 #include "platform/views/Button.h"
 #include "platform/views/Window.h"
 #include "program/Program.h"
+#include "ride/PinHelper.h"
 #include "tests/e2e/UserAtWindow.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tools/localservice/ChatReplies.h"
@@ -57,6 +60,25 @@ const QPoint kUncoveredHomeStrip(40, 300);
 // Where the conversation list's handle sits on its top edge.
 const QPoint kListHandle(160, 12);
 const QString kMobile = QStringLiteral("13912345678");
+
+// A client configuration whose "result" holds a value nested `depth` levels deep, as anyone on the plain-HTTP
+// path could send.
+QByteArray deepClientConfiguration(int depth)
+{
+    return R"({"cmd":50110,"code":0,"msg":"","result":{"penb":"1","money":"5","cpenb":"0","deep":)"
+        + QByteArray(R"({"in":)").repeated(depth - 2) + R"("x")" + QByteArray("}").repeated(depth - 2) + "}}";
+}
+
+// What a passenger keeps between starts: the session, the pick-up and destination histories and the quick-call
+// places.
+QVariantMap passengersData()
+{
+    const UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    return { { "uid", CnLoginInfo::instance()->uid() }, { "token", CnLoginInfo::instance()->token() },
+        { PinHelper::kFromKey, defaults->objectForKey(PinHelper::kFromKey) },
+        { PinHelper::kToKey, defaults->objectForKey(PinHelper::kToKey) },
+        { PinHelper::kQuickLocationKey, defaults->objectForKey(PinHelper::kQuickLocationKey) } };
+}
 
 } // namespace
 
@@ -358,6 +380,34 @@ private Q_SLOTS:
         STEP(m_user.waitUntil(
                  [] { return !UserAtWindow::shownTexts().contains(QStringLiteral("获取地址中...")); }, 30000),
             "the pick-up address is found");
+    }
+
+    // A client configuration nested too deeply to store is not stored: the next start over the same files finds
+    // the passenger signed in with everything kept.
+    void aDeepConfigurationKeepsThePassengersData()
+    {
+        m_service.service().setReply(ServiceCommand::ClientConfig,
+            ScriptedReply::raw(deepClientConfiguration(300), QByteArrayLiteral("application/json")));
+        m_service.service().clearReceived();
+        launch();
+        STEP(m_user.waitFor(QStringLiteral("下一步")), "the home screen");
+        STEP(
+            m_user.waitUntil(
+                [this] { return !m_service.service().receivedCommand(ServiceCommand::ClientConfig).isEmpty(); }, 30000),
+            "the home screen asks for the configuration");
+        m_user.wait(2000);
+        const QVariantMap kept = passengersData();
+        STEP(!kept.value("uid").toString().isEmpty() && !kept.value(PinHelper::kToKey).toList().isEmpty(),
+            "a signed-in passenger with a destination history");
+        m_service.service().clearReplies();
+
+        m_program.reset();
+        m_service.env().restart();
+        launch();
+        STEP(m_user.waitFor(QStringLiteral("下一步")), "the home screen after the restart");
+        m_user.wait(2000);
+        STEP(!m_user.find(QStringLiteral("一键登录")), "still signed in");
+        STEP(passengersData() == kept, "the session, histories and places are kept");
     }
 
     // A ride cancelled before any driver took it: the waiting screen goes, the request is on show again, and
