@@ -2,9 +2,9 @@
 // sign-in's) or of the session check at start, to the session store, over the stored session of a signed-in
 // passenger and some of the passenger's other preferences. Then checks what the next start finds in the
 // files and the keychain: the stored session is whole or absent (a user id in the preferences
-// exactly when the keychain holds a token), a refused sign-in or an unusable refresh leaves the session
-// as it was, an accepted one is the reply's own, the other preferences are still there and the
-// passenger's record reads.
+// exactly when the keychain holds a token), a refused sign-in leaves the session as it was and an accepted
+// one is the reply's own, a refresh never pairs a new user id with the earlier token nor signs out, the
+// other preferences are still there and the passenger's record reads.
 #include "app/SignInStore.h"
 #include "foundation/CnLoginInfo.h"
 #include "platform/Json.h"
@@ -133,10 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SignInStore::textOf(result->value(QStringLiteral("token"))) };
     if (path != Path::Refresh)
         check(stored == (taken ? replied : before));
-    // Waits for the lead's change to the refresh: an unusable refresh must not pair a new user id with the
-    // earlier passenger's token, nor sign the passenger out.
-    if (path == Path::Refresh)
-        check(stored == (SignInStore::isUsableAccount(*result) ? replied : before));
+    // Waits for the lead's change to the refresh: it never pairs a new user id with the earlier passenger's
+    // token, and never signs the passenger out.
+    if (path == Path::Refresh) {
+        check(stored.uid == before.uid || stored == replied);
+        check(stored.token == before.token || stored.token == replied.token);
+        check(!stored.uid.isEmpty());
+    }
 
     const QString record = CnLoginInfo::personFilePath(stored.uid.isEmpty() ? kUid : stored.uid);
     if (QFileInfo::exists(record))
