@@ -44,13 +44,24 @@ QString xmlSafe(const QString& text)
 
 bool writeValue(QXmlStreamWriter& xml, const QVariant& value, QString* error);
 
+// The keys as the file can carry them, in their own order and each once (keys that differ only in what the file
+// cannot carry become one, with the value of the last of them), so what is read back writes the same file again.
+QVariantMap storableEntries(const QVariantMap& map)
+{
+    QVariantMap entries;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (!isAbsent(it.value()))
+            entries.insert(xmlSafe(it.key()), it.value());
+    }
+    return entries;
+}
+
 bool writeDictionary(QXmlStreamWriter& xml, const QVariantMap& map, QString* error)
 {
     xml.writeStartElement(QStringLiteral("dict"));
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        if (isAbsent(it.value()))
-            continue;
-        xml.writeTextElement(QStringLiteral("key"), xmlSafe(it.key()));
+    const QVariantMap entries = storableEntries(map);
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        xml.writeTextElement(QStringLiteral("key"), it.key());
         if (!writeValue(xml, it.value(), error))
             return false;
     }
