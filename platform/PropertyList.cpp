@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -42,6 +43,20 @@ QString xmlSafe(const QString& text)
     return safe;
 }
 
+// A reader turns every carriage return of the file's text into a line feed, as XML wants; one written as a
+// character reference reads back as itself.
+void writeTextElement(QXmlStreamWriter& xml, const QString& name, const QString& text)
+{
+    xml.writeStartElement(name);
+    const QStringList parts = text.split(QLatin1Char('\r'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            xml.writeEntityReference(QStringLiteral("#13"));
+        xml.writeCharacters(parts.at(i));
+    }
+    xml.writeEndElement();
+}
+
 bool writeValue(QXmlStreamWriter& xml, const QVariant& value, QString* error);
 
 // The keys as the file can carry them, in their own order and each once (keys that differ only in what the file
@@ -61,7 +76,7 @@ bool writeDictionary(QXmlStreamWriter& xml, const QVariantMap& map, QString* err
     xml.writeStartElement(QStringLiteral("dict"));
     const QVariantMap entries = storableEntries(map);
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        xml.writeTextElement(QStringLiteral("key"), it.key());
+        writeTextElement(xml, QStringLiteral("key"), it.key());
         if (!writeValue(xml, it.value(), error))
             return false;
     }
@@ -98,7 +113,7 @@ bool writeValue(QXmlStreamWriter& xml, const QVariant& value, QString* error)
     case QMetaType::QStringList:
         return writeArray(xml, value.toList(), error);
     case QMetaType::QString:
-        xml.writeTextElement(QStringLiteral("string"), xmlSafe(value.toString()));
+        writeTextElement(xml, QStringLiteral("string"), xmlSafe(value.toString()));
         return true;
     case QMetaType::Bool:
         xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));

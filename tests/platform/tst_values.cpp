@@ -195,6 +195,27 @@ private Q_SLOTS:
         QCOMPARE(PropertyList::read(buffer)->toMap().value("text"), QVariant("abc\td"));
     }
 
+    // XML reads a carriage return of the text as a line feed; a text keeps its own, in a value and in a key.
+    void carriageReturnsReadBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("alone") << QStringLiteral("a\rb");
+        QTest::newRow("before a line feed") << QStringLiteral("a\r\nb");
+        QTest::newRow("after a line feed") << QStringLiteral("a\n\rb");
+        QTest::newRow("the whole text") << QStringLiteral("\r");
+        QTest::newRow("at both ends") << QStringLiteral("\ra b\r\r");
+    }
+
+    void carriageReturnsReadBack()
+    {
+        QFETCH(QString, text);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QVERIFY(PropertyList::write(buffer, QVariantMap { { text, QVariantList { text } } }));
+        buffer.seek(0);
+        QCOMPARE(PropertyList::read(buffer), QVariant(QVariantMap { { text, QVariantList { text } } }));
+    }
+
     // A reply's keys may hold characters that a property list cannot carry: what is read back must write the same
     // file again, and keys that become one are written once.
     void keysReadBackAsWritten_data()
