@@ -83,6 +83,10 @@ void conversationAds(const QVariantMap& reply)
         return;
     const QVariantList list = adverts.toList();
     ChatAdRotation rotation(list);
+    if (list.isEmpty()) {
+        check(!rotation.takeNext() && !rotation.shownAdvert());
+        return;
+    }
     for (qsizetype slide = 0; slide < list.size() + 1 && slide < 64; ++slide) {
         const std::optional<QVariantMap> next = rotation.takeNext();
         check(next.has_value() && *next == list.at(slide % list.size()).toMap());
@@ -90,7 +94,6 @@ void conversationAds(const QVariantMap& reply)
         const qint64 interval = ChatAdRotation::intervalMs(*next);
         check(interval >= 0 && interval <= ChatAdRotation::kMaxIntervalMs);
     }
-    check(list.isEmpty() == !rotation.takeNext().has_value());
 }
 
 // The start's notice and the about screen's check read the same reply and must never disagree.
