@@ -68,7 +68,7 @@ void signedInBefore(TestEnvironment& env)
 
 enum class Path { SignIn, Refresh, OlderSignIn };
 
-// Whether the store took the reply; a refresh always goes ahead.
+// Whether a sign-in took the reply; a refresh is judged only by what it stored.
 bool store(Path path, const QVariantMap& result, const QString& password)
 {
     switch (path) {
