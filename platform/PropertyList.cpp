@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -62,16 +63,41 @@ bool isContainer(const QVariant& value)
     }
 }
 
+// A reader turns every carriage return of the file's text into a line feed, as XML wants; one written as a
+// character reference reads back as itself.
+void writeTextElement(QXmlStreamWriter& xml, const QString& name, const QString& text)
+{
+    xml.writeStartElement(name);
+    const QStringList parts = text.split(QLatin1Char('\r'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            xml.writeEntityReference(QStringLiteral("#13"));
+        xml.writeCharacters(parts.at(i));
+    }
+    xml.writeEndElement();
+}
+
 // `depth` is the count of dicts and arrays that enclose the value; the reader reads at most kMaxDepth of them.
 bool writeValue(QXmlStreamWriter& xml, const QVariant& value, int depth, QString* error);
+
+// The keys as the file can carry them, in their own order and each once (keys that differ only in what the file
+// cannot carry become one, with the value of the last of them), so what is read back writes the same file again.
+QVariantMap storableEntries(const QVariantMap& map)
+{
+    QVariantMap entries;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (!isAbsent(it.value()))
+            entries.insert(xmlSafe(it.key()), it.value());
+    }
+    return entries;
+}
 
 bool writeDictionary(QXmlStreamWriter& xml, const QVariantMap& map, int depth, QString* error)
 {
     xml.writeStartElement(QStringLiteral("dict"));
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        if (isAbsent(it.value()))
-            continue;
-        xml.writeTextElement(QStringLiteral("key"), xmlSafe(it.key()));
+    const QVariantMap entries = storableEntries(map);
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        writeTextElement(xml, QStringLiteral("key"), it.key());
         if (!writeValue(xml, it.value(), depth + 1, error))
             return false;
     }
@@ -113,7 +139,7 @@ bool writeValue(QXmlStreamWriter& xml, const QVariant& value, int depth, QString
     case QMetaType::QStringList:
         return writeArray(xml, value.toList(), depth, error);
     case QMetaType::QString:
-        xml.writeTextElement(QStringLiteral("string"), xmlSafe(value.toString()));
+        writeTextElement(xml, QStringLiteral("string"), xmlSafe(value.toString()));
         return true;
     case QMetaType::Bool:
         xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer and runs each for a bounded time: the push framer, the
 # push messages through the push session into a store, the service's replies, the map search's replies,
-# the voice files (AMR, 3GP, WAV and CAF bytes), property lists, vCards and the URLs handed to the app.
+# the voice files (AMR, 3GP, WAV and CAF bytes), property lists (and the replies stored as one), vCards,
+# the URLs handed to the app, the replies the screens read (system messages, the driver's position, the
+# advertisements, the update check, the home ticker, nearby taxis, publications), the replies the app
+# keeps in its preferences and files, the sign-in results and the session check into the session store,
+# the wallet payment (the service's payment order, the gateway's answer, the wallet's result) and the
+# running app's hand-off socket.
 # Usage: tests/fuzz/run.sh [seconds per target, default 15; 0 skips]. Skips, successfully, where clang or
 # libFuzzer is missing.
 set -euo pipefail
@@ -21,6 +26,11 @@ targets=(
     "propertylist_fuzzer propertylist 4096"
     "vcard_fuzzer vcard 4096"
     "incomingurl_fuzzer incomingurl 2048"
+    "screenreplies_fuzzer screenreplies 4096"
+    "storedreplies_fuzzer storedreplies 4096"
+    "session_fuzzer session 4096"
+    "payment_fuzzer payment 4096"
+    "urlhandoff_fuzzer urlhandoff 4096"
 )
 
 # libFuzzer reads 0 seconds as "no limit"; here it means no fuzzing.

@@ -292,6 +292,65 @@ private Q_SLOTS:
         QCOMPARE(PropertyList::read(buffer)->toMap().value("text"), QVariant("abc\td"));
     }
 
+    // XML reads a carriage return of the text as a line feed; a text keeps its own, in a value and in a key.
+    void carriageReturnsReadBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("alone") << QStringLiteral("a\rb");
+        QTest::newRow("before a line feed") << QStringLiteral("a\r\nb");
+        QTest::newRow("after a line feed") << QStringLiteral("a\n\rb");
+        QTest::newRow("the whole text") << QStringLiteral("\r");
+        QTest::newRow("at both ends") << QStringLiteral("\ra b\r\r");
+    }
+
+    void carriageReturnsReadBack()
+    {
+        QFETCH(QString, text);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QVERIFY(PropertyList::write(buffer, QVariantMap { { text, QVariantList { text } } }));
+        buffer.seek(0);
+        QCOMPARE(PropertyList::read(buffer), QVariant(QVariantMap { { text, QVariantList { text } } }));
+    }
+
+    // A reply's keys may hold characters that a property list cannot carry: what is read back must write the same
+    // file again, and keys that become one are written once.
+    void keysReadBackAsWritten_data()
+    {
+        QTest::addColumn<QVariantMap>("map");
+        QTest::addColumn<QVariantMap>("stored");
+        const QVariant null = QVariant::fromValue(nullptr);
+        const QString high(QChar(0xD800));
+        const QString low(QChar(0xDC00));
+        const QString replacement(QChar(QChar::ReplacementCharacter));
+        QTest::newRow("a control character moves a key") << QVariantMap { { QStringLiteral("\x01z"), qint64(1) },
+            { "a", qint64(2) } } << QVariantMap { { "a", qint64(2) }, { "z", qint64(1) } };
+        QTest::newRow("keys that become one")
+            << QVariantMap { { "a", qint64(1) }, { QStringLiteral("a\x01"), qint64(2) } }
+            << QVariantMap { { "a", qint64(2) } };
+        QTest::newRow("a null leaves its twin") << QVariantMap { { "a", qint64(1) }, { QStringLiteral("a\x01"), null } }
+                                                << QVariantMap { { "a", qint64(1) } };
+        QTest::newRow("lone surrogates that become one")
+            << QVariantMap { { high, qint64(1) }, { low, qint64(2) } } << QVariantMap { { replacement, qint64(2) } };
+    }
+
+    void keysReadBackAsWritten()
+    {
+        QFETCH(QVariantMap, map);
+        QFETCH(QVariantMap, stored);
+        QBuffer first;
+        first.open(QIODevice::ReadWrite);
+        QVERIFY(PropertyList::write(first, QVariantMap { { "outer", map } }));
+        first.seek(0);
+        const std::optional<QVariant> read = PropertyList::read(first);
+        QVERIFY(read);
+        QCOMPARE(read->toMap().value("outer").toMap(), stored);
+        QBuffer again;
+        again.open(QIODevice::WriteOnly);
+        QVERIFY(PropertyList::write(again, *read));
+        QCOMPARE(again.data(), first.data());
+    }
+
     // Half of a surrogate pair (a JSON text may carry "\\ud800") has no UTF-8 form; it must not make the file
     // unwritable, in a value or in a key.
     void loneSurrogatesBecomeReplacementCharacters_data()

@@ -1,0 +1,247 @@
+// Feeds arbitrary bytes, as a reply of the service that the app keeps, to the reader that keeps it (the
+// input's first byte picks one): the client configuration, the cities' switches, a city's popular
+// destinations, the downloaded address histories and quick-call places, and the answer to an invitation
+// of contacts. Each input starts over a signed-in passenger's preferences. After the reader has stored the
+// reply, the preferences file must hold what this run's store holds, the session and the passenger's other
+// preferences among it, as the next start reads it; what a reader hands on must agree with what it stored.
+#include "app/SignInStore.h"
+#include "foundation/CityConfigHelper.h"
+#include "foundation/net/ServiceCommand.h"
+#include "foundation/net/ServiceError.h"
+#include "platform/Json.h"
+#include "platform/PropertyList.h"
+#include "promo/ContactInvitation.h"
+#include "ride/ClientConfigStore.h"
+#include "ride/DestinationMemory.h"
+#include "ride/PinHelper.h"
+#include "tests/fuzz/MemoryTempFolder.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
+
+using namespace lantu;
+
+namespace {
+
+const QString kUid = QStringLiteral("1001");
+const QString kToken = QStringLiteral("token-1001");
+const QString kMobile = QStringLiteral("13800138000");
+const TKAddressBook kFirstContact { 11, QStringLiteral("甲"), QStringLiteral("13800001111"), 0 };
+const TKAddressBook kSameNumber { 12, QStringLiteral("乙"), QStringLiteral("+8613800001111"), 0 };
+constexpr qint32 kInvitedBefore = 7;
+// Where the account keeps the user id and its index.
+const QString kUidKey = QStringLiteral("qelt_uid");
+const QString kIdxKey = QStringLiteral("qelt_idx");
+
+// The keys these readers write, and those of the session and the passenger's other preferences.
+const QString kKeptKeys[] = { SignInStore::kLastMobileKey, ContactInvitation::kInvitedListKey,
+    ClientConfigStore::kStoreKey, CityConfigHelper::kStoreKey, PinHelper::kFromKey, PinHelper::kToKey,
+    PinHelper::kQuickLocationKey, kUidKey, kIdxKey };
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// What the writer makes of a value: two values the store keeps alike write the same bytes.
+QByteArray written(const QVariant& value)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    PropertyList::write(buffer, value);
+    return bytes;
+}
+
+QVariantMap kept(UserDefaults& defaults)
+{
+    QVariantMap values;
+    for (const QString& key : kKeptKeys) {
+        if (defaults.contains(key))
+            values.insert(key, defaults.objectForKey(key));
+    }
+    return values;
+}
+
+QVariantMap kept(const QVariantMap& file)
+{
+    QVariantMap values;
+    for (const QString& key : kKeptKeys) {
+        if (file.contains(key))
+            values.insert(key, file.value(key));
+    }
+    return values;
+}
+
+void signedInBefore(TestEnvironment& env)
+{
+    CnLoginInfo& account = env.loginInfo();
+    account.load();
+    account.setUid(kUid);
+    account.setToken(kToken);
+    account.setIdx(3);
+    account.save();
+    env.defaults().setObjectForKey(kMobile, SignInStore::kLastMobileKey);
+    env.defaults().setObjectForKey(
+        QVariantMap { { ContactInvitation::key(kInvitedBefore), kInvitedBefore } }, ContactInvitation::kInvitedListKey);
+    env.defaults().synchronize();
+}
+
+void clientConfig(const QVariantMap& reply)
+{
+    const std::optional<QVariantMap> received
+        = ClientConfigStore::configurationOf(reply.value(QStringLiteral("result")));
+    const QVariantMap held = ClientConfigStore::getClientConfig(received);
+    check(received ? held == *received : !held.isEmpty());
+}
+
+void cities(const QVariantMap& reply, const QString& city)
+{
+    CityConfigHelper::setCityConfigArray(
+        reply.value(QStringLiteral("result")).toMap().value(QStringLiteral("cityinfo")));
+    check(!CityConfigHelper::getCityValue(city).isEmpty());
+}
+
+void popularDestinations(const QVariantMap& reply, const QString& city)
+{
+    const std::optional<QStringList> texts = DestinationMemory::writeCache(city, reply.value(QStringLiteral("result")));
+    const std::optional<QStringList> cached = DestinationMemory::readCache(city);
+    if (!texts || city.isEmpty())
+        return;
+    check(cached && written(QVariant(*cached)) == written(QVariant(*texts)));
+}
+
+bool isPinned(const QVariant& entry)
+{
+    return entry.toMap().value(QStringLiteral("pin")).toInt() == 1;
+}
+
+// The pinned places come first, and every place has its text and pin (a pick-up also its point).
+void checkPlaces(const std::optional<QVariantList>& places, bool withPoint)
+{
+    if (!places)
+        return;
+    bool pinned = true;
+    for (const QVariant& place : *places) {
+        check(!isPinned(place) || pinned);
+        pinned = isPinned(place);
+        const QVariantMap entry = place.toMap();
+        check(entry.contains(QStringLiteral("addr")) && entry.contains(QStringLiteral("pin")));
+        check(!withPoint || (entry.contains(QStringLiteral("lat")) && entry.contains(QStringLiteral("lng"))));
+    }
+}
+
+void addressHistories(const QVariantMap& reply)
+{
+    const QVariantMap result = reply.value(QStringLiteral("result")).toMap();
+    PinHelper::setFromAddr(result.value(QStringLiteral("fromarray")));
+    PinHelper::setToAddr(result.value(QStringLiteral("toarray")));
+    checkPlaces(PinHelper::getFromArray(), true);
+    checkPlaces(PinHelper::getToArray(), false);
+}
+
+void quickCallPlaces(const QVariantMap& reply)
+{
+    const QVariant result = reply.value(QStringLiteral("result"));
+    PinHelper::saveLocationSelIndex(
+        result.typeId() == QMetaType::QVariantMap ? std::optional(result.toMap()) : std::nullopt, -1);
+    for (int type = PinHelper::QuickCallHome; type <= PinHelper::QuickCallFrequent; ++type) {
+        if (const std::optional<QVariantList> places = PinHelper::getQuickCallTaxiLocation(type))
+            check(!places->isEmpty());
+    }
+}
+
+// Only an answer to the invitation marks the contacts it was sent for; anything else keeps them chosen.
+void invitation(const QVariantMap& reply)
+{
+    ContactInvitation invitation;
+    invitation.selectContactWithPerson(kFirstContact);
+    invitation.selectContactWithPerson(kSameNumber);
+    const std::optional<ContactInvitation::Request> request = invitation.prepare(ClientConfigStore::defaults());
+    check(request && request->numbers == kFirstContact.mobile);
+    const bool answered
+        = reply.value(QStringLiteral("code")).toLongLong() == 0 && commandOf(reply) == ServiceCommand::ContactShare;
+    if (answered) {
+        invitation.replyReceived();
+    } else {
+        ContactInvitation::failure(ServiceError::apiError(reply));
+        invitation.failed();
+    }
+    for (const TKAddressBook& contact : { kFirstContact, kSameNumber }) {
+        check(invitation.isInvited(contact.recordID) == answered);
+        check(invitation.isSelected(contact.recordID) == !answered);
+    }
+    check(invitation.isInvited(kInvitedBefore) && !invitation.isPending());
+}
+
+void read(int reader, const QVariantMap& reply, const QString& city)
+{
+    switch (reader) {
+    case 0:
+        clientConfig(reply);
+        break;
+    case 1:
+        cities(reply, city);
+        break;
+    case 2:
+        popularDestinations(reply, city);
+        break;
+    case 3:
+        addressHistories(reply);
+        break;
+    case 4:
+        quickCallPlaces(reply);
+        break;
+    default:
+        invitation(reply);
+        break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication application(*argc, *argv);
+    useMemoryTempFolder();
+    QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false\n*.warning=false"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    const int reader = input.ConsumeIntegralInRange(0, 5);
+    const std::string cityBytes = input.ConsumeRandomLengthString(32);
+    const QString city = QString::fromUtf8(cityBytes.data(), qsizetype(cityBytes.size()));
+    const std::string rest = input.ConsumeRemainingBytesAsString();
+    const std::optional<QVariantMap> reply = Json::parseObject(QByteArray(rest.data(), qsizetype(rest.size())));
+    if (!reply)
+        return 0;
+
+    TestEnvironment env;
+    signedInBefore(env);
+    read(reader, *reply, city);
+    env.defaults().synchronize();
+    const QVariantMap held = kept(env.defaults());
+
+    // The next start reads the file as this does (a second store over the same file in this process would be
+    // served from QSettings' cache of the file instead). A value nested deeper than the reader reads is refused
+    // where it enters, so the next start finds the session and every other key.
+    const std::optional<QVariantMap> file = PropertyList::readDictionaryFile(env.defaults().filePath());
+    check(file.has_value());
+    check(written(kept(*file)) == written(held));
+    check(file->value(SignInStore::kLastMobileKey) == kMobile && file->value(kUidKey) == kUid);
+    const QVariantMap invited = file->value(ContactInvitation::kInvitedListKey).toMap();
+    check(invited.contains(ContactInvitation::key(kInvitedBefore)));
+    check(invited.contains(ContactInvitation::key(kFirstContact.recordID))
+        == invited.contains(ContactInvitation::key(kSameNumber.recordID)));
+    return 0;
+}
