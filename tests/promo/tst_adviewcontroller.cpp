@@ -10,7 +10,8 @@ using namespace lantu;
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+// A bound, not a wait: the web engine's first start under the sanitizers on a busy machine takes many seconds.
+constexpr int kWaitMs = 60000;
 
 } // namespace
 

@@ -19,7 +19,8 @@ using namespace lantu;
 
 namespace {
 
-constexpr int kLoadMs = 10000;
+// A bound, not a wait: the web engine's first start under the sanitizers on a busy machine takes many seconds.
+constexpr int kLoadMs = 60000;
 
 // The sign-in screen as its opener presents it, in a navigation controller of its own over a plain screen.
 std::unique_ptr<Window> presented(TestEnvironment& environment, ViewController* screen)

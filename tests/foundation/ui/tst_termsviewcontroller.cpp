@@ -23,7 +23,8 @@ using namespace lantu;
 
 namespace {
 
-constexpr int kLoadMs = 10000;
+// A bound, not a wait: the web engine's first start under the sanitizers on a busy machine takes many seconds.
+constexpr int kLoadMs = 60000;
 constexpr const char* kSchemes[] = { "http", "https", "itms-apps", "tel" };
 
 class DelegateRecorder final : public QObject, public TermsViewDelegate

@@ -10,7 +10,8 @@ using namespace lantu;
 
 namespace {
 
-constexpr int kLoadMs = 10000;
+// A bound, not a wait: the web engine's first start under the sanitizers on a busy machine takes many seconds.
+constexpr int kLoadMs = 60000;
 
 // Whether the web engine's library is mapped into this process.
 bool engineMapped()
