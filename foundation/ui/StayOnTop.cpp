@@ -73,7 +73,7 @@ void StayOnTop::restack()
         return;
     m_widget->raise();
     for (QObject* sibling : m_parent->children()) {
-        if (isModal(sibling) && static_cast<QWidget*>(sibling)->isVisible()) {
+        if (isModal(sibling) && !static_cast<QWidget*>(sibling)->isHidden()) {
             m_widget->stackUnder(static_cast<QWidget*>(sibling));
             return;
         }
