@@ -19,6 +19,19 @@ namespace {
 
 const QColor kShadow = QColor::fromRgbF(0.26171875, 0.26171875, 0.26171875, 1);
 
+// The largest size the bounce reaches.
+qreal largestBounceScale()
+{
+    static const qreal largest = [] {
+        constexpr int kSteps = 1000;
+        qreal scale = 1;
+        for (int step = 0; step <= kSteps; ++step)
+            scale = qMax(scale, AcceptAdvView::bounceScale(qreal(step) / kSteps));
+        return scale;
+    }();
+    return largest;
+}
+
 } // namespace
 
 AcceptAdvView::AcceptAdvView(const QRect& frame, QWidget* parent)
@@ -63,10 +76,12 @@ QVariantMap AcceptAdvView::record() const
     return { { QStringLiteral("advid"), m_advId } };
 }
 
+// The swing dies away quickly, so that at its largest (about a third over) the card still fits the screen's
+// width.
 qreal AcceptAdvView::bounceScale(qreal progress)
 {
     const qreal p = qBound(0.0, progress, 1.0);
-    return 1 - (1 - kStartScale) * (1 - p) * qCos(4 * M_PI * p);
+    return 1 - (1 - kStartScale) * (1 - p) * qExp(-kBounceDamping * p) * qCos(4 * M_PI * p);
 }
 
 void AcceptAdvView::setAdvInfoWithWordWithAdvId(const QVariant& name, const QVariant& word, const QVariant& advId)
@@ -92,13 +107,38 @@ void AcceptAdvView::setAdvInfoWithWordWithAdvId(const QVariant& name, const QVar
     m_state = State::Bouncing;
     m_snapshot = m_content->grab();
     m_content->hide();
+    growForBounce();
     m_animation = Animation::run(
-        this, kBounceMs, QEasingCurve::Linear,
-        [this](qreal progress) {
-            m_scale = bounceScale(progress);
-            update();
-        },
+        this, kBounceMs, QEasingCurve::Linear, [this](qreal progress) { bounceTo(bounceScale(progress)); },
         [this] { animationDidStop(); });
+}
+
+// Scaled up, the card reaches past its frame: the widget takes the room of the bounce's largest size around
+// the card's centre, and only the card as drawn at the moment takes clicks.
+void AcceptAdvView::growForBounce()
+{
+    m_cardFrame = geometry();
+    const qreal largest = largestBounceScale();
+    QRectF grown(QPointF(), QSizeF(m_cardFrame->size()) * largest);
+    grown.moveCenter(QRectF(*m_cardFrame).center());
+    setGeometry(grown.toAlignedRect());
+    setMask(QRegion(scaledCard().toAlignedRect()));
+}
+
+void AcceptAdvView::bounceTo(qreal scale)
+{
+    m_scale = scale;
+    setMask(QRegion(scaledCard().toAlignedRect()));
+    update();
+}
+
+// The card as drawn now, in the widget's coordinates.
+QRectF AcceptAdvView::scaledCard() const
+{
+    const QRect card = cardFrame();
+    QRectF drawn(QPointF(), QSizeF(card.size()) * m_scale);
+    drawn.moveCenter(QRectF(card.translated(-pos())).center());
+    return drawn;
 }
 
 // The bounce is over: the card keeps its full size and waits 4 seconds, but only while a host shows it.
@@ -106,6 +146,11 @@ void AcceptAdvView::animationDidStop()
 {
     m_scale = 1;
     m_snapshot = QPixmap();
+    if (m_cardFrame) {
+        clearMask();
+        setGeometry(*m_cardFrame);
+        m_cardFrame.reset();
+    }
     m_content->show();
     update();
     if (m_state != State::Bouncing)
@@ -166,11 +211,7 @@ void AcceptAdvView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPointF centre = QRectF(rect()).center();
-    painter.translate(centre);
-    painter.scale(m_scale, m_scale);
-    painter.translate(-centre);
-    painter.drawPixmap(rect(), m_snapshot);
+    painter.drawPixmap(scaledCard(), m_snapshot, QRectF(m_snapshot.rect()));
 }
 
 // A tap fades the card out; it is never an advert click.

@@ -9,11 +9,14 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <optional>
+
 namespace lantu {
 
 // The card that pops up over the conversation's map when a driver has taken the order: "您已被抢单!" with
 // an advert name and a tip word of the order-accepted advertisement slot. Filled with a name, it bounces in
-// from a tenth of its size (0.5 s, two bounces; the card paints itself scaled), stays 4 seconds while it is
+// from a tenth of its size (0.5 s, two bounces; the card paints itself scaled, in a frame grown for the
+// bounce's largest size, so no part of it is cut at the card's edge), stays 4 seconds while it is
 // on a host, fades out in 0.5 s and deletes itself; a tap fades it out at once. From filling to removal
 // its display is timed in slot 1 of AdvManager under {"advid": the id given}; the display ends once, also
 // when the host goes first. A tap is never counted as a click. Owned by its host view; main thread.
@@ -27,6 +30,7 @@ public:
     static constexpr qint64 kShownMs = 4000;
     static constexpr qint64 kFadeMs = 500;
     static constexpr qreal kStartScale = 0.1;
+    static constexpr qreal kBounceDamping = 3;
     static constexpr int kNameGap = 10;
 
     explicit AcceptAdvView(const QRect& frame, QWidget* parent = nullptr);
@@ -50,6 +54,8 @@ public:
     qreal scale() const { return m_scale; }
     // The bounce's curve: 0.1 at the start, 1 at the end, overshooting twice on the way.
     static qreal bounceScale(qreal progress);
+    // The card's frame in its host, also while it bounces in a larger one.
+    QRect cardFrame() const { return m_cardFrame.value_or(geometry()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +64,9 @@ protected:
 private:
     Label* addLabel(const QRect& frame, qreal size, const QString& text);
     void animationDidStop();
+    void growForBounce();
+    void bounceTo(qreal scale);
+    QRectF scaledCard() const;
     void endDisplay();
     QVariantMap record() const;
 
@@ -66,6 +75,8 @@ private:
     bool m_timing = false;
     qreal m_scale = 1;
     QPixmap m_snapshot;
+    // The card's own frame while the widget is grown for the bounce.
+    std::optional<QRect> m_cardFrame;
     QWidget* m_content = nullptr;
     QPointer<Label> m_advName;
     QPointer<Label> m_advNameNext;

@@ -147,7 +147,7 @@ void DestinationViewController::buildHeadPanel()
     m_headBgView->installEventFilter(this);
 
     m_destTableView = new TableView(this);
-    m_destTableView->setGeometry(kMargin, kHeadHeight, kContentWidth, height() - kHeadHeight);
+    m_destTableView->setGeometry(kMargin, kHeadHeight, kContentWidth, 0);
     m_destTableView->setDataSource(this);
     m_destTableView->setDelegate(this);
     m_destTableView->setStyleSheet(QStringLiteral("background: white;"));
@@ -306,7 +306,8 @@ void DestinationViewController::slideHeadPanel(int y, qint64 durationMs)
     m_headSlide = Animation::run(this, durationMs, QEasingCurve::InOutQuad, [this, from, y](qreal progress) {
         const int at = from + qRound((y - from) * progress);
         m_headBackView->move(m_headBackView->x(), at);
-        m_destTableView->setGeometry(kMargin, at + kHeadHeight, kContentWidth, height() - at - kHeadHeight);
+        m_destTableView->move(kMargin, at + kHeadHeight);
+        fitListToRows();
     });
 }
 
@@ -378,6 +379,17 @@ void DestinationViewController::hideKeyBoard()
 void DestinationViewController::backgroundTaped(const QPoint& pointInHeadPanel)
 {
     if (m_destTextField->geometry().contains(pointInHeadPanel))
+        return;
+    hideKeyBoard();
+    slideHeadPanel(0, kPanelReturnMs);
+    showListTable(false, true);
+}
+
+// Publishing while the list is open ends the editing as a chosen row does: the fields give up the focus,
+// the head panel comes back and the list goes.
+void DestinationViewController::endListEditing()
+{
+    if (m_destTableView->isHidden())
         return;
     hideKeyBoard();
     slideHeadPanel(0, kPanelReturnMs);

@@ -191,6 +191,7 @@ private:
     void layOutVoiceMode();
     void moveControlsBy(int dy);
     void slideHeadPanel(int y, qint64 durationMs);
+    void endListEditing();
     AppContext context() const;
     void showAlert(AlertView* alert);
 
@@ -223,6 +224,7 @@ private:
     void setDestinationPosition(std::optional<QGeoCoordinate> point);
     void forgetDestinationPosition();
     void reloadList();
+    void fitListToRows();
     const QVariantList& listRows() const;
 
     // Given at creation.

@@ -68,8 +68,18 @@ const QVariantList& DestinationViewController::listRows() const
 void DestinationViewController::reloadList()
 {
     m_listStale = m_destTableView->isHidden();
-    if (!m_listStale)
-        m_destTableView->reloadData();
+    if (m_listStale)
+        return;
+    m_destTableView->reloadData();
+    fitListToRows();
+}
+
+// The list ends at its last row (or at the screen's bottom), so that a click on the form below its rows
+// reaches what is drawn there.
+void DestinationViewController::fitListToRows()
+{
+    const int room = qMax(0, height() - m_destTableView->y());
+    m_destTableView->resize(m_destTableView->width(), qMin(m_destTableView->contentSize().height(), room));
 }
 
 void DestinationViewController::useDestTable()

@@ -38,6 +38,7 @@ void DestinationViewController::gotoNext(QObject*)
     m_destTextField->setText(to);
     if (m_type != PublishRequest::ModeVoice) {
         m_destTextField->clearFocus();
+        endListEditing();
         if (const std::optional<QString> refusal = PublishRequest::textModeRefusal(from, to)) {
             CnToastView::showToastText(this, *refusal);
             return;

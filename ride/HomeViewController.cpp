@@ -217,7 +217,9 @@ void HomeViewController::setIsLoggedIn(bool loggedIn)
 }
 
 // Before the first zoom the screen asks for the taxis around the passenger, whose answer releases the
-// zoom; afterwards it comes back to the passenger's stored position.
+// zoom; afterwards it comes back to the passenger's stored position and asks again for the taxis there: the
+// passenger may have walked meanwhile (less than the distance that asks on its own), and the taxis of the
+// last answer would stand around a place the map no longer shows while the ticker still counts them.
 void HomeViewController::checkFirstLoad()
 {
     if (!m_isNotFirstLoad) {
@@ -228,6 +230,7 @@ void HomeViewController::checkFirstLoad()
     }
     m_mapView->setCenterCoordinate(OwnPositionTracker::storedLastPosition(), true);
     sendMapCenterToFront();
+    getNearbyDrivers();
     // Leaving the screen between the first zoom and the quick-call buttons' show cancelled the show; with a
     // city known and no buttons up, it is due again.
     Scheduler* scheduler = Scheduler::instance();

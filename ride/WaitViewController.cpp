@@ -115,7 +115,9 @@ void WaitViewController::buildLayout()
     m_bottomBar->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_bottomBar->setGeometry(0, height - kBottomBarHeight, screen.width(), kBottomBarHeight);
     m_holderView = new ImageView(root);
-    m_holderView->setImage(Image::named(QStringLiteral("information_bg")));
+    // The panel's rounded corners keep their size however wide the panel is.
+    m_holderView->setImage(CnHelperViews::resizeSourceWithImageNameWithInsets(
+        QStringLiteral("information_bg"), Image::edgeInsets(7, 7, 7, 7)));
     m_holderView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_holderView->setGeometry(0, height - kBottomBarHeight - kPanelHeight, screen.width(), kPanelHeight);
     m_holderView->stackUnder(m_bottomBar);

@@ -122,6 +122,7 @@ private:
 
     // WaitViewController_Map.cpp: the map, pins and the locate button.
     void initMap();
+    void placeMapAbove(int bottom);
     void attachMap();
     void detachMap();
     void getNearbyDrivers();

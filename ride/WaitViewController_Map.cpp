@@ -27,23 +27,26 @@ void WaitViewController::initMap()
 {
     const QGeoCoordinate pickUp(m_row ? m_row->lat() : 0, m_row ? m_row->lng() : 0);
     if (!m_mapView) {
-        const QRect screen = Screen::bounds();
-        const int top = m_infoTextHolder->height();
-        // The map ends where the risen tip panel begins, so that nothing of the map (the locate button in its
-        // corner) lies under the panel's controls; it keeps this frame while the panel is still down.
-        const int panelTop = m_bottomBar->y() - m_holderView->height();
         m_mapView = new MapView(view());
-        m_mapView->setGeometry(0, top, screen.width(), panelTop - top);
+        placeMapAbove(m_bottomBar->y());
         m_mapView->setZoomLevel(kZoomLevel);
         m_mapView->setRegion({ pickUp, { kSpanDegrees, kSpanDegrees } }, false);
         if (m_mapView->centerCoordinate().isValid())
             m_userLocation = pickUp;
-        m_locateButton->setGeometry(screen.width() - kLocateSize - 10,
-            m_mapView->geometry().bottom() - kLocateSize - 12, kLocateSize, kLocateSize);
     }
     m_locateButton->hide();
     m_mapView->lower();
     m_mapView->setCenterCoordinate(pickUp, true);
+}
+
+// The map runs from the ticker strip down to the panel that stands below it (the bottom bar, then the risen
+// tip panel); the locate button keeps to the map's lower corner, clear of the panel's controls.
+void WaitViewController::placeMapAbove(int bottom)
+{
+    const int top = m_infoTextHolder->height();
+    const int width = Screen::bounds().width();
+    m_mapView->setGeometry(0, top, width, bottom - top);
+    m_locateButton->setGeometry(width - kLocateSize - 10, bottom - kLocateSize - 12, kLocateSize, kLocateSize);
 }
 
 // The map takes its delegate only while the application is active; pins made meanwhile get their views again.

@@ -188,10 +188,11 @@ void WaitViewController::cancelled()
 }
 
 // A driver has the order, and the conversation has not opened (yet): the passenger is told so, "完成" closes
-// the screen, and the tip, the cancel and the filing in the history, which no longer apply, are off.
+// the screen, and the tip, the cancel and the filing in the history, which no longer apply, are off. The
+// message is the window's: the conversation that follows within moments must not take it out of sight.
 void WaitViewController::cancelTooLate()
 {
-    CnToastView::toastInViewWithText(this, Localization::text("取消失败，已有司机应答"));
+    CnToastView::toastInViewWithText(window(), Localization::text("取消失败，已有司机应答"));
     setLeftButtomItemAction(Localization::text("完成"), [this] { finish(); });
     for (Button* action : { m_setPriceButton, m_cancelButton, m_hangButton }) {
         action->setEnabled(false);

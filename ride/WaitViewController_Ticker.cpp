@@ -89,7 +89,7 @@ void WaitViewController::scrollText()
         [outgoing] { outgoing->move(0, kLineHeight); });
 }
 
-// The panel was lowered by its height at load; it comes up once.
+// The panel was lowered by its height at load; it comes up once, and the map above it gives way.
 void WaitViewController::raisePanel()
 {
     if (m_panelRaised)
@@ -98,7 +98,9 @@ void WaitViewController::raisePanel()
     const int from = m_holderView->y();
     const int to = from - m_holderView->height();
     m_panelRise = Animation::run(this, kPanelRiseMs, QEasingCurve::OutQuad, [this, from, to](qreal progress) {
-        m_holderView->move(m_holderView->x(), qRound(from + (to - from) * progress));
+        const int y = qRound(from + (to - from) * progress);
+        m_holderView->move(m_holderView->x(), y);
+        placeMapAbove(qMin(y, m_bottomBar->y()));
     });
 }
 

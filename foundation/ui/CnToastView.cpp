@@ -1,5 +1,6 @@
 #include "foundation/ui/CnToastView.h"
 
+#include "foundation/ui/StayOnTop.h"
 #include "platform/views/Font.h"
 #include "platform/views/Label.h"
 #include "platform/views/Screen.h"
@@ -110,9 +111,7 @@ void CnToastView::nextToastInView(QWidget* view)
         toast->fadeToastOut();
         return;
     }
-    toast->setParent(view);
-    toast->show();
-    toast->raise();
+    toast->showIn(view);
     toast->m_fade
         = Animation::run(toast, kFadeInMs, QEasingCurve::Linear, [toast](qreal p) { View::setAlpha(toast, p); });
     QPointer<CnToastView> shown(toast);
@@ -132,7 +131,7 @@ void CnToastView::fadeToastOut()
             QPointer<QWidget> view = parentWidget();
             m_inQueue = false;
             queue().removeAll(this);
-            View::removeFromSuperview(this);
+            leaveView();
             deleteLater();
             if (!queue().isEmpty())
                 nextToastInView(view);
@@ -149,18 +148,16 @@ void CnToastView::showToastText(QWidget* view, const QString& text)
         Scheduler::instance()->cancel(toast->m_hide);
         toast->m_fade.stop();
         View::setAlpha(toast, 0);
-        View::removeFromSuperview(toast);
+        toast->leaveView();
         toast->setLableText(text);
     }
     if (!view)
         return;
     toast->placeIn(view);
-    toast->setParent(view);
     View::setAlpha(toast, 0);
     if (qobject_cast<Window*>(view))
         toast->move(toast->x(), toast->y() + kWindowShift);
-    toast->show();
-    toast->raise();
+    toast->showIn(view);
     toast->m_fade
         = Animation::run(toast, kFadeInMs, QEasingCurve::Linear, [toast](qreal p) { View::setAlpha(toast, p); });
     toast->m_hide = Scheduler::instance()->singleShot(kShownMs, toast, [toast] { toast->hideToast(); });
@@ -171,7 +168,23 @@ void CnToastView::hideToast()
     m_fade.stop();
     m_fade = Animation::run(
         this, kSharedFadeOutMs, QEasingCurve::Linear, [this](qreal p) { View::setAlpha(this, 1 - p); },
-        [this] { View::removeFromSuperview(this); });
+        [this] { leaveView(); });
+}
+
+// In a window the toast stays over whatever screen comes on top while it shows.
+void CnToastView::showIn(QWidget* view)
+{
+    setParent(view);
+    show();
+    raise();
+    if (qobject_cast<Window*>(view))
+        m_onTop = std::make_unique<StayOnTop>(this);
+}
+
+void CnToastView::leaveView()
+{
+    m_onTop.reset();
+    View::removeFromSuperview(this);
 }
 
 QList<CnToastView*> CnToastView::queuedToasts()

@@ -6,9 +6,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 namespace lantu {
 
 class Label;
+class StayOnTop;
 
 // A short message that needs no answer: a dark rounded box with one line of white text near the bottom of
 // a view, fading in, staying two seconds and fading out.
@@ -16,7 +19,8 @@ class Label;
 // Queued toasts (toastInViewWithText) each get a box of their own and follow one another: while one is
 // up, the next waits and is then shown in the view of the one before it. The shared toast (showToastText)
 // is one box for the whole run; a new text replaces the one on screen and starts its time again.
-// Toasts waiting in the queue belong to the queue, a toast on screen to its view.
+// A toast shown in a window stays over the screens put on top while it shows. Toasts waiting in the queue
+// belong to the queue, a toast on screen to its view.
 class CnToastView final : public QWidget
 {
     Q_OBJECT
@@ -47,11 +51,14 @@ private:
     void setLableText(const QString& text);
     void hideToast();
     void placeIn(const QWidget* view);
+    void showIn(QWidget* view);
+    void leaveView();
 
     Label* m_textLabel = nullptr;
     Animation m_fade;
     Scheduler::Handle m_hide = 0;
     bool m_inQueue = false;
+    std::unique_ptr<StayOnTop> m_onTop;
 };
 
 } // namespace lantu

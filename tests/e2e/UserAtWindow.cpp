@@ -78,6 +78,18 @@ bool onScreen(QWidget* widget)
     return widget->isVisible() && top->rect().contains(area.center());
 }
 
+// The uppermost visible widget drawn at a point of the parent, taking clicks or not.
+QWidget* drawnAt(QWidget* parent, QPoint point)
+{
+    const QObjectList children = parent->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto* child = qobject_cast<QWidget*>(*it);
+        if (child && !child->isWindow() && child->isVisible() && child->geometry().contains(point))
+            return drawnAt(child, point - child->pos());
+    }
+    return parent;
+}
+
 } // namespace
 
 UserAtWindow::UserAtWindow(ManualScheduler& clock)
@@ -151,6 +163,15 @@ void UserAtWindow::wait(int ms)
 bool UserAtWindow::isShown(QWidget* widget)
 {
     return widget && onScreen(widget) && !coverOf(widget);
+}
+
+bool UserAtWindow::isDrawnOnTop(QWidget* widget)
+{
+    if (!widget || !onScreen(widget))
+        return false;
+    QWidget* top = widget->window();
+    QWidget* drawn = drawnAt(top, widget->mapTo(top, widget->rect().center()));
+    return drawn == widget || widget->isAncestorOf(drawn);
 }
 
 QWidget* UserAtWindow::coverOf(QWidget* widget)

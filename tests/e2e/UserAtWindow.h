@@ -53,6 +53,9 @@ public:
 
     // Whether the widget is drawn with its centre inside its window and nothing over that point.
     static bool isShown(QWidget* widget);
+    // Whether the widget is what its window draws uppermost at the widget's centre, whether or not it takes
+    // clicks there.
+    static bool isDrawnOnTop(QWidget* widget);
     // What covers the widget's centre in its window, or nothing when the widget itself (or a child) is there.
     static QWidget* coverOf(QWidget* widget);
     // What a click at a point of the widget would reach.

@@ -3,6 +3,8 @@
 #include "foundation/AdvManager.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/QVSockCenter.h"
+#include "foundation/net/ServiceCommand.h"
+#include "foundation/ui/CnToastView.h"
 #include "platform/Analytics.h"
 #include "platform/AppSettings.h"
 #include "platform/IdleTimer.h"
@@ -15,15 +17,25 @@
 #include "platform/Vibration.h"
 #include "platform/map/LocationManager.h"
 #include "platform/map/MapSettings.h"
+#include "platform/views/Animation.h"
 #include "platform/views/Application.h"
 #include "platform/views/Button.h"
+#include "platform/views/MapAnnotation.h"
+#include "platform/views/MapPinView.h"
+#include "platform/views/MapView.h"
+#include "platform/views/TableView.h"
+#include "platform/views/TableViewCell.h"
 #include "platform/views/Window.h"
 #include "program/Program.h"
+#include "ride/DestinationViewController.h"
+#include "ride/HomeViewController.h"
+#include "ride/NearbyTaxiState.h"
 #include "ride/PinHelper.h"
 #include "tests/e2e/UserAtWindow.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tools/localservice/ChatReplies.h"
 #include "tools/localservice/LocalPushServer.h"
+#include "tools/localservice/ReceivedRequest.h"
 #include "tools/localservice/ScriptedDriver.h"
 #include "trip/ChatControlView.h"
 #include "trip/ChatListModel.h"
@@ -133,6 +145,35 @@ private:
         return hit == list || list->isAncestorOf(hit);
     }
 
+    int taxiAsks() { return int(m_service.service().receivedCommand(ServiceCommand::GetNearbyDriversBefore).size()); }
+
+    // The taxi markers standing on the home map within its bounds.
+    static qsizetype taxisOnTheMap(HomeViewController* home)
+    {
+        MapView* map = home->mapView();
+        const QRectF bounds(QPointF(), QSizeF(map->size()));
+        qsizetype count = 0;
+        for (MapPinView* view : map->annotationViews()) {
+            const MapAnnotation* annotation = view->annotation();
+            count += annotation != home->userAnnotation() && !view->isHidden()
+                && bounds.contains(map->convertCoordinateToPoint(annotation->coordinate()));
+        }
+        return count;
+    }
+
+    // The home screen on show again asks for the taxis around its pin; its map shows them, as many as the
+    // ticker counts.
+    void homeShowsTheTaxisAround(int asked)
+    {
+        STEP(m_user.waitUntil([&] { return taxiAsks() > asked; }), "home asks for the taxis again");
+        HomeViewController* home = screen<HomeViewController>();
+        STEP(home && m_user.waitUntil([home] { return home->taxis().status() == NearbyTaxiState::StatusAnswered; }),
+            "the taxis are answered");
+        const qsizetype taxis = home->driversLocationList().size();
+        STEP(taxis > 0 && taxisOnTheMap(home) == taxis, "the taxis stand on the map");
+        STEP(m_user.waitFor(QStringLiteral("您附近有%1辆空车").arg(taxis), 30000), "the ticker counts them");
+    }
+
     void launch()
     {
         m_program.reset();
@@ -143,19 +184,44 @@ private:
         m_program->launch(*m_application, QString(), false);
     }
 
-    // From the home screen: "下一步", the destination typed in, "发布打车", up to the waiting screen.
-    void publish(const QString& destination, const QString& picture = QString())
+    enum class List { Closed, Open };
+
+    // From the home screen: "下一步", the destination typed in, "发布打车", up to the waiting screen. The
+    // destination's suggestions are closed by the return key first, or left open: "发布打车" shows below
+    // their rows, and its click ends the editing and publishes.
+    void publish(const QString& destination, const QString& picture = QString(), List list = List::Closed)
     {
         STEP(m_user.click(QStringLiteral("下一步")), "下一步");
         STEP(m_user.waitFor(QStringLiteral("终点和时间")), "the destination screen");
         STEP(m_user.click(QStringLiteral("请输入目的地")), "the destination field");
         m_user.type(destination);
-        m_user.pressReturn();
+        if (list == List::Open) {
+            STEP(m_user.waitUntil([this, destination] { return suggestionsShown(destination); }), "the suggestions");
+        } else {
+            m_user.pressReturn();
+        }
         m_user.wait(500);
         if (!picture.isEmpty())
             UserAtWindow::snapshot(shots(), picture);
         STEP(m_user.click(QStringLiteral("发布打车")), "发布打车");
         STEP(m_user.waitFor(QStringLiteral("等待司机接单")), "the waiting screen");
+        const QList<ReceivedRequest> published = m_service.service().receivedCommand(ServiceCommand::PublishOrder);
+        STEP(!published.isEmpty() && published.last().params.value(QStringLiteral("to")) == destination,
+            "the typed destination is published");
+    }
+
+    // The destination screen's list shows the suggestions for the typed text (every row starts with it, which
+    // the popular destinations do not), its first row in sight.
+    bool suggestionsShown(const QString& typed) const
+    {
+        auto* publishing = screen<DestinationViewController>();
+        TableView* list = publishing ? publishing->destTableView() : nullptr;
+        if (!list || !list->isVisible() || list->numberOfRows() == 0)
+            return false;
+        const QVariantList rows = publishing->showList();
+        const bool suggested = std::all_of(
+            rows.cbegin(), rows.cend(), [&typed](const QVariant& row) { return row.toString().startsWith(typed); });
+        return suggested && UserAtWindow::isShown(list->cellForRowAtIndexPath(0));
     }
 
     // "取消打车" on the waiting screen, and the question answered with the cancel.
@@ -341,8 +407,10 @@ private Q_SLOTS:
         STEP(m_user.waitFor(QStringLiteral("已上车")), "the drop-down");
         STEP(m_user.click(QStringLiteral("已上车")), "已上车");
         STEP(m_user.waitFor(QStringLiteral("已上车请评价")), "the rating screen");
+        const int asked = taxiAsks();
         STEP(m_user.click(QStringLiteral("确定")), "确定");
         STEP(m_user.waitFor(QStringLiteral("下一步")), "back home");
+        homeShowsTheTaxisAround(asked);
         UserAtWindow::snapshot(shots(), QStringLiteral("home-after-ride"));
     }
 
@@ -414,7 +482,7 @@ private Q_SLOTS:
     // no driver comes.
     void cancelBeforeAnyDriver()
     {
-        publish(QStringLiteral("天安门"));
+        publish(QStringLiteral("天安门"), QStringLiteral("destination-list-open"), List::Open);
         if (QTest::currentTestFailed())
             return;
         cancelTheRide();
@@ -423,11 +491,15 @@ private Q_SLOTS:
         STEP(m_user.waitUntil([this] { return !m_user.find(QStringLiteral("等待司机接单")); }),
             "the waiting screen goes");
         STEP(m_user.waitFor(QStringLiteral("发布打车")), "back at the request");
+        STEP(m_user.waitUntil([this] { return UserAtWindow::isShown(m_user.find(QStringLiteral("发布打车"))); }),
+            "the request shows again, its list closed");
         STEP(!m_user.waitUntil([this] { return m_user.find(QStringLiteral("准备上车")); }, kAcceptDelayMs + 5000),
             "no driver takes the cancelled ride");
         UserAtWindow::snapshot(shots(), QStringLiteral("cancelled"));
+        const int asked = taxiAsks();
         STEP(m_user.click(QStringLiteral("返回")), "返回");
         STEP(m_user.waitFor(QStringLiteral("下一步")), "back home");
+        homeShowsTheTaxisAround(asked);
     }
 
     // A driver takes the ride as the cancel goes out, and the refusal comes before the acceptance: the
@@ -444,9 +516,24 @@ private Q_SLOTS:
             return;
         // The service sends the acceptance half a second of the clock after its refusal: the clock waits for
         // the refusal, however slowly the machine answers.
-        STEP(m_user.waitWithoutTime([this] { return m_user.find(QStringLiteral("取消失败，已有司机应答")); }),
-            "the refused cancel is told");
+        const QString told = QStringLiteral("取消失败，已有司机应答");
+        STEP(m_user.waitWithoutTime([this, &told] { return m_user.find(told); }), "the refused cancel is told");
+        QPointer<QWidget> message = m_user.find(told);
         UserAtWindow::snapshot(shots(), QStringLiteral("cancel-too-late"));
+        // The message stays on top of the window for its whole time, over the conversation that replaces the
+        // waiting screen meanwhile (the clock stands still until the acceptance has come).
+        bool conversation = false;
+        for (qint64 ms = 0; ms < CnToastView::kShownMs; ms += Animation::kFrameMs) {
+            if (ms >= CnToastView::kFadeInMs && !conversation) {
+                conversation = m_user.waitWithoutTime(
+                    [this] { return UserAtWindow::isShown(screen<ChatMainViewController>()); });
+                STEP(conversation, "the driver's conversation opens under the message");
+            }
+            if (ms >= CnToastView::kFadeInMs)
+                STEP(message && UserAtWindow::isDrawnOnTop(message), "the refused cancel stays in sight");
+            m_user.wait(int(Animation::kFrameMs));
+        }
+        UserAtWindow::snapshot(shots(), QStringLiteral("cancel-too-late-conversation"));
         STEP(m_user.waitFor(QStringLiteral("准备上车")), "the driver's conversation opens");
         m_driver.runCommand(QStringLiteral("race off"));
         m_driver.runCommand(QStringLiteral("refusal full"));

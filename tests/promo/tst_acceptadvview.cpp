@@ -133,6 +133,33 @@ private Q_SLOTS:
         QCOMPARE(f.adverts.advItem(AdvManager::AdvSlotRabOk, kAdvId)->linkCount, 0u);
     }
 
+    // Through the whole bounce the card is drawn whole, never cut at its own frame, and at its largest it
+    // still fits a phone-wide host; only what is drawn takes clicks. After the bounce it has its own frame.
+    void bouncesWhole()
+    {
+        Fixture f;
+        const QRect frame = f.card->geometry();
+        f.fill(QStringLiteral("新用户乘车立减5元"));
+        qreal largest = 0;
+        for (qint64 ms = 0; ms < AcceptAdvView::kBounceMs; ms += Animation::kFrameMs) {
+            f.advance(Animation::kFrameMs);
+            if (f.card->state() != AcceptAdvView::State::Bouncing)
+                break;
+            const qreal scale = f.card->scale();
+            largest = qMax(largest, scale);
+            QRectF drawn(QPointF(), QSizeF(frame.size()) * scale);
+            drawn.moveCenter(QRectF(frame).center());
+            QVERIFY2(QRectF(f.card->geometry()).contains(drawn), qPrintable(QString::number(scale)));
+            QVERIFY2(QRectF(f.host.rect()).contains(drawn), qPrintable(QString::number(scale)));
+            const QPoint corner = frame.topLeft() + QPoint(2, 2);
+            QCOMPARE(f.host.childAt(corner) == f.card, drawn.toAlignedRect().contains(corner));
+        }
+        QVERIFY(largest > 1.2);
+        f.advance(AcceptAdvView::kBounceMs);
+        QCOMPARE(f.card->geometry(), frame);
+        QCOMPARE(f.card->cardFrame(), frame);
+    }
+
     // Taps while bouncing or fading end the display once, and never count as a click.
     void taps_data()
     {

@@ -14,6 +14,7 @@
 #include "platform/views/KeyboardNotifications.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/PickerView.h"
+#include "platform/views/TableView.h"
 #include "platform/views/Window.h"
 #include "ride/DestinationMemory.h"
 #include "ride/DestinationViewController.h"
@@ -708,6 +709,50 @@ private Q_SLOTS:
         QCOMPARE(NotificationCenter::defaultCenter()->observerCount(changed), 0);
         QVERIFY(!CnLoginInfo::instance()->orderInfo().contains("tlat"));
         QVERIFY(!CnLoginInfo::instance()->orderInfo().contains("tlng"));
+    }
+
+    // The list ends at its last row: a click on the form below its rows reaches what is drawn there, and a
+    // click on "发布打车" ends the editing (the list goes, the head panel comes back) and publishes. A list
+    // longer than the room below the fields reaches the screen's bottom: the click picks its row there.
+    void theListEndsAtItsLastRow_data()
+    {
+        QTest::addColumn<bool>("pickUp");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("two remembered destinations") << false << 2 << true;
+        QTest::newRow("three pick-up places") << true << 3 << true;
+        QTest::newRow("fifteen pick-up places") << true << 15 << false;
+    }
+    void theListEndsAtItsLastRow()
+    {
+        QFETCH(bool, pickUp);
+        QFETCH(int, rows);
+        QFETCH(bool, reachable);
+        Stage stage;
+        stage.clientConfig.reset();
+        if (pickUp) {
+            for (int row = 0; row < rows; ++row)
+                stage.history->append(QVariantMap { { "addr", QStringLiteral("东单北大街%1号").arg(row + 1) },
+                    { "lat", 39.91 }, { "lng", 116.41 }, { "pin", 0 } });
+        } else {
+            PinHelper::setToAddr2(QVariantList { remembered("国贸大厦", false), remembered("北京站", false) });
+        }
+        DestinationViewController* screen = stage.open(1, QString());
+        screen->destTextField()->setText(QStringLiteral("天安门"));
+        stage.focus(pickUp ? screen->startTextField() : screen->destTextField(), true);
+        stage.clock().advance(DestinationViewController::kPanelSlideMs);
+        TableView* list = screen->destTableView();
+        QCOMPARE(list->numberOfRows(), rows);
+        QCOMPARE(list->geometry().bottom() + 1, qMin(list->y() + rows * 40, screen->height()));
+
+        clickInWindow(screen->nextButton());
+        stage.clock().advance(DestinationViewController::kPanelSlideMs);
+        QCOMPARE(screen->isPublishing(), reachable);
+        if (reachable)
+            QTRY_COMPARE(stage.received(ServiceCommand::PublishOrder).size(), 1);
+        QCOMPARE(screen->startTextField()->text().startsWith(QStringLiteral("东单北大街")), !reachable);
+        QVERIFY(list->isHidden());
+        QCOMPARE(screen->headBackView()->y(), 0);
     }
 
     void tapsBesideTheDestinationCloseTheList()

@@ -1,5 +1,6 @@
 #include "foundation/AdvManager.h"
 #include "foundation/net/ServiceCommand.h"
+#include "foundation/ui/BaseViewController.h"
 #include "platform/UserDefaults.h"
 #include "platform/views/Button.h"
 #include "platform/views/Label.h"
@@ -132,6 +133,40 @@ private Q_SLOTS:
         QCOMPARE(home->driversLocationList() == first, asked == 1);
         if (asked == 2)
             QCOMPARE(taxisInView(home), home->driversLocationList().size());
+    }
+
+    // Shown again (a screen pushed over it goes, a ride ends), the home screen asks for the taxis and the
+    // ticker's texts around the passenger: after a walk too short to ask on its own, the map's taxis stand
+    // around the passenger again, as many as the ticker counts.
+    void showingAgainAsksForTheTaxisThere()
+    {
+        Fixture f;
+        f.storePosition(onMap(kBeijing));
+        HomeViewController* home = f.open();
+        QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), kWaitMs);
+        f.clock().advance(HomeViewController::kZoomAfterTaxisMs + HomeViewController::kZoomCompleteMs + 1000);
+        const QList<QGeoCoordinate> first = home->driversLocationList();
+        const QGeoCoordinate walked = kBeijing.atDistanceAndAzimuth(900, 0);
+        f.fix(walked);
+        f.clock().advance(HomeViewController::kTaxiRequestMs);
+        QCOMPARE(f.received(ServiceCommand::GetNearbyDriversBefore), 1);
+
+        NavigationController* navigation = home->navigationController();
+        navigation->pushViewControllerAnimated(new BaseViewController, false);
+        f.clock().advance(1000);
+        navigation->popViewControllerAnimated(false);
+        f.clock().advance(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.received(ServiceCommand::GetNearbyDriversBefore), 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), kWaitMs);
+        QCOMPARE(f.received(ServiceCommand::GetInfoTextBeforePub), 2);
+        const QList<QGeoCoordinate> taxis = home->driversLocationList();
+        QVERIFY(!taxis.isEmpty() && taxis != first);
+        for (const QGeoCoordinate& taxi : taxis)
+            QVERIFY(taxi.distanceTo(onMap(walked)) < 1500);
+        f.clock().advance(1000);
+        QCOMPARE(taxisInView(home), taxis.size());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            home->marrDriverInfo().contains(QStringLiteral("您附近有%1辆空车").arg(taxis.size())), kWaitMs);
     }
 
     // Without a position (the first launch, nothing stored) nothing is asked.

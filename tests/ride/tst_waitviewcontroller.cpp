@@ -440,6 +440,45 @@ private Q_SLOTS:
             QVERIFY(f.alertWithButton(QStringLiteral("去看看")));
     }
 
+    // Nothing but the map lies between the ticker and what stands below it: the bottom bar until the tip
+    // panel rises (between 11 and 59 seconds), the panel after; where the configuration offers no tip
+    // ("penb" 0) the panel never rises and the map keeps reaching the bar. The locate button keeps to the
+    // map's lower corner in every state.
+    void mapReachesWhatStandsBelowIt_data()
+    {
+        QTest::addColumn<QString>("penb");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("raised");
+        QTest::newRow("before the rise") << "1" << 8 << false;
+        QTest::newRow("after the rise") << "1" << 20 << true;
+        QTest::newRow("no tip offered") << "0" << 20 << false;
+    }
+    void mapReachesWhatStandsBelowIt()
+    {
+        QFETCH(QString, penb);
+        QFETCH(int, seconds);
+        QFETCH(bool, raised);
+        Fixture f;
+        const QVariantMap config { { QStringLiteral("penb"), penb }, { QStringLiteral("money"), QStringLiteral("5") } };
+        f.service.service().setReply(
+            ServiceCommand::ClientConfig, ScriptedReply::code(ServiceCommand::ClientConfig, 0, QString(), config));
+        QVERIFY(f.launchSignedIn());
+        f.delegate->setClientConfig(config);
+        WaitViewController* wait = f.open();
+        for (int second = 1; second < seconds; ++second)
+            f.settle();
+        QCOMPARE(wait->panelRaised(), raised);
+        MapView* map = wait->mapView();
+        const QWidget* bar = wait->cancelButton()->parentWidget();
+        const int below = raised ? wait->holderView()->y() : bar->y();
+        QCOMPARE(map->geometry().bottom() + 1, below);
+        for (const int x : { 10, map->width() / 2, map->width() - 10 }) {
+            const QWidget* hit = map->parentWidget()->childAt(QPoint(x, below - 3));
+            QVERIFY2(hit == map || map->isAncestorOf(hit), qPrintable(QString::number(x)));
+        }
+        QVERIFY(map->geometry().contains(wait->locateButton()->geometry()));
+    }
+
     // The map ends where the risen tip panel begins. With the panel up and the locate button showing (a drag
     // took the pick-up point off the map), a click anywhere along the "+N元" button raises the tip and
     // leaves the map where the drag put it; the locate button still brings the map back.

@@ -1,5 +1,6 @@
 #include "app/store/LocalStore.h"
 #include "foundation/CnHelper.h"
+#include "foundation/ui/CnToastView.h"
 #include "platform/Json.h"
 #include "platform/NotificationCenter.h"
 #include "platform/views/ActionSheet.h"
@@ -63,6 +64,16 @@ const ScreenShot newRoom("conversation_new_room", [](TestEnvironment& environmen
     stage.open(stage.driverOrder(), true);
     return settled(stage, environment);
 });
+
+// A cancel refused because the driver took the order is told in the window, and stays in sight over the
+// conversation that replaced the waiting screen.
+const ScreenShot cancelRefused(
+    "conversation_cancel_refused", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+        ConversationStage stage(environment);
+        stage.open(stage.driverOrder(), false);
+        CnToastView::toastInViewWithText(stage.window.get(), QStringLiteral("取消失败，已有司机应答"));
+        return settled(stage, environment);
+    });
 
 // Both sides, date lines, a location, voice clips unread, read and playing, photos both ways, a pending and a
 // failed message; seen from the bottom and from the voice clips.

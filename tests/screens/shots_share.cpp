@@ -120,6 +120,19 @@ const ScreenShot acceptTip("accept_adv_tip", [](TestEnvironment& environment) ->
 const ScreenShot acceptNoTip("accept_adv_no_tip",
     [](TestEnvironment& environment) -> std::unique_ptr<QWidget> { return acceptCard(environment, QString()); });
 
+// A quarter into its bounce the card with a long advert name stands at its largest, past its own frame: it is
+// drawn whole, "提醒您:" included.
+const ScreenShot acceptBouncing("accept_adv_bouncing", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    auto host = std::make_unique<QWidget>();
+    host->resize(320, 416);
+    paintHost(host.get());
+    auto* card = new AcceptAdvView(QRect((320 - 235) / 2, (416 - 115) / 2, 235, 115), host.get());
+    card->setAdvInfoWithWordWithAdvId(QStringLiteral("新用户乘车立减5元"), QString(), 77);
+    host->show();
+    environment.scheduler().advance(AcceptAdvView::kBounceMs / 4);
+    return host;
+});
+
 QVariantMap barAdvert(int id, const QString& desc, const QString& icon, const QString& subdesc)
 {
     QVariantMap ad { { "advid", id }, { "desc", desc }, { "btntext", "看看" }, { "interval", 5 } };

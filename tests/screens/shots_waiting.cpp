@@ -80,14 +80,19 @@ Stage openWaiting(TestEnvironment& environment, bool booked = false)
     return stage;
 }
 
-std::unique_ptr<QWidget> finish(Stage& stage, TestEnvironment& environment)
+std::unique_ptr<QWidget> release(Stage& stage)
 {
-    waitFor([&] { return stage.screen->mapView() && !stage.screen->mapView()->isLoadingTiles(); });
-    environment.scheduler().advance(600);
     Application::setSharedApplication(nullptr);
     CnNetworkEngine::setSharedInstance(nullptr);
     MapTileLoader::setSharedInstance(nullptr);
     return std::move(stage.window);
+}
+
+std::unique_ptr<QWidget> finish(Stage& stage, TestEnvironment& environment)
+{
+    waitFor([&] { return stage.screen->mapView() && !stage.screen->mapView()->isLoadingTiles(); });
+    environment.scheduler().advance(600);
+    return release(stage);
 }
 
 // Lets the clock run while the service answers what the screen asks on the way.
@@ -112,6 +117,28 @@ const ScreenShot after15("waiting_15s", [](TestEnvironment& environment) -> std:
     runFor(stage, environment, 12000);
     waitFor([&] { return stage.screen->driverPins() > 0; });
     return finish(stage, environment);
+});
+
+// Before the tip panel rises the map reaches down to the bottom bar, the locate button in its corner.
+const ScreenShot beforeRise("waiting_before_tip_panel", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    Stage stage = openWaiting(environment);
+    runFor(stage, environment, 3000);
+    waitFor([&] { return stage.screen->driverPins() > 0; });
+    runFor(stage, environment, 4000);
+    stage.screen->mapView()->setCenterCoordinate({ 39.95, 116.45 }, false);
+    stage.screen->mapViewRegionDidChangeAnimated(stage.screen->mapView(), false);
+    return finish(stage, environment);
+});
+
+// Half-way up, the tip panel and the map's lower edge move together.
+const ScreenShot rising("waiting_tip_panel_rising", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    Stage stage = openWaiting(environment);
+    runFor(stage, environment, 10000);
+    for (int step = 0; step < 100 && !stage.screen->panelRaised(); ++step)
+        environment.scheduler().advance(50);
+    environment.scheduler().advance(100);
+    waitFor([&] { return !stage.screen->mapView()->isLoadingTiles(); });
+    return release(stage);
 });
 
 // The ticker's count line comes every third step, here at 20 s, with the panel up since 15 s.

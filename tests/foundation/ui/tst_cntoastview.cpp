@@ -1,4 +1,5 @@
 #include "foundation/ui/CnToastView.h"
+#include "platform/views/AlertView.h"
 #include "platform/views/Label.h"
 #include "platform/views/Screen.h"
 #include "platform/views/View.h"
@@ -237,6 +238,59 @@ private Q_SLOTS:
         QCOMPARE(toast->y(), y);
         QVERIFY(isCentred(toast, target));
         clock().advance(2200);
+    }
+
+    // A toast of a window stays drawn over what comes into the window after it or rises in it (a screen
+    // presented, a screen brought to the front) while it shows, but under an alert; a toast of a view keeps
+    // its place among its view's children. The window may close while its toast shows.
+    void aWindowToastStaysOnTop_data()
+    {
+        QTest::addColumn<bool>("inWindow");
+        QTest::addColumn<QString>("later");
+        QTest::addColumn<QString>("uppermost");
+        QTest::newRow("window, a screen comes") << true << "screen"
+                                                << "toast";
+        QTest::newRow("window, a screen rises") << true << "raised"
+                                                << "toast";
+        QTest::newRow("window, an alert comes") << true << "alert"
+                                                << "alert";
+        QTest::newRow("view, a screen comes") << false << "screen"
+                                              << "screen";
+    }
+
+    void aWindowToastStaysOnTop()
+    {
+        QFETCH(bool, inWindow);
+        QFETCH(QString, later);
+        QFETCH(QString, uppermost);
+        auto window = std::make_unique<Window>();
+        QWidget* target = inWindow ? static_cast<QWidget*>(window.get()) : m_view.get();
+        auto* earlier = new QWidget(target);
+        earlier->show();
+        CnToastView::toastInViewWithText(target, QStringLiteral("取消失败，已有司机应答"));
+        CnToastView* toast = CnToastView::queuedToasts().value(0);
+        QVERIFY(toast);
+        QWidget* came = nullptr;
+        if (later == "screen") {
+            came = new QWidget(target);
+            came->show();
+            came->raise();
+        } else if (later == "raised") {
+            earlier->raise();
+        } else {
+            auto* alert = new AlertView(QStringLiteral("提示"), QString(), nullptr, QStringLiteral("好的"));
+            alert->show();
+            came = alert;
+        }
+        QCoreApplication::processEvents();
+        QList<QWidget*> stack = target->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const QMap<QString, QWidget*> named { { "toast", toast }, { "screen", came }, { "alert", came } };
+        QCOMPARE(stack.constLast(), named.value(uppermost));
+        if (later == "alert")
+            QCOMPARE(stack.at(stack.size() - 2), toast);
+        clock().advance(CnToastView::kFadeInMs);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void aLongTextIsNeitherShrunkNorWrapped()
