@@ -40,10 +40,12 @@ function(_lantu_pch_donor modules out_var)
             target_link_libraries(${name} PRIVATE Qt6::${module})
         endforeach()
         target_precompile_headers(${name} PRIVATE ${headers})
-        # The targets reusing the header wait for this one to be built, this step included.
+        # The targets reusing the header wait for this one to be built, this step included. The compiler
+        # names its output: g++ cmake_pch.hxx.gch, clang cmake_pch.hxx.pch.
         if(LANTU_CCACHE)
             add_custom_command(TARGET ${name} POST_BUILD
-                COMMAND "${CMAKE_COMMAND}" "-DGCH=${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/cmake_pch.hxx.gch"
+                COMMAND "${CMAKE_COMMAND}"
+                    "-DPCH=${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/cmake_pch.hxx${CMAKE_PCH_EXTENSION}"
                     -P "${_lantu_pch_checksum_script}"
                 VERBATIM)
         endif()

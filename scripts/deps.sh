@@ -8,7 +8,7 @@ packages=(
     qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev libqt6sql6-sqlite
     qtkeychain-qt6-dev libopencore-amrnb-dev zlib1g-dev libxkbcommon-dev libsqlite3-dev libbenchmark-dev
     fonts-noto-cjk dbus dbus-daemon gnome-keyring
-    sox libsox-fmt-all
+    sox libsox-fmt-all pulseaudio pulseaudio-utils
     libicu-dev
 )
 

@@ -34,9 +34,8 @@ void KeyboardNotifications::follow(QLineEdit* field)
     m_field = field;
     if (!field)
         return;
-    connect(field, &QLineEdit::textEdited, this, [this, field] {
-        NotificationCenter::defaultCenter()->postNotificationName(kTextDidChangeNotification, field);
-    });
+    connect(field, &QLineEdit::textEdited, this,
+        [field] { NotificationCenter::defaultCenter()->postNotificationName(kTextDidChangeNotification, field); });
 }
 
 QRect KeyboardNotifications::frameEnd()

@@ -165,7 +165,8 @@ QList<TileLabels::Label> TileLabels::layout(int z) const
     std::stable_sort(
         candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<Label> placed;
-    for (const auto& [order, label] : candidates) {
+    for (const auto& candidate : candidates) {
+        const Label& label = candidate.second;
         const bool free = std::none_of(
             placed.cbegin(), placed.cend(), [&](const Label& other) { return other.bounds.intersects(label.bounds); });
         if (free)

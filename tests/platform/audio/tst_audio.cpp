@@ -392,7 +392,8 @@ private Q_SLOTS:
         const MultimediaModule module(MultimediaModule::moduleCandidates());
         QVERIFY(module.isLoaded());
         std::unique_ptr<AudioDevices> devices = module.createAudioDevices();
-        QCOMPARE(typeid(*devices).name(), "N5lantu14QtAudioDevicesE");
+        const AudioDevices& made = *devices;
+        QCOMPARE(typeid(made).name(), "N5lantu14QtAudioDevicesE");
         const QAudioDevice input = QMediaDevices::defaultAudioInput();
         QCOMPARE(devices->hasInput(), !input.isNull() && input.isFormatSupported(voiceFormat()));
         QCOMPARE(devices->defaultOutputName(), QMediaDevices::defaultAudioOutput().description());
