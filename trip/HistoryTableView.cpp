@@ -21,7 +21,7 @@ HistoryTableView::HistoryTableView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     m_indicator->setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 0; }"
                                               "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 110);"
-                                              " border-radius: 2px; min-height: 24px; }"
+                                              " border-radius: 1px; min-height: 24px; }"
                                               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                                               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
                                    .arg(kIndicatorWidth));

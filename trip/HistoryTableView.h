@@ -17,7 +17,7 @@ class HistoryTableView final : public QListView
 {
     Q_OBJECT
 public:
-    static constexpr int kIndicatorWidth = 5;
+    static constexpr int kIndicatorWidth = 3;
 
     explicit HistoryTableView(QWidget* parent = nullptr);
 

@@ -32,7 +32,8 @@ public:
     Animation& operator=(Animation&& other) noexcept;
     Q_DISABLE_COPY(Animation)
 
-    // A duration of 0 or less runs the last step and the completion at once.
+    // A duration of 0 or less runs the last step and the completion at once, before the handle returned is
+    // assigned: such a completion must not start a run on that same handle, which the assignment would end.
     [[nodiscard]] static Animation run(
         QObject* owner, qint64 durationMs, QEasingCurve::Type curve, Step step, Completion completion = {});
 
