@@ -163,17 +163,21 @@ private Q_SLOTS:
         auto* view = new QWidget(&host);
         view->setGeometry(0, 0, 100, 100);
         Animation slide;
-        const auto slideTo = [&](int x, bool shownAtEnd) {
+        // As the search panel: the way out hides the view at its end, the way in only moves it.
+        const auto slideTo = [&](int x, bool hideAtEnd) {
             const int from = view->x();
             slide = Animation::run(
                 view, 300, QEasingCurve::Linear,
                 [view, from, x](qreal p) { view->move(qRound(from + (x - from) * p), 0); },
-                [view, shownAtEnd] { view->setHidden(!shownAtEnd); });
+                [view, hideAtEnd] {
+                    if (hideAtEnd)
+                        view->hide();
+                });
         };
-        slideTo(320, false);
+        slideTo(320, true);
         m_clock->advance(150);
         QVERIFY(view->x() > 100 && view->x() < 220);
-        slideTo(0, true);
+        slideTo(0, false);
         QVERIFY(slide.isRunning());
         m_clock->advance(600);
         QCOMPARE(view->x(), 0);
