@@ -89,8 +89,6 @@ void NewLoginViewController::slide(bool up)
     const int barFrom = m_viewBar->y();
     const int pickerTo = up ? height() - kPickerHeight : hiddenPickerY();
     const int barTo = up ? height() - kPickerHeight - kBarHeight : hiddenBarY();
-    m_pickerSlide.stop();
-    m_barSlide.stop();
     const QPointer<PickerView> picker = m_pickCountry;
     const QPointer<QWidget> bar = m_viewBar;
     m_pickerSlide = Animation::run(m_pickCountry, kPickerSlideMs, QEasingCurve::InOutQuad, [=](qreal progress) {

@@ -54,7 +54,6 @@ void StatusBarWindow::showNoticeMsgCount(const QString& notice, quint32 count)
 {
     Q_UNUSED(notice)
     m_pannelView->show();
-    m_slide.stop();
     m_iconView->setGeometry(kIconParked);
     m_labelView->setGeometry(kLabelParked);
     m_labelView->setText(noticeText(count));

@@ -186,7 +186,6 @@ void ChatAdvView::scrollText()
     ViewSet* outgoing = incoming == &m_set1 ? &m_set2 : &m_set1;
     // This slide replaces the scheduled one and any still at its first frame, so one completion schedules.
     Scheduler::instance()->cancel(m_next);
-    m_slide.stop();
     m_sliding = true;
     const QVariantMap advert = *m_rotation.takeNext();
     fill(*incoming, advert);

@@ -131,7 +131,6 @@ void TellFriendsView::actionCancelView()
     if (m_state == State::Closing)
         return;
     m_state = State::Closing;
-    m_animation.stop();
     const int from = m_sharePannel->y();
     const int to = Screen::bounds().height();
     const qreal shadeFrom = View::alpha(m_shadowBtn);

@@ -351,7 +351,6 @@ void CnSearchView::hideSearch()
 {
     NotificationCenter::defaultCenter()->removeObserver(this, KeyboardNotifications::kTextDidChangeNotification);
     m_observing = false;
-    m_pickerAnimation.stop();
     slidePicker(false, 0);
     releaseSearch();
     if (m_ctfKey)

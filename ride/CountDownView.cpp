@@ -125,7 +125,6 @@ void CountDownView::popDigit()
     QPointer<ImageView> digit = m_imgvTemp;
     const QPoint centre = m_imgvCountBg->geometry().center();
     const QSizeF full = digitImage(m_currentIndex).size();
-    m_pop.stop();
     m_pop = Animation::run(this, kPopMs, QEasingCurve::Linear, [digit, centre, full](qreal progress) {
         if (!digit)
             return;
@@ -138,7 +137,6 @@ void CountDownView::popDigit()
 void CountDownView::hideView(bool report)
 {
     m_ended = true;
-    m_fade.stop();
     m_fade = Animation::run(
         this, kFadeMs, QEasingCurve::Linear,
         [this](qreal progress) {
@@ -202,7 +200,6 @@ void CountDownView::cancleCountDown()
     Scheduler::instance()->cancel(m_removeCall);
     Scheduler::instance()->cancel(m_reportCall);
     m_pop.stop();
-    m_fade.stop();
     m_fade = Animation::run(
         this, kFadeMs, QEasingCurve::Linear,
         [this](qreal progress) {

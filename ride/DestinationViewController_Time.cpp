@@ -134,7 +134,6 @@ void DestinationViewController::showPicker(bool show)
     const int toY = show ? height() - kPickerHolderHeight : height();
     const double fromAlpha = View::alpha(m_coverView);
     const double toAlpha = show ? 0.5 : 0.0;
-    m_pickerSlide.stop();
     m_pickerSlide = Animation::run(
         this, kPickerSlideMs, QEasingCurve::InOutQuad,
         [this, fromY, toY, fromAlpha, toAlpha](qreal progress) {
@@ -240,7 +239,6 @@ void DestinationViewController::skipTextOrder()
         m_bottomImgView->hide();
     const int rise = m_headBackView->height();
     const int startY = m_immediateCallBtn->y();
-    m_modeSlide.stop();
     m_modeSlide = Animation::run(this, kSkipTextOrderMs, QEasingCurve::InOutQuad, [this, rise, startY](qreal progress) {
         moveControlsBy(startY + qRound(rise * progress) - m_immediateCallBtn->y());
     });

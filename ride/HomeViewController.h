@@ -531,6 +531,8 @@ private:
     // Address search panel.
     QPointer<CnSearchView> m_searchView;
     Animation m_searchSlide;
+    // A panel of the other kind asked for while this one slides out.
+    std::optional<int> m_searchAfterSlideOut;
 
     // Side-menu container.
     QPointer<QWidget> m_viewRoot;

@@ -154,7 +154,6 @@ void HomeViewController::autoSetLabWidthForLabAnimation(Label* label, bool anima
     QList<QRect> starts;
     for (const auto& [view, target] : targets)
         starts.append(view ? view->geometry() : target);
-    m_tooltipResize.stop();
     m_tooltipResize = Animation::run(
         this, animated ? kTooltipResizeMs : 0, QEasingCurve::InOutQuad, [targets, starts](qreal progress) {
             for (qsizetype i = 0; i < targets.size(); ++i) {

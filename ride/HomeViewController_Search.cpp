@@ -14,19 +14,27 @@
 #include "ride/SearchPanelRules.h"
 #include "ride/SearchPanelSlide.h"
 
+#include <utility>
+
 namespace lantu {
 
 // The panel covers the navigation bar too, so it lives in the navigation's view. A panel is built for one
-// kind of search (the pick-up, or a quick-call place): a call for the other kind while it is still on its way
-// in or out waits until it has gone, or the place picked there would be saved as the wrong kind. A panel of
-// the same kind sliding out comes back, with its delegate again.
+// kind of search (the pick-up, or a quick-call place): a call for the other kind while it is on its way out
+// is taken once it has gone, and one while it is on its way in or shown waits for no panel, or the place
+// picked there would be saved as the wrong kind. A panel of the same kind sliding out comes back, with its
+// delegate again.
 void HomeViewController::showSearchView(int index)
 {
     const std::optional<QVariantList> saved
         = index == SearchPanelRules::kPickUpSlot ? std::nullopt : PinHelper::getQuickCallTaxiLocation(index);
     const SearchPanelRules::Flags flags = SearchPanelRules::flagsForSlot(index, saved);
-    if (m_searchView && m_searchView->searchType() != flags.type)
+    if (m_searchView && m_searchView->searchType() != flags.type) {
+        // The panel loses its delegate as it starts to slide out.
+        if (!m_searchView->search_delegate())
+            m_searchAfterSlideOut = index;
         return;
+    }
+    m_searchAfterSlideOut.reset();
     if (!m_searchView) {
         QWidget* host = navigationController() ? static_cast<QWidget*>(navigationController()) : this;
         m_searchView
@@ -40,8 +48,6 @@ void HomeViewController::showSearchView(int index)
     m_searchView->setVisible(true);
     m_searchView->setSel_index(index);
     m_searchView->show();
-    // A slide still running (the way out) would carry on and drop the panel at its end.
-    m_searchSlide.stop();
     m_searchSlide = SearchPanelSlide::slideIn(m_searchView);
 }
 
@@ -51,12 +57,13 @@ void HomeViewController::hideSearchView()
         return;
     const QPointer<CnSearchView> panel = m_searchView;
     panel->setSearch_delegate(nullptr);
-    m_searchSlide.stop();
     m_searchSlide = SearchPanelSlide::slideOut(panel, [this, panel] {
         panel->hide();
         panel->deleteLater();
         if (m_searchView == panel)
             m_searchView = nullptr;
+        if (const std::optional<int> next = std::exchange(m_searchAfterSlideOut, std::nullopt))
+            showSearchView(*next);
     });
 }
 

@@ -290,7 +290,6 @@ double HomeViewController::rightOpenX() const
 
 void HomeViewController::slideRootTo(double x, std::function<void()> done)
 {
-    m_rootSlide.stop();
     const double start = m_menu.x;
     m_rootSlide = Animation::run(
         this, kMenuSlideMs, QEasingCurve::InOutQuad,

@@ -271,7 +271,6 @@ void HomeViewController::moveFromField(const QRect& field, const QRect& icon)
         return QRect(
             at(from.x(), to.x()), at(from.y(), to.y()), at(from.width(), to.width()), at(from.height(), to.height()));
     };
-    m_fromFieldAnimation.stop();
     m_fromFieldAnimation = Animation::run(this, 300, QEasingCurve::InOutQuad, [=, this](qreal progress) {
         m_ctfFrom->setGeometry(between(fieldFrom, field, progress));
         m_imgvFrom->setGeometry(between(iconFrom, icon, progress));

@@ -165,7 +165,6 @@ void ChatControlView::switch2TextField()
     View::setTag(m_switchBtn, TagTextMode);
     setImages(m_switchBtn, "micreturn_normal.png", "micreturn_press.png");
     m_textBackground->setVisible(true);
-    m_switchAnimation.stop();
     m_switchAnimation = Animation::run(this, kSwitchMs, QEasingCurve::InOutQuad, [this](qreal p) {
         setShownAlpha(m_textBackground, qMax(0.02, p));
         setShownAlpha(m_voiceRecorder, 1 - p);
@@ -178,7 +177,6 @@ void ChatControlView::switch2Recorder()
     View::setTag(m_switchBtn, TagRecordMode);
     setImages(m_switchBtn, "chat_btn_text_normal.png", "chat_btn_text_press.png");
     m_voiceRecorder->setVisible(true);
-    m_switchAnimation.stop();
     m_switchAnimation = Animation::run(this, kSwitchMs, QEasingCurve::InOutQuad, [this](qreal p) {
         setShownAlpha(m_textBackground, 1 - p);
         setShownAlpha(m_voiceRecorder, qMax(0.02, p));
@@ -281,7 +279,6 @@ void ChatControlView::keyboardWillHide(const Notification& notification)
 void ChatControlView::slideTo(const QRect& frame, double duration)
 {
     const QRect from = geometry();
-    m_slide.stop();
     m_slide = Animation::run(this, qint64(duration * 1000), QEasingCurve::OutCubic, [this, from, frame](qreal p) {
         setGeometry(QRect(from.x(), int(from.y() + (frame.y() - from.y()) * p), frame.width(), frame.height()));
     });

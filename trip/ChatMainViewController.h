@@ -318,6 +318,7 @@ private:
     QPointer<ImageView> m_speakBgView;
     QPointer<ImageView> m_speakPeakView;
     QPointer<ChatPhotoPreview> m_preview;
+    Animation m_previewFade;
     SystemSound::SoundId m_playEndId = SystemSound::kNoSound;
     SystemSound::SoundId m_msgSentId = SystemSound::kNoSound;
 

@@ -132,7 +132,6 @@ void ChatMainViewController::showChatTable(bool show, bool animated)
 void ChatMainViewController::animateHolderTo(const QRect& frame, std::function<void()> done)
 {
     const QRect from = m_tableHolder->geometry();
-    m_holderAnimation.stop();
     m_holderAnimation = Animation::run(
         this, kRaiseMs, QEasingCurve::InOutQuad,
         [this, from, frame](qreal p) { m_tableHolder->setGeometry(interpolated(from, frame, p)); }, std::move(done));
@@ -182,7 +181,6 @@ void ChatMainViewController::chatControlPannelKeyboardWillAppear(ChatControlView
     const QRect table = m_isAssistant ? QRect(0, 0, width, h) : QRect(0, 35, width, h + 61 - 35);
     const QRect holderFrom = m_tableHolder->geometry();
     const QRect tableFrom = m_chatTable->geometry();
-    m_holderAnimation.stop();
     m_holderAnimation = Animation::run(this, qint64(duration * 1000), QEasingCurve::OutCubic,
         [=, this](qreal p) { placeTable(interpolated(holderFrom, holder, p), interpolated(tableFrom, table, p)); });
     m_hiddenBtn->setGeometry(QRect(QPoint(0, 0), table.size()));
@@ -201,7 +199,6 @@ void ChatMainViewController::chatControlPannelKeyboardWillDisAppear(ChatControlV
     const QRect holderFrom = m_tableHolder->geometry();
     const QRect tableFrom = m_chatTable->geometry();
     const QRect holder = m_tableRaisedFrame;
-    m_holderAnimation.stop();
     m_holderAnimation = Animation::run(this, qint64(duration * 1000), QEasingCurve::OutCubic,
         [=, this](qreal p) { placeTable(interpolated(holderFrom, holder, p), interpolated(tableFrom, table, p)); });
     m_hiddenBtn->hide();

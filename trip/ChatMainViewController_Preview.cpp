@@ -46,7 +46,7 @@ void ChatMainViewController::showPreViewImage()
     View::setAlpha(m_preview, 0);
     m_preview->show();
     m_preview->raise();
-    Animation::run(m_preview, kPreviewFadeMs, QEasingCurve::InOutQuad,
+    m_previewFade = Animation::run(m_preview, kPreviewFadeMs, QEasingCurve::InOutQuad,
         [preview = m_preview](qreal p) { View::setAlpha(preview, p); });
 }
 
@@ -54,7 +54,7 @@ void ChatMainViewController::hidePreViewImage()
 {
     if (!m_preview)
         return;
-    Animation::run(
+    m_previewFade = Animation::run(
         m_preview, kPreviewFadeMs, QEasingCurve::InOutQuad,
         [preview = m_preview](qreal p) { View::setAlpha(preview, 1 - p); },
         [preview = m_preview, enableStatusBar = m_services.enableStatusBar] {

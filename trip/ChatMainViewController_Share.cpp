@@ -146,7 +146,7 @@ void ChatMainViewController::onPayResult(const QVariantMap& payResult)
         return;
     switch (ChatPaymentRules::outcome(m_infoHeader->pendingTradeNo(), payResult)) {
     case ChatPaymentRules::Outcome::Confirm:
-        m_infoHeader->clearPendingTradeNo();
+        m_infoHeader->paymentConfirmed();
         CnNetworkEngine::sharedInstance()->responsePayOrderInfoDriverIdPayResultDelegate(m_histroyListItem->orderid(),
             m_histroyListItem->driverid(), ChatPaymentRules::confirmationText(payResult), this);
         CnToastView::showToastText(window(), Localization::text(ChatPaymentRules::kPaidText));

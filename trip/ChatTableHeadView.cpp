@@ -180,6 +180,13 @@ void ChatTableHeadView::backPayBar(bool animated)
     hidePayKeyBoard();
 }
 
+void ChatTableHeadView::paymentConfirmed()
+{
+    clearPendingTradeNo();
+    m_payMoneyField->clear();
+    backPayBar(false);
+}
+
 // The amount sent is the amount the wallet's order will carry, whatever the field holds by the reply.
 void ChatTableHeadView::payMoneyButtonPressed()
 {
@@ -190,8 +197,9 @@ void ChatTableHeadView::payMoneyButtonPressed()
         return;
     }
     WalletClient* wallet = WalletClient::instance();
-    const std::optional<int> channel = ChatPaymentRules::channel(
-        wallet->canOpenUrl(QUrl(ChatPaymentRules::kNewerWalletUrl)), wallet->canOpenUrl(QUrl(ChatPaymentRules::kOlderWalletUrl)));
+    const std::optional<int> channel
+        = ChatPaymentRules::channel(wallet->canOpenUrl(QUrl(ChatPaymentRules::kNewerWalletUrl)),
+            wallet->canOpenUrl(QUrl(ChatPaymentRules::kOlderWalletUrl)));
     if (!channel) {
         showWalletMissing();
         return;
@@ -262,9 +270,8 @@ void ChatTableHeadView::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const E
     } else if (ServiceError::isRejectedSession(error)) {
         NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kInvalidToken, this);
     } else if (ServiceError::failedCommand(error) == ServiceCommand::GetPayOrderInfo) {
-        const QString text = error.code == kServiceMessageCode
-            ? error.userInfo.value(QStringLiteral("msg")).toString()
-            : Localization::text(ChatPaymentRules::kOrderFailedText);
+        const QString text = error.code == kServiceMessageCode ? error.userInfo.value(QStringLiteral("msg")).toString()
+                                                               : Localization::text(ChatPaymentRules::kOrderFailedText);
         CnToastView::toastInViewWithText(view, text);
     }
 }

@@ -49,6 +49,9 @@ public:
     // The trade handed to the wallet and not yet confirmed; empty for none.
     QString pendingTradeNo() const { return m_pendingTradeNo; }
     void clearPendingTradeNo() { m_pendingTradeNo.clear(); }
+    // The trade handed over was paid: the bar closes at once and forgets its amount, so the amount paid is
+    // not offered for paying a second time.
+    void paymentConfirmed();
     int payChannelType() const { return m_payChannelType; }
 
     void cnNetworkEngineDataReceivedTag(CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag) override;

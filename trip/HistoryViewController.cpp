@@ -22,10 +22,9 @@
 #include "trip/ChatMainViewController.h"
 #include "trip/HistoryListModel.h"
 #include "trip/HistoryRules.h"
+#include "trip/HistoryTableView.h"
 #include "trip/HistroyTableCell.h"
 #include "trip/Logging.h"
-
-#include <QListView>
 
 namespace lantu {
 
@@ -84,18 +83,13 @@ void HistoryViewController::viewDidLoad()
     connect(m_cell, &HistroyTableCell::deleteClicked, this, &HistoryViewController::deleteRow);
     connect(m_model, &HistoryListModel::contentDidChange, this, &HistoryViewController::checkHistoryEmpty);
 
-    m_tableView = new QListView(view());
+    m_tableView = new HistoryTableView(view());
     m_tableView->setGeometry(view()->rect());
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_tableView->viewport()->setAutoFillBackground(false);
     m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
-    m_tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // The rows take the whole width, as in the other lists; the wheel still scrolls.
-    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tableView->setUniformItemSizes(true);
-    m_tableView->setFocusPolicy(Qt::NoFocus);
     m_tableView->setItemDelegate(m_cell);
     m_tableView->setModel(m_model);
     connect(m_tableView, &QListView::clicked, this, [this](const QModelIndex& index) {
@@ -146,6 +140,14 @@ void HistoryViewController::viewWillAppear(bool animated)
     BaseViewController::viewWillAppear(animated);
     reloadQuery();
     Analytics::instance()->beginLogPageView(kPageName);
+}
+
+// The keys scroll the list as soon as it shows.
+void HistoryViewController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    if (m_tableView)
+        m_tableView->setFocus(Qt::OtherFocusReason);
 }
 
 void HistoryViewController::viewWillDisappear(bool animated)

@@ -4,14 +4,13 @@
 #include "foundation/ui/BaseViewController.h"
 #include "platform/views/AlertView.h"
 #include "trip/FontTextMeasurer.h"
+#include "trip/HistoryTableView.h"
 
 #include <QPointer>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
-
-class QListView;
 
 namespace lantu {
 
@@ -54,7 +53,7 @@ public:
     void setOrderId(const QString& orderId) { m_orderId = orderId; }
     QString orderId() const { return m_orderId; }
 
-    QListView* tableView() const { return m_tableView; }
+    HistoryTableView* tableView() const { return m_tableView; }
     HistoryListModel* model() const { return m_model; }
     HistroyTableCell* cell() const { return m_cell; }
     bool isEditing() const { return m_editing; }
@@ -68,6 +67,7 @@ public:
     void cancelBtnClicked(const std::shared_ptr<HistroyList>& order);
 
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void alertViewClickedButtonAtIndex(AlertView* alertView, int buttonIndex) override;
     void cnNetworkEngineDataReceivedTagUserInfo(
@@ -90,7 +90,7 @@ private:
 
     Services m_services;
     QString m_orderId;
-    QListView* m_tableView = nullptr;
+    HistoryTableView* m_tableView = nullptr;
     HistoryListModel* m_model = nullptr;
     HistroyTableCell* m_cell = nullptr;
     FontTextMeasurer m_measurer;

@@ -1,6 +1,27 @@
 #include "platform/views/Animation.h"
 
+#include <utility>
+
 namespace lantu {
+
+Animation::~Animation()
+{
+    stop();
+}
+
+Animation::Animation(Animation&& other) noexcept
+    : m_run(std::exchange(other.m_run, nullptr))
+{
+}
+
+Animation& Animation::operator=(Animation&& other) noexcept
+{
+    if (this != &other) {
+        stop();
+        m_run = std::exchange(other.m_run, nullptr);
+    }
+    return *this;
+}
 
 Animation Animation::run(QObject* owner, qint64 durationMs, QEasingCurve::Type curve, Step step, Completion completion)
 {
@@ -13,33 +34,38 @@ Animation Animation::run(QObject* owner, qint64 durationMs, QEasingCurve::Type c
     Scheduler* scheduler = Scheduler::instance();
     const qint64 start = scheduler->now();
     const QEasingCurve easing(curve);
-    Animation animation;
-    animation.m_frames = scheduler->repeating(kFrameMs, owner, [scheduler, start, durationMs, easing, step] {
+    // The run is no child of the owner: ending it while the owner is being destroyed then tells the owner
+    // nothing.
+    auto* run = new QObject;
+    if (owner)
+        QObject::connect(owner, &QObject::destroyed, run, [run] { delete run; });
+    scheduler->repeating(kFrameMs, run, [scheduler, start, durationMs, easing, step] {
         const qreal linear = qBound<qreal>(0.0, qreal(scheduler->now() - start) / qreal(durationMs), 1.0);
         step(easing.valueForProgress(linear));
     });
-    const Scheduler::Handle frames = animation.m_frames;
-    animation.m_end = scheduler->singleShot(durationMs, owner, [scheduler, frames, step, completion] {
-        scheduler->cancel(frames);
+    // The run is over before its last step: a completion that starts the next run of the same handle must
+    // not find this one still going.
+    const QPointer<QObject> running = run;
+    scheduler->singleShot(durationMs, run, [running, step, completion] {
+        delete running.data();
         step(1.0);
         if (completion)
             completion();
     });
+    Animation animation;
+    animation.m_run = run;
     return animation;
 }
 
 void Animation::stop()
 {
-    Scheduler* scheduler = Scheduler::instance();
-    scheduler->cancel(m_frames);
-    scheduler->cancel(m_end);
-    m_frames = 0;
-    m_end = 0;
+    delete m_run.data();
+    m_run = nullptr;
 }
 
 bool Animation::isRunning() const
 {
-    return m_end != 0 && Scheduler::instance()->isActive(m_end);
+    return !m_run.isNull();
 }
 
 } // namespace lantu

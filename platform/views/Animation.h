@@ -3,6 +3,7 @@
 #include "platform/Scheduler.h"
 
 #include <QEasingCurve>
+#include <QPointer>
 
 #include <functional>
 
@@ -10,8 +11,13 @@ namespace lantu {
 
 // A timed change of a view's look (a fade, a slide), driven by the Scheduler so that tests move it with the
 // manual clock. The step receives the eased progress from 0 to 1 about once a frame and exactly 1 when the
-// duration is over; the completion runs right after that last step. Stopping an animation leaves the view
-// where it is: no further step and no completion. Everything ends when the owner is destroyed.
+// duration is over; the completion runs right after that last step.
+//
+// An Animation is the one handle of its run, kept where the animated value is kept (one member per property
+// that moves). Giving that handle a new run ends the run it held, as does stopping or destroying it: an
+// ended run leaves the view where it is and neither steps nor completes again. So a slide started while the
+// previous slide of the same property is still on its way takes over from where that one stopped, and its
+// completion is the only one that runs. Everything also ends when the owner is destroyed. Main thread only.
 class Animation final
 {
 public:
@@ -21,17 +27,22 @@ public:
     static constexpr qint64 kFrameMs = 16;
 
     Animation() = default;
+    ~Animation();
+    Animation(Animation&& other) noexcept;
+    Animation& operator=(Animation&& other) noexcept;
+    Q_DISABLE_COPY(Animation)
 
-    // A duration of 0 or less runs the last step and the completion at once.
-    static Animation run(
+    // A duration of 0 or less runs the last step and the completion at once, before the handle returned is
+    // assigned: such a completion must not start a run on that same handle, which the assignment would end.
+    [[nodiscard]] static Animation run(
         QObject* owner, qint64 durationMs, QEasingCurve::Type curve, Step step, Completion completion = {});
 
     void stop();
     bool isRunning() const;
 
 private:
-    Scheduler::Handle m_frames = 0;
-    Scheduler::Handle m_end = 0;
+    // The run's timers belong to this object: deleting it ends the run, and the owner's end deletes it.
+    QPointer<QObject> m_run;
 };
 
 } // namespace lantu

@@ -102,26 +102,26 @@ void Layer::addAnimation(const Transition& transition, const QString& key)
 {
     const QPixmap from = m_view->grab();
     removeAllAnimations();
-    Running running;
+    Running& running = m_animations[key];
     running.transition = transition;
     running.overlay = new TransitionOverlay(m_view, transition, from);
     running.capture = Scheduler::instance()->singleShot(0, this, [this, key] { start(key); });
-    m_animations.insert(key, running);
 }
 
 void Layer::start(const QString& key)
 {
     auto it = m_animations.find(key);
-    if (it == m_animations.end() || !it->overlay)
+    if (it == m_animations.end() || !it->second.overlay)
         return;
-    auto* overlay = static_cast<TransitionOverlay*>(it->overlay.data());
+    Running& running = it->second;
+    auto* overlay = static_cast<TransitionOverlay*>(running.overlay.data());
     overlay->hide();
     overlay->setTo(m_view->grab());
     overlay->show();
     overlay->raise();
-    it->animation = Animation::run(
-        this, it->transition.durationMs, it->transition.timing,
-        [overlay = it->overlay](qreal progress) {
+    running.animation = Animation::run(
+        this, running.transition.durationMs, running.transition.timing,
+        [overlay = running.overlay](qreal progress) {
             if (overlay)
                 static_cast<TransitionOverlay*>(overlay.data())->setProgress(progress);
         },
@@ -133,14 +133,13 @@ void Layer::finish(const QString& key)
     auto it = m_animations.find(key);
     if (it == m_animations.end())
         return;
-    delete it->overlay;
+    delete it->second.overlay;
     m_animations.erase(it);
 }
 
 void Layer::end(Running& running)
 {
     Scheduler::instance()->cancel(running.capture);
-    running.animation.stop();
     delete running.overlay;
 }
 
@@ -149,23 +148,31 @@ void Layer::removeAnimationForKey(const QString& key)
     auto it = m_animations.find(key);
     if (it == m_animations.end())
         return;
-    end(*it);
+    end(it->second);
     m_animations.erase(it);
 }
 
 void Layer::removeAllAnimations()
 {
-    for (Running& running : m_animations)
+    for (auto& [key, running] : m_animations)
         end(running);
     m_animations.clear();
 }
 
 std::optional<Transition> Layer::animationForKey(const QString& key) const
 {
-    const auto it = m_animations.constFind(key);
-    if (it == m_animations.constEnd())
+    const auto it = m_animations.find(key);
+    if (it == m_animations.end())
         return std::nullopt;
-    return it->transition;
+    return it->second.transition;
+}
+
+QStringList Layer::animationKeys() const
+{
+    QStringList keys;
+    for (const auto& [key, running] : m_animations)
+        keys.append(key);
+    return keys;
 }
 
 } // namespace lantu

@@ -3,11 +3,11 @@
 #include "platform/views/Animation.h"
 #include "platform/views/Transition.h"
 
-#include <QMap>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
 
+#include <map>
 #include <optional>
 
 class QWidget;
@@ -29,7 +29,7 @@ public:
     void removeAnimationForKey(const QString& key);
     void removeAllAnimations();
     std::optional<Transition> animationForKey(const QString& key) const;
-    QStringList animationKeys() const { return m_animations.keys(); }
+    QStringList animationKeys() const;
 
 private:
     struct Running
@@ -46,7 +46,7 @@ private:
     void end(Running& running);
 
     QWidget* m_view;
-    QMap<QString, Running> m_animations;
+    std::map<QString, Running> m_animations;
 };
 
 } // namespace lantu

@@ -107,7 +107,6 @@ void MapView::removeAnnotation(MapAnnotation* annotation)
         return;
     if (annotation)
         annotation->disconnect(this);
-    (*found)->move.stop();
     m_entries.erase(found);
     update();
 }

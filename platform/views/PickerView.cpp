@@ -42,7 +42,7 @@ void PickerView::setShowsSelectionIndicator(bool shows)
 
 int PickerView::numberOfRowsInComponent(int component) const
 {
-    return component >= 0 && component < m_wheels.size() ? m_wheels.at(component).rows : 0;
+    return component >= 0 && component < int(m_wheels.size()) ? m_wheels.at(component).rows : 0;
 }
 
 int PickerView::selectedRowInComponent(int component) const
@@ -70,10 +70,10 @@ void PickerView::selectRowInComponentAnimated(int row, int component, bool anima
 void PickerView::reloadAllComponents()
 {
     const int count = m_delegate ? qMax(0, m_delegate->numberOfComponentsInPickerView(this)) : 0;
-    while (m_wheels.size() > count)
-        m_wheels.removeLast();
-    while (m_wheels.size() < count)
-        m_wheels.append(Wheel {});
+    while (int(m_wheels.size()) > count)
+        m_wheels.pop_back();
+    while (int(m_wheels.size()) < count)
+        m_wheels.emplace_back();
     for (int component = 0; component < count; ++component)
         reloadComponent(component);
     update();
@@ -81,7 +81,7 @@ void PickerView::reloadAllComponents()
 
 void PickerView::reloadComponent(int component)
 {
-    if (component < 0 || component >= m_wheels.size() || !m_delegate)
+    if (component < 0 || component >= int(m_wheels.size()) || !m_delegate)
         return;
     Wheel& wheel = m_wheels[component];
     wheel.rows = qMax(0, m_delegate->pickerViewNumberOfRowsInComponent(this, component));
@@ -91,7 +91,7 @@ void PickerView::reloadComponent(int component)
 
 QRect PickerView::rectForComponent(int component) const
 {
-    if (m_wheels.isEmpty())
+    if (m_wheels.empty())
         return {};
     const int width = this->width() / int(m_wheels.size());
     return { component * width, 0, width, height() };
@@ -99,7 +99,7 @@ QRect PickerView::rectForComponent(int component) const
 
 int PickerView::componentAt(const QPoint& point) const
 {
-    for (int component = 0; component < m_wheels.size(); ++component) {
+    for (int component = 0; component < int(m_wheels.size()); ++component) {
         if (rectForComponent(component).contains(point))
             return component;
     }
@@ -116,7 +116,6 @@ void PickerView::settle(int component, int row, bool tell)
     Wheel& wheel = m_wheels[component];
     const qreal from = wheel.offset;
     const qreal to = row * kRowHeight;
-    wheel.settling.stop();
     wheel.settling = Animation::run(
         this, kSettleMs, QEasingCurve::OutCubic,
         [this, component, from, to](qreal progress) {
@@ -181,7 +180,7 @@ void PickerView::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.fillRect(rect(), m_backgroundColor);
-    for (int component = 0; component < m_wheels.size(); ++component)
+    for (int component = 0; component < int(m_wheels.size()); ++component)
         paintWheel(painter, component);
     paintDepth(painter);
     if (m_showsSelectionIndicator)

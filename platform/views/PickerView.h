@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include <vector>
+
 namespace lantu {
 
 // The phone's picker wheel: side by side wheels (components) of rows, each turned on its own by a drag, a
@@ -69,7 +71,7 @@ private:
     void paintDepth(QPainter& painter) const;
 
     DelegatePointer<PickerViewDelegate> m_delegate;
-    QList<Wheel> m_wheels;
+    std::vector<Wheel> m_wheels;
     QColor m_backgroundColor = Qt::white;
     bool m_showsSelectionIndicator = false;
     std::optional<int> m_dragged;

@@ -51,8 +51,6 @@ QRect TableView::rectForRowAtIndexPath(int row) const
 
 void TableView::reloadData()
 {
-    for (auto& animation : m_animations)
-        animation.stop();
     m_animations.clear();
     for (const QPointer<TableViewCell>& cell : m_cells) {
         if (!cell)

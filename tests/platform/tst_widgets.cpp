@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <memory>
+
 using namespace lantu;
 
 namespace {
@@ -99,7 +101,7 @@ private Q_SLOTS:
         QObject owner;
         QList<qreal> steps;
         int completed = 0;
-        Animation::run(
+        const Animation running = Animation::run(
             &owner, 100, QEasingCurve::Linear, [&steps](qreal p) { steps.append(p); }, [&completed] { ++completed; });
         m_clock->advance(50);
         QVERIFY(!steps.isEmpty());
@@ -115,6 +117,90 @@ private Q_SLOTS:
         QVERIFY(!stopped.isRunning());
         m_clock->advance(200);
         QCOMPARE(completed, 1);
+    }
+
+    // However a run ends early (its handle takes the next run, is stopped or goes, or its owner goes), it
+    // neither steps nor completes again.
+    void animationEndedEarly_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("replaced") << "replaced";
+        QTest::newRow("stopped") << "stopped";
+        QTest::newRow("handle gone") << "handle gone";
+        QTest::newRow("owner gone") << "owner gone";
+    }
+    void animationEndedEarly()
+    {
+        QFETCH(QString, how);
+        auto owner = std::make_unique<QObject>();
+        int steps = 0;
+        int completed = 0;
+        auto handle = std::make_unique<Animation>(Animation::run(
+            owner.get(), 100, QEasingCurve::Linear, [&steps](qreal) { ++steps; }, [&completed] { ++completed; }));
+        m_clock->advance(40);
+        QVERIFY(steps > 0);
+        if (how == "replaced")
+            *handle = Animation::run(owner.get(), 100, QEasingCurve::Linear, [](qreal) {});
+        else if (how == "stopped")
+            handle->stop();
+        else if (how == "handle gone")
+            handle.reset();
+        else
+            owner.reset();
+        const int stepsAtEnd = steps;
+        m_clock->advance(200);
+        QCOMPARE(steps, stepsAtEnd);
+        QCOMPARE(completed, 0);
+        if (handle && how != "replaced")
+            QVERIFY(!handle->isRunning());
+    }
+
+    // A slide that takes over a slide of the same view from where it stands ends there, and only the later
+    // completion runs: the earlier one cannot hide what the later one shows.
+    void laterSlideOfAViewWins()
+    {
+        QWidget host;
+        auto* view = new QWidget(&host);
+        view->setGeometry(0, 0, 100, 100);
+        Animation slide;
+        // As the search panel: the way out hides the view at its end, the way in only moves it.
+        const auto slideTo = [&](int x, bool hideAtEnd) {
+            const int from = view->x();
+            slide = Animation::run(
+                view, 300, QEasingCurve::Linear,
+                [view, from, x](qreal p) { view->move(qRound(from + (x - from) * p), 0); },
+                [view, hideAtEnd] {
+                    if (hideAtEnd)
+                        view->hide();
+                });
+        };
+        slideTo(320, true);
+        m_clock->advance(150);
+        QVERIFY(view->x() > 100 && view->x() < 220);
+        slideTo(0, false);
+        QVERIFY(slide.isRunning());
+        m_clock->advance(600);
+        QCOMPARE(view->x(), 0);
+        QVERIFY(!view->isHidden());
+        QVERIFY(!slide.isRunning());
+    }
+
+    // A completion may start the next run on the handle of the run that is completing.
+    void completionStartsTheNextRun()
+    {
+        QObject owner;
+        QList<qreal> second;
+        Animation chain;
+        chain = Animation::run(
+            &owner, 100, QEasingCurve::Linear, [](qreal) {},
+            [&] {
+                chain = Animation::run(&owner, 100, QEasingCurve::Linear, [&second](qreal p) { second.append(p); });
+            });
+        m_clock->advance(100);
+        QVERIFY(chain.isRunning());
+        m_clock->advance(100);
+        QVERIFY(!chain.isRunning());
+        QCOMPARE(second.last(), 1.0);
     }
 
     void layerTransitionEndsAfterItsDuration()

@@ -244,6 +244,33 @@ private Q_SLOTS:
         QCOMPARE(f.received(ServiceCommand::PublishOrder), 0);
     }
 
+    // A release on the tooltip while the panel for a quick-call place slides out is taken once that panel
+    // has gone: the pick-up search slides in.
+    void tooltipWhileAQuickCallPanelSlidesOut()
+    {
+        Fixture f;
+        HomeViewController* home = f.openWithQuickCalls();
+        clickInWindow(home->qcView()->button(1));
+        QPointer<CnSearchView> quickCallPanel = home->searchView();
+        QVERIFY(quickCallPanel);
+        f.clock().advance(SearchPanelSlide::kSlideMs);
+        clickInWindow(quickCallPanel->btnBack());
+        f.clock().advance(SearchPanelSlide::kSlideMs / 2);
+        tapUncoveredTooltip(home);
+        QCOMPARE(home->searchView(), quickCallPanel.data());
+
+        f.clock().advance(SearchPanelSlide::kSlideMs / 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!quickCallPanel);
+        QPointer<CnSearchView> pickUpPanel = home->searchView();
+        QVERIFY(pickUpPanel);
+        QCOMPARE(pickUpPanel->searchType(), 1);
+        QCOMPARE(pickUpPanel->sel_index(), -1);
+        f.clock().advance(SearchPanelSlide::kSlideMs);
+        QVERIFY(pickUpPanel->isVisible());
+        QCOMPARE(pickUpPanel->x(), 0);
+    }
+
     // The pick-up panel called back while it slides out comes back and stays, and its "取消" closes it again.
     void pickUpPanelCalledBackWhileSlidingOut()
     {

@@ -14,7 +14,9 @@
 #include "ride/PinHelper.h"
 #include "ride/QuickCallTaxiListTableViewCell.h"
 #include "ride/QuickCallTaxiListViewController.h"
+#include "ride/SearchPanelSlide.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/WindowClick.h"
 
 #include <QTest>
 
@@ -122,6 +124,30 @@ private Q_SLOTS:
         QVERIFY(panel->showQuickTip());
         QCOMPARE(panel->currentLocation(), QString());
         QVERIFY(panel->ctfKey()->text().isEmpty());
+    }
+
+    // A click on a row while the panel slides out, on the part of the list it has uncovered, brings the
+    // panel back for that row, and it stays.
+    void rowClickedWhileThePanelSlidesOut()
+    {
+        Stage stage;
+        ManualScheduler& clock = stage.service.env().scheduler();
+        QuickCallTaxiListViewController* list = stage.open();
+        clickInWindow(stage.cell(0));
+        CnSearchView* panel = list->searchView();
+        QVERIFY(panel);
+        clock.advance(SearchPanelSlide::kSlideMs);
+        QCOMPARE(panel->x(), 0);
+        clickInWindow(panel->btnBack());
+        clock.advance(SearchPanelSlide::kSlideMs / 2);
+        QVERIFY(panel->x() > 100);
+        clickInWindow(stage.cell(2), QPoint(20, stage.cell(2)->height() / 2));
+
+        clock.advance(SearchPanelSlide::kSlideMs * 3);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->x(), 0);
+        QCOMPARE(panel->sel_index(), 2);
+        QVERIFY(panel->showQuickTip());
     }
 
     // Setting a first place logs its event, stores, shows and uploads it; changing it logs nothing.

@@ -139,6 +139,29 @@ const ScreenShot scrolledToEnd("history_12_scrolled_end", [](TestEnvironment& en
     return std::move(stage.window);
 });
 
+// Twelve orders, the rows dragged up by half a screen: the slim scroll bar stands part way down.
+const ScreenShot draggedMidway("history_12_dragged", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    ConversationStage stage(environment);
+    const double now = environment.scheduler().nowSeconds();
+    for (int i = 0; i < 12; ++i)
+        order(stage, QStringLiteral("o%1").arg(i), QStringLiteral("d%1").arg(i), false, now - 86400.0 * (12 - i), i,
+            i % 3 == 0 ? 1 : 0, 0);
+    QWidget* viewport = openHistory(stage, environment)->tableView()->viewport();
+    const QPointF from(160, 400);
+    const QPointF to(160, 160);
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(viewport, &press);
+    for (int step = 1; step <= 8; ++step) {
+        const QPointF at = from + (to - from) * step / 8;
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, {}, {});
+    QCoreApplication::sendEvent(viewport, &release);
+    environment.scheduler().advance(kSettleMs);
+    return std::move(stage.window);
+});
+
 AppraiseViewController* openRating(ConversationStage& stage, TestEnvironment& environment, bool onBoard)
 {
     auto row = stage.driverOrder();

@@ -378,6 +378,7 @@ void TestChatSharePay::paymentOfAnotherScreen()
     QVERIFY(f.settled());
     QVERIFY(f.received(ServiceCommand::ResponsePayOrderInfo).isEmpty());
     QCOMPARE(sharedToastText(), QStringLiteral("用户中途取消"));
+    QCOMPARE(screen->infoHeader()->payMoneyField()->text(), QStringLiteral("5"));
 }
 
 void TestChatSharePay::walletChannel_data()
@@ -458,6 +459,12 @@ void TestChatSharePay::paymentInTheRunningApp()
     QVERIFY(confirmations.first().params.value("pres").toString().contains(QStringLiteral("total_fee=\"12.5\"")));
     QVERIFY(chat->infoHeader()->pendingTradeNo().isEmpty());
     QCOMPARE(sharedToastText(), QString::fromUtf8(ChatPaymentRules::kPaidText));
+    // The paid amount is not left ready for a second payment: the bar is closed and empty, "付款" is back.
+    ChatTableHeadView* header = chat->infoHeader();
+    QVERIFY(header->alipayView()->isHidden());
+    QVERIFY(header->payMoneyField()->text().isEmpty());
+    QVERIFY(!header->payBtn()->isHidden());
+    QCOMPARE(header->payBtn()->pos(), QPoint(240, 60));
 }
 
 // The same return URL from outside the app (a start with it, a later start handing it over) cannot show

@@ -23,6 +23,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QTranslator>
@@ -179,6 +180,18 @@ void wheelInWindow(const QWidget* widget, int angle)
     QCoreApplication::sendEvent(top->windowHandle(), &wheel);
 }
 
+// A drag with the left button from one point of the widget to another, in steps, sent to its window.
+void dragInWindow(const QWidget* widget, const QPoint& from, const QPoint& to)
+{
+    const QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    constexpr int kSteps = 8;
+    QTest::mousePress(window, Qt::LeftButton, {}, widget->mapTo(top, from));
+    for (int step = 1; step <= kSteps; ++step)
+        QTest::mouseMove(window, widget->mapTo(top, from + (to - from) * step / kSteps));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, widget->mapTo(top, to));
+}
+
 } // namespace
 
 class TestHistoryViewController : public QObject
@@ -329,6 +342,73 @@ private Q_SLOTS:
         clickInWindow(list->viewport(), list->visualRect(oldest).center());
         QCOMPARE(opened, QStringLiteral("o0"));
         QVERIFY(f.stage.navigation->topViewController() != history);
+    }
+
+    // Besides the wheel, drags of the rows and the keys scroll the list to its oldest order; no drag opens
+    // a conversation, and the slim scroll bar follows to its end.
+    void oldestOrderByDragAndKeys_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("drag") << "drag";
+        QTest::newRow("page down") << "page down";
+        QTest::newRow("down arrow") << "down arrow";
+        QTest::newRow("end") << "end";
+    }
+    void oldestOrderByDragAndKeys()
+    {
+        QFETCH(QString, way);
+        Fixture f;
+        for (int i = 0; i < 12; ++i)
+            f.order(QStringLiteral("o%1").arg(i), QStringLiteral("d%1").arg(i), false, -600, i);
+        QStringList opened;
+        auto* history = f.open([&opened](const std::shared_ptr<HistroyList>& row) -> BaseViewController* {
+            opened << row->orderid();
+            return new BaseViewController;
+        });
+        f.service.env().scheduler().advance(NavigationController::kTransitionMs);
+        HistoryTableView* list = history->tableView();
+        QWidget* viewport = list->viewport();
+        QWidget* top = history->window();
+        const QModelIndex oldest = history->model()->index(11, 0);
+        const QRect screen(history->mapTo(top, QPoint()), history->size());
+        const auto oldestShown = [&] {
+            const QRect row = list->visualRect(oldest);
+            return screen.contains(QRect(viewport->mapTo(top, row.topLeft()), row.size()));
+        };
+        QVERIFY(!oldestShown());
+        QVERIFY(list->indicator()->isVisible());
+        for (int turn = 0; turn < 30 && !oldestShown(); ++turn) {
+            if (way == "drag") {
+                const int x = viewport->width() / 2;
+                dragInWindow(viewport, QPoint(x, viewport->height() - 20), QPoint(x, 20));
+            } else {
+                const Qt::Key key = way == "page down" ? Qt::Key_PageDown
+                    : way == "down arrow"              ? Qt::Key_Down
+                                                       : Qt::Key_End;
+                QTest::keyClick(top->windowHandle(), key);
+            }
+        }
+        QVERIFY(oldestShown());
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(list->indicator()->value(), list->indicator()->maximum());
+        clickInWindow(viewport, list->visualRect(oldest).center());
+        QCOMPARE(opened, QStringList { "o0" });
+    }
+
+    // A drag that starts on a booking's cancel button scrolls and asks nothing.
+    void dragFromAButtonOnlyScrolls()
+    {
+        Fixture f;
+        for (int i = 0; i < 12; ++i)
+            f.order(QStringLiteral("b%1").arg(i), QString(), true, 3600, i);
+        auto* history = f.open();
+        QWidget* viewport = history->tableView()->viewport();
+        const QRect first = history->tableView()->visualRect(history->model()->index(0, 0));
+        const QPoint onCancel = first.topLeft() + HistoryRowLayout::kCancelFrame.center().toPoint();
+        dragInWindow(viewport, onCancel, onCancel - QPoint(0, 150));
+        QVERIFY(history->tableView()->verticalScrollBar()->value() > 0);
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+        QVERIFY(!history->cancelOrder());
     }
 
     // The emptiness check at load answers for the query: a list with orders never makes the empty view.
