@@ -10,8 +10,8 @@
 #include "platform/views/ProgressHud.h"
 #include "platform/views/Window.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/UrlCatcher.h"
 
-#include <QDesktopServices>
 #include <QTest>
 #include <QWebEngineHistory>
 #include <QWebEngineSettings>
@@ -22,7 +22,8 @@ using namespace lantu;
 namespace {
 
 constexpr int kLoadMs = 10000;
-constexpr const char* kSchemes[] = { "http", "https", "itms-apps", "tel" };
+// Every scheme the pages use, so that nothing reaches the real opener.
+const QStringList kSchemes { "http", "https", "itms-apps", "tel" };
 
 class DelegateRecorder final : public QObject, public TermsViewDelegate
 {
@@ -30,17 +31,6 @@ class DelegateRecorder final : public QObject, public TermsViewDelegate
 public:
     void goBack() override { ++goBacks; }
     int goBacks = 0;
-};
-
-// Takes what the app hands to the system's opener.
-class Opener final : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
 };
 
 QString titleShown(BaseViewController* screen)
@@ -76,7 +66,7 @@ private:
     std::unique_ptr<Window> m_window;
     NavigationController* m_navigation = nullptr;
     BaseViewController* m_home = nullptr;
-    Opener m_opener;
+    UrlCatcher m_opener { kSchemes };
 
     QString address(const QString& path) const
     {
@@ -132,19 +122,6 @@ private:
     }
 
 private Q_SLOTS:
-    // Every scheme the pages use goes to the test's opener, so nothing reaches the real one.
-    void initTestCase()
-    {
-        for (const char* scheme : kSchemes)
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_opener, "open");
-    }
-
-    void cleanupTestCase()
-    {
-        for (const char* scheme : kSchemes)
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-
     void init()
     {
         m_fixture = std::make_unique<LocalServiceFixture>();
