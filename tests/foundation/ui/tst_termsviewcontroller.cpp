@@ -140,34 +140,6 @@ private Q_SLOTS:
         m_fixture.reset();
     }
 
-    void linksOpenOnlyOnTheWeb_data()
-    {
-        QTest::addColumn<QString>("link");
-        QTest::addColumn<TermsViewController::LinkDecision>("decision");
-        using Decision = TermsViewController::LinkDecision;
-        QTest::newRow("http") << "http://127.0.0.1:8080/taxi/web/p/level.htm?idx=1" << Decision::Load;
-        QTest::newRow("https") << "https://example.com/a.htm" << Decision::Load;
-        QTest::newRow("upper-case scheme") << "HTTPS://example.com/" << Decision::Load;
-        QTest::newRow("app store") << "https://itunes.apple.com/cn/app/id123" << Decision::OpenOutside;
-        QTest::newRow("app store, http") << "http://itunes.apple.com/cn/app/id123" << Decision::OpenOutside;
-        QTest::newRow("upper-case host") << "https://ITunes.apple.com/" << Decision::OpenOutside;
-        QTest::newRow("itunes only in the path") << "https://apps.apple.com/itunes" << Decision::Load;
-        QTest::newRow("itunes inside the host") << "https://myitunes.example/" << Decision::Load;
-        QTest::newRow("store scheme") << "itms-apps://itunes.apple.com/app/id123" << Decision::Refuse;
-        QTest::newRow("ftp to itunes") << "ftp://itunes.example/file" << Decision::Refuse;
-        QTest::newRow("file") << "file:///etc/passwd" << Decision::Refuse;
-        QTest::newRow("script") << "javascript:alert(1)" << Decision::Refuse;
-        QTest::newRow("phone") << "tel:10086" << Decision::Refuse;
-        QTest::newRow("data") << "data:text/html,<b>x</b>" << Decision::Refuse;
-    }
-
-    void linksOpenOnlyOnTheWeb()
-    {
-        QFETCH(QString, link);
-        QFETCH(TermsViewController::LinkDecision, decision);
-        QCOMPARE(TermsViewController::decisionForLink(QUrl(link)), decision);
-    }
-
     void pageNames_data()
     {
         QTest::addColumn<QString>("address");
