@@ -17,6 +17,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <memory>
+#include <optional>
+
 using namespace lantu;
 
 namespace {
@@ -86,24 +89,28 @@ private:
         return screen;
     }
 
+    // The centre of a link, empty while the page has none such: a page whose title is in may still be
+    // reading its body. An answer that comes too late goes to a holder the call shares.
+    static QVariantList linkCentre(TermsViewController* screen, int index)
+    {
+        const auto answer = std::make_shared<std::optional<QVariant>>();
+        engineView(screen)->page()->runJavaScript(
+            QStringLiteral(
+                "(function() { var link = document.getElementById('link%1'); if (!link) return null;"
+                " var r = link.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                .arg(index),
+            [answer](const QVariant& result) { *answer = result; });
+        if (!QTest::qWaitFor([&] { return answer->has_value(); }, kLoadMs))
+            return {};
+        return answer->value().toList();
+    }
+
     // A click of the passenger's on a link of the page: the engine keeps in the history only the pages
     // that were left by such a click.
     bool clickLink(TermsViewController* screen, int index)
     {
-        QVariant centre;
-        bool answered = false;
-        engineView(screen)->page()->runJavaScript(
-            QStringLiteral("(function() { var r = document.getElementById('link%1').getBoundingClientRect();"
-                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                .arg(index),
-            [&](const QVariant& result) {
-                centre = result;
-                answered = true;
-            });
-        if (!QTest::qWaitFor([&] { return answered; }, kLoadMs))
-            return false;
-        const QVariantList point = centre.toList();
-        if (point.size() != 2)
+        QVariantList point;
+        if (!QTest::qWaitFor([&] { return (point = linkCentre(screen, index)).size() == 2; }, kLoadMs))
             return false;
         QWidget* surface = engineView(screen)->focusProxy();
         const QPoint position(qRound(point[0].toDouble()), qRound(point[1].toDouble()));
