@@ -2,7 +2,6 @@
 
 #include "app/WalletWebSignIn.h"
 #include "foundation/ui/ProgressHudAdditions.h"
-#include "foundation/ui/TermsViewController.h"
 #include "foundation/ui/WebErrorPanel.h"
 #include "foundation/ui/WebPageFactory.h"
 #include "platform/Localization.h"
@@ -31,8 +30,7 @@ void AliLoginWebViewController::viewDidLoad()
     setBackButtonItem(Localization::text("返回"));
     setTitleText(Localization::text("支付宝登录"));
     // The gateway's pages follow the rule of the app's other web pages; the return page is a web page too.
-    m_webPage
-        = WebPageFactory::create(this, [](const QUrl& url, bool) { return TermsViewController::followLink(url); });
+    m_webPage = WebPageFactory::create(this, [](const QUrl& url, bool) { return WebPageFactory::followLink(url); });
     myWebView()->setGeometry(0, 0, Screen::bounds().width(), Screen::bounds().height() - NavigationBar::kHeight);
     m_webPage->setLoadingChanged([this](WebPage::LoadStatus status, const QUrl& url) { loadingChanged(status, url); });
     myWebView()->show();

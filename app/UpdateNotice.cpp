@@ -12,8 +12,6 @@ namespace lantu {
 
 namespace {
 
-// A text as it is, a number as its shortest text (a version may come as 2.1); anything else counts as
-// missing, as on the about screen.
 QString textOf(const QVariant& value)
 {
     switch (value.typeId()) {
@@ -22,6 +20,7 @@ QString textOf(const QVariant& value)
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
+    case QMetaType::Float:
     case QMetaType::Double:
         return value.toString();
     default:
@@ -31,14 +30,19 @@ QString textOf(const QVariant& value)
 
 } // namespace
 
+UpdateNotice::Version UpdateNotice::fieldsOf(const QVariant& result)
+{
+    const QVariantMap fields = result.toMap();
+    return Version { textOf(fields.value(QStringLiteral("ver"))), textOf(fields.value(QStringLiteral("url"))),
+        textOf(fields.value(QStringLiteral("desc"))) };
+}
+
 std::optional<UpdateNotice::Version> UpdateNotice::versionOf(const QVariant& result, const QString& bundleVersion)
 {
-    const QVariantMap offered = result.toMap();
-    const QString number = textOf(offered.value(QStringLiteral("ver")));
-    if (number.isEmpty() || number == bundleVersion)
+    Version offered = fieldsOf(result);
+    if (offered.number.isEmpty() || offered.number == bundleVersion)
         return std::nullopt;
-    return Version { number, textOf(offered.value(QStringLiteral("url"))),
-        textOf(offered.value(QStringLiteral("desc"))) };
+    return offered;
 }
 
 QString UpdateNotice::alertTitle(const Version& version)

@@ -8,8 +8,9 @@
 
 namespace lantu {
 
-// The update check's rules without the alert: what a reply offers (a version number, its download address
-// and release notes), the alert's texts, declining (remembered only for a signed-in passenger, under
+// The update check's rules (command 10007), the one place that decides them for the start, the left menu
+// and the about screen alike: what a reply offers (a version number, its download address and release
+// notes), the alert's texts, declining (remembered only for a signed-in passenger, under
 // "checkUpdateInterval", which a sign-out forgets) and which addresses "升级" may open: only web addresses,
 // since the address comes from the service. Class operations only; main thread.
 class UpdateNotice final
@@ -28,15 +29,17 @@ public:
         QString description;
     };
 
-    // The offered version: the result holds a "ver" (with "url" and "desc") other than the app's own
-    // version, compared as texts, so an older one too is offered; nothing otherwise. The about screen's
-    // check decides alike, so the start and "检查更新" never disagree on the same answer.
+    // A result's "ver", "url" and "desc": a text as it is, a number of any kind as its shortest text (a
+    // version may come as 2.1); anything else (null, a flag, a list, an object) counts as missing.
+    static Version fieldsOf(const QVariant& result);
+    // The offered version: the result holds a "ver" other than the app's own version, compared as texts,
+    // so an older one too is offered; nothing otherwise.
     static std::optional<Version> versionOf(const QVariant& result, const QString& bundleVersion);
     static QString alertTitle(const Version& version);
     static QString alertMessage(const Version& version);
     // The passenger declined now: the time in whole seconds since 1970, when signed in.
     static void rememberDeclined();
-    // The address to open for "升级": an http or https address, or nothing.
+    // The address to open for "升级": an http or https address with a host, or nothing.
     static std::optional<QUrl> upgradeAddress(const QString& versionUrl);
 
 private:

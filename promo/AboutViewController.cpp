@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppNotifications.h"
+#include "app/UpdateNotice.h"
 #include "foundation/CnHelper.h"
 #include "foundation/net/CnAPIRequest.h"
 #include "foundation/net/CnNetworkEngine.h"
@@ -143,15 +144,15 @@ void AboutViewController::cnNetworkEngineDataReceivedTag(
         showWindowToast(UpdateCheckRules::upToDateText());
         break;
     case UpdateCheckRules::Decision::Kind::Offer:
-        m_updateAlert = new AlertView(UpdateCheckRules::offerTitle(decision.version),
-            UpdateCheckRules::offerMessage(decision.description), this, Localization::text("取消"),
-            { Localization::text("升级") });
+        m_updateAlert
+            = new AlertView(UpdateNotice::alertTitle(decision.version), UpdateNotice::alertMessage(decision.version),
+                this, Localization::text("取消"), { Localization::text("升级") });
         m_updateAlert->show();
         break;
     }
-    m_versionUrl = decision.url;
+    m_versionUrl = decision.version.url;
     if (AppDelegate* delegate = AppDelegate::sharedDelegate())
-        delegate->setVersionUrl(decision.url);
+        delegate->setVersionUrl(m_versionUrl);
 }
 
 void AboutViewController::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag)
@@ -171,10 +172,11 @@ void AboutViewController::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const
 // Only a web address is opened; any other counts as none.
 void AboutViewController::alertViewClickedButtonAtIndex(AlertView* alertView, int buttonIndex)
 {
-    if (alertView != m_updateAlert || buttonIndex != 1 || !UpdateCheckRules::isOpenableUrl(m_versionUrl))
+    if (alertView != m_updateAlert || buttonIndex != UpdateNotice::kUpgradeButton)
         return;
-    if (Application* application = Application::sharedApplication())
-        application->openURL(QUrl(m_versionUrl));
+    const std::optional<QUrl> address = UpdateNotice::upgradeAddress(m_versionUrl);
+    if (Application* application = Application::sharedApplication(); application && address)
+        application->openURL(*address);
 }
 
 } // namespace lantu

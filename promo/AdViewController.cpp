@@ -1,7 +1,7 @@
 #include "promo/AdViewController.h"
 
 #include "foundation/CnHelper.h"
-#include "foundation/ui/TermsViewController.h"
+#include "foundation/WebLinkRule.h"
 #include "foundation/ui/WebPageFactory.h"
 #include "platform/Localization.h"
 #include "platform/views/Screen.h"
@@ -19,8 +19,7 @@ AdViewController::AdViewController(const QString& title, const QUrl& url, QWidge
 
 bool AdViewController::isPageAddress(const QUrl& address)
 {
-    return !address.isEmpty()
-        && TermsViewController::decisionForLink(address) != TermsViewController::LinkDecision::Refuse;
+    return !address.isEmpty() && WebLinkRule::decisionFor(address) != WebLinkRule::Decision::Refuse;
 }
 
 void AdViewController::viewDidLoad()
@@ -29,8 +28,7 @@ void AdViewController::viewDidLoad()
     setTitleText(CnHelper::isEmpty(m_title) ? Localization::text("岚途推广") : m_title);
     setBackButtonItem(Localization::text("返回"));
     // Links follow the same rule as the first address: the web only, App Store links to the system.
-    m_webPage
-        = WebPageFactory::create(this, [](const QUrl& url, bool) { return TermsViewController::followLink(url); });
+    m_webPage = WebPageFactory::create(this, [](const QUrl& url, bool) { return WebPageFactory::followLink(url); });
     m_webPage->setBackgroundColor(Qt::transparent);
     m_webPage->setLoadingChanged([this](WebPage::LoadStatus status, const QUrl&) { loadingChanged(status); });
     const QRect screen = Screen::bounds();

@@ -4,28 +4,12 @@
 #include "foundation/net/ServiceError.h"
 #include "platform/Localization.h"
 
-#include <QUrl>
-
 namespace lantu {
 
 namespace {
 
 // The service's answer that no newer version exists.
 constexpr qint64 kNoNewVersion = 100;
-
-// A text as it is, a number as its shortest text; anything else counts as missing.
-QString textOf(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QString:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return value.toString();
-    default:
-        return {};
-    }
-}
 
 } // namespace
 
@@ -34,19 +18,9 @@ UpdateCheckRules::Decision UpdateCheckRules::decide(const QVariantMap& reply, co
     const QVariant result = reply.value(QStringLiteral("result"));
     if (result.typeId() != QMetaType::QVariantMap)
         return {};
-    const QVariantMap fields = result.toMap();
-    Decision decision;
-    decision.url = textOf(fields.value(QStringLiteral("url")));
-    // A missing, null or empty "ver" says nothing new.
-    const QString versionText = textOf(fields.value(QStringLiteral("ver")));
-    if (versionText.isEmpty() || versionText == bundleVersion) {
-        decision.kind = Decision::Kind::UpToDate;
-        return decision;
-    }
-    decision.kind = Decision::Kind::Offer;
-    decision.version = versionText;
-    decision.description = textOf(fields.value(QStringLiteral("desc")));
-    return decision;
+    if (std::optional<UpdateNotice::Version> offered = UpdateNotice::versionOf(result, bundleVersion))
+        return { Decision::Kind::Offer, std::move(*offered) };
+    return { Decision::Kind::UpToDate, { {}, UpdateNotice::fieldsOf(result).url, {} } };
 }
 
 UpdateCheckRules::Failure UpdateCheckRules::failure(const Error& error)
@@ -64,27 +38,9 @@ UpdateCheckRules::Failure UpdateCheckRules::failure(const Error& error)
     return { Failure::Kind::Toast, Localization::text("检测新版本出错啦") };
 }
 
-bool UpdateCheckRules::isOpenableUrl(const QString& url)
-{
-    const QUrl parsed(url, QUrl::StrictMode);
-    const QString scheme = parsed.scheme().toLower();
-    return parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !parsed.host().isEmpty();
-}
-
 QString UpdateCheckRules::upToDateText()
 {
     return Localization::text("您已经是最新版本啦");
-}
-
-QString UpdateCheckRules::offerTitle(const QString& version)
-{
-    return Localization::text("检测到新版本") + QLatin1Char(' ') + version;
-}
-
-QString UpdateCheckRules::offerMessage(const QString& description)
-{
-    return description + QStringLiteral("\n") + Localization::text("马上更新？");
 }
 
 } // namespace lantu

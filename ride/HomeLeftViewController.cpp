@@ -207,7 +207,7 @@ void HomeLeftViewController::alertViewClickedButtonAtIndex(AlertView* alertView,
     if (alertView->tag() != kUpdateAlertTag || buttonIndex != 1)
         return;
     refreshVersion();
-    if (const std::optional<QUrl> url = LeftMenuModel::upgradeAddress(m_version.versionUrl)) {
+    if (const std::optional<QUrl> url = UpdateNotice::upgradeAddress(m_version.versionUrl)) {
         if (Application* application = Application::sharedApplication())
             application->openURL(*url);
         clickCell(LeftMenuModel::kAboutRow);

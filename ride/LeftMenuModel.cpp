@@ -91,13 +91,4 @@ bool LeftMenuModel::setAccount(const std::optional<QVariantMap>& person)
     return true;
 }
 
-std::optional<QUrl> LeftMenuModel::upgradeAddress(const QString& versionUrl)
-{
-    const QUrl url(versionUrl, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return std::nullopt;
-    return url;
-}
-
 } // namespace lantu

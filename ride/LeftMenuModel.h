@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -11,8 +10,8 @@ namespace lantu {
 
 // The rules of the home screen's left side menu without its widgets: the five fixed rows (account, quick
 // call, ride guide, rating, about), their new-item marks (the quick call until its first tap, per user; the
-// about row while a newer version is known), what a tap does and the answer to the update alert. The menu
-// (HomeLeftViewController) owns one and shows what it holds. Main thread only.
+// about row while a newer version is known) and what a tap does. The menu (HomeLeftViewController) owns one
+// and shows what it holds. Main thread only.
 class LeftMenuModel final
 {
 public:
@@ -54,8 +53,6 @@ public:
     // The passenger's name from the passenger record; true when the account row changed.
     bool setAccount(const std::optional<QVariantMap>& person);
 
-    // The address "升级" opens: only a web address counts, anything else is as if none were known.
-    static std::optional<QUrl> upgradeAddress(const QString& versionUrl);
     static QString quickCallSeenKey(const QString& uid);
 
 private:

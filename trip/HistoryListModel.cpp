@@ -15,7 +15,7 @@ void HistoryListModel::setController(FetchedResultsController* controller)
         disconnect(m_controller, nullptr, this, nullptr);
     beginResetModel();
     m_controller = controller;
-    m_rows = QList<std::shared_ptr<StoreObject>>(controller ? controller->count() : 0);
+    m_rowCount = controller ? static_cast<int>(controller->count()) : 0;
     endResetModel();
     if (!controller)
         return;
@@ -25,7 +25,7 @@ void HistoryListModel::setController(FetchedResultsController* controller)
 
 int HistoryListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 QVariant HistoryListModel::data(const QModelIndex& index, int role) const
@@ -36,54 +36,89 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
     return order->orderid();
 }
 
-// Between reports the list and the controller hold the same rows in the same places; a row still to be
-// taken is taken then, never while a report is half applied and the two differ in length.
 std::shared_ptr<HistroyList> HistoryListModel::rowAt(int row) const
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_rowCount || !m_controller)
         return nullptr;
-    std::shared_ptr<StoreObject>& object = m_rows[row];
-    if (!object && m_controller && m_controller->count() == m_rows.size())
-        object = m_controller->object(row);
-    return std::static_pointer_cast<HistroyList>(object);
+    return std::static_pointer_cast<HistroyList>(m_pending ? objectBeforePending(row) : m_controller->object(row));
 }
 
+// Outside reports only, as the list's actions ask it.
 int HistoryListModel::rowOf(const std::shared_ptr<HistroyList>& order) const
 {
-    const qsizetype row = m_rows.indexOf(order);
-    if (row >= 0 || !order || !m_controller || m_controller->count() != m_rows.size())
-        return static_cast<int>(row);
-    const qsizetype atController = m_controller->indexOf(order);
-    return atController >= 0 && !m_rows[atController] ? static_cast<int>(atController) : -1;
+    const qsizetype row = m_controller ? m_controller->indexOf(order) : -1;
+    return row < m_rowCount ? static_cast<int>(row) : -1;
+}
+
+// The row the view knows while the controller already holds the list after the pending change.
+std::shared_ptr<StoreObject> HistoryListModel::objectBeforePending(int row) const
+{
+    const int from = m_pending->from;
+    switch (m_pending->change) {
+    case FetchedResultsController::Change::Insert:
+        return m_controller->object(row < from ? row : row + 1);
+    case FetchedResultsController::Change::Delete:
+        if (row == from)
+            return m_pending->object;
+        return m_controller->object(row < from ? row : row - 1);
+    case FetchedResultsController::Change::Move: {
+        if (row == from)
+            return m_pending->object;
+        const int withoutMoved = row < from ? row : row - 1;
+        return m_controller->object(withoutMoved < m_pending->to ? withoutMoved : withoutMoved + 1);
+    }
+    case FetchedResultsController::Change::Update:
+        break;
+    }
+    return m_controller->object(row);
 }
 
 void HistoryListModel::apply(const std::shared_ptr<StoreObject>& object, FetchedResultsController::Change change,
     qsizetype index, qsizetype newIndex)
 {
-    const int from = static_cast<int>(index);
-    const int to = static_cast<int>(newIndex);
-    switch (change) {
+    const Pending pending { change, static_cast<int>(index), static_cast<int>(newIndex), object };
+    const bool inPlace = change == FetchedResultsController::Change::Update
+        || (change == FetchedResultsController::Change::Move && pending.from == pending.to);
+    if (inPlace) {
+        Q_EMIT dataChanged(this->index(pending.to), this->index(pending.to));
+        return;
+    }
+    m_pending = pending;
+    beginChange(pending);
+    m_pending.reset();
+    endChange(pending);
+}
+
+void HistoryListModel::beginChange(const Pending& pending)
+{
+    switch (pending.change) {
     case FetchedResultsController::Change::Insert:
-        beginInsertRows({}, from, from);
-        m_rows.insert(from, object);
+        beginInsertRows({}, pending.from, pending.from);
+        break;
+    case FetchedResultsController::Change::Delete:
+        beginRemoveRows({}, pending.from, pending.from);
+        break;
+    default:
+        // Qt names the destination as the row it goes before, counted in the list before the move.
+        beginMoveRows({}, pending.from, pending.from, {}, pending.to > pending.from ? pending.to + 1 : pending.to);
+        break;
+    }
+}
+
+void HistoryListModel::endChange(const Pending& pending)
+{
+    switch (pending.change) {
+    case FetchedResultsController::Change::Insert:
+        ++m_rowCount;
         endInsertRows();
         break;
     case FetchedResultsController::Change::Delete:
-        beginRemoveRows({}, from, from);
-        m_rows.removeAt(from);
+        --m_rowCount;
         endRemoveRows();
         break;
-    case FetchedResultsController::Change::Move:
-        if (from != to) {
-            // Qt names the destination as the row it goes before, counted in the list before the move.
-            beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-            m_rows.move(from, to);
-            endMoveRows();
-        }
-        Q_EMIT dataChanged(this->index(to), this->index(to));
-        break;
-    case FetchedResultsController::Change::Update:
-        Q_EMIT dataChanged(this->index(from), this->index(from));
+    default:
+        endMoveRows();
+        Q_EMIT dataChanged(this->index(pending.to), this->index(pending.to));
         break;
     }
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 namespace lantu {
 
@@ -13,8 +14,10 @@ class HistroyList;
 
 // The history's rows, one per order the fetched-results controller keeps, following its reports in the
 // order given: an insert is an inserted row, a delete a removed row, a move a moved row, an update a
-// changed row. A row is taken from the controller only when first asked for, so the controller reads no
-// more rows than the list shows. Made by the history screen over a controller it owns; main thread only.
+// changed row. The controller alone holds the rows (it reads them as they are first asked for, so no more
+// rows than the list shows); the model keeps only how many rows the view has been told of and, while it
+// tells the view, the change it tells. Made by the history screen over a controller it owns; main thread
+// only.
 class HistoryListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -37,9 +40,24 @@ private:
     void apply(const std::shared_ptr<StoreObject>& object, FetchedResultsController::Change change, qsizetype index,
         qsizetype newIndex);
 
+    // A change the controller has made and the view is being told of.
+    struct Pending
+    {
+        FetchedResultsController::Change change;
+        int from;
+        int to;
+        std::shared_ptr<StoreObject> object;
+    };
+
+    void beginChange(const Pending& pending);
+    void endChange(const Pending& pending);
+    std::shared_ptr<StoreObject> objectBeforePending(int row) const;
+
     QPointer<FetchedResultsController> m_controller;
-    // Null for a row not asked for yet; filled in on demand, which is logically const.
-    mutable QList<std::shared_ptr<StoreObject>> m_rows;
+    // The controller reports a change once it has made it, while the view must be told of it before: until
+    // the view has it, it sees the rows as they were, as many as they were.
+    int m_rowCount = 0;
+    std::optional<Pending> m_pending;
 };
 
 } // namespace lantu

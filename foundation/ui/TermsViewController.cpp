@@ -1,6 +1,7 @@
 #include "foundation/ui/TermsViewController.h"
 
 #include "foundation/CnHelper.h"
+#include "foundation/WebLinkRule.h"
 #include "foundation/net/ServiceSettings.h"
 #include "foundation/ui/ProgressHudAdditions.h"
 #include "foundation/ui/WebErrorPanel.h"
@@ -11,14 +12,7 @@
 #include "platform/views/Screen.h"
 #include "platform/views/View.h"
 
-#include <QDesktopServices>
-
 namespace lantu {
-
-namespace {
-
-const QString kOutsideHostPrefix = QStringLiteral("itunes");
-} // namespace
 
 TermsViewController::TermsViewController(QWidget* parent)
     : BaseViewController(parent)
@@ -41,26 +35,6 @@ QString TermsViewController::defaultPageAddress()
 QString TermsViewController::pageNameOfAddress(const QUrl& address)
 {
     return address.fileName();
-}
-
-// Only web addresses are shown or handed on; anything else (files, scripts, other apps' schemes) stays
-// closed. App Store hosts belong to the system's opener.
-TermsViewController::LinkDecision TermsViewController::decisionForLink(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return LinkDecision::Refuse;
-    if (url.host().startsWith(kOutsideHostPrefix, Qt::CaseInsensitive))
-        return LinkDecision::OpenOutside;
-    return LinkDecision::Load;
-}
-
-bool TermsViewController::followLink(const QUrl& url)
-{
-    const LinkDecision decision = decisionForLink(url);
-    if (decision == LinkDecision::OpenOutside)
-        QDesktopServices::openUrl(url);
-    return decision == LinkDecision::Load;
 }
 
 void TermsViewController::viewDidLoad()
@@ -105,7 +79,7 @@ void TermsViewController::loadLink()
 {
     loadViewIfNeeded();
     const QUrl page = firstPage();
-    if (decisionForLink(page) == LinkDecision::Refuse) {
+    if (WebLinkRule::decisionFor(page) == WebLinkRule::Decision::Refuse) {
         webViewDidFailLoad();
         return;
     }
@@ -196,7 +170,7 @@ void TermsViewController::webViewDidFailLoad()
 
 bool TermsViewController::webViewShouldStartLoadWithRequest(const QUrl& url, bool isMainFrame)
 {
-    if (followLink(url))
+    if (WebPageFactory::followLink(url))
         return true;
     if (isMainFrame)
         m_refusedUrl = url;

@@ -26,8 +26,6 @@ class TermsViewController final : public BaseViewController
 {
     Q_OBJECT
 public:
-    enum class LinkDecision { Load, OpenOutside, Refuse };
-
     // The deployment setting that holds the address of the default page, the service's privacy policy.
     static inline const QString kDefaultPageKey = QStringLiteral("web/termspage");
     static constexpr int kErrorViewY = 75;
@@ -65,10 +63,6 @@ public:
     static QString defaultPageAddress();
     // The page an address shows: the last part of its path ("level.htm"), without the query.
     static QString pageNameOfAddress(const QUrl& address);
-    static LinkDecision decisionForLink(const QUrl& url);
-    // The navigation rule of the app's other web pages: true when the page may load the link; an App Store
-    // link goes to the system's opener instead, and nothing else leaves the page.
-    static bool followLink(const QUrl& url);
 
 protected:
     void viewDidLoad() override;

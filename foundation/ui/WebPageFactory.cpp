@@ -1,9 +1,11 @@
 #include "foundation/ui/WebPageFactory.h"
 
+#include "foundation/WebLinkRule.h"
 #include "foundation/ui/UnavailableWebPage.h"
 #include "platform/AppPaths.h"
 #include "platform/Logging.h"
 
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QOpenGLContext>
@@ -77,6 +79,14 @@ std::unique_ptr<WebPage> WebPageFactory::create(QWidget* parent, const WebPage::
     if (!createFunction)
         return std::make_unique<UnavailableWebPage>(parent);
     return std::unique_ptr<WebPage>(createFunction(parent, decision ? &decision : nullptr));
+}
+
+bool WebPageFactory::followLink(const QUrl& url)
+{
+    const WebLinkRule::Decision decision = WebLinkRule::decisionFor(url);
+    if (decision == WebLinkRule::Decision::OpenOutside)
+        QDesktopServices::openUrl(url);
+    return decision == WebLinkRule::Decision::Load;
 }
 
 } // namespace lantu

@@ -8,9 +8,9 @@
 #include "platform/views/ProgressHud.h"
 #include "platform/views/Window.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/UrlCatcher.h"
 #include "tests/support/WindowClick.h"
 
-#include <QDesktopServices>
 #include <QTest>
 
 using namespace lantu;
@@ -30,18 +30,8 @@ public:
     QStringList calls;
 };
 
-// Takes what the pages hand to the desktop, so that nothing reaches the real opener.
-class Opener final : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
-const char* const kHandedSchemes[] = { "http", "https", "file", "alipays", "mailto", "tel" };
+// Every scheme the pages hand to the desktop.
+const QStringList kHandedSchemes { "http", "https", "file", "alipays", "mailto", "tel" };
 const QString kStoreSentinel = QStringLiteral("https://itunes.apple.com/cn/app/id1");
 
 struct Fixture
@@ -160,18 +150,6 @@ class TestAliLoginWebViewController : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        for (const char* scheme : kHandedSchemes)
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_opener, "open");
-    }
-
-    void cleanupTestCase()
-    {
-        for (const char* scheme : kHandedSchemes)
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-
     void init() { m_opener.opened.clear(); }
 
     void linksFollowTheWebPagesRule_data()
@@ -303,7 +281,7 @@ private Q_SLOTS:
     }
 
 private:
-    Opener m_opener;
+    UrlCatcher m_opener { kHandedSchemes };
 };
 
 QTEST_MAIN(TestAliLoginWebViewController)

@@ -21,9 +21,9 @@
 #include "tests/app/AppStandIns.h"
 #include "tests/app/RecordingAddressMemory.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/UrlCatcher.h"
 #include "tools/localservice/TokenCheck.h"
 
-#include <QDesktopServices>
 #include <QTest>
 
 using namespace lantu;
@@ -90,26 +90,6 @@ public:
         made.append(QStringLiteral("history"));
         return new OrderView(ScreensOnTop::Kind::History, QString());
     }
-};
-
-// Receives the addresses the app hands to the desktop, instead of a browser.
-class UrlCatcher final : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-    UrlCatcher()
-    {
-        for (const char* scheme : { "http", "https" })
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~UrlCatcher() override
-    {
-        for (const char* scheme : { "http", "https" })
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
 };
 
 // The app after its start past the guide, against the local test service and a push server of its own, with

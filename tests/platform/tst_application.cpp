@@ -6,8 +6,8 @@
 #include "platform/views/Window.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UrlCatcher.h"
 
-#include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,15 +53,6 @@ public:
         sources.append(source);
         return true;
     }
-};
-
-// Stands in for the desktop's browser.
-class Browser final : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-    Q_INVOKABLE void open(const QUrl& url) { opened.append(url); }
 };
 
 void send(QWidget* window, QEvent::Type type)
@@ -253,13 +244,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QFETCH(bool, opened);
-        Browser browser;
-        for (const char* scheme : { "http", "https", "tel", "file", "qeltalipay" })
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "open");
+        UrlCatcher browser { { "http", "https", "tel", "file", "qeltalipay" } };
         QCOMPARE(m_app->openURL(QUrl(url)), opened);
         QCOMPARE(browser.opened.size(), opened ? 1 : 0);
-        for (const char* scheme : { "http", "https", "tel", "file", "qeltalipay" })
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
 
     void deviceTokenReachesTheDelegate()

@@ -12,9 +12,9 @@
 #include "platform/views/Window.h"
 #include "promo/AboutViewController.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/UrlCatcher.h"
 #include "tests/support/WindowClick.h"
 
-#include <QDesktopServices>
 #include <QTest>
 
 using namespace lantu;
@@ -23,24 +23,13 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-// Catches the addresses the desktop would open.
-class UrlCatcher final : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 // The about screen pushed onto a home navigation, with the city set, against the local test service.
 struct Fixture
 {
     LocalServiceFixture service;
     Analytics analytics;
     Application application;
-    UrlCatcher urls;
+    UrlCatcher urls { { "http", "https", "tel", "file" } };
     Window window;
     QPointer<AboutViewController> screen;
     QObject observer;
@@ -50,8 +39,6 @@ struct Fixture
     {
         Analytics::setInstance(&analytics);
         Application::setSharedApplication(&application);
-        for (const char* scheme : { "http", "https", "tel", "file" })
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), &urls, "open");
         NotificationCenter::defaultCenter()->addObserver(
             &observer, AppNotifications::kInvalidToken, [this](const Notification& n) { posted.append(n.name); });
         auto* home = new ViewController;
@@ -63,8 +50,6 @@ struct Fixture
     }
     ~Fixture()
     {
-        for (const char* scheme : { "http", "https", "tel", "file" })
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
         Application::setSharedApplication(nullptr);
         Analytics::setInstance(nullptr);
     }

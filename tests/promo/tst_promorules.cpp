@@ -319,11 +319,6 @@ private Q_SLOTS:
                                 << "";
         QTest::newRow("newer") << QVariantMap { { "result", QVariantMap { { "ver", "2.4.0" }, { "url", url } } } }
                                << offer << "2.4.0" << url;
-        QTest::newRow("older") << QVariantMap { { "result", QVariantMap { { "ver", "2.2.9" } } } } << offer << "2.2.9"
-                               << "";
-        QTest::newRow("same but a number")
-            << QVariantMap { { "result", QVariantMap { { "ver", 2.3 } } } } << offer << "2.3"
-            << "";
     }
 
     void updateDecisions()
@@ -334,8 +329,8 @@ private Q_SLOTS:
         QFETCH(QString, url);
         const UpdateCheckRules::Decision decision = UpdateCheckRules::decide(reply, QStringLiteral("2.3.0"));
         QCOMPARE(int(decision.kind), kind);
-        QCOMPARE(decision.version, version);
-        QCOMPARE(decision.url, url);
+        QCOMPARE(decision.version.number, version);
+        QCOMPARE(decision.version.url, url);
     }
 
     void updateFailures_data()
@@ -360,25 +355,6 @@ private Q_SLOTS:
         const UpdateCheckRules::Failure failure = UpdateCheckRules::failure(error);
         QCOMPARE(failure.kind == UpdateCheckRules::Failure::Kind::InvalidToken, invalidToken);
         QCOMPARE(failure.text, text);
-    }
-
-    void openableUrls_data()
-    {
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<bool>("openable");
-        QTest::newRow("http") << "http://127.0.0.1:8080/download.htm" << true;
-        QTest::newRow("https") << "HTTPS://x.cn/app" << true;
-        QTest::newRow("none") << "" << false;
-        QTest::newRow("tel") << "tel:10086" << false;
-        QTest::newRow("file") << "file:///etc/passwd" << false;
-        QTest::newRow("http without host") << "http:///x" << false;
-    }
-
-    void openableUrls()
-    {
-        QFETCH(QString, url);
-        QFETCH(bool, openable);
-        QCOMPARE(UpdateCheckRules::isOpenableUrl(url), openable);
     }
 };
 

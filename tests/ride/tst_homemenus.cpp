@@ -1,6 +1,7 @@
 #include "app/AppNotifications.h"
 #include "app/NameViewController.h"
 #include "app/ShareWord.h"
+#include "app/UpdateNotice.h"
 #include "foundation/CityConfigHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/ServiceSettings.h"
@@ -19,12 +20,14 @@
 #include "promo/TellFriendsView.h"
 #include "ride/CnSearchView.h"
 #include "ride/DestinationViewController.h"
+#include "ride/HomeLeftViewController.h"
 #include "ride/PinHelper.h"
 #include "ride/QuickCallTaxiListViewController.h"
 #include "ride/QuickCallTaxiView.h"
 #include "ride/SearchLocationTableViewCell.h"
 #include "ride/SearchPanelSlide.h"
 #include "tests/ride/HomeFixture.h"
+#include "tests/support/UrlCatcher.h"
 #include "tools/localservice/LocalHttpService.h"
 #include "trip/ChatMainViewController.h"
 
@@ -79,6 +82,13 @@ void tapUncoveredTooltip(HomeViewController* home)
     QVERIFY(hit == tooltip || tooltip->isAncestorOf(hit));
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, point);
 }
+
+// A left menu's delegate that takes its taps, as the home screen does.
+class TakingLeftDelegate final : public HomeLeftViewOperateDelegate
+{
+public:
+    bool respondsToClickOperateLeft() const override { return true; }
+};
 
 } // namespace
 
@@ -420,6 +430,34 @@ private Q_SLOTS:
     }
 
     // A sign-in redraws the right menu from the stored profile of the passenger who signed in.
+    void upgradeFromTheLeftMenu_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("web address") << "http://127.0.0.1/lantu-2.1.0.deb" << true;
+        QTest::newRow("a file") << "file:///etc/passwd" << false;
+    }
+
+    // The about row marked new brings the update alert, whose "升级" opens only a web address.
+    void upgradeFromTheLeftMenu()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, opened);
+        Fixture f;
+        UrlCatcher opener { { "http", "file" } };
+        TakingLeftDelegate taker;
+        auto* menu = new HomeLeftViewController(&taker, { .uid = kUid, .versionString = "2.1.0", .versionUrl = url });
+        Window window;
+        window.setRootViewController(menu);
+        window.makeKeyAndVisible();
+        clickInWindow(menu->tbv_menu()->cellForRowAtIndexPath(LeftMenuModel::kAboutRow));
+        f.clock().advance(1000);
+        QVERIFY(menu->alert_update());
+        clickInWindow(menu->alert_update()->buttonAtIndex(UpdateNotice::kUpgradeButton));
+        QCOMPARE(opener.opened, opened ? QList<QUrl> { QUrl(url) } : QList<QUrl> {});
+        QVERIFY(f.eventRecorded(UpdateNotice::kUpdateEvent));
+    }
+
     void signInReloadsRightMenu()
     {
         Fixture f;

@@ -1,8 +1,8 @@
+#include "app/ShareWord.h"
 #include "foundation/CityConfigHelper.h"
 #include "foundation/net/ServiceError.h"
 #include "platform/AppSettings.h"
 #include "ride/LeftMenuModel.h"
-#include "app/ShareWord.h"
 #include "ride/MenuActions.h"
 #include "ride/MenuRowRecord.h"
 #include "ride/RightMenuModel.h"
@@ -110,25 +110,6 @@ private Q_SLOTS:
         QVERIFY(!menu.hasSoftWareUpdate(QString()));
         QVERIFY(menu.hasSoftWareUpdate("3.1"));
         QVERIFY(!menu.setAccount(QVariantMap { { "name", "" } }));
-    }
-
-    void upgradeAddress_data()
-    {
-        QTest::addColumn<QString>("versionUrl");
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("http") << "http://dl.example.cn/lantu.apk" << true;
-        QTest::newRow("https") << "HTTPS://dl.example.cn/lantu.apk" << true;
-        QTest::newRow("none") << "" << false;
-        QTest::newRow("another scheme") << "file:///etc/passwd" << false;
-        QTest::newRow("a command") << "javascript:alert(1)" << false;
-        QTest::newRow("no host") << "http:///x" << false;
-    }
-
-    void upgradeAddress()
-    {
-        QFETCH(QString, versionUrl);
-        QFETCH(bool, opens);
-        QCOMPARE(LeftMenuModel::upgradeAddress(versionUrl).has_value(), opens);
     }
 
     void rightRowsAndCities()

@@ -20,6 +20,7 @@
 #include "trip/HistoryViewController.h"
 #include "trip/HistroyTableCell.h"
 
+#include <QAbstractItemModelTester>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -409,6 +410,45 @@ private Q_SLOTS:
         QVERIFY(history->tableView()->verticalScrollBar()->value() > 0);
         QVERIFY(AlertView::visibleAlerts().isEmpty());
         QVERIFY(!history->cancelOrder());
+    }
+
+    // Saves that raise, drop, add and change orders, read or not read yet, reach the list in the store's
+    // order, and until the view is told of a change it sees the rows as they were (Qt's model checks).
+    void listFollowsTheStore()
+    {
+        Fixture f;
+        QList<std::shared_ptr<HistroyList>> orders;
+        for (int i = 0; i < 25; ++i)
+            orders.append(f.order(QStringLiteral("o%1").arg(i, 2, 10, QLatin1Char('0')), "d", false, -600, i));
+        auto* history = f.open();
+        QAbstractItemModelTester tester(history->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(history->model()->rowAt(0)->orderid(), QStringLiteral("o24"));
+        LocalStore* context = f.stage.store->managedObjectContext();
+
+        orders[3]->setLastmodifydate(100);
+        context->deleteObject(orders[10]);
+        orders[20]->setTo("C");
+        f.order("n1", "d", false, -600, 50);
+        orders[23]->setLastmodifydate(1.5);
+        context->save();
+        QStringList expected { "o03", "n1", "o24", "o22", "o21", "o20" };
+        for (int i = 19; i >= 0; --i) {
+            if (i == 10 || i == 3)
+                continue;
+            expected << QStringLiteral("o%1").arg(i, 2, 10, QLatin1Char('0'));
+            if (i == 2)
+                expected << "o23";
+        }
+        QCOMPARE(f.listed(history), expected);
+        QCOMPARE(history->model()->rowOf(orders[23]), expected.indexOf("o23"));
+        QCOMPARE(history->model()->rowOf(orders[10]), -1);
+
+        context->deleteObject(orders[0]);
+        context->deleteObject(orders[24]);
+        context->save();
+        expected.removeAll("o00");
+        expected.removeAll("o24");
+        QCOMPARE(f.listed(history), expected);
     }
 
     // The emptiness check at load answers for the query: a list with orders never makes the empty view.

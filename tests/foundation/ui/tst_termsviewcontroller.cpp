@@ -10,13 +10,14 @@
 #include "platform/views/ProgressHud.h"
 #include "platform/views/Window.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/UrlCatcher.h"
 
-#include <QDesktopServices>
 #include <QTest>
 #include <QWebEngineHistory>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <memory>
 #include <optional>
 
 using namespace lantu;
@@ -25,7 +26,8 @@ namespace {
 
 // A bound, not a wait: the web engine's first start under the sanitizers on a busy machine takes many seconds.
 constexpr int kLoadMs = 60000;
-constexpr const char* kSchemes[] = { "http", "https", "itms-apps", "tel" };
+// Every scheme the pages use, so that nothing reaches the real opener.
+const QStringList kSchemes { "http", "https", "itms-apps", "tel" };
 
 class DelegateRecorder final : public QObject, public TermsViewDelegate
 {
@@ -33,17 +35,6 @@ class DelegateRecorder final : public QObject, public TermsViewDelegate
 public:
     void goBack() override { ++goBacks; }
     int goBacks = 0;
-};
-
-// Takes what the app hands to the system's opener.
-class Opener final : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
 };
 
 QString titleShown(BaseViewController* screen)
@@ -79,7 +70,7 @@ private:
     std::unique_ptr<Window> m_window;
     NavigationController* m_navigation = nullptr;
     BaseViewController* m_home = nullptr;
-    Opener m_opener;
+    UrlCatcher m_opener { kSchemes };
 
     QString address(const QString& path) const
     {
@@ -99,40 +90,32 @@ private:
         return screen;
     }
 
-    // Where the page draws its link, once the page shown has it: a title can change before its document
-    // has loaded, so the link is looked for until it is there.
-    std::optional<QPoint> linkCentre(TermsViewController* screen, int index)
+    // The centre of a link, empty while the page has none such: a page whose title is in may still be
+    // reading its body. An answer that comes too late goes to a holder the call shares.
+    static QVariantList linkCentre(TermsViewController* screen, int index)
     {
-        QVariantList centre;
-        const bool found = QTest::qWaitFor(
-            [&] {
-                bool answered = false;
-                engineView(screen)->page()->runJavaScript(
-                    QStringLiteral("(function() { var link = document.getElementById('link%1');"
-                                   " if (!link) return null; var r = link.getBoundingClientRect();"
-                                   " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                        .arg(index),
-                    [&](const QVariant& result) {
-                        centre = result.toList();
-                        answered = true;
-                    });
-                return QTest::qWaitFor([&] { return answered; }, kLoadMs) && centre.size() == 2;
-            },
-            kLoadMs);
-        if (!found)
-            return std::nullopt;
-        return QPoint(qRound(centre[0].toDouble()), qRound(centre[1].toDouble()));
+        const auto answer = std::make_shared<std::optional<QVariant>>();
+        engineView(screen)->page()->runJavaScript(
+            QStringLiteral(
+                "(function() { var link = document.getElementById('link%1'); if (!link) return null;"
+                " var r = link.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                .arg(index),
+            [answer](const QVariant& result) { *answer = result; });
+        if (!QTest::qWaitFor([&] { return answer->has_value(); }, kLoadMs))
+            return {};
+        return answer->value().toList();
     }
 
     // A click of the passenger's on a link of the page: the engine keeps in the history only the pages
     // that were left by such a click.
     bool clickLink(TermsViewController* screen, int index)
     {
-        const std::optional<QPoint> position = linkCentre(screen, index);
-        if (!position)
+        QVariantList point;
+        if (!QTest::qWaitFor([&] { return (point = linkCentre(screen, index)).size() == 2; }, kLoadMs))
             return false;
         QWidget* surface = engineView(screen)->focusProxy();
-        QTest::mouseClick(surface ? surface : screen->webView(), Qt::LeftButton, {}, *position);
+        const QPoint position(qRound(point[0].toDouble()), qRound(point[1].toDouble()));
+        QTest::mouseClick(surface ? surface : screen->webView(), Qt::LeftButton, {}, position);
         return true;
     }
 
@@ -147,19 +130,6 @@ private:
     }
 
 private Q_SLOTS:
-    // Every scheme the pages use goes to the test's opener, so nothing reaches the real one.
-    void initTestCase()
-    {
-        for (const char* scheme : kSchemes)
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_opener, "open");
-    }
-
-    void cleanupTestCase()
-    {
-        for (const char* scheme : kSchemes)
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-
     void init()
     {
         m_fixture = std::make_unique<LocalServiceFixture>();
@@ -176,34 +146,6 @@ private Q_SLOTS:
         m_window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_fixture.reset();
-    }
-
-    void linksOpenOnlyOnTheWeb_data()
-    {
-        QTest::addColumn<QString>("link");
-        QTest::addColumn<TermsViewController::LinkDecision>("decision");
-        using Decision = TermsViewController::LinkDecision;
-        QTest::newRow("http") << "http://127.0.0.1:8080/taxi/web/p/level.htm?idx=1" << Decision::Load;
-        QTest::newRow("https") << "https://example.com/a.htm" << Decision::Load;
-        QTest::newRow("upper-case scheme") << "HTTPS://example.com/" << Decision::Load;
-        QTest::newRow("app store") << "https://itunes.apple.com/cn/app/id123" << Decision::OpenOutside;
-        QTest::newRow("app store, http") << "http://itunes.apple.com/cn/app/id123" << Decision::OpenOutside;
-        QTest::newRow("upper-case host") << "https://ITunes.apple.com/" << Decision::OpenOutside;
-        QTest::newRow("itunes only in the path") << "https://apps.apple.com/itunes" << Decision::Load;
-        QTest::newRow("itunes inside the host") << "https://myitunes.example/" << Decision::Load;
-        QTest::newRow("store scheme") << "itms-apps://itunes.apple.com/app/id123" << Decision::Refuse;
-        QTest::newRow("ftp to itunes") << "ftp://itunes.example/file" << Decision::Refuse;
-        QTest::newRow("file") << "file:///etc/passwd" << Decision::Refuse;
-        QTest::newRow("script") << "javascript:alert(1)" << Decision::Refuse;
-        QTest::newRow("phone") << "tel:10086" << Decision::Refuse;
-        QTest::newRow("data") << "data:text/html,<b>x</b>" << Decision::Refuse;
-    }
-
-    void linksOpenOnlyOnTheWeb()
-    {
-        QFETCH(QString, link);
-        QFETCH(TermsViewController::LinkDecision, decision);
-        QCOMPARE(TermsViewController::decisionForLink(QUrl(link)), decision);
     }
 
     void pageNames_data()
