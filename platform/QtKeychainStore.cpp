@@ -3,50 +3,65 @@
 #include "platform/Logging.h"
 #include <QEventLoop>
 #include <QTimer>
+
+#include <memory>
 #include <qt6keychain/keychain.h>
 
 namespace lantu {
 
 namespace {
 
-// Runs a job to its end; the job is deleted by its owner afterwards. A Secret Service that never
-// answers must not hang the app, so the wait is bounded.
-QKeychain::Error run(QKeychain::Job& job)
+struct Answer
 {
-    constexpr int answerTimeoutMs = 10000;
-    job.setAutoDelete(false);
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
+    QKeychain::Error error = QKeychain::OtherError;
+    QString errorString = QStringLiteral("the Secret Service did not answer in time");
+    QString textData;
+};
+
+// Runs a job to its end and gives its answer. A Secret Service that never answers (or waits on a prompt the
+// user leaves open) must not hang the app, so the wait is bounded. A job given up on lives on: the library
+// may still answer it, and it deletes itself then.
+Answer run(QKeychain::Job* job, int answerTimeoutMs)
+{
+    const auto answer = std::make_shared<std::optional<Answer>>();
+    job->setAutoDelete(true);
+    QObject::connect(job, &QKeychain::Job::finished, job, [answer](QKeychain::Job* done) {
+        const auto* read = qobject_cast<const QKeychain::ReadPasswordJob*>(done);
+        *answer = Answer { done->error(), done->errorString(), read ? read->textData() : QString() };
     });
+    QEventLoop loop;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(answerTimeoutMs, &loop, &QEventLoop::quit);
-    job.start();
-    if (!finished)
+    job->start();
+    if (!answer->has_value())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return finished ? job.error() : QKeychain::OtherError;
+    return answer->value_or(Answer());
 }
 
 } // namespace
 
+QtKeychainStore::QtKeychainStore(int answerTimeoutMs)
+    : m_answerTimeoutMs(answerTimeoutMs)
+{
+}
+
 std::optional<QString> QtKeychainStore::read(const QString& service, const QString& account)
 {
-    QKeychain::ReadPasswordJob job(service);
-    job.setKey(account);
-    const QKeychain::Error error = run(job);
+    auto* job = new QKeychain::ReadPasswordJob(service);
+    job->setKey(account);
+    const Answer answer = run(job, m_answerTimeoutMs);
     const Entry entry(service, account);
-    if (error == QKeychain::EntryNotFound) {
+    if (answer.error == QKeychain::EntryNotFound) {
         m_known.insert(entry, std::nullopt);
         return std::nullopt;
     }
-    if (error != QKeychain::NoError) {
+    if (answer.error != QKeychain::NoError) {
         m_known.remove(entry);
-        qCWarning(lcKeychain) << "keychain read failed:" << account << job.errorString();
+        qCWarning(lcKeychain) << "keychain read failed:" << account << answer.errorString;
         return std::nullopt;
     }
-    m_known.insert(entry, job.textData());
-    return job.textData();
+    m_known.insert(entry, answer.textData);
+    return answer.textData;
 }
 
 bool QtKeychainStore::write(const QString& service, const QString& account, const QString& value)
@@ -55,12 +70,13 @@ bool QtKeychainStore::write(const QString& service, const QString& account, cons
     const auto known = m_known.constFind(entry);
     if (known != m_known.constEnd() && known.value() == value)
         return true;
-    QKeychain::WritePasswordJob job(service);
-    job.setKey(account);
-    job.setTextData(value);
-    if (run(job) != QKeychain::NoError) {
+    auto* job = new QKeychain::WritePasswordJob(service);
+    job->setKey(account);
+    job->setTextData(value);
+    const Answer answer = run(job, m_answerTimeoutMs);
+    if (answer.error != QKeychain::NoError) {
         m_known.remove(entry);
-        qCWarning(lcKeychain) << "keychain write failed:" << account << job.errorString();
+        qCWarning(lcKeychain) << "keychain write failed:" << account << answer.errorString;
         return false;
     }
     m_known.insert(entry, value);
@@ -74,9 +90,9 @@ bool QtKeychainStore::remove(const QString& service, const QString& account)
     const auto known = m_known.constFind(entry);
     if (known != m_known.constEnd() && !known.value())
         return false;
-    QKeychain::DeletePasswordJob job(service);
-    job.setKey(account);
-    const QKeychain::Error error = run(job);
+    auto* job = new QKeychain::DeletePasswordJob(service);
+    job->setKey(account);
+    const QKeychain::Error error = run(job, m_answerTimeoutMs).error;
     if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
         m_known.insert(entry, std::nullopt);
     else

@@ -20,6 +20,11 @@ namespace lantu {
 class QtKeychainStore final : public Keychain
 {
 public:
+    // How long a call waits for the Secret Service before it fails.
+    static constexpr int kAnswerTimeoutMs = 10000;
+
+    explicit QtKeychainStore(int answerTimeoutMs = kAnswerTimeoutMs);
+
     std::optional<QString> read(const QString& service, const QString& account) override;
     bool write(const QString& service, const QString& account, const QString& value) override;
     bool remove(const QString& service, const QString& account) override;
@@ -28,6 +33,7 @@ private:
     using Entry = QPair<QString, QString>;
     // An entry's known value; nothing when it is known to be missing.
     QHash<Entry, std::optional<QString>> m_known;
+    int m_answerTimeoutMs;
 };
 
 } // namespace lantu

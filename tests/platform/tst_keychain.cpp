@@ -24,6 +24,26 @@ private Q_SLOTS:
         QVERIFY(!keychain.read(service, "idx"));
     }
 
+    // A call that stopped waiting leaves its job to the Secret Service's late answer, which must reach nothing
+    // that is gone; later calls answer as usual. The service answers in order, so once a patient call has its
+    // answer, the ones given up on have had theirs.
+    void lateAnswersReachNothingGone()
+    {
+        const QString service = "LantuTest-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QtKeychainStore patient;
+        QVERIFY(patient.write(service, "idx", "42"));
+        QtKeychainStore impatient(0);
+        const std::optional<QString> early = impatient.read(service, "idx");
+        QVERIFY(!early || *early == QStringLiteral("42"));
+        impatient.write(service, "token", "t");
+        impatient.remove(service, "idx");
+        QtKeychainStore afterwards;
+        afterwards.remove(service, "token");
+        QVERIFY(afterwards.write(service, "idx", "43"));
+        QCOMPARE(QtKeychainStore().read(service, "idx"), std::optional<QString>("43"));
+        QVERIFY(afterwards.remove(service, "idx"));
+    }
+
     // The store answers some calls from what it learnt before; each answer must still be the Secret
     // Service's, and what it reports written or removed must be so for a store started afresh.
     void answersAgreeWithTheService()
