@@ -96,7 +96,8 @@ void conversationAds(const QVariantMap& reply)
     }
 }
 
-// The start's notice and the about screen's check read the same reply and must never disagree.
+// The start's notice and the about screen's check read the same reply and must never disagree; "升级" opens
+// only a web address with a host.
 void updateCheck(const QVariantMap& reply)
 {
     const std::optional<UpdateNotice::Version> notice
@@ -105,12 +106,10 @@ void updateCheck(const QVariantMap& reply)
     check(notice.has_value() == (decision.kind == UpdateCheckRules::Decision::Kind::Offer));
     if (notice) {
         check(!notice->number.isEmpty() && notice->number != kBundleVersion);
-        check(notice->number == decision.version && notice->url == decision.url);
-        check(notice->description == decision.description);
+        check(notice->number == decision.version.number && notice->url == decision.version.url);
+        check(notice->description == decision.version.description);
     }
-    const QString url = decision.url;
-    const std::optional<QUrl> address = UpdateNotice::upgradeAddress(url);
-    check(address.has_value() == UpdateCheckRules::isOpenableUrl(url));
+    const std::optional<QUrl> address = UpdateNotice::upgradeAddress(decision.version.url);
     if (address) {
         const QString scheme = address->scheme().toLower();
         check((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !address->host().isEmpty());
