@@ -302,7 +302,6 @@ void DestinationViewController::moveControlsBy(int dy)
 void DestinationViewController::slideHeadPanel(int y, qint64 durationMs)
 {
     const int from = m_headBackView->y();
-    m_headSlide.stop();
     m_headSlide = Animation::run(this, durationMs, QEasingCurve::InOutQuad, [this, from, y](qreal progress) {
         const int at = from + qRound((y - from) * progress);
         m_headBackView->move(m_headBackView->x(), at);

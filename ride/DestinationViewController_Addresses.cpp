@@ -106,7 +106,6 @@ void DestinationViewController::showListTable(bool show, bool animated)
     }
     const double from = View::alpha(m_destTableView);
     const double to = show ? 1.0 : 0.0;
-    m_listFade.stop();
     m_listFade = Animation::run(
         this, animated ? kListFadeMs : 0, QEasingCurve::Linear,
         [this, from, to](qreal progress) { View::setAlpha(m_destTableView, from + (to - from) * progress); },

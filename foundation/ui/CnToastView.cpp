@@ -123,7 +123,6 @@ void CnToastView::nextToastInView(QWidget* view)
 
 void CnToastView::fadeToastOut()
 {
-    m_fade.stop();
     const double from = View::alpha(this);
     m_fade = Animation::run(
         this, kQueuedFadeOutMs, QEasingCurve::Linear, [this, from](qreal p) { View::setAlpha(this, from * (1 - p)); },
@@ -165,7 +164,6 @@ void CnToastView::showToastText(QWidget* view, const QString& text)
 
 void CnToastView::hideToast()
 {
-    m_fade.stop();
     m_fade = Animation::run(
         this, kSharedFadeOutMs, QEasingCurve::Linear, [this](qreal p) { View::setAlpha(this, 1 - p); },
         [this] { leaveView(); });
