@@ -5,6 +5,7 @@
 // Prints each direction's ratio (our time / sox's time) at the end.
 
 #include "platform/audio/CafWriter.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ToneSweep.h"
 #include "trip/AmrFile.h"
 
@@ -26,18 +27,6 @@ namespace {
 
 constexpr int kSeconds = 600;
 constexpr int kRuns = 5;
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 struct Best
 {
@@ -77,14 +66,14 @@ bool runSox(const QString& sox, const QStringList& arguments)
 
 bool encodeOurs(const QString& in, const QString& out)
 {
-    const std::optional<QByteArray> amr = encodeCafToAmr(readAll(in), 1, 16);
+    const std::optional<QByteArray> amr = encodeCafToAmr(FileBytes::read(in), 1, 16);
     return amr && writeAmrFile(out, *amr);
 }
 
 bool decodeOurs(const QString& in, const QString& out)
 {
-    const std::optional<QByteArray> wave = decodeAmrToWave(readAll(in));
-    return wave && writeAll(out, *wave);
+    const std::optional<QByteArray> wave = decodeAmrToWave(FileBytes::read(in));
+    return wave && FileBytes::write(out, *wave);
 }
 
 void report(const char* direction, const Best& best)
@@ -128,6 +117,7 @@ int main(int argc, char** argv)
     }
     report("CAF->AMR", *encode);
     report("AMR->WAV", *decode);
-    std::printf("AMR files %s\n", readAll(path("ours.amr")) == readAll(path("sox.amr")) ? "equal" : "differ");
+    std::printf(
+        "AMR files %s\n", FileBytes::read(path("ours.amr")) == FileBytes::read(path("sox.amr")) ? "equal" : "differ");
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/store/StoreSchema.h"
 #include "foundation/CnHelper.h"
 #include "tests/app/StoreTestSupport.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -21,12 +22,6 @@ void countingHandler(QtMsgType type, const QMessageLogContext& context, const QS
     if (message.startsWith(QLatin1String("Unresolved error")))
         ++openErrorReports;
     previousHandler(type, context, message);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -54,7 +49,7 @@ QByteArray storeFileWithRows(const QString& path)
         }
         store.save();
     }
-    return readAll(path);
+    return FileBytes::read(path);
 }
 
 } // namespace
@@ -476,13 +471,13 @@ private Q_SLOTS:
             RawDatabase raw(path);
             QVERIFY(raw.exec("PRAGMA user_version = 99"));
         }
-        const QByteArray before = readAll(path);
+        const QByteArray before = FileBytes::read(path);
         {
             LocalStore store(path);
             QVERIFY(!store.isAvailable());
             QCOMPARE(store.openError().code, qint64(LocalStore::NewerSchema));
         }
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(FileBytes::read(path), before);
         QVERIFY(filesBeside(path).isEmpty());
     }
 
@@ -516,7 +511,7 @@ private Q_SLOTS:
             QCOMPARE(store.openError().code, qint64(LocalStore::Corrupt));
             QCOMPARE(filesBeside(path).size(), 1);
             QCOMPARE(QFileInfo(store.movedAsidePath()).fileName(), filesBeside(path).first());
-            QCOMPARE(readAll(store.movedAsidePath()), bytes);
+            QCOMPARE(FileBytes::read(store.movedAsidePath()), bytes);
             QCOMPARE(store.count(FetchRequest(HistroyList::entityDescription())), qint64(0));
             makeOrder(store, "7010", "1001");
             QVERIFY(store.save().isNull());

@@ -2,6 +2,7 @@
 // our files. The sweep is a whole number of frames: sox pads a tail that we drop, and it runs the encoder
 // with DTX, which turns silence or noise (not a tone) into comfort-noise frames.
 #include "platform/audio/CafWriter.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ToneSweep.h"
 #include "trip/AmrFile.h"
 
@@ -15,18 +16,6 @@ using namespace lantu;
 namespace {
 
 const QStringList kRawOut { "-t", "raw", "-e", "signed-integer", "-b", "16", "-L" };
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 } // namespace
 
@@ -45,11 +34,11 @@ private Q_SLOTS:
 
     void encodesAsSoxDoes()
     {
-        QVERIFY(writeAll(path("sweep.raw"), m_sweep));
+        QVERIFY(FileBytes::write(path("sweep.raw"), m_sweep));
         QCOMPARE(sox({ "-t", "raw", "-r", "8000", "-e", "signed-integer", "-b", "16", "-c", "1", "-L",
                      path("sweep.raw"), "-t", "amr-nb", "-C", "7", path("sox.amr") }),
             QString());
-        const QByteArray soxAmr = readAll(path("sox.amr"));
+        const QByteArray soxAmr = FileBytes::read(path("sox.amr"));
         QCOMPARE(soxAmr.size(), 6 + 32 * 150);
         QCOMPARE(encodePcmToAmr(m_sweep, 1, 16), std::optional(soxAmr));
         QCOMPARE(encodeCafToAmr(cafOf(m_sweep), 1, 16), std::optional(soxAmr));
@@ -58,32 +47,32 @@ private Q_SLOTS:
     void soxDecodesOursToOurSamples()
     {
         const QByteArray amr = *encodePcmToAmr(m_sweep, 1, 16);
-        QVERIFY(writeAll(path("ours.amr"), amr));
+        QVERIFY(FileBytes::write(path("ours.amr"), amr));
         QCOMPARE(sox(QStringList { "-t", "amr-nb", path("ours.amr") } + kRawOut + QStringList { path("decoded.raw") }),
             QString());
         const std::optional<QByteArray> wave = decodeAmrToWave(amr);
         QVERIFY(wave);
-        QCOMPARE(readAll(path("decoded.raw")), wave->sliced(kWaveHeaderBytes));
+        QCOMPARE(FileBytes::read(path("decoded.raw")), wave->sliced(kWaveHeaderBytes));
     }
 
     void soxReadsOurWave()
     {
         const QByteArray wave = *decodeAmrToWave(*encodePcmToAmr(m_sweep, 1, 16));
-        QVERIFY(writeAll(path("ours.wav"), wave));
+        QVERIFY(FileBytes::write(path("ours.wav"), wave));
         QCOMPARE(soxInfo("-r", path("ours.wav")), QByteArray("8000"));
         QCOMPARE(soxInfo("-c", path("ours.wav")), QByteArray("1"));
         QCOMPARE(sox(QStringList { path("ours.wav") } + kRawOut + QStringList { path("wave.raw") }), QString());
-        QCOMPARE(readAll(path("wave.raw")), wave.sliced(kWaveHeaderBytes));
+        QCOMPARE(FileBytes::read(path("wave.raw")), wave.sliced(kWaveHeaderBytes));
     }
 
     void soxReadsOurCaf()
     {
-        QVERIFY(writeAll(path("ours.caf"), cafOf(m_sweep)));
+        QVERIFY(FileBytes::write(path("ours.caf"), cafOf(m_sweep)));
         QCOMPARE(soxInfo("-r", path("ours.caf")), QByteArray("8000"));
         QCOMPARE(soxInfo("-c", path("ours.caf")), QByteArray("1"));
         QCOMPARE(soxInfo("-s", path("ours.caf")), QByteArray::number(m_sweep.size() / 2));
         QCOMPARE(sox(QStringList { path("ours.caf") } + kRawOut + QStringList { path("caf.raw") }), QString());
-        QCOMPARE(readAll(path("caf.raw")), m_sweep);
+        QCOMPARE(FileBytes::read(path("caf.raw")), m_sweep);
     }
 
 private:
@@ -96,7 +85,7 @@ private:
         CafWriter writer(file);
         if (!writer.open(PcmFormat {}) || !writer.append(pcm) || !writer.finish())
             return {};
-        return readAll(file);
+        return FileBytes::read(file);
     }
 
     // What went wrong, or nothing.

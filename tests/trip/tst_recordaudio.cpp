@@ -5,6 +5,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/audio/AudioError.h"
 #include "platform/audio/ScriptedAudioDevices.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestDataConcatenation.h"
 #include "tests/support/ToneSweep.h"
 #include "trip/AmrFile.h"
@@ -46,12 +47,6 @@ struct Events final : RecordAudioDelegate
 QByteArray amrOf(int frames)
 {
     return *encodePcmToAmr(toneSweep(qint64(frames) * kAmrFrameSamples), 1, 16);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray littleEndian32(quint32 value)
@@ -247,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(!m_audio->isRecording());
         QCOMPARE(path, std::optional(QDir(recordings()).filePath(kFirstRecordingName)));
         QCOMPARE(m_audio->recordedDuration(), 2.0);
-        const QByteArray caf = readAll(*path);
+        const QByteArray caf = FileBytes::read(*path);
         QCOMPARE(caf.sliced(skipCafHeader(caf)), sweep);
         QCOMPARE(encodeCafToAmr(caf, 1, 16), encodePcmToAmr(sweep, 1, 16));
         QVERIFY(!m_audio->stopRecord());

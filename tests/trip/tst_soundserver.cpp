@@ -8,6 +8,7 @@
 #include "platform/audio/MultimediaModule.h"
 #include "platform/sound/SoundEffectSystemSound.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/FileBytes.h"
 #include "trip/AmrFile.h"
 #include "trip/RecordAudio.h"
 
@@ -34,18 +35,6 @@ constexpr double kToneDecibels = -9.0;
 // The codec takes a few frames to settle on a tone; the level and pitch are measured after them.
 constexpr qsizetype kSettleSamples = kRate / 10;
 constexpr qsizetype kWindowSamples = kRate / 10;
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // 16-bit signed little-endian samples.
 std::vector<qint16> samplesOf(const QByteArray& pcm)
@@ -208,10 +197,10 @@ private Q_SLOTS:
         // More, as the sine source hands out two seconds at a time, ahead of the clock.
         QVERIFY2(audio.recordedDuration() >= 0.9, qPrintable(QString::number(audio.recordedDuration())));
 
-        const std::optional<QByteArray> amr = encodeCafToAmr(readAll(*path), 1, 16);
+        const std::optional<QByteArray> amr = encodeCafToAmr(FileBytes::read(*path), 1, 16);
         QVERIFY(amr);
         const QString amrPath = m_dir.filePath("recorded.amr");
-        QVERIFY(writeAll(amrPath, *amr));
+        QVERIFY(FileBytes::write(amrPath, *amr));
         const QString rawPath = m_dir.filePath("decoded.raw");
         QProcess sox;
         sox.start(
@@ -219,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(sox.waitForFinished(30000));
         QVERIFY2(sox.exitCode() == 0, sox.readAllStandardError().constData());
 
-        const std::vector<qint16> samples = samplesOf(readAll(rawPath));
+        const std::vector<qint16> samples = samplesOf(FileBytes::read(rawPath));
         QVERIFY2(double(samples.size()) / kRate >= 0.9, qPrintable(QString::number(samples.size())));
         const std::span<const qint16> tone = std::span(samples).subspan(kSettleSamples);
         QVERIFY2(std::abs(decibels(tone) - kToneDecibels) < 3.0, qPrintable(QString::number(decibels(tone))));

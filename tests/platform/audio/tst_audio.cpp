@@ -9,6 +9,7 @@
 #include "platform/audio/MultimediaModule.h"
 #include "platform/audio/ScriptedAudioDevices.h"
 #include "platform/audio/WaveFile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestDataConcatenation.h"
 #include "tests/support/ToneSweep.h"
 
@@ -50,12 +51,6 @@ QByteArray pcmFormat(int rate, int channels, int bits, quint32 byteRate = 0, int
 QByteArray wave(const QByteArray& chunks)
 {
     return "RIFF" + littleEndian(4 + chunks.size(), 4) + "WAVE" + chunks;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray samples(std::initializer_list<qint16> values, int repeat)
@@ -207,7 +202,7 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(path));
             QVERIFY(writer.finish());
         }
-        const QByteArray caf = readAll(path);
+        const QByteArray caf = FileBytes::read(path);
         const QByteArray expectedHead = QByteArray::fromHex("63616666"
                                                             "00010000" // caff, version 1
                                                             "64657363"
@@ -256,7 +251,7 @@ private Q_SLOTS:
         QVERIFY(recorder.stop());
         QVERIFY(!recorder.isRecording());
         // Half a second of the sweep, then silence.
-        QCOMPARE(readAll(recorder.url()).sliced(CafWriter::kAudioOffset), sweep + QByteArray(8000, '\0'));
+        QCOMPARE(FileBytes::read(recorder.url()).sliced(CafWriter::kAudioOffset), sweep + QByteArray(8000, '\0'));
     }
 
     void metersThePeakSinceTheLastCall_data()
