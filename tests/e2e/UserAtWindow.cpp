@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -231,6 +232,13 @@ void UserAtWindow::drag(QWidget* window, QPoint from, QPoint to)
     }
     QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
     wait(Animation::kFrameMs);
+}
+
+void UserAtWindow::closeWindow(QWidget* window)
+{
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window->windowHandle(), &close);
+    runEventLoop();
 }
 
 void UserAtWindow::type(const QString& text)

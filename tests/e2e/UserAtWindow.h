@@ -47,6 +47,8 @@ public:
     void clickAt(QWidget* window, QPoint point);
     // A press at `from`, moves and a release at `to`, in the window's coordinates.
     void drag(QWidget* window, QPoint from, QPoint to);
+    // The desktop's close button of a top-level window: the close request its window system sends.
+    void closeWindow(QWidget* window);
     // Key presses for each character, to the window with the focus.
     void type(const QString& text);
     void pressReturn();

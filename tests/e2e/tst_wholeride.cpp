@@ -1,4 +1,5 @@
 #include "app/GuidesViewController.h"
+#include "app/PushSession.h"
 #include "app/store/ChatMessage.h"
 #include "foundation/AdvManager.h"
 #include "foundation/CnLoginInfo.h"
@@ -31,6 +32,7 @@
 #include "ride/HomeViewController.h"
 #include "ride/NearbyTaxiState.h"
 #include "ride/PinHelper.h"
+#include "ride/WaitViewController.h"
 #include "tests/e2e/UserAtWindow.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tools/localservice/ChatReplies.h"
@@ -182,6 +184,26 @@ private:
         Application::setSharedApplication(m_application.get());
         m_program = std::make_unique<Program>();
         m_program->launch(*m_application, QString(), false);
+    }
+
+    // The window's close button, then the app started again over the files it kept.
+    void closeAndStartAgain()
+    {
+        m_user.closeWindow(m_program->delegate().window());
+        m_program.reset();
+        m_service.env().restart();
+        launch();
+    }
+
+    // This start's push channel signed in, the clock standing still, and then the second after which a kept
+    // waiting ride comes back gone by.
+    bool pastThePushSignIn()
+    {
+        const PushSession* push = m_program->delegate().pushSession();
+        if (!m_user.waitWithoutTime([push] { return push->isTcpAuthed(); }))
+            return false;
+        m_user.wait(2000);
+        return true;
     }
 
     enum class List { Closed, Open };
@@ -478,6 +500,35 @@ private Q_SLOTS:
         STEP(passengersData() == kept, "the session, histories and places are kept");
     }
 
+    // A ride no driver has taken is kept when the window is closed: its waiting screen comes back after the
+    // push sign-in of every start, also of one after a start that brought it back, until the ride is
+    // cancelled. The clock moves only for the screen's second, well before the driver would take the ride.
+    void aWaitingRideComesBackAfterEveryClose()
+    {
+        publish(QStringLiteral("西单"));
+        if (QTest::currentTestFailed())
+            return;
+        WaitViewController* waiting = screen<WaitViewController>();
+        STEP(waiting, "the waiting screen");
+        const QString orderId = waiting->orderId();
+        for (int start = 0; start < 2; ++start) {
+            closeAndStartAgain();
+            STEP(pastThePushSignIn(), "the push channel signs in");
+            STEP(m_user.waitFor(QStringLiteral("等待司机接单")), "the waiting screen comes back");
+            waiting = screen<WaitViewController>();
+            STEP(waiting && waiting->orderId() == orderId, "it waits for the same ride");
+        }
+        cancelTheRide();
+        if (QTest::currentTestFailed())
+            return;
+        STEP(m_user.waitUntil([this] { return !m_user.find(QStringLiteral("等待司机接单")); }),
+            "the waiting screen goes");
+        closeAndStartAgain();
+        STEP(pastThePushSignIn(), "the push channel signs in");
+        STEP(m_user.find(QStringLiteral("下一步")) && !m_user.find(QStringLiteral("等待司机接单")),
+            "the cancelled ride does not come back");
+    }
+
     // A ride cancelled before any driver took it: the waiting screen goes, the request is on show again, and
     // no driver comes.
     void cancelBeforeAnyDriver()
@@ -537,6 +588,16 @@ private Q_SLOTS:
         STEP(m_user.waitFor(QStringLiteral("准备上车")), "the driver's conversation opens");
         m_driver.runCommand(QStringLiteral("race off"));
         m_driver.runCommand(QStringLiteral("refusal full"));
+    }
+
+    // Closed over the driver's conversation, the ride the driver took does not come back as waiting.
+    void anAcceptedRideDoesNotComeBackAsWaiting()
+    {
+        STEP(screen<ChatMainViewController>(), "the driver's conversation");
+        closeAndStartAgain();
+        STEP(pastThePushSignIn(), "the push channel signs in");
+        STEP(m_user.find(QStringLiteral("下一步")) && !m_user.find(QStringLiteral("等待司机接单")),
+            "the taken ride does not come back as waiting");
     }
 };
 
