@@ -219,7 +219,9 @@ void HomeViewController::setIsLoggedIn(bool loggedIn)
 // Before the first zoom the screen asks for the taxis around the passenger, whose answer releases the
 // zoom; afterwards it comes back to the passenger's stored position and asks again for the taxis there: the
 // passenger may have walked meanwhile (less than the distance that asks on its own), and the taxis of the
-// last answer would stand around a place the map no longer shows while the ticker still counts them.
+// last answer would stand around a place the map no longer shows while the ticker still counts them. The
+// screen's own fixes stopped while it was covered, so where the passenger is now comes with the first fix
+// after this; when that fix moves the pin, the taxis are asked for again there.
 void HomeViewController::checkFirstLoad()
 {
     if (!m_isNotFirstLoad) {
@@ -231,6 +233,7 @@ void HomeViewController::checkFirstLoad()
     m_mapView->setCenterCoordinate(OwnPositionTracker::storedLastPosition(), true);
     sendMapCenterToFront();
     getNearbyDrivers();
+    m_taxis.awaitFix();
     // Leaving the screen between the first zoom and the quick-call buttons' show cancelled the show; with a
     // city known and no buttons up, it is due again.
     Scheduler* scheduler = Scheduler::instance();

@@ -126,6 +126,7 @@ void HomeViewController::handleFix(const QGeoCoordinate& wgs84)
     // The push heartbeat carries the passenger's last known position.
     if (AppDelegate* app = AppDelegate::sharedDelegate())
         app->setCurrentLocation({ outcome.accepted->latitude(), outcome.accepted->longitude() });
+    m_taxis.fixed(outcome.moved);
     if (outcome.moved) {
         m_coordinate = m_position.userLocation();
         Scheduler* scheduler = Scheduler::instance();

@@ -22,13 +22,20 @@ bool NearbyTaxiState::hasPosition(const QGeoCoordinate& position)
 
 bool NearbyTaxiState::isDue(const QGeoCoordinate& position) const
 {
-    return m_status == StatusIdle || m_lastPos.distanceTo(position) > kFarMetres;
+    return m_status == StatusIdle || m_movedSinceShown || m_lastPos.distanceTo(position) > kFarMetres;
 }
 
 void NearbyTaxiState::asked(const QGeoCoordinate& position)
 {
     m_status = StatusInFlight;
     m_lastPos = position;
+    m_movedSinceShown = false;
+}
+
+void NearbyTaxiState::fixed(bool moved)
+{
+    m_movedSinceShown = m_movedSinceShown || (m_awaitingFix && moved);
+    m_awaitingFix = false;
 }
 
 bool NearbyTaxiState::networkFailure()

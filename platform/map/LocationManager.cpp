@@ -47,6 +47,7 @@ void LocationManager::startUpdatingLocation()
     if (m_updating)
         return;
     m_updating = true;
+    m_fixSinceStart = false;
     if (!ensureSource()) {
         setStatus(LocationAuthorizationStatus::Restricted);
         reportFailure(LocationUnknown);
@@ -85,8 +86,10 @@ void LocationManager::positionUpdated(const QGeoPositionInfo& info)
 {
     if (!m_updating || !info.isValid() || !info.coordinate().isValid())
         return;
-    if (m_location && m_distanceFilter > 0 && m_location->coordinate().distanceTo(info.coordinate()) < m_distanceFilter)
+    if (m_fixSinceStart && m_distanceFilter > 0
+        && m_location->coordinate().distanceTo(info.coordinate()) < m_distanceFilter)
         return;
+    m_fixSinceStart = true;
     m_location = info;
     if (LocationManagerDelegate* delegate = m_delegate.get())
         delegate->locationManagerDidUpdateLocations(this, { info });

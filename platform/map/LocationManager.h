@@ -13,7 +13,8 @@ namespace lantu {
 
 // The phone's location service over Qt Positioning. Between startUpdatingLocation() and
 // stopUpdatingLocation() it hands the delegate each new fix (WGS-84) that lies at least distanceFilter
-// metres from the last one it handed over (the first fix always passes; kDistanceFilterNone passes all),
+// metres from the last one it handed over (the first fix after each start always passes, as the phone's
+// service reports where the device is when updates start; kDistanceFilterNone passes all),
 // and its failures as Errors of kErrorDomain. Where the positions come from is the setting
 // "location/source": "system" (the system's positioning service, geoclue2; the default), "nmea" (replays the
 // NMEA log named by "location/nmea" at the pace of its time stamps, for tests and the run command) or
@@ -71,6 +72,7 @@ private:
     QPointer<QGeoPositionInfoSource> m_source;
     double m_distanceFilter = kDistanceFilterNone;
     bool m_updating = false;
+    bool m_fixSinceStart = false;
     LocationAuthorizationStatus m_status = LocationAuthorizationStatus::NotDetermined;
     std::optional<QGeoPositionInfo> m_location;
 };

@@ -169,6 +169,59 @@ private Q_SLOTS:
             home->marrDriverInfo().contains(QStringLiteral("您附近有%1辆空车").arg(taxis.size())), kWaitMs);
     }
 
+    // The passenger walks while another screen covers home (a ride), when home's own position fixes stop. Shown
+    // again, home asks at once at the position it kept; the first fix after that tells where the passenger
+    // is now. When it moves the pin, the taxis and the ticker's texts are asked for at the pin however short
+    // the walk, and the map shows them around it; when it does not, the first answer stands. A later fix
+    // asks only from 1000 metres on.
+    void aWalkUnderAnotherScreen_data()
+    {
+        QTest::addColumn<double>("walked");
+        QTest::addColumn<int>("askedAtThePin");
+        QTest::newRow("400 m") << 400.0 << 3;
+        QTest::newRow("20 m") << 20.0 << 2;
+    }
+
+    void aWalkUnderAnotherScreen()
+    {
+        QFETCH(double, walked);
+        QFETCH(int, askedAtThePin);
+        Fixture f;
+        f.storePosition(onMap(kBeijing));
+        HomeViewController* home = f.open();
+        QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), kWaitMs);
+        f.clock().advance(HomeViewController::kZoomAfterTaxisMs + HomeViewController::kZoomCompleteMs + 1000);
+
+        NavigationController* navigation = home->navigationController();
+        navigation->pushViewControllerAnimated(new BaseViewController, false);
+        f.clock().advance(1000);
+        navigation->popViewControllerAnimated(false);
+        f.clock().advance(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), kWaitMs);
+        QCOMPARE(f.received(ServiceCommand::GetNearbyDriversBefore), 2);
+        const QGeoCoordinate here = kBeijing.atDistanceAndAzimuth(walked, 0);
+        f.fix(here);
+        f.clock().advance(HomeViewController::kTaxiRequestMs + 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.received(ServiceCommand::GetNearbyDriversBefore), askedAtThePin, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), kWaitMs);
+        QCOMPARE(f.received(ServiceCommand::GetInfoTextBeforePub), askedAtThePin);
+        const QGeoCoordinate pin = home->mapView()->centerCoordinate();
+        QVERIFY(pin.distanceTo(onMap(here)) < 60);
+        const ReceivedRequest asked
+            = f.service.service().receivedCommand(ServiceCommand::GetNearbyDriversBefore).constLast();
+        QVERIFY(
+            QGeoCoordinate(asked.params.value("lat").toDouble(), asked.params.value("lng").toDouble()).distanceTo(pin)
+            < 60);
+        const QList<QGeoCoordinate> taxis = home->driversLocationList();
+        QCOMPARE(taxisInView(home), taxis.size());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            home->marrDriverInfo().contains(QStringLiteral("您附近有%1辆空车").arg(taxis.size())), kWaitMs);
+
+        f.fix(here.atDistanceAndAzimuth(900, 0));
+        f.clock().advance(HomeViewController::kTaxiRequestMs + 1000);
+        QCOMPARE(f.received(ServiceCommand::GetNearbyDriversBefore), askedAtThePin);
+    }
+
     // Without a position (the first launch, nothing stored) nothing is asked.
     void noPositionAsksNothing()
     {

@@ -115,6 +115,35 @@ private Q_SLOTS:
         QVERIFY(!manager.isUpdating());
     }
 
+    // Updates started again (a screen shown again) hand over where the device is now, however near the last
+    // fix handed over; the filter then holds from that fix on.
+    void aRestartHandsOverTheNextFix()
+    {
+        QList<double> walk;
+        for (int step = 0; step < 60; ++step)
+            walk.append(step * 5.0);
+        TestEnvironment env;
+        QTemporaryDir folder;
+        QFile log(folder.filePath("walk.nmea"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write(walkNorth(walk));
+        log.close();
+        AppSettings::setOverride(LocationManager::kSourceKey, LocationManager::kNmeaSource);
+        AppSettings::setOverride(LocationManager::kNmeaKey, log.fileName());
+
+        RecordingDelegate delegate;
+        LocationManager manager;
+        manager.setDelegate(&delegate);
+        manager.setDistanceFilter(500);
+        manager.startUpdatingLocation();
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.updates.size(), 1, 10000);
+        manager.stopUpdatingLocation();
+        manager.startUpdatingLocation();
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.updates.size(), 2, 10000);
+        QVERIFY(delegate.updates.at(1).coordinate().latitude() > delegate.updates.at(0).coordinate().latitude());
+        QCOMPARE(manager.location()->coordinate(), delegate.updates.at(1).coordinate());
+    }
+
     // Without a position source, starting reports a failure and the status Restricted, later, never from
     // inside the call.
     void noSourceFails_data()
