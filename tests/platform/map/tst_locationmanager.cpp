@@ -59,6 +59,17 @@ QByteArray walkNorth(const QList<double>& metres)
     return log;
 }
 
+// Makes the location source replay the walk from a log in the folder.
+bool replayFrom(const QTemporaryDir& folder, const QList<double>& walk)
+{
+    QFile log(folder.filePath("walk.nmea"));
+    if (!log.open(QIODevice::WriteOnly) || log.write(walkNorth(walk)) < 0)
+        return false;
+    AppSettings::setOverride(LocationManager::kSourceKey, LocationManager::kNmeaSource);
+    AppSettings::setOverride(LocationManager::kNmeaKey, log.fileName());
+    return true;
+}
+
 } // namespace
 
 class TestLocationManager : public QObject
@@ -89,12 +100,7 @@ private Q_SLOTS:
         const QList<double> walk { 0, 200, 450, 600, 700, 1050, 1150 };
         TestEnvironment env;
         QTemporaryDir folder;
-        QFile log(folder.filePath("walk.nmea"));
-        QVERIFY(log.open(QIODevice::WriteOnly));
-        log.write(walkNorth(walk));
-        log.close();
-        AppSettings::setOverride(LocationManager::kSourceKey, LocationManager::kNmeaSource);
-        AppSettings::setOverride(LocationManager::kNmeaKey, log.fileName());
+        QVERIFY(replayFrom(folder, walk));
 
         RecordingDelegate delegate;
         LocationManager manager;
@@ -124,12 +130,7 @@ private Q_SLOTS:
             walk.append(step * 5.0);
         TestEnvironment env;
         QTemporaryDir folder;
-        QFile log(folder.filePath("walk.nmea"));
-        QVERIFY(log.open(QIODevice::WriteOnly));
-        log.write(walkNorth(walk));
-        log.close();
-        AppSettings::setOverride(LocationManager::kSourceKey, LocationManager::kNmeaSource);
-        AppSettings::setOverride(LocationManager::kNmeaKey, log.fileName());
+        QVERIFY(replayFrom(folder, walk));
 
         RecordingDelegate delegate;
         LocationManager manager;
