@@ -168,11 +168,6 @@ void AppDelegate::setCurrentLocation(const Coordinate& location)
     m_pushSession->setCurrentLocation(location);
 }
 
-qint32 AppDelegate::timezoneOffset() const
-{
-    return m_lifecycle->timezoneOffset();
-}
-
 BackgroundTasks::Identifier AppDelegate::bgTask() const
 {
     return m_lifecycle->bgTask();

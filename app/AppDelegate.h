@@ -188,7 +188,6 @@ public:
     void setVersionDescription(const QString& description) { m_versionDescription = description; }
     Coordinate currentLocation() const;
     void setCurrentLocation(const Coordinate& location);
-    qint32 timezoneOffset() const;
     QVariantMap clientConfig() const { return m_clientConfig; }
     void setClientConfig(const QVariantMap& config) { m_clientConfig = config; }
     BackgroundTasks::Identifier bgTask() const;

@@ -5,7 +5,6 @@
 #include "app/StoreOperations.h"
 #include "foundation/AdvManager.h"
 #include "platform/LocalNotifications.h"
-#include "platform/Scheduler.h"
 #include "platform/ShareKit.h"
 
 namespace lantu {
@@ -45,8 +44,6 @@ void AppLifecycle::didBecomeActive()
     }
     ShareKit::instance()->applicationDidBecomeActive();
     LocalNotifications::instance()->cancelAllLocalNotifications();
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(Scheduler::instance()->now(), Qt::UTC);
-    m_timezoneOffset = timezoneOffset(QTimeZone::systemTimeZone(), now);
 }
 
 void AppLifecycle::doApplicationInRealBackground()
@@ -55,11 +52,6 @@ void AppLifecycle::doApplicationInRealBackground()
         return;
     qCInfo(lcApp) << "background allowance over: closing the push channel";
     m_push.stopTcpSocket();
-}
-
-qint32 AppLifecycle::timezoneOffset(const QTimeZone& local, const QDateTime& at)
-{
-    return local.offsetFromUtc(at) - QTimeZone(kBeijingZone.toLatin1()).offsetFromUtc(at);
 }
 
 } // namespace lantu

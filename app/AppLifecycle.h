@@ -2,9 +2,6 @@
 
 #include "platform/BackgroundTasks.h"
 
-#include <QDateTime>
-#include <QTimeZone>
-
 namespace lantu {
 
 class PushSession;
@@ -14,14 +11,12 @@ class StoreOperations;
 // for a driver for the next start, begins a background task that keeps the push session open for the
 // background allowance (closing it when the allowance runs out) and pauses the advertisement counter.
 // Coming back, it withdraws local notifications and resumes the counter; becoming active, it ends the
-// background task (the push session stayed open) or reopens the push session (it was closed), tells the
-// share kit and recomputes the offset to Beijing time. Owned by the application object, which gives it the
+// background task (the push session stayed open) or reopens the push session (it was closed) and tells the
+// share kit. Owned by the application object, which gives it the
 // application's background tasks, the push session and the store operations; main thread only.
 class AppLifecycle final
 {
 public:
-    static inline const QString kBeijingZone = QStringLiteral("Asia/Shanghai");
-
     AppLifecycle(BackgroundTasks& tasks, PushSession& push, StoreOperations& store);
     Q_DISABLE_COPY_MOVE(AppLifecycle)
 
@@ -34,16 +29,12 @@ public:
     // The outstanding background task, or BackgroundTasks::kInvalid.
     BackgroundTasks::Identifier bgTask() const { return m_bgTask; }
     bool isInBackground() const { return m_bgTask != BackgroundTasks::kInvalid; }
-    // Seconds from GMT of the phone's zone minus those of Beijing, as of the last activation.
-    qint32 timezoneOffset() const { return m_timezoneOffset; }
-    static qint32 timezoneOffset(const QTimeZone& local, const QDateTime& at);
 
 private:
     BackgroundTasks& m_tasks;
     PushSession& m_push;
     StoreOperations& m_store;
     BackgroundTasks::Identifier m_bgTask = BackgroundTasks::kInvalid;
-    qint32 m_timezoneOffset = 0;
 };
 
 } // namespace lantu

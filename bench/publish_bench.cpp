@@ -29,7 +29,7 @@ void BM_FirstFrame_Publishing(benchmark::State& state)
             QStringLiteral("王府井大街138号"), 1, std::make_shared<QVariantList>(), kCity, std::nullopt);
         screen->setContextSource([] {
             return DestinationViewController::AppContext {
-                QVariantMap { { "penb", "1" }, { "cpenb", "1" }, { "warntip", "高峰时段加小费更容易打到车" } }, 0
+                QVariantMap { { "penb", "1" }, { "cpenb", "1" }, { "warntip", "高峰时段加小费更容易打到车" } }
             };
         });
         screen->resize(size);

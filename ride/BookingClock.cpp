@@ -13,9 +13,9 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
-qint64 bookedMoment(qint64 fromMs, double timeAfter, qint32 timezoneOffset)
+qint64 bookedMoment(qint64 fromMs, double timeAfter)
 {
-    const double seconds = double(fromMs) / 1000.0 + timeAfter + timezoneOffset;
+    const double seconds = double(fromMs) / 1000.0 + timeAfter;
     return static_cast<qint64>(std::trunc(seconds * 1000.0));
 }
 
@@ -60,13 +60,12 @@ double BookingClock::calcTimeHourMinute(const QDateTime& pickerNow, const Rows& 
     return qMax(seconds, kMinimumBookingSeconds);
 }
 
-BookingClock::StartTime BookingClock::startTime(
-    double timeAfter, qint64 publishingMs, qint64 pickerMs, qint32 timezoneOffset)
+BookingClock::StartTime BookingClock::startTime(double timeAfter, qint64 publishingMs, qint64 pickerMs)
 {
     if (timeAfter < kMinimumBookingSeconds)
         return { timeAfter * 1000.0, true };
     const qint64 from = timeAfter <= kFromPickerSeconds ? publishingMs : pickerMs;
-    return { bookedMoment(from, timeAfter, timezoneOffset), false };
+    return { bookedMoment(from, timeAfter), false };
 }
 
 QStringList BookingClock::dayRows()

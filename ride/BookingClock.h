@@ -57,8 +57,9 @@ public:
     // moment of publishing (300000 for an immediate ride); from 1200 to 3600 a moment in milliseconds since
     // 1970 reckoned from the moment of publishing; above 3600 one reckoned from the picker's confirmation,
     // where the seconds were measured, so the ride is booked for the slot the passenger saw. Times in
-    // milliseconds since 1970; the offset to Beijing time in seconds.
-    static StartTime startTime(double timeAfter, qint64 publishingMs, qint64 pickerMs, qint32 timezoneOffset);
+    // milliseconds since 1970: the true moment, whatever the computer's time zone, since the picker's hours are
+    // the computer's own and the service reads moments, not Beijing's wall clock.
+    static StartTime startTime(double timeAfter, qint64 publishingMs, qint64 pickerMs);
 
     // The picker's rows, with their two leading blanks.
     static QStringList dayRows();

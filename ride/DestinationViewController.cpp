@@ -318,7 +318,6 @@ DestinationViewController::AppContext DestinationViewController::context() const
     if (AppDelegate* delegate = AppDelegate::sharedDelegate()) {
         if (!delegate->clientConfig().isEmpty())
             context.clientConfig = delegate->clientConfig();
-        context.timezoneOffset = delegate->timezoneOffset();
     }
     return context;
 }

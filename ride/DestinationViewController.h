@@ -75,11 +75,10 @@ public:
     static inline const QString kPageName = QStringLiteral("DestinationViewController");
 
     // What the screen reads from the application: the service's client configuration (nothing when none
-    // was received yet) and the offset of the local clock to Beijing time in seconds.
+    // was received yet).
     struct AppContext
     {
         std::optional<QVariantMap> clientConfig;
-        qint32 timezoneOffset = 0;
     };
     using ContextSource = std::function<AppContext()>;
 
@@ -91,7 +90,7 @@ public:
 
     // The destination to pre-fill in text mode; read once, at set-up.
     void setToAddress(const QString& toAddress) { m_toAddress = toAddress; }
-    // Where the client configuration and the clock's offset come from (the application object by default).
+    // Where the client configuration comes from (the application object by default).
     void setContextSource(ContextSource source) { m_contextSource = std::move(source); }
 
     // Life cycle and the keyboard (DestinationViewController.cpp).

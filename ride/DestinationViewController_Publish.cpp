@@ -52,7 +52,6 @@ void DestinationViewController::gotoNext(QObject*)
     inputs.timeAfter = m_timeAfter;
     inputs.publishingMs = Scheduler::instance()->now();
     inputs.pickerMs = m_now.toMSecsSinceEpoch();
-    inputs.timezoneOffset = app.timezoneOffset;
     inputs.price = PublishOptions::price(m_tips, app.clientConfig);
     inputs.carpoolEnabled = m_isCarpoolEnable != 0;
     QVariantMap& record = CnLoginInfo::instance()->orderInfo();

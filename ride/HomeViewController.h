@@ -142,6 +142,8 @@ public:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    // The map reaches the top edge; the screen's own title strip stands in for the bar.
+    bool showsNavigationBar() const override { return false; }
     void registerNotifications();
     void unRegisterNotifications();
     void applicationDidBecomeActive();
@@ -392,6 +394,7 @@ private:
     void showNoNetworkTexts();
     void scheduleZoomRect();
     void nearbyDriversReceived(const QVariantMap& reply);
+    bool isLatestTaxiRequest(const CnAPIRequest* tag) const;
     void setPinVisible(bool visible);
     bool pinIsIdle() const;
 
@@ -549,6 +552,7 @@ private:
 
     // Publications and the order's follow-up.
     QPointer<CnAPIRequest> m_publication;
+    QPointer<CnAPIRequest> m_taxiRequest;
     QPointer<AlertView> m_alert;
     QString m_driverPhone;
     QString m_driverCountryCode;

@@ -141,13 +141,14 @@ void HomeViewController::handleFix(const QGeoCoordinate& wgs84)
 }
 
 // The free taxis around the passenger, with the ticker's texts for the same place; nothing before the
-// passenger has a position.
+// passenger has a position. Only the latest request is answered: the taxis of an earlier place stay away.
 void HomeViewController::getNearbyDrivers()
 {
     const QGeoCoordinate own = m_position.userLocation();
     if (!NearbyTaxiState::hasPosition(own))
         return;
-    CnNetworkEngine::sharedInstance()->getNearbyDriversBeforeParamDelegate(ServiceCommand::GetNearbyDriversBefore,
+    m_taxiRequest = CnNetworkEngine::sharedInstance()->getNearbyDriversBeforeParamDelegate(
+        ServiceCommand::GetNearbyDriversBefore,
         { { QStringLiteral("lat"), own.latitude() }, { QStringLiteral("lng"), own.longitude() } }, this);
     m_taxis.asked(own);
     getDriverInfoInText();

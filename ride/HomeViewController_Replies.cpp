@@ -42,7 +42,8 @@ void HomeViewController::cnNetworkEngineDataReceivedTag(CnNetworkEngine*, const 
             setTickerTexts(*texts);
         return;
     case ServiceCommand::GetNearbyDriversBefore:
-        nearbyDriversReceived(data);
+        if (isLatestTaxiRequest(tag))
+            nearbyDriversReceived(data);
         return;
     case ServiceCommand::GetAdHome:
         advertisementsReceived(data);
@@ -52,11 +53,19 @@ void HomeViewController::cnNetworkEngineDataReceivedTag(CnNetworkEngine*, const 
     }
 }
 
+// An answer or failure of a taxi request that a later one replaced tells nothing.
+bool HomeViewController::isLatestTaxiRequest(const CnAPIRequest* tag) const
+{
+    return tag && tag == m_taxiRequest;
+}
+
 // The failures of the home screen's requests, as HomeReplyRules sorts them.
 void HomeViewController::cnNetworkEngineErrorTag(CnNetworkEngine*, const Error& error, CnAPIRequest* tag)
 {
     if (m_publication && tag == m_publication)
         m_publication = nullptr;
+    if (tag && tag->requestCmd() == ServiceCommand::GetNearbyDriversBefore && !isLatestTaxiRequest(tag))
+        return;
     if (ProgressHudAdditions::HUDisShowing(window()))
         ProgressHud::hideHUDForViewAnimated(window(), true);
     const HomeReplyRules::Failure failure = HomeReplyRules::failure(error);

@@ -59,7 +59,7 @@ QVariantMap PublishRequest::withPublishKeys(QVariantMap record, const Inputs& in
     if (!inputs.to.isEmpty())
         record.insert(QStringLiteral("to"), inputs.to);
     const BookingClock::StartTime start
-        = BookingClock::startTime(inputs.timeAfter, inputs.publishingMs, inputs.pickerMs, inputs.timezoneOffset);
+        = BookingClock::startTime(inputs.timeAfter, inputs.publishingMs, inputs.pickerMs);
     record.insert(QStringLiteral("stime"), start.stime);
     record.insert(QStringLiteral("isnormalorder"), start.isNormalOrder);
     record.insert(QStringLiteral("source"), 1);

@@ -29,7 +29,6 @@ public:
         double timeAfter = 300;
         qint64 publishingMs = 0;
         qint64 pickerMs = 0;
-        qint32 timezoneOffset = 0;
         int price = 0;
         bool carpoolEnabled = false;
     };

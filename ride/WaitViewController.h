@@ -123,6 +123,7 @@ private:
     // WaitViewController_Map.cpp: the map, pins and the locate button.
     void initMap();
     void placeMapAbove(int bottom);
+    void showLocateButtonWhenPickUpIsOff();
     void attachMap();
     void detachMap();
     void getNearbyDrivers();

@@ -40,13 +40,15 @@ void WaitViewController::initMap()
 }
 
 // The map runs from the ticker strip down to the panel that stands below it (the bottom bar, then the risen
-// tip panel); the locate button keeps to the map's lower corner, clear of the panel's controls.
+// tip panel); the locate button keeps to the map's lower corner, clear of the panel's controls. A map that
+// shrinks around its centre may leave the pick-up behind its edge, which the locate button then tells.
 void WaitViewController::placeMapAbove(int bottom)
 {
     const int top = m_infoTextHolder->height();
     const int width = Screen::bounds().width();
     m_mapView->setGeometry(0, top, width, bottom - top);
     m_locateButton->setGeometry(width - kLocateSize - 10, bottom - kLocateSize - 12, kLocateSize, kLocateSize);
+    showLocateButtonWhenPickUpIsOff();
 }
 
 // The map takes its delegate only while the application is active; pins made meanwhile get their views again.
@@ -138,11 +140,16 @@ std::unique_ptr<MapPinView> WaitViewController::mapViewViewForAnnotation(MapView
         annotation, Image::named(pickUp ? QStringLiteral("passenger_icon") : QStringLiteral("ico_taxi_end.png")));
 }
 
-// The locate button shows only while the pick-up point is off the map.
-void WaitViewController::mapViewRegionDidChangeAnimated(MapView* mapView, bool)
+void WaitViewController::mapViewRegionDidChangeAnimated(MapView*, bool)
 {
-    const QPointF point = mapView->convertCoordinateToPoint(m_userLocation);
-    m_locateButton->setVisible(!QRectF(0, 0, mapView->width(), mapView->height()).contains(point));
+    showLocateButtonWhenPickUpIsOff();
+}
+
+// The locate button shows only while the pick-up point is off the map.
+void WaitViewController::showLocateButtonWhenPickUpIsOff()
+{
+    const QPointF point = m_mapView->convertCoordinateToPoint(m_userLocation);
+    m_locateButton->setVisible(!QRectF(0, 0, m_mapView->width(), m_mapView->height()).contains(point));
 }
 
 void WaitViewController::locatePressed()

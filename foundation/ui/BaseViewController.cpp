@@ -120,7 +120,9 @@ void BaseViewController::popViewControllerAnimatedCustom()
     Layer::of(navigation)
         ->addAnimation(
             customTransition(Transition::Type::Reveal, Transition::Subtype::FromLeft), QStringLiteral("POP_HISTORY"));
-    navigation->setNavigationBarHiddenAnimated(true, false);
+    const QList<ViewController*> stack = navigation->viewControllers();
+    const auto* beneath = stack.size() > 1 ? dynamic_cast<const BaseViewController*>(stack.at(stack.size() - 2)) : nullptr;
+    navigation->setNavigationBarHiddenAnimated(!beneath || !beneath->showsNavigationBar(), false);
     navigation->popViewControllerAnimated(false);
 }
 

@@ -78,7 +78,12 @@ public:
     // Takes the screen: pushes it with the custom transition (or deletes it when this screen is in no
     // navigation controller).
     void pushViewControllerCustom(BaseViewController* controller);
+    // Pops the top screen with the custom transition. The bar is hidden only when the screen it returns to
+    // has none (the home screen): a screen pushed over another screen with a bar leaves that bar in place.
     void popViewControllerAnimatedCustom();
+    // Whether the navigation bar shows while this screen is on top; the custom pop reads it of the screen it
+    // returns to.
+    virtual bool showsNavigationBar() const { return true; }
 
     void setTitleText(const QString& text);
     void startTitleBusy(const QString& text);

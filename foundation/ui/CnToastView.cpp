@@ -95,6 +95,7 @@ void CnToastView::toastInViewWithText(QWidget* view, const QString& text)
     toast->placeIn(view);
     View::setAlpha(toast, 0);
     toast->m_inQueue = true;
+    toast->m_target = view;
     const bool waiting = !queue().isEmpty();
     queue().append(toast);
     if (!waiting)
@@ -107,6 +108,7 @@ void CnToastView::nextToastInView(QWidget* view)
     if (queue().isEmpty())
         return;
     CnToastView* toast = queue().first();
+    view = toast->viewAfter(view);
     if (!view) {
         toast->fadeToastOut();
         return;
@@ -119,6 +121,15 @@ void CnToastView::nextToastInView(QWidget* view)
         if (shown)
             shown->fadeToastOut();
     });
+}
+
+// The queue shows a waiting toast where the toast before it was, except that a window is neither taken over
+// nor handed on.
+QWidget* CnToastView::viewAfter(QWidget* previous) const
+{
+    if (qobject_cast<Window*>(m_target) || qobject_cast<Window*>(previous))
+        return m_target;
+    return previous;
 }
 
 void CnToastView::fadeToastOut()

@@ -17,7 +17,9 @@ class StayOnTop;
 // a view, fading in, staying two seconds and fading out.
 //
 // Queued toasts (toastInViewWithText) each get a box of their own and follow one another: while one is
-// up, the next waits and is then shown in the view of the one before it. The shared toast (showToastText)
+// up, the next waits and is then shown in the view of the one before it. A window is never passed on that
+// way: a toast that came for a window shows in its window, and a toast that follows a window's toast shows
+// in its own view, so only the window's own messages stay over every screen. The shared toast (showToastText)
 // is one box for the whole run; a new text replaces the one on screen and starts its time again.
 // A toast shown in a window stays over the screens put on top while it shows. Toasts waiting in the queue
 // belong to the queue, a toast on screen to its view.
@@ -47,6 +49,7 @@ protected:
 
 private:
     static void nextToastInView(QWidget* view);
+    QWidget* viewAfter(QWidget* previous) const;
     void fadeToastOut();
     void setLableText(const QString& text);
     void hideToast();
@@ -58,6 +61,7 @@ private:
     Animation m_fade;
     Scheduler::Handle m_hide = 0;
     bool m_inQueue = false;
+    QPointer<QWidget> m_target;
     std::unique_ptr<StayOnTop> m_onTop;
 };
 

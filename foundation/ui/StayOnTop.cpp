@@ -26,6 +26,8 @@ StayOnTop::StayOnTop(QWidget* widget)
     m_parent->installEventFilter(this);
     for (QObject* sibling : m_parent->children())
         watch(sibling);
+    // An alert already open stays over the widget from its first frame.
+    restack();
 }
 
 StayOnTop::~StayOnTop()

@@ -9,7 +9,7 @@ namespace lantu {
 
 // Keeps a widget drawn over the siblings that come into its parent, or rise in it, after it: a message of
 // the whole window stays in sight over whatever screen is put on top meanwhile. Alerts and action sheets
-// still come over it, as they come over everything. Owned by whoever placed the widget, for as long as the
+// still come over it, as they come over everything, also those already open when it starts. Owned by whoever placed the widget, for as long as the
 // widget stays in that parent. Main thread only.
 class StayOnTop final : public QObject
 {

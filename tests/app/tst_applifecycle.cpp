@@ -199,24 +199,6 @@ private Q_SLOTS:
         QCOMPARE(f.share.calls(), QStringList({ "applicationDidBecomeActive" }));
     }
 
-    void timezoneOffset_data()
-    {
-        QTest::addColumn<QByteArray>("zone");
-        QTest::addColumn<int>("offset");
-        QTest::newRow("Beijing") << QByteArray("Asia/Shanghai") << 0;
-        QTest::newRow("one hour behind") << QByteArray("Asia/Bangkok") << -3600;
-        QTest::newRow("one hour ahead") << QByteArray("Asia/Tokyo") << 3600;
-        QTest::newRow("Greenwich") << QByteArray("UTC") << -28800;
-    }
-
-    void timezoneOffset()
-    {
-        QFETCH(QByteArray, zone);
-        QFETCH(int, offset);
-        const QDateTime at = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
-        QCOMPARE(AppLifecycle::timezoneOffset(QTimeZone(zone), at), offset);
-    }
-
     // Messages at 0, 300, 600 and 900 ms ring once; at 1000 ms still not (more than a second must pass),
     // at 1001 ms again.
     void messagesWithinASecondRingOnce()

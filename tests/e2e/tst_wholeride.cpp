@@ -1,11 +1,14 @@
 #include "app/GuidesViewController.h"
 #include "app/PushSession.h"
 #include "app/store/ChatMessage.h"
+#include "app/store/HistroyList.h"
 #include "foundation/AdvManager.h"
+#include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/QVSockCenter.h"
 #include "foundation/net/ServiceCommand.h"
 #include "foundation/ui/CnToastView.h"
+#include "foundation/ui/TermsViewController.h"
 #include "platform/Analytics.h"
 #include "platform/AppSettings.h"
 #include "platform/IdleTimer.h"
@@ -23,12 +26,20 @@
 #include "platform/views/Button.h"
 #include "platform/views/MapAnnotation.h"
 #include "platform/views/MapPinView.h"
+#include "platform/views/Label.h"
 #include "platform/views/MapView.h"
+#include "platform/views/NavigationBar.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/PickerView.h"
 #include "platform/views/TableView.h"
 #include "platform/views/TableViewCell.h"
+#include "platform/views/View.h"
 #include "platform/views/Window.h"
 #include "program/Program.h"
+#include "promo/AboutViewController.h"
+#include "promo/ProfileViewController.h"
 #include "ride/DestinationViewController.h"
+#include "ride/HomeLeftViewController.h"
 #include "ride/HomeViewController.h"
 #include "ride/NearbyTaxiState.h"
 #include "ride/PinHelper.h"
@@ -67,7 +78,8 @@ namespace {
 const QByteArray kPosition = "$GPGGA,083000.00,3954.4740,N,11624.6480,E,1,09,0.9,48.0,M,-8.0,M,,*48\n"
                              "$GPRMC,083000.00,A,3954.4740,N,11624.6480,E,9.7,0.0,150624,,,A*59\n";
 constexpr qint64 kAcceptDelayMs = 20000;
-// Where the title bar's right button sits.
+// Where the title bar's left and right buttons sit.
+const QPoint kLeftTitleButton(32, 42);
 const QPoint kRightTitleButton(288, 42);
 // A point of the home screen left in sight beside the open right menu.
 const QPoint kUncoveredHomeStrip(40, 300);
@@ -252,6 +264,187 @@ private:
         STEP(m_user.click(QStringLiteral("取消打车")), "取消打车");
         STEP(m_user.waitFor(QStringLiteral("您确定要取消打车吗？")), "the question");
         STEP(m_user.click(QStringLiteral("取消打车")), "the alert's 取消打车");
+    }
+
+    ManualScheduler& clock() { return m_service.env().scheduler(); }
+    NavigationController* homeNavigation() { return m_program->delegate().rootNaviViewController(); }
+
+    // The screen on top of the home navigation shows the bar, and in it the back button "返回".
+    bool barWithBackButton()
+    {
+        NavigationBar* bar = homeNavigation()->navigationBar();
+        QWidget* back = m_user.find(QStringLiteral("返回"));
+        return !homeNavigation()->isNavigationBarHidden() && UserAtWindow::isShown(bar) && back
+            && bar->isAncestorOf(back) && UserAtWindow::isShown(back);
+    }
+
+    // The home screen on top, once its transition has played, under no bar: its map and title strip reach the
+    // top edge. A side menu the screen left on top was opened from is still open; a tap on the home screen
+    // beside it closes it.
+    bool homeWithoutBar()
+    {
+        if (!m_user.waitUntil([this] { return homeNavigation()->viewControllers().size() == 1; }))
+            return false;
+        m_user.wait(1000);
+        HomeViewController* home = screen<HomeViewController>();
+        if (!home)
+            return false;
+        if (const int shift = home->viewRoot()->x(); shift != 0) {
+            m_user.clickAt(home->window(), QPoint(shift < 0 ? 40 : shift + 30, 300));
+            if (!m_user.waitUntil([home] { return home->viewRoot()->x() == 0; }))
+                return false;
+        }
+        return m_user.waitFor(QStringLiteral("下一步")) && homeNavigation()->isNavigationBarHidden()
+            && !UserAtWindow::isShown(homeNavigation()->navigationBar());
+    }
+
+    // The ten-minute slot at least `seconds` ahead of the app's clock, in the computer's own zone, as the
+    // picker's wheels show it.
+    QDateTime slotAhead(qint64 seconds)
+    {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(clock().now() + seconds * 1000 + 10 * 60 * 1000 - 1);
+        return QDateTime(at.date(), QTime(at.time().hour(), at.time().minute() / 10 * 10));
+    }
+
+    // What the publishing screen's booked button and the booking's rows show of a slot ahead: the day and the time.
+    QString slotText(const QDateTime& slot)
+    {
+        const QDate today = QDateTime::fromMSecsSinceEpoch(clock().now()).date();
+        return QStringLiteral("%1 %2").arg(slot.date() == today ? QStringLiteral("今天") : QStringLiteral("明天"),
+            slot.toString(QStringLiteral("HH:mm")));
+    }
+
+    // Taps on the row just below (or above) the middle band turn a wheel a row at a time until it rests on `row`.
+    bool turnWheel(PickerView* picker, int component, int row)
+    {
+        QWidget* window = picker->window();
+        const int x = picker->rectForComponent(component).center().x();
+        for (int tap = 0; tap < 30 && picker->selectedRowInComponent(component) != row; ++tap) {
+            const int step = row > picker->selectedRowInComponent(component) ? 1 : -1;
+            m_user.clickAt(window, picker->mapTo(window, QPoint(x, picker->height() / 2 + step * PickerView::kRowHeight)));
+            m_user.wait(int(PickerView::kSettleMs) + 100);
+        }
+        return picker->selectedRowInComponent(component) == row;
+    }
+
+    // From the home screen: "下一步", the destination typed in, "预约用车" with the wheels turned to the slot (left
+    // at the earliest one when none is given), "确定", "发布打车", up to the waiting screen of the booking.
+    void publishBooking(const QString& destination, const std::optional<QDateTime>& slot = std::nullopt)
+    {
+        STEP(m_user.click(QStringLiteral("下一步")), "下一步");
+        STEP(m_user.waitFor(QStringLiteral("终点和时间")), "the destination screen");
+        STEP(m_user.click(QStringLiteral("请输入目的地")), "the destination field");
+        m_user.type(destination);
+        m_user.pressReturn();
+        m_user.wait(500);
+        STEP(m_user.click(QStringLiteral("预约用车")), "预约用车");
+        auto* publishing = screen<DestinationViewController>();
+        PickerView* picker = publishing ? publishing->picker() : nullptr;
+        STEP(picker, "the picker");
+        m_user.wait(int(DestinationViewController::kPickerSlideMs + PickerView::kSettleMs) + 200);
+        if (slot) {
+            const QDate today = QDateTime::fromMSecsSinceEpoch(clock().now()).date();
+            STEP(turnWheel(picker, 0, slot->date() == today ? 0 : 1), "the day wheel");
+            STEP(turnWheel(picker, 1, slot->time().hour()), "the hour wheel");
+            STEP(turnWheel(picker, 2, slot->time().minute() / 10), "the minute wheel");
+        }
+        STEP(m_user.click(QStringLiteral("确定")), "确定");
+        m_user.wait(int(DestinationViewController::kPickerSlideMs) + 200);
+        if (slot)
+            STEP(m_user.find(slotText(*slot)) == publishing->dateCallBtn(), "the booked button shows the slot");
+        STEP(m_user.click(QStringLiteral("发布打车")), "发布打车");
+        STEP(m_user.waitFor(QStringLiteral("放入历史")), "the waiting screen of a booking");
+    }
+
+    // "放入历史" on the waiting screen of a booking and "好的" on its note: the history opens with the booking's
+    // row, whose layout comes back.
+    std::optional<HistoryRowLayout> fileInTheHistory(const QString& orderId)
+    {
+        if (!m_user.click(QStringLiteral("放入历史")) || !m_user.waitFor(QStringLiteral("好的"))
+            || !m_user.click(QStringLiteral("好的")) || !m_user.waitFor(QStringLiteral("历史打车")))
+            return std::nullopt;
+        m_user.wait(1000);
+        HistoryViewController* history = screen<HistoryViewController>();
+        for (int row = 0; history && row < history->model()->rowCount(); ++row) {
+            if (history->model()->rowAt(row)->orderid() == orderId)
+                return history->cell()->layoutAt(row);
+        }
+        return std::nullopt;
+    }
+
+    // A click on the history's row of the order.
+    bool clickHistoryRow(const QString& orderId)
+    {
+        HistoryViewController* history = screen<HistoryViewController>();
+        for (int row = 0; history && row < history->model()->rowCount(); ++row) {
+            if (history->model()->rowAt(row)->orderid() != orderId)
+                continue;
+            QListView* list = history->tableView();
+            const QRect rect = list->visualRect(history->model()->index(row, 0));
+            if (!rowInSight(list, row))
+                return false;
+            m_user.clickAt(list->window(), list->viewport()->mapTo(list->window(), rect.center()));
+            return true;
+        }
+        return false;
+    }
+
+    // The driver takes the booking while another screen is on top: "去看看" on the alert opens the conversation
+    // under the bar with its back button; "返回" comes back to that screen, bar and back button in place.
+    void goAndSeeAndComeBack(const QString& orderId, const std::function<bool()>& screenOnTop)
+    {
+        STEP(m_user.waitFor(QStringLiteral("去看看"), kAcceptDelayMs + 10000), "the acceptance's alert");
+        STEP(m_user.click(QStringLiteral("去看看")), "去看看");
+        STEP(m_user.waitUntil([this, &orderId] {
+            ChatMainViewController* chat = screen<ChatMainViewController>();
+            return chat && chat->orderId() == orderId && UserAtWindow::isShown(chat);
+        }),
+            "the booking's conversation");
+        m_user.wait(1000);
+        STEP(barWithBackButton(), "the conversation shows its bar and back button");
+        STEP(m_user.click(QStringLiteral("返回")), "the conversation's 返回");
+        STEP(m_user.waitUntil(screenOnTop), "back at the screen the alert came over");
+        m_user.wait(1000);
+        STEP(barWithBackButton(), "that screen shows its bar and back button again");
+    }
+
+    // Opens a screen from the home screen as the passenger would; then tells whether it is on top.
+    std::function<bool()> openFromHome(const QString& name)
+    {
+        if (name == QStringLiteral("publishing")) {
+            if (!m_user.click(QStringLiteral("下一步")))
+                fail("下一步");
+            return [this] { return UserAtWindow::isShown(screen<DestinationViewController>()); };
+        }
+        m_user.clickAt(m_program->delegate().window(), kLeftTitleButton);
+        if (!m_user.waitFor(QStringLiteral("关于软件"))) {
+            fail("the left menu opens");
+            return {};
+        }
+        m_user.wait(1000);
+        if (name == QStringLiteral("account")) {
+            HomeLeftViewController* menu = screen<HomeLeftViewController>();
+            if (!menu || !m_user.click(menu->tbv_menu()->cellForRowAtIndexPath(0)))
+                fail("the account row");
+            return [this] { return UserAtWindow::isShown(screen<ProfileViewController>()); };
+        }
+        if (name == QStringLiteral("about")) {
+            if (!m_user.click(QStringLiteral("关于软件")))
+                fail("关于软件");
+            return [this] { return UserAtWindow::isShown(screen<AboutViewController>()); };
+        }
+        if (!m_user.click(QStringLiteral("打车攻略")))
+            fail("打车攻略");
+        return [this] { return UserAtWindow::isShown(screen<TermsViewController>()); };
+    }
+
+    static CnToastView* queuedToast(const QString& text)
+    {
+        for (CnToastView* toast : CnToastView::queuedToasts()) {
+            if (toast->textLabel()->text() == text)
+                return toast;
+        }
+        return nullptr;
     }
 
     void fail(const char* step)
@@ -458,6 +651,10 @@ private Q_SLOTS:
         UserAtWindow::snapshot(shots(), QStringLiteral("history"));
         STEP(m_user.click(QStringLiteral("返回")), "返回");
         STEP(m_user.waitFor(QStringLiteral("下一步")), "back home");
+        m_user.wait(1000);
+        HomeViewController* home = screen<HomeViewController>();
+        STEP(home && home->viewRoot()->x() < 0, "the right menu the history came from is still open");
+        STEP(homeWithoutBar(), "home, its menu closed, without a bar");
     }
 
     // A relaunch keeps the passenger signed in.
@@ -598,6 +795,124 @@ private Q_SLOTS:
         STEP(pastThePushSignIn(), "the push channel signs in");
         STEP(m_user.find(QStringLiteral("下一步")) && !m_user.find(QStringLiteral("等待司机接单")),
             "the taken ride does not come back as waiting");
+    }
+
+    // A booking two hours ahead, at the slot the wheels show in the computer's own zone, filed in the history:
+    // the service receives that very moment and the history row shows it as a booking still to come. The
+    // driver takes it while the history is on top; "去看看" and "返回" lead back to the history, whose own
+    // "返回" leads home. The driver's card shows the slot.
+    void aBookingSeenFromTheHistory()
+    {
+        STEP(homeWithoutBar(), "the home screen");
+        const QDateTime slot = slotAhead(2 * 3600);
+        publishBooking(QStringLiteral("北京西站"), slot);
+        if (QTest::currentTestFailed())
+            return;
+        const QList<ReceivedRequest> published = m_service.service().receivedCommand(ServiceCommand::PublishDateOrder);
+        STEP(!published.isEmpty()
+                && published.last().params.value(QStringLiteral("stime")).toLongLong() == slot.toMSecsSinceEpoch(),
+            "the service receives the moment on the wheels");
+        const QString orderId = screen<WaitViewController>()->orderId();
+        const std::optional<HistoryRowLayout> row = fileInTheHistory(orderId);
+        STEP(row, "the history shows the booking");
+        UserAtWindow::snapshot(shots(), QStringLiteral("history-booking"));
+        STEP(row->status == HistoryRowLayout::Status::BookedWaiting && row->dateText == slotText(slot),
+            "the booking's row shows the slot, still to come");
+        STEP(barWithBackButton(), "the history shows its bar and back button");
+        goAndSeeAndComeBack(orderId, [this] { return UserAtWindow::isShown(screen<HistoryViewController>()); });
+        if (QTest::currentTestFailed())
+            return;
+        UserAtWindow::snapshot(shots(), QStringLiteral("history-after-conversation"));
+        STEP(clickHistoryRow(orderId), "the booking's row");
+        STEP(m_user.waitUntil([this] { return UserAtWindow::isShown(screen<ChatMainViewController>()); }),
+            "the booking's row opens its conversation");
+        ChatMainViewController* chat = screen<ChatMainViewController>();
+        const QList<Label*> labels = chat->infoHeader()->findChildren<Label*>();
+        STEP(std::any_of(labels.cbegin(), labels.cend(), [&](Label* label) { return label->text() == slotText(slot); }),
+            "the driver's card shows the slot");
+        STEP(barWithBackButton(), "the conversation from the row shows its bar");
+        STEP(m_user.click(QStringLiteral("返回")), "the conversation's 返回");
+        STEP(m_user.waitUntil([this] { return UserAtWindow::isShown(screen<HistoryViewController>()); }), "the history");
+        STEP(barWithBackButton(), "the history still shows its bar");
+        STEP(m_user.click(QStringLiteral("返回")), "the history's 返回");
+        STEP(homeWithoutBar(), "home, without a bar");
+    }
+
+    // "去看看" over each screen the passenger may have on top when the driver takes a booking: the
+    // conversation, then that screen again with its bar and back button, then home without a bar.
+    void goAndSeeOverTheScreenOnTop_data()
+    {
+        QTest::addColumn<QString>("screenName");
+        QTest::newRow("publishing") << QStringLiteral("publishing");
+        QTest::newRow("account") << QStringLiteral("account");
+        QTest::newRow("about") << QStringLiteral("about");
+        QTest::newRow("web page") << QStringLiteral("web page");
+    }
+    void goAndSeeOverTheScreenOnTop()
+    {
+        QFETCH(QString, screenName);
+        STEP(homeWithoutBar(), "the home screen");
+        publishBooking(QStringLiteral("三里屯"));
+        if (QTest::currentTestFailed())
+            return;
+        const QString orderId = screen<WaitViewController>()->orderId();
+        STEP(fileInTheHistory(orderId), "the history shows the booking");
+        STEP(m_user.click(QStringLiteral("返回")), "the history's 返回");
+        STEP(homeWithoutBar(), "home");
+        const std::function<bool()> onTop = openFromHome(screenName);
+        if (QTest::currentTestFailed())
+            return;
+        STEP(m_user.waitUntil(onTop), "the screen opens");
+        m_user.wait(1000);
+        STEP(barWithBackButton(), "the screen shows its bar and back button");
+        goAndSeeAndComeBack(orderId, onTop);
+        if (QTest::currentTestFailed())
+            return;
+        STEP(m_user.click(QStringLiteral("返回")), "the screen's 返回");
+        STEP(homeWithoutBar(), "home, without a bar");
+    }
+
+    // The tip raised to its limit and once more: "小费最高只能加到50元" shows in the waiting screen. A cancel then
+    // crosses the driver's acceptance, and its refusal waits behind that toast: it is the window's message, so
+    // it shows over the conversation that has replaced the waiting screen meanwhile, for its whole time.
+    void aRefusedCancelBehindTheTipToast()
+    {
+        m_driver.runCommand(QStringLiteral("race refusal"));
+        m_driver.runCommand(QStringLiteral("refusal bare"));
+        publish(QStringLiteral("雍和宫"));
+        if (QTest::currentTestFailed())
+            return;
+        STEP(m_user.waitUntil([this] { return UserAtWindow::isShown(m_user.find(QStringLiteral("+5元"))); }, 60000),
+            "the tip panel rises");
+        const QString limit = QStringLiteral("小费最高只能加到50元");
+        for (int raise = 0; raise <= 10 && !queuedToast(limit); ++raise) {
+            STEP(m_user.click(QStringLiteral("+5元")), "+5元");
+            STEP(m_user.waitUntil([] { return !UserAtWindow::shownTexts().contains(QStringLiteral("正在加价...")); }),
+                "the raise is answered");
+        }
+        STEP(m_user.find(QStringLiteral("50")) && queuedToast(limit), "the tip stops at 50 yuan and says so");
+        cancelTheRide();
+        if (QTest::currentTestFailed())
+            return;
+        const QString told = QStringLiteral("取消失败，已有司机应答");
+        STEP(m_user.waitWithoutTime([&told] { return queuedToast(told); }), "the refused cancel waits its turn");
+        qint64 shownOnTop = 0;
+        bool overTheConversation = false;
+        const qint64 both = 2 * (CnToastView::kShownMs + CnToastView::kQueuedFadeOutMs) + 1000;
+        for (qint64 ms = 0; ms < both; ms += Animation::kFrameMs) {
+            CnToastView* toast = queuedToast(told);
+            if (toast && toast->isVisible() && View::alpha(toast) > 0.99) {
+                STEP(UserAtWindow::isDrawnOnTop(toast), "the refused cancel stays on top");
+                shownOnTop += Animation::kFrameMs;
+                overTheConversation = overTheConversation || UserAtWindow::isShown(screen<ChatMainViewController>());
+            }
+            m_user.wait(int(Animation::kFrameMs));
+        }
+        STEP(shownOnTop >= CnToastView::kShownMs - CnToastView::kFadeInMs - Animation::kFrameMs,
+            "the refused cancel shows for its whole time");
+        STEP(overTheConversation, "over the driver's conversation");
+        m_driver.runCommand(QStringLiteral("race off"));
+        m_driver.runCommand(QStringLiteral("refusal full"));
     }
 };
 

@@ -110,29 +110,24 @@ private Q_SLOTS:
     void startTime_data()
     {
         QTest::addColumn<double>("timeAfter");
-        QTest::addColumn<qint32>("offset");
         QTest::addColumn<QVariant>("stime");
         QTest::addColumn<bool>("normal");
 
         // Published 90 s after the picker's moment, which lies at 1,765,500,000 s.
-        QTest::newRow("immediate") << 300.0 << 0 << QVariant(300000.0) << true;
-        QTest::newRow("1199 s is still an offset") << 1199.0 << 3600 << QVariant(1199000.0) << true;
-        QTest::newRow("1200 s from publishing") << 1200.0 << 0 << QVariant(qint64(1765500090000 + 1200000)) << false;
-        QTest::newRow("3600 s from publishing, an hour behind")
-            << 3600.0 << -3600 << QVariant(qint64(1765500090000)) << false;
-        QTest::newRow("3601 s from the picker, an hour ahead")
-            << 3601.0 << 3600 << QVariant(qint64(1765500000000 + 3601000 + 3600000)) << false;
-        QTest::newRow("fractions cut toward zero")
-            << 7200.4567 << 0 << QVariant(qint64(1765500000000 + 7200456)) << false;
+        QTest::newRow("immediate") << 300.0 << QVariant(300000.0) << true;
+        QTest::newRow("1199 s is still an offset") << 1199.0 << QVariant(1199000.0) << true;
+        QTest::newRow("1200 s from publishing") << 1200.0 << QVariant(qint64(1765500090000 + 1200000)) << false;
+        QTest::newRow("3600 s from publishing") << 3600.0 << QVariant(qint64(1765500090000 + 3600000)) << false;
+        QTest::newRow("3601 s from the picker") << 3601.0 << QVariant(qint64(1765500000000 + 3601000)) << false;
+        QTest::newRow("fractions cut toward zero") << 7200.4567 << QVariant(qint64(1765500000000 + 7200456)) << false;
     }
 
     void startTime()
     {
         QFETCH(double, timeAfter);
-        QFETCH(qint32, offset);
         QFETCH(QVariant, stime);
         QFETCH(bool, normal);
-        const BookingClock::StartTime start = BookingClock::startTime(timeAfter, 1765500090000, 1765500000000, offset);
+        const BookingClock::StartTime start = BookingClock::startTime(timeAfter, 1765500090000, 1765500000000);
         QCOMPARE(start.stime, stime);
         QCOMPARE(start.stime.typeId(), stime.typeId());
         QCOMPARE(start.isNormalOrder, normal);

@@ -75,7 +75,6 @@ struct Stage
     QPointer<DestinationViewController> screen;
     std::shared_ptr<QVariantList> history = std::make_shared<QVariantList>();
     std::optional<QVariantMap> clientConfig = config(1, 1, QString(), 5);
-    qint32 timezoneOffset = 0;
 
     Stage()
     {
@@ -105,9 +104,7 @@ struct Stage
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
         screen = new DestinationViewController(QStringLiteral("王府井大街138号"), type, history, city, std::nullopt);
-        screen->setContextSource([this] {
-            return DestinationViewController::AppContext { clientConfig, timezoneOffset };
-        });
+        screen->setContextSource([this] { return DestinationViewController::AppContext { clientConfig }; });
         navigation->pushViewControllerAnimated(screen, false);
         clock().advance(1000);
         return screen;
@@ -561,11 +558,10 @@ private Q_SLOTS:
 
     // The picker comes up at 01:35 with 01:50 as its earliest slot; the passenger turns the hour to 02 (02:50)
     // and confirms nine minutes later. The button shows the slot on the wheel, and the booking, more than an
-    // hour ahead, is that slot with the offset to Beijing time added, published five minutes later still.
+    // hour ahead, is that slot, published five minutes later still.
     void theBookedTimeIsTheSlotOnTheWheel()
     {
         Stage stage;
-        stage.timezoneOffset = -3600;
         const QDate today(2026, 12, 12);
         stage.clock().setNow(QDateTime(today, QTime(1, 30)).toMSecsSinceEpoch());
         auto advanceTo = [&stage, today](const QTime& time) {
@@ -592,8 +588,7 @@ private Q_SLOTS:
         stage.publish();
         QTRY_COMPARE(stage.received(ServiceCommand::PublishDateOrder).size(), 1);
         const qint64 slot = QDateTime(today, QTime(2, 50)).toMSecsSinceEpoch();
-        QCOMPARE(stage.received(ServiceCommand::PublishDateOrder).first().params.value("stime").toLongLong(),
-            slot - 3600 * 1000);
+        QCOMPARE(stage.received(ServiceCommand::PublishDateOrder).first().params.value("stime").toLongLong(), slot);
     }
 
     void popularDestinationsAreCachedAndMerged()

@@ -222,6 +222,55 @@ private Q_SLOTS:
         QCOMPARE(f.received(ServiceCommand::GetNearbyDriversBefore), askedAtThePin);
     }
 
+    // Shown again, home asks for the taxis at the position it kept and, once a fix moves the pin, at the pin.
+    // When the answer for the kept position comes last, it is left out: the map and the ticker keep the taxis
+    // around the pin.
+    void aLateAnswerForAnEarlierPlaceIsLeftOut()
+    {
+        auto asked = std::make_shared<int>(0);
+        Fixture f;
+        f.storePosition(onMap(kBeijing));
+        HomeViewController* home = f.open();
+        QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), kWaitMs);
+        f.clock().advance(HomeViewController::kZoomAfterTaxisMs + HomeViewController::kZoomCompleteMs + 1000);
+        // Two taxis beside each place asked about; the answer for the kept position waits until released.
+        f.service.service().setReplyMaker(ServiceCommand::GetNearbyDriversBefore, [asked](const ReceivedRequest& request) {
+            const QGeoCoordinate at(request.params.value("lat").toDouble(), request.params.value("lng").toDouble());
+            QVariantList taxis;
+            for (const double azimuth : { 90.0, 270.0 }) {
+                const QGeoCoordinate taxi = at.atDistanceAndAzimuth(200, azimuth);
+                taxis.append(QVariantMap { { "lat", taxi.latitude() }, { "lng", taxi.longitude() } });
+            }
+            ScriptedReply reply = ScriptedReply::code(
+                ServiceCommand::GetNearbyDriversBefore, 0, QString(), QVariantMap { { "dripos", taxis } });
+            reply.hold = ++*asked == 1;
+            return reply;
+        });
+
+        NavigationController* navigation = home->navigationController();
+        navigation->pushViewControllerAnimated(new BaseViewController, false);
+        f.clock().advance(1000);
+        navigation->popViewControllerAnimated(false);
+        f.clock().advance(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.service.service().heldCount(), 1, kWaitMs);
+        const QGeoCoordinate here = kBeijing.atDistanceAndAzimuth(400, 0);
+        f.fix(here);
+        f.clock().advance(HomeViewController::kTaxiRequestMs + 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), kWaitMs);
+        QCOMPARE(*asked, 2);
+        const QList<QGeoCoordinate> atThePin = home->driversLocationList();
+        QCOMPARE(atThePin.size(), 2);
+        for (const QGeoCoordinate& taxi : atThePin)
+            QVERIFY(taxi.distanceTo(onMap(here)) < 300);
+
+        f.service.service().releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(f.service.engine().requestArray().isEmpty(), kWaitMs);
+        f.clock().advance(1000);
+        QCOMPARE(home->driversLocationList(), atThePin);
+        QCOMPARE(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered));
+        QCOMPARE(taxisInView(home), 2);
+    }
+
     // Without a position (the first launch, nothing stored) nothing is asked.
     void noPositionAsksNothing()
     {

@@ -479,6 +479,43 @@ private Q_SLOTS:
         QVERIFY(map->geometry().contains(wait->locateButton()->geometry()));
     }
 
+    // A drag that leaves the pick-up just inside the map's top or bottom edge hides nothing: the locate button
+    // stays away. The rising tip panel then shrinks the map around its centre, past the pick-up, and the
+    // locate button shows, and brings the pick-up back.
+    void theLocateButtonShowsWhenTheRiseHidesThePickUp_data()
+    {
+        QTest::addColumn<int>("edge");
+        QTest::newRow("near the top") << 8;
+        QTest::newRow("near the bottom") << -8;
+    }
+    void theLocateButtonShowsWhenTheRiseHidesThePickUp()
+    {
+        QFETCH(int, edge);
+        Fixture f;
+        QVERIFY(f.launchSignedIn());
+        WaitViewController* wait = f.open();
+        MapView* map = wait->mapView();
+        const QGeoCoordinate pickUp = map->centerCoordinate();
+        const QPoint middle(map->width() / 2, map->height() / 2);
+        dragInWindow(map, middle, QPoint(middle.x(), edge > 0 ? edge : map->height() + edge));
+        f.settle();
+        const QRectF mapArea(QPointF(), QSizeF(map->size()));
+        QVERIFY(mapArea.contains(map->convertCoordinateToPoint(pickUp)));
+        QVERIFY(!wait->panelRaised());
+        QVERIFY(!wait->locateButton()->isVisible());
+
+        for (int second = 0; second < 60 && !wait->panelRaised(); ++second)
+            f.settle();
+        f.settle();
+        QVERIFY(wait->panelRaised());
+        QVERIFY(!QRectF(QPointF(), QSizeF(map->size())).contains(map->convertCoordinateToPoint(pickUp)));
+        QVERIFY(wait->locateButton()->isVisible());
+        clickInWindow(wait->locateButton());
+        f.settle();
+        QVERIFY(map->centerCoordinate().distanceTo(pickUp) < 1);
+        QVERIFY(!wait->locateButton()->isVisible());
+    }
+
     // The map ends where the risen tip panel begins. With the panel up and the locate button showing (a drag
     // took the pick-up point off the map), a click anywhere along the "+N元" button raises the tip and
     // leaves the map where the drag put it; the locate button still brings the map back.

@@ -40,6 +40,10 @@ public:
     ImageView* imgvBg() const { return m_imgvBg; }
     Button* btnLeft() const { return m_btnLeft; }
     Button* btnRight() const { return m_btnRight; }
+    bool showsNavigationBar() const override { return !barless; }
+
+    // A screen without a navigation bar, as the home screen.
+    bool barless = false;
 
     void cnNetworkEngineDataReceivedTag(CnNetworkEngine*, const QVariantMap& data, CnAPIRequest*) override
     {
@@ -208,6 +212,7 @@ private Q_SLOTS:
 
     void customPushThenBackUsesTheCustomPop()
     {
+        m_root->barless = true;
         m_navigation->setNavigationBarHiddenAnimated(true, false);
         auto* screen = new Screen;
         m_root->pushViewControllerCustom(screen);
@@ -234,6 +239,26 @@ private Q_SLOTS:
         QCOMPARE(pop->durationMs, 320);
         m_env->scheduler().advance(320);
         QVERIFY(Layer::of(m_navigation.get())->animationKeys().isEmpty());
+    }
+
+    // The custom pop hides the bar only on the way back to a screen without one: a screen pushed from the root
+    // over a screen with a bar (a conversation opened over the history) comes back to that screen's bar.
+    void theCustomPopLeavesTheBarOfTheScreenBeneath()
+    {
+        m_root->barless = true;
+        m_navigation->setNavigationBarHiddenAnimated(true, false);
+        auto* history = new Screen;
+        m_root->pushViewControllerCustom(history);
+        auto* conversation = new Screen;
+        m_root->pushViewControllerCustom(conversation);
+        QCOMPARE(m_navigation->topViewController(), conversation);
+
+        conversation->backTo();
+        QCOMPARE(m_navigation->topViewController(), history);
+        QVERIFY(!m_navigation->isNavigationBarHidden());
+        history->backTo();
+        QCOMPARE(m_navigation->topViewController(), m_root);
+        QVERIFY(m_navigation->isNavigationBarHidden());
     }
 
     void normalPushThenBackUsesThePlatformPop()

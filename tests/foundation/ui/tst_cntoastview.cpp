@@ -140,6 +140,42 @@ private Q_SLOTS:
         QVERIFY(toastsIn(other.get()).isEmpty());
     }
 
+    // A window is neither taken over nor handed on: a toast for the window shows there whatever view the
+    // toast before it had (or none), and a screen's toast after a window's toast shows in its screen.
+    void aWindowIsNeitherTakenOverNorHandedOn_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("a screen's, then the window's") << "screen"
+                                                      << "window";
+        QTest::newRow("none, then the window's") << "none"
+                                                << "window";
+        QTest::newRow("the window's, then a screen's") << "window"
+                                                      << "screen";
+    }
+    void aWindowIsNeitherTakenOverNorHandedOn()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        auto window = std::make_unique<Window>();
+        const QMap<QString, QWidget*> views { { "screen", m_view.get() }, { "window", window.get() },
+            { "none", nullptr } };
+        CnToastView::toastInViewWithText(views.value(first), QStringLiteral("甲"));
+        CnToastView::toastInViewWithText(views.value(second), QStringLiteral("乙"));
+        const auto secondShown = [] {
+            const QList<CnToastView*> toasts = CnToastView::queuedToasts();
+            return toasts.size() == 1 && View::alpha(toasts.first()) == 1.0;
+        };
+        for (int step = 0; step < 300 && !secondShown(); ++step)
+            clock().advance(10);
+        QVERIFY(secondShown());
+        CnToastView* shown = CnToastView::queuedToasts().first();
+        QCOMPARE(shown->textLabel()->text(), QStringLiteral("乙"));
+        QCOMPARE(shown->parentWidget(), views.value(second));
+        drain();
+        window.reset();
+    }
+
     void aToastWithoutViewDropsTheOnesBehindIt()
     {
         CnToastView::toastInViewWithText(nullptr, QStringLiteral("甲"));
@@ -289,6 +325,35 @@ private Q_SLOTS:
         if (later == "alert")
             QCOMPARE(stack.at(stack.size() - 2), toast);
         clock().advance(CnToastView::kFadeInMs);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A window's toast that comes while an alert is open lies under the alert from its first frame, before any
+    // event is handled; the queued toast and the shared one alike.
+    void aWindowToastComesUnderAnOpenAlert_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("queued") << true;
+        QTest::newRow("shared") << false;
+    }
+    void aWindowToastComesUnderAnOpenAlert()
+    {
+        QFETCH(bool, queued);
+        auto window = std::make_unique<Window>();
+        auto* alert = new AlertView(QStringLiteral("提示"), QString(), nullptr, QStringLiteral("好的"));
+        alert->show();
+        QCoreApplication::processEvents();
+        const QString text = QStringLiteral("取消失败，已有司机应答");
+        if (queued)
+            CnToastView::toastInViewWithText(window.get(), text);
+        else
+            CnToastView::showToastText(window.get(), text);
+        CnToastView* toast = queued ? CnToastView::queuedToasts().value(0) : CnToastView::sharedToast();
+        const QList<QWidget*> stack = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(stack.constLast(), alert);
+        QCOMPARE(stack.at(stack.size() - 2), toast);
+        clock().advance(CnToastView::kShownMs + CnToastView::kQueuedFadeOutMs);
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
