@@ -28,9 +28,8 @@ void BM_FirstFrame_Publishing(benchmark::State& state)
         auto screen = std::make_unique<DestinationViewController>(
             QStringLiteral("王府井大街138号"), 1, std::make_shared<QVariantList>(), kCity, std::nullopt);
         screen->setContextSource([] {
-            return DestinationViewController::AppContext {
-                QVariantMap { { "penb", "1" }, { "cpenb", "1" }, { "warntip", "高峰时段加小费更容易打到车" } }
-            };
+            return DestinationViewController::AppContext { QVariantMap {
+                { "penb", "1" }, { "cpenb", "1" }, { "warntip", "高峰时段加小费更容易打到车" } } };
         });
         screen->resize(size);
         screen->view();

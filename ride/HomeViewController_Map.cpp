@@ -147,9 +147,9 @@ void HomeViewController::getNearbyDrivers()
     const QGeoCoordinate own = m_position.userLocation();
     if (!NearbyTaxiState::hasPosition(own))
         return;
-    m_taxiRequest = CnNetworkEngine::sharedInstance()->getNearbyDriversBeforeParamDelegate(
-        ServiceCommand::GetNearbyDriversBefore,
-        { { QStringLiteral("lat"), own.latitude() }, { QStringLiteral("lng"), own.longitude() } }, this);
+    m_taxiRequest
+        = CnNetworkEngine::sharedInstance()->getNearbyDriversBeforeParamDelegate(ServiceCommand::GetNearbyDriversBefore,
+            { { QStringLiteral("lat"), own.latitude() }, { QStringLiteral("lng"), own.longitude() } }, this);
     m_taxis.asked(own);
     getDriverInfoInText();
 }

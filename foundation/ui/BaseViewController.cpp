@@ -121,7 +121,8 @@ void BaseViewController::popViewControllerAnimatedCustom()
         ->addAnimation(
             customTransition(Transition::Type::Reveal, Transition::Subtype::FromLeft), QStringLiteral("POP_HISTORY"));
     const QList<ViewController*> stack = navigation->viewControllers();
-    const auto* beneath = stack.size() > 1 ? dynamic_cast<const BaseViewController*>(stack.at(stack.size() - 2)) : nullptr;
+    const auto* beneath
+        = stack.size() > 1 ? dynamic_cast<const BaseViewController*>(stack.at(stack.size() - 2)) : nullptr;
     navigation->setNavigationBarHiddenAnimated(!beneath || !beneath->showsNavigationBar(), false);
     navigation->popViewControllerAnimated(false);
 }

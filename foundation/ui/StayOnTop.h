@@ -9,8 +9,8 @@ namespace lantu {
 
 // Keeps a widget drawn over the siblings that come into its parent, or rise in it, after it: a message of
 // the whole window stays in sight over whatever screen is put on top meanwhile. Alerts and action sheets
-// still come over it, as they come over everything, also those already open when it starts. Owned by whoever placed the widget, for as long as the
-// widget stays in that parent. Main thread only.
+// still come over it, as they come over everything, also those already open when it starts. Owned by
+// whoever placed the widget, for as long as the widget stays in that parent. Main thread only.
 class StayOnTop final : public QObject
 {
     Q_OBJECT

@@ -24,9 +24,9 @@
 #include "platform/views/Animation.h"
 #include "platform/views/Application.h"
 #include "platform/views/Button.h"
+#include "platform/views/Label.h"
 #include "platform/views/MapAnnotation.h"
 #include "platform/views/MapPinView.h"
-#include "platform/views/Label.h"
 #include "platform/views/MapView.h"
 #include "platform/views/NavigationBar.h"
 #include "platform/views/NavigationController.h"
@@ -321,7 +321,8 @@ private:
         const int x = picker->rectForComponent(component).center().x();
         for (int tap = 0; tap < 30 && picker->selectedRowInComponent(component) != row; ++tap) {
             const int step = row > picker->selectedRowInComponent(component) ? 1 : -1;
-            m_user.clickAt(window, picker->mapTo(window, QPoint(x, picker->height() / 2 + step * PickerView::kRowHeight)));
+            m_user.clickAt(
+                window, picker->mapTo(window, QPoint(x, picker->height() / 2 + step * PickerView::kRowHeight)));
             m_user.wait(int(PickerView::kSettleMs) + 100);
         }
         return picker->selectedRowInComponent(component) == row;
@@ -832,7 +833,8 @@ private Q_SLOTS:
             "the driver's card shows the slot");
         STEP(barWithBackButton(), "the conversation from the row shows its bar");
         STEP(m_user.click(QStringLiteral("返回")), "the conversation's 返回");
-        STEP(m_user.waitUntil([this] { return UserAtWindow::isShown(screen<HistoryViewController>()); }), "the history");
+        STEP(
+            m_user.waitUntil([this] { return UserAtWindow::isShown(screen<HistoryViewController>()); }), "the history");
         STEP(barWithBackButton(), "the history still shows its bar");
         STEP(m_user.click(QStringLiteral("返回")), "the history's 返回");
         STEP(homeWithoutBar(), "home, without a bar");

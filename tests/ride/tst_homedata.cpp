@@ -234,18 +234,19 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(home->getDriStatus(), int(NearbyTaxiState::StatusAnswered), kWaitMs);
         f.clock().advance(HomeViewController::kZoomAfterTaxisMs + HomeViewController::kZoomCompleteMs + 1000);
         // Two taxis beside each place asked about; the answer for the kept position waits until released.
-        f.service.service().setReplyMaker(ServiceCommand::GetNearbyDriversBefore, [asked](const ReceivedRequest& request) {
-            const QGeoCoordinate at(request.params.value("lat").toDouble(), request.params.value("lng").toDouble());
-            QVariantList taxis;
-            for (const double azimuth : { 90.0, 270.0 }) {
-                const QGeoCoordinate taxi = at.atDistanceAndAzimuth(200, azimuth);
-                taxis.append(QVariantMap { { "lat", taxi.latitude() }, { "lng", taxi.longitude() } });
-            }
-            ScriptedReply reply = ScriptedReply::code(
-                ServiceCommand::GetNearbyDriversBefore, 0, QString(), QVariantMap { { "dripos", taxis } });
-            reply.hold = ++*asked == 1;
-            return reply;
-        });
+        f.service.service().setReplyMaker(
+            ServiceCommand::GetNearbyDriversBefore, [asked](const ReceivedRequest& request) {
+                const QGeoCoordinate at(request.params.value("lat").toDouble(), request.params.value("lng").toDouble());
+                QVariantList taxis;
+                for (const double azimuth : { 90.0, 270.0 }) {
+                    const QGeoCoordinate taxi = at.atDistanceAndAzimuth(200, azimuth);
+                    taxis.append(QVariantMap { { "lat", taxi.latitude() }, { "lng", taxi.longitude() } });
+                }
+                ScriptedReply reply = ScriptedReply::code(
+                    ServiceCommand::GetNearbyDriversBefore, 0, QString(), QVariantMap { { "dripos", taxis } });
+                reply.hold = ++*asked == 1;
+                return reply;
+            });
 
         NavigationController* navigation = home->navigationController();
         navigation->pushViewControllerAnimated(new BaseViewController, false);

@@ -62,9 +62,7 @@ Stage openPublishing(TestEnvironment& environment, int type, const std::optional
     stage.window->makeKeyAndVisible();
     stage.screen = new DestinationViewController(QStringLiteral("王府井大街138号"), type,
         std::make_shared<QVariantList>(), QStringLiteral("北京市"), std::nullopt);
-    stage.screen->setContextSource([clientConfig] {
-        return DestinationViewController::AppContext { clientConfig };
-    });
+    stage.screen->setContextSource([clientConfig] { return DestinationViewController::AppContext { clientConfig }; });
     navigation->pushViewControllerAnimated(stage.screen, false);
     environment.scheduler().advance(1000);
     return stage;

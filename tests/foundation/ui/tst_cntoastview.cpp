@@ -147,11 +147,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::newRow("a screen's, then the window's") << "screen"
-                                                      << "window";
+                                                       << "window";
         QTest::newRow("none, then the window's") << "none"
-                                                << "window";
+                                                 << "window";
         QTest::newRow("the window's, then a screen's") << "window"
-                                                      << "screen";
+                                                       << "screen";
     }
     void aWindowIsNeitherTakenOverNorHandedOn()
     {

@@ -29,6 +29,13 @@ constexpr int kLoadMs = 60000;
 // Every scheme the pages use, so that nothing reaches the real opener.
 const QStringList kSchemes { "http", "https", "itms-apps", "tel" };
 
+// The screen the pages are pushed from: like the home screen, it shows no navigation bar.
+class Home final : public BaseViewController
+{
+public:
+    bool showsNavigationBar() const override { return false; }
+};
+
 class DelegateRecorder final : public QObject, public TermsViewDelegate
 {
     Q_OBJECT
@@ -134,7 +141,7 @@ private Q_SLOTS:
     {
         m_fixture = std::make_unique<LocalServiceFixture>();
         m_window = std::make_unique<Window>();
-        m_home = new BaseViewController;
+        m_home = new Home;
         m_navigation = new NavigationController(m_home);
         m_window->setRootViewController(m_navigation);
         m_window->makeKeyAndVisible();
