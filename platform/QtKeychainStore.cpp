@@ -1,8 +1,7 @@
 #include "platform/QtKeychainStore.h"
 
+#include "platform/KeychainThread.h"
 #include "platform/Logging.h"
-#include <QEventLoop>
-#include <QTimer>
 
 #include <memory>
 #include <qt6keychain/keychain.h>
@@ -18,24 +17,25 @@ struct Answer
     QString textData;
 };
 
-// Runs a job to its end and gives its answer. A Secret Service that never answers (or waits on a prompt the
-// user leaves open) must not hang the app, so the wait is bounded. A job given up on lives on: the library
-// may still answer it, and it deletes itself then.
-Answer run(QKeychain::Job* job, int answerTimeoutMs)
+// Runs a job, made on the keychain's thread, to its end and gives its answer. A Secret Service that never
+// answers (or waits on a prompt the user leaves open) must not hang the app, so the wait is bounded. A job
+// given up on lives on: the library may still answer it, and it deletes itself then.
+Answer run(const std::function<QKeychain::Job*()>& makeJob, int answerTimeoutMs)
 {
-    const auto answer = std::make_shared<std::optional<Answer>>();
-    job->setAutoDelete(true);
-    QObject::connect(job, &QKeychain::Job::finished, job, [answer](QKeychain::Job* done) {
-        const auto* read = qobject_cast<const QKeychain::ReadPasswordJob*>(done);
-        *answer = Answer { done->error(), done->errorString(), read ? read->textData() : QString() };
-    });
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(answerTimeoutMs, &loop, &QEventLoop::quit);
-    job->start();
-    if (!answer->has_value())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return answer->value_or(Answer());
+    const auto answer = std::make_shared<Answer>();
+    const auto work = [makeJob, answer](const std::function<void()>& finished) {
+        QKeychain::Job* job = makeJob();
+        job->setAutoDelete(true);
+        QObject::connect(job, &QKeychain::Job::finished, job, [answer, finished](QKeychain::Job* done) {
+            const auto* read = qobject_cast<const QKeychain::ReadPasswordJob*>(done);
+            *answer = Answer { done->error(), done->errorString(), read ? read->textData() : QString() };
+            finished();
+        });
+        job->start();
+    };
+    if (!KeychainThread::runAndWait(work, std::chrono::milliseconds(answerTimeoutMs)))
+        return Answer();
+    return *answer;
 }
 
 } // namespace
@@ -47,9 +47,13 @@ QtKeychainStore::QtKeychainStore(int answerTimeoutMs)
 
 std::optional<QString> QtKeychainStore::read(const QString& service, const QString& account)
 {
-    auto* job = new QKeychain::ReadPasswordJob(service);
-    job->setKey(account);
-    const Answer answer = run(job, m_answerTimeoutMs);
+    const Answer answer = run(
+        [service, account] {
+            auto* job = new QKeychain::ReadPasswordJob(service);
+            job->setKey(account);
+            return job;
+        },
+        m_answerTimeoutMs);
     const Entry entry(service, account);
     if (answer.error == QKeychain::EntryNotFound) {
         m_known.insert(entry, std::nullopt);
@@ -70,10 +74,14 @@ bool QtKeychainStore::write(const QString& service, const QString& account, cons
     const auto known = m_known.constFind(entry);
     if (known != m_known.constEnd() && known.value() == value)
         return true;
-    auto* job = new QKeychain::WritePasswordJob(service);
-    job->setKey(account);
-    job->setTextData(value);
-    const Answer answer = run(job, m_answerTimeoutMs);
+    const Answer answer = run(
+        [service, account, value] {
+            auto* job = new QKeychain::WritePasswordJob(service);
+            job->setKey(account);
+            job->setTextData(value);
+            return job;
+        },
+        m_answerTimeoutMs);
     if (answer.error != QKeychain::NoError) {
         m_known.remove(entry);
         qCWarning(lcKeychain) << "keychain write failed:" << account << answer.errorString;
@@ -90,9 +98,14 @@ bool QtKeychainStore::remove(const QString& service, const QString& account)
     const auto known = m_known.constFind(entry);
     if (known != m_known.constEnd() && !known.value())
         return false;
-    auto* job = new QKeychain::DeletePasswordJob(service);
-    job->setKey(account);
-    const QKeychain::Error error = run(job, m_answerTimeoutMs).error;
+    const QKeychain::Error error = run(
+        [service, account] {
+            auto* job = new QKeychain::DeletePasswordJob(service);
+            job->setKey(account);
+            return job;
+        },
+        m_answerTimeoutMs)
+                                       .error;
     if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
         m_known.insert(entry, std::nullopt);
     else

@@ -8,8 +8,8 @@
 namespace lantu {
 
 // The keychain over QtKeychain (the desktop's Secret Service on D-Bus). QtKeychain works with
-// asynchronous jobs; each call here waits for its job in a local event loop so callers keep the
-// synchronous keychain contract.
+// asynchronous jobs; each call here runs its job on the keychain's own thread and waits for its answer,
+// without running the caller's event loop, so callers keep the synchronous keychain contract.
 //
 // Each call is a round trip to the Secret Service, and a change also rewrites the keyring file, while
 // signing out (which a signed-out start does too) removes and writes the same few entries over again. So

@@ -1,6 +1,7 @@
 #include "platform/QtKeychainStore.h"
 
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 using namespace lantu;
@@ -22,6 +23,29 @@ private Q_SLOTS:
         QCOMPARE(keychain.read(service, "idx"), std::optional<QString>("43"));
         QVERIFY(keychain.remove(service, "idx"));
         QVERIFY(!keychain.read(service, "idx"));
+    }
+
+    // A call is synchronous for its caller: nothing else of the caller's thread runs while it waits (a reply
+    // that closes the screen storing the session must come after the call). A timer already due and an
+    // event already posted are still waiting after each kind of call, and run once control is back.
+    void aCallRunsNothingElseMeanwhile()
+    {
+        QtKeychainStore keychain;
+        const QString service = "LantuTest-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const std::function<void()> calls[] = {
+            [&] { keychain.read(service, "idx"); },
+            [&] { keychain.write(service, "idx", "42"); },
+            [&] { keychain.remove(service, "idx"); },
+        };
+        for (const std::function<void()>& call : calls) {
+            int ran = 0;
+            QTimer::singleShot(0, this, [&ran] { ++ran; });
+            QMetaObject::invokeMethod(this, [&ran] { ++ran; }, Qt::QueuedConnection);
+            call();
+            QCOMPARE(ran, 0);
+            QTRY_COMPARE(ran, 2);
+        }
+        QVERIFY(!QtKeychainStore().read(service, "idx"));
     }
 
     // A call that stopped waiting leaves its job to the Secret Service's late answer, which must reach nothing
