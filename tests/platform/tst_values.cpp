@@ -1,6 +1,7 @@
 #include "platform/Json.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/NestedValue.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -29,15 +30,6 @@ QVariantMap sampleRecord()
         { "list", QVariantList { 1, QStringLiteral("two"), 3.5 } },
         { "nested", QVariantMap { { "inner", qint64(7) } } },
     };
-}
-
-// A text inside `depth` containers, dictionaries and arrays taking turns from the outside in.
-QVariant nested(int depth)
-{
-    QVariant value = QStringLiteral("deep");
-    for (int level = depth; level > 0; --level)
-        value = level % 2 ? QVariant(QVariantMap { { "in", value } }) : QVariant(QVariantList { value });
-    return value;
 }
 
 void compareKinds(const QVariantMap& actual, const QVariantMap& expected)
@@ -206,7 +198,7 @@ private Q_SLOTS:
     {
         QFETCH(int, depth);
         QFETCH(bool, writable);
-        const QVariant value = nested(depth);
+        const QVariant value = NestedValue::of(depth);
         QCOMPARE(PropertyList::nestsWithin(value), writable);
         QBuffer buffer;
         buffer.open(QIODevice::ReadWrite);
@@ -237,7 +229,7 @@ private Q_SLOTS:
         QFETCH(bool, stored);
         QTemporaryDir dir;
         const QString path = dir.filePath("prefs.plist");
-        const QVariant deep = nested(depth);
+        const QVariant deep = NestedValue::of(depth);
         QCOMPARE(UserDefaults::canStore(deep), stored);
         {
             UserDefaults defaults(path);
