@@ -1,6 +1,9 @@
+#include "platform/DamagedFile.h"
 #include "platform/Json.h"
+#include "platform/ManualScheduler.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/NestedValue.h"
 
 #include <QBuffer>
@@ -8,9 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace lantu;
 
@@ -269,6 +275,50 @@ private Q_SLOTS:
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), damaged);
         QCOMPARE(PropertyList::readDictionaryFile(path), std::optional<QVariantMap>({ { "next", "later" } }));
+    }
+
+    // A file damaged at every start leaves only its newest copies, each with its journal. The copy just made
+    // stays even when the clock was set back, and nothing else in the folder goes.
+    void damagedCopiesKeepTheNewestThree_data()
+    {
+        QTest::addColumn<qint64>("stepMs");
+        QTest::addColumn<QList<int>>("left");
+        QTest::newRow("within one second") << qint64(0) << QList<int> { 17, 18, 19 };
+        QTest::newRow("a minute apart") << qint64(60'000) << QList<int> { 17, 18, 19 };
+        QTest::newRow("clock set back each time") << qint64(-60'000) << QList<int> { 0, 1, 19 };
+    }
+
+    void damagedCopiesKeepTheNewestThree()
+    {
+        QFETCH(qint64, stepMs);
+        QFETCH(QList<int>, left);
+        ManualScheduler clock;
+        Scheduler::setInstance(&clock);
+        const auto restore = qScopeGuard([] { Scheduler::setInstance(nullptr); });
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data.sqlite");
+        QVERIFY(FileBytes::write(path + ".backup", "other"));
+        for (int start = 0; start < 20; ++start) {
+            QVERIFY(FileBytes::write(path, "damaged " + QByteArray::number(start)));
+            QVERIFY(FileBytes::write(path + "-wal", "journal " + QByteArray::number(start)));
+            const QString copy = DamagedFile::moveAside(path, { "-wal" });
+            QCOMPARE(FileBytes::read(copy), "damaged " + QByteArray::number(start));
+            clock.setNow(clock.now() + stepMs);
+        }
+
+        QList<int> kept;
+        const QStringList names = QDir(dir.path()).entryList({ "data.sqlite.corrupt-*" }, QDir::Files);
+        for (const QString& name : names) {
+            if (name.endsWith("-wal"))
+                continue;
+            const QByteArray copy = FileBytes::read(dir.filePath(name));
+            kept.append(copy.mid(copy.indexOf(' ') + 1).toInt());
+            QCOMPARE(FileBytes::read(dir.filePath(name + "-wal")), "journal " + QByteArray::number(kept.last()));
+        }
+        std::sort(kept.begin(), kept.end());
+        QCOMPARE(kept, left);
+        QCOMPARE(names.size(), 2 * DamagedFile::kKeptCopies);
+        QCOMPARE(FileBytes::read(path + ".backup"), QByteArray("other"));
     }
 
     void controlCharactersDoNotBlockTheWrite()
