@@ -266,6 +266,9 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unreadable preferences were moved to"));
         UserDefaults defaults(path);
         QVERIFY(!defaults.contains("uid"));
+        // The read error went with the file: saving needs no new file to succeed.
+        QTest::failOnWarning(QRegularExpression("not saved"));
+        QVERIFY(defaults.synchronize());
         defaults.setObjectForKey(QStringLiteral("later"), "next");
         QVERIFY(defaults.synchronize());
 
