@@ -3,6 +3,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace lantu {
 
 QVariant NestedValue::of(int depth)
@@ -12,6 +14,21 @@ QVariant NestedValue::of(int depth)
         value
             = level % 2 ? QVariant(QVariantMap { { QStringLiteral("in"), value } }) : QVariant(QVariantList { value });
     return value;
+}
+
+int NestedValue::levelsOf(const QVariant& value)
+{
+    QVariantList items;
+    if (value.typeId() == QMetaType::QVariantMap)
+        items = value.toMap().values();
+    else if (value.typeId() == QMetaType::QVariantList)
+        items = value.toList();
+    else
+        return 0;
+    int inner = 0;
+    for (const QVariant& item : items)
+        inner = std::max(inner, levelsOf(item));
+    return inner + 1;
 }
 
 } // namespace lantu
