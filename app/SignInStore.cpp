@@ -4,6 +4,7 @@
 #include "app/SignInRules.h"
 #include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 
 namespace lantu {
@@ -38,16 +39,14 @@ bool SignInStore::storeSession(const QVariantMap& result)
     }
     CnLoginInfo* account = CnLoginInfo::instance();
     account->setUid(textOf(result.value(QStringLiteral("pid"))));
-    account->setIdx(result.value(QStringLiteral("idx")));
+    account->setIdx(accountIndexOf(result).value_or(QVariant()));
     account->setToken(textOf(result.value(QStringLiteral("token"))));
     account->setPassword(QString());
-    QVariantMap person = result.value(QStringLiteral("passengerinfo")).toMap();
+    const QVariantMap person = passengerRecordOf(result);
     account->setTitle(textOf(person.value(QStringLiteral("title"))));
     account->setCredit(person.value(QStringLiteral("credit")));
     account->setTaxiCount(person.value(QStringLiteral("taxicount")));
     account->setMobile(textOf(person.value(QStringLiteral("mob"))));
-    if (CnHelper::isEmpty(person.value(kCountryCodeField)))
-        person.insert(kCountryCodeField, kDefaultCountryCode);
     account->setPersonInfo(person);
     account->save();
     return true;
@@ -69,13 +68,11 @@ bool SignInStore::refreshSession(const QVariantMap& result)
     CnLoginInfo* account = CnLoginInfo::instance();
     if (result.contains(QStringLiteral("pid")))
         account->setUid(textOf(result.value(QStringLiteral("pid"))));
-    if (result.contains(QStringLiteral("idx")))
-        account->setIdx(result.value(QStringLiteral("idx")));
+    if (const std::optional<QVariant> idx = accountIndexOf(result))
+        account->setIdx(*idx);
     if (result.contains(QStringLiteral("token")))
         account->setToken(textOf(result.value(QStringLiteral("token"))));
-    QVariantMap person = result.value(QStringLiteral("passengerinfo")).toMap();
-    if (CnHelper::isEmpty(person.value(kCountryCodeField)))
-        person.insert(kCountryCodeField, kDefaultCountryCode);
+    const QVariantMap person = passengerRecordOf(result);
     account->setPersonInfo(person);
     if (person.contains(QStringLiteral("title")))
         account->setTitle(textOf(person.value(QStringLiteral("title"))));
@@ -85,6 +82,34 @@ bool SignInStore::refreshSession(const QVariantMap& result)
         account->setTaxiCount(person.value(QStringLiteral("taxicount")));
     account->save();
     return true;
+}
+
+// The record goes whole into its own file; its "credit" and "taxicount" also go into the profile's dictionary,
+// itself a value of the preferences' dictionary.
+QVariantMap SignInStore::passengerRecordOf(const QVariantMap& result)
+{
+    QVariantMap person = result.value(QStringLiteral("passengerinfo")).toMap();
+    const QVariantMap profileValues { { QStringLiteral("credit"), person.value(QStringLiteral("credit")) },
+        { QStringLiteral("taxicount"), person.value(QStringLiteral("taxicount")) } };
+    if (!PropertyList::nestsWithin(person) || !UserDefaults::canStore(profileValues)) {
+        qCWarning(lcSignIn) << "a passenger record nested too deeply to be kept was refused";
+        person.clear();
+    }
+    if (CnHelper::isEmpty(person.value(kCountryCodeField)))
+        person.insert(kCountryCodeField, kDefaultCountryCode);
+    return person;
+}
+
+std::optional<QVariant> SignInStore::accountIndexOf(const QVariantMap& result)
+{
+    const auto idx = result.constFind(QStringLiteral("idx"));
+    if (idx == result.cend())
+        return std::nullopt;
+    if (!UserDefaults::canStore(*idx)) {
+        qCWarning(lcSignIn) << "an account index nested too deeply to be kept was refused";
+        return std::nullopt;
+    }
+    return *idx;
 }
 
 QString SignInStore::lastMobile()

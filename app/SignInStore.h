@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace lantu {
 
 // What a sign-in keeps: the session of a sign-in reply (the account state, saved), the mobile number of the
@@ -40,6 +42,12 @@ public:
     // "credit" and "taxicount" only where present, the record itself ("countrycode" "86" when empty) always;
     // then it is saved. A result that is no usable refresh changes nothing and gives false.
     static bool refreshSession(const QVariantMap& result);
+    // A reply's passenger record ("passengerinfo") as the account keeps it, with "countrycode" "86" when empty.
+    // One the account's files could not hold (nested deeper than they are read) is refused where it comes in and
+    // counts as none, so the rest of the sign-in is kept.
+    static QVariantMap passengerRecordOf(const QVariantMap& result);
+    // A reply's account index ("idx"), or nothing when it has none or one the preferences could not hold.
+    static std::optional<QVariant> accountIndexOf(const QVariantMap& result);
     static QString lastMobile();
     // The account's mobile number becomes the last one.
     static void rememberLastMobile();

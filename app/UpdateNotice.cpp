@@ -2,6 +2,7 @@
 
 #include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
+#include "foundation/WebLinkRule.h"
 #include "platform/Localization.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -66,13 +67,7 @@ void UpdateNotice::rememberDeclined()
 
 std::optional<QUrl> UpdateNotice::upgradeAddress(const QString& versionUrl)
 {
-    if (versionUrl.isEmpty())
-        return std::nullopt;
-    const QUrl url(versionUrl, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return std::nullopt;
-    return url;
+    return WebLinkRule::webAddress(versionUrl);
 }
 
 } // namespace lantu

@@ -39,7 +39,7 @@ public:
     static QString alertMessage(const Version& version);
     // The passenger declined now: the time in whole seconds since 1970, when signed in.
     static void rememberDeclined();
-    // The address to open for "升级": an http or https address with a host, or nothing.
+    // The address to open for "升级": a web address (WebLinkRule), or nothing.
     static std::optional<QUrl> upgradeAddress(const QString& versionUrl);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "foundation/Logging.h"
 #include "platform/AppPaths.h"
+#include "platform/DamagedFile.h"
 #include "platform/InstanceSlot.h"
 #include "platform/Keychain.h"
 #include "platform/Localization.h"
@@ -334,12 +335,22 @@ void CnLoginInfo::setUid(const QString& uid)
         m_settingInfo = PropertyList::readDictionaryFile(path);
         if (m_settingInfo)
             return;
-        qCWarning(lcAccount) << "settings file unreadable, starting from the defaults:" << path;
+        moveUnreadableSettingsAside(path);
     }
     m_settingInfo = QVariantMap { { QStringLiteral("mute"), false } };
     QString error;
     if (!PropertyList::writeFile(path, *m_settingInfo, &error))
         qCWarning(lcAccount) << "settings not saved:" << error;
+}
+
+// The defaults written next would replace the file, so it is kept aside first, as the preferences are.
+void CnLoginInfo::moveUnreadableSettingsAside(const QString& path)
+{
+    const QString movedTo = DamagedFile::moveAside(path);
+    if (movedTo.isEmpty())
+        qCWarning(lcAccount) << "settings file unreadable and not moved aside, starting from the defaults:" << path;
+    else
+        qCWarning(lcAccount) << "settings file unreadable, starting from the defaults; it was moved to" << movedTo;
 }
 
 } // namespace lantu

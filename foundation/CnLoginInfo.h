@@ -88,6 +88,7 @@ private:
     void saveSignedOutSession();
     void saveProfile();
     void savePerUserFiles();
+    void moveUnreadableSettingsAside(const QString& path);
     QString readSecret(const QString& account);
     bool storeSecret(const QString& account, const QString& value);
 

@@ -57,16 +57,20 @@ InstanceSlot<UserDefaults>& standardSlot()
 } // namespace
 
 // A file that cannot be read starts the store empty; the next write would replace it, so it is kept aside first.
+// QSettings reports the read error for as long as it lives, so a store over the place the file left starts clean.
 UserDefaults::UserDefaults(const QString& filePath)
     : m_settings(std::make_unique<QSettings>(filePath, propertyListFormat()))
 {
     if (m_settings->status() != QSettings::FormatError)
         return;
     const QString movedTo = DamagedFile::moveAside(filePath);
-    if (movedTo.isEmpty())
+    if (movedTo.isEmpty()) {
         qCWarning(lcPreferences) << "could not move the unreadable preferences" << filePath << "aside";
-    else
-        qCWarning(lcPreferences) << "the unreadable preferences were moved to" << movedTo;
+        return;
+    }
+    qCWarning(lcPreferences) << "the unreadable preferences were moved to" << movedTo;
+    m_settings.reset();
+    m_settings = std::make_unique<QSettings>(filePath, propertyListFormat());
 }
 
 UserDefaults::~UserDefaults() = default;

@@ -19,7 +19,7 @@ AdViewController::AdViewController(const QString& title, const QUrl& url, QWidge
 
 bool AdViewController::isPageAddress(const QUrl& address)
 {
-    return !address.isEmpty() && WebLinkRule::decisionFor(address) != WebLinkRule::Decision::Refuse;
+    return WebLinkRule::isWebAddress(address);
 }
 
 void AdViewController::viewDidLoad()

@@ -33,7 +33,7 @@ public:
     // Exists only while a page was asked for.
     ActivityIndicatorView* indicatorView() const { return m_indicatorView; }
 
-    // Nothing for an empty address or one that is neither http nor https.
+    // Nothing for an address that is no web address (WebLinkRule).
     void loadWebView(const QUrl& address);
     static bool isPageAddress(const QUrl& address);
 

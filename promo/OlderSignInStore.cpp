@@ -1,17 +1,10 @@
 #include "promo/OlderSignInStore.h"
 
 #include "app/SignInStore.h"
-#include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "promo/PromoLogging.h"
 
 namespace lantu {
-
-namespace {
-
-const QString kCountryCodeField = QStringLiteral("countrycode");
-
-} // namespace
 
 bool OlderSignInStore::storeAccount(const QVariantMap& result, const QString& password)
 {
@@ -21,13 +14,10 @@ bool OlderSignInStore::storeAccount(const QVariantMap& result, const QString& pa
     }
     CnLoginInfo* account = CnLoginInfo::instance();
     account->setUid(SignInStore::textOf(result.value(QStringLiteral("pid"))));
-    account->setIdx(result.value(QStringLiteral("idx")));
+    account->setIdx(SignInStore::accountIndexOf(result).value_or(QVariant()));
     account->setToken(SignInStore::textOf(result.value(QStringLiteral("token"))));
     account->setPassword(password);
-    QVariantMap person = result.value(QStringLiteral("passengerinfo")).toMap();
-    if (CnHelper::isEmpty(person.value(kCountryCodeField)))
-        person.insert(kCountryCodeField, kDefaultCountryCode);
-    account->setPersonInfo(person);
+    account->setPersonInfo(SignInStore::passengerRecordOf(result));
     account->save();
     return true;
 }

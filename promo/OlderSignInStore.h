@@ -6,15 +6,13 @@
 namespace lantu {
 
 // What the password and code screens keep of a successful sign-in: the session ("pid", "idx", "token"),
-// the password typed on the password screen (none after a code), and the passenger record with "86" as its
-// country code when it has none; then the account is saved, the password only to the keychain. A result
-// without a usable account (no acceptable "pid", an empty "token") changes nothing. Class operations only;
+// the password typed on the password screen (none after a code), and the passenger record as the sign-in by code
+// keeps it (SignInStore::passengerRecordOf); then the account is saved, the password only to the keychain. A
+// result without a usable account (no acceptable "pid", an empty "token") changes nothing. Class operations only;
 // main thread.
 class OlderSignInStore final
 {
 public:
-    static inline const QString kDefaultCountryCode = QStringLiteral("86");
-
     // True when the account was stored.
     static bool storeAccount(const QVariantMap& result, const QString& password);
 

@@ -248,7 +248,10 @@ void RightMenuModel::applyLevel(int index, const QVariantMap& profile, QVariantM
 {
     QVariantMap row = m_rows.at(index).toMap();
     bool replaced = false;
-    if (const std::optional<QVariant> ptype = received(profile, kPtype)) {
+    // The type goes as it came into the profile's dictionary in the preferences and into the passenger's record:
+    // one nested too deeply for the preferences is refused here, or it would keep the whole profile out of them.
+    const std::optional<QVariant> ptype = received(profile, kPtype);
+    if (ptype && UserDefaults::canStore(QVariantMap { { kPtype, *ptype } })) {
         row.insert(
             MenuRowRecord::kImgTip, ptype->toInt() == kVipPassengerType ? kVipImage : QString(QLatin1String("")));
         record.insert(kPtype, *ptype);

@@ -1,5 +1,7 @@
 #include "ride/TickerSequence.h"
 
+#include "foundation/WebLinkRule.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -92,11 +94,7 @@ std::optional<QUrl> TickerSequence::pageOf(const QVariantMap& advertisement)
     const QVariant address = advertisement.value(QStringLiteral("advurl"));
     if (address.typeId() != QMetaType::QString)
         return std::nullopt;
-    const QUrl url(address.toString(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return std::nullopt;
-    return url;
+    return WebLinkRule::webAddress(address.toString());
 }
 
 } // namespace lantu

@@ -56,7 +56,7 @@ public:
     static qint64 intervalMs(const QVariant& interval);
     // The texts of a reply's "result": a list's texts, or nothing when it is no list.
     static std::optional<QStringList> textsOf(const QVariant& result);
-    // The page an advertisement opens: its "advurl" when that is an http or https address.
+    // The page an advertisement opens: its "advurl" when that is a text and a web address (WebLinkRule).
     static std::optional<QUrl> pageOf(const QVariantMap& advertisement);
 
 private:

@@ -3,6 +3,7 @@
 #include "app/store/HistroyList.h"
 #include "foundation/AdvManager.h"
 #include "foundation/CnHelper.h"
+#include "foundation/WebLinkRule.h"
 #include "foundation/net/CnNetworkEngine.h"
 #include "foundation/ui/CoverView.h"
 #include "platform/Localization.h"
@@ -28,12 +29,6 @@ ChatMainViewController::AdPageMaker& adPageMaker()
 {
     static ChatMainViewController::AdPageMaker maker;
     return maker;
-}
-
-bool isWebPage(const QUrl& url)
-{
-    return url.isValid() && !url.host().isEmpty()
-        && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
 } // namespace
@@ -168,10 +163,10 @@ void ChatMainViewController::chatAdvClick(const QVariantMap& adv)
         gotoShare();
         return;
     }
-    const QUrl url(adv.value(QStringLiteral("advurl")).toString(), QUrl::StrictMode);
-    if (!isWebPage(url) || !m_services.makeAdPage)
+    const std::optional<QUrl> url = WebLinkRule::webAddress(adv.value(QStringLiteral("advurl")).toString());
+    if (!url || !m_services.makeAdPage)
         return;
-    BaseViewController* page = m_services.makeAdPage(adv.value(QStringLiteral("desc")).toString(), url);
+    BaseViewController* page = m_services.makeAdPage(adv.value(QStringLiteral("desc")).toString(), *url);
     NavigationController* navigation = navigationController();
     if (!page || !navigation) {
         delete page;

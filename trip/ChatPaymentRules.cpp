@@ -4,20 +4,26 @@
 #include "platform/AppSettings.h"
 #include "platform/WalletClient.h"
 
+#include <QList>
 #include <QStringList>
+
+#include <algorithm>
+#include <utility>
 
 namespace lantu {
 
 namespace {
 
-QString part(const QString& name, const QString& value)
-{
-    return QStringLiteral("%1=\"%2\"").arg(name, value);
-}
+using Part = std::pair<QString, QString>;
 
 QString text(const QVariantMap& map, const char* key)
 {
     return map.value(QString::fromLatin1(key)).toString();
+}
+
+bool canCarry(const Part& part)
+{
+    return !part.second.contains(QLatin1Char('"')) && !part.second.contains(QLatin1Char('&'));
 }
 
 } // namespace
@@ -37,22 +43,30 @@ std::optional<int> ChatPaymentRules::channel(bool newerWallet, bool olderWallet)
     return std::nullopt;
 }
 
+// The wallet reads the text as "&"-separated name="value" parts and unescapes nothing: a value holding a quote
+// or an "&" could end its part and add one of its own (a second trade number or signature), so an order with
+// such a value is no order and nothing is paid.
 std::optional<QString> ChatPaymentRules::orderText(const QVariantMap& order, const QString& amount, int channel)
 {
     const QString tradeNo = text(order, "tno");
     const QString sign = text(order, "sign");
     if (tradeNo.isEmpty() || sign.isEmpty())
         return std::nullopt;
-    QStringList parts = { part(QStringLiteral("partner"), text(order, "partnerid")),
-        part(QStringLiteral("seller"), text(order, "paccount")), part(QStringLiteral("out_trade_no"), tradeNo),
-        part(QStringLiteral("subject"), text(order, "subject")), part(QStringLiteral("body"), text(order, "body")),
-        part(QStringLiteral("total_fee"), amount), part(QStringLiteral("notify_url"), text(order, "notifyurl")) };
+    QList<Part> parts = { { QStringLiteral("partner"), text(order, "partnerid") },
+        { QStringLiteral("seller"), text(order, "paccount") }, { QStringLiteral("out_trade_no"), tradeNo },
+        { QStringLiteral("subject"), text(order, "subject") }, { QStringLiteral("body"), text(order, "body") },
+        { QStringLiteral("total_fee"), amount }, { QStringLiteral("notify_url"), text(order, "notifyurl") } };
     const QString token = text(order, "extern_token");
     if (channel == 1 && !token.isEmpty())
-        parts.append(part(QStringLiteral("extern_token"), token));
-    parts.append(part(QStringLiteral("sign"), sign));
-    parts.append(part(QStringLiteral("sign_type"), text(order, "signtype")));
-    return parts.join(QLatin1Char('&'));
+        parts.append({ QStringLiteral("extern_token"), token });
+    parts.append({ QStringLiteral("sign"), sign });
+    parts.append({ QStringLiteral("sign_type"), text(order, "signtype") });
+    if (!std::all_of(parts.cbegin(), parts.cend(), canCarry))
+        return std::nullopt;
+    QStringList written;
+    for (const auto& [name, value] : parts)
+        written.append(QStringLiteral("%1=\"%2\"").arg(name, value));
+    return written.join(QLatin1Char('&'));
 }
 
 // Any program may open the return scheme, and every open conversation hears the result: only the trade

@@ -31,7 +31,8 @@ public:
 
     // The wallet's order text from the service's payment order ("result" of its reply) and the amount
     // that was sent with the request: name="value" parts joined by "&". Nothing when the order lacks its
-    // trade number or signature.
+    // trade number or signature, or holds a value that would not read back whole from its part (one with a
+    // quote or an "&").
     static std::optional<QString> orderText(const QVariantMap& order, const QString& amount, int channel);
 
     enum class Outcome { Ignore, Confirm, ShowStatus };

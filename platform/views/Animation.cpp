@@ -23,32 +23,37 @@ Animation& Animation::operator=(Animation&& other) noexcept
     return *this;
 }
 
+// A run without duration takes its last step at once; its completion waits for the scheduler all the same, so it
+// never runs before the caller holds the handle, and a completion that starts the next run on that handle keeps it.
 Animation Animation::run(QObject* owner, qint64 durationMs, QEasingCurve::Type curve, Step step, Completion completion)
 {
-    if (durationMs <= 0) {
+    const bool instant = durationMs <= 0;
+    if (instant) {
         step(1.0);
-        if (completion)
-            completion();
-        return {};
+        if (!completion)
+            return {};
     }
     Scheduler* scheduler = Scheduler::instance();
-    const qint64 start = scheduler->now();
-    const QEasingCurve easing(curve);
     // The run is no child of the owner: ending it while the owner is being destroyed then tells the owner
     // nothing.
     auto* run = new QObject;
     if (owner)
         QObject::connect(owner, &QObject::destroyed, run, [run] { delete run; });
-    scheduler->repeating(kFrameMs, run, [scheduler, start, durationMs, easing, step] {
-        const qreal linear = qBound<qreal>(0.0, qreal(scheduler->now() - start) / qreal(durationMs), 1.0);
-        step(easing.valueForProgress(linear));
-    });
+    if (!instant) {
+        const qint64 start = scheduler->now();
+        const QEasingCurve easing(curve);
+        scheduler->repeating(kFrameMs, run, [scheduler, start, durationMs, easing, step] {
+            const qreal linear = qBound<qreal>(0.0, qreal(scheduler->now() - start) / qreal(durationMs), 1.0);
+            step(easing.valueForProgress(linear));
+        });
+    }
     // The run is over before its last step: a completion that starts the next run of the same handle must
     // not find this one still going.
     const QPointer<QObject> running = run;
-    scheduler->singleShot(durationMs, run, [running, step, completion] {
+    scheduler->singleShot(instant ? 0 : durationMs, run, [running, instant, step, completion] {
         delete running.data();
-        step(1.0);
+        if (!instant)
+            step(1.0);
         if (completion)
             completion();
     });

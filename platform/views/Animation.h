@@ -32,8 +32,8 @@ public:
     Animation& operator=(Animation&& other) noexcept;
     Q_DISABLE_COPY(Animation)
 
-    // A duration of 0 or less runs the last step and the completion at once, before the handle returned is
-    // assigned: such a completion must not start a run on that same handle, which the assignment would end.
+    // A duration of 0 or less runs the last step at once and the completion at the scheduler's next turn: a
+    // completion never runs before the handle is returned, so it may start the next run on that handle.
     [[nodiscard]] static Animation run(
         QObject* owner, qint64 durationMs, QEasingCurve::Type curve, Step step, Completion completion = {});
 

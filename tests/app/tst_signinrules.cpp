@@ -3,8 +3,11 @@
 #include "app/SignInRules.h"
 #include "app/SignInStore.h"
 #include "foundation/net/ServiceError.h"
+#include "platform/PropertyList.h"
+#include "tests/support/NestedValue.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -296,6 +299,66 @@ private Q_SLOTS:
         QCOMPARE(environment.loginInfo().uid(), QStringLiteral("2002"));
         QCOMPARE(environment.loginInfo().personInfo()->value(QStringLiteral("countrycode")).toString(),
             QStringLiteral("852"));
+    }
+
+    // A value the account's files could not hold is refused where the reply comes in, never where a file is
+    // written: the rest of the sign-in is kept, and the next start finds the session and a record.
+    void deepValuesOfASignInAreRefused_data()
+    {
+        QTest::addColumn<bool>("refresh");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("kept");
+        constexpr int bound = PropertyList::kMaxDepth;
+        for (const bool refresh : { false, true }) {
+            const char* way = refresh ? "session check" : "sign-in";
+            // The record is the top of its file; its credit sits in the profile's dictionary in the preferences.
+            QTest::addRow("%s: record at its file's bound", way) << refresh << "record" << bound - 1 << true;
+            QTest::addRow("%s: record one deeper", way) << refresh << "record" << bound << false;
+            QTest::addRow("%s: record as deep as a reply may be", way) << refresh << "record" << 1000 << false;
+            QTest::addRow("%s: credit at the profile's bound", way) << refresh << "credit" << bound - 2 << true;
+            QTest::addRow("%s: credit one deeper", way) << refresh << "credit" << bound - 1 << false;
+            QTest::addRow("%s: index one deeper than the preferences", way) << refresh << "idx" << bound << false;
+        }
+    }
+
+    void deepValuesOfASignInAreRefused()
+    {
+        QFETCH(bool, refresh);
+        QFETCH(QString, field);
+        QFETCH(int, depth);
+        QFETCH(bool, kept);
+        TestEnvironment environment;
+        environment.loginInfo().load();
+        QVariantMap result { { QStringLiteral("pid"), QStringLiteral("2001") }, { QStringLiteral("idx"), 7 },
+            { QStringLiteral("token"), QStringLiteral("t-2001") } };
+        QVERIFY(SignInStore::storeSession(result));
+        QVariantMap person { { QStringLiteral("name"), QStringLiteral("小王") },
+            { QStringLiteral("countrycode"), QStringLiteral("86") } };
+        if (field == QLatin1String("record"))
+            person.insert(QStringLiteral("deep"), NestedValue::of(depth));
+        if (field == QLatin1String("credit"))
+            person.insert(QStringLiteral("credit"), NestedValue::of(depth));
+        result.insert(QStringLiteral("passengerinfo"), person);
+        if (field == QLatin1String("idx"))
+            result.insert(QStringLiteral("idx"), NestedValue::of(depth));
+
+        QTest::failOnWarning(QRegularExpression("nested too deeply for the preferences|not saved"));
+        if (!kept)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("nested too deeply to be kept was refused"));
+        QVERIFY(refresh ? SignInStore::refreshSession(result) : SignInStore::storeSession(result));
+
+        environment.restart();
+        CnLoginInfo& next = environment.loginInfo();
+        next.load();
+        QCOMPARE(next.uid(), QStringLiteral("2001"));
+        QCOMPARE(next.token(), QStringLiteral("t-2001"));
+        const bool recordKept = kept || field == QLatin1String("idx");
+        QCOMPARE(next.personInfo(),
+            std::optional(
+                recordKept ? person : QVariantMap { { QStringLiteral("countrycode"), QStringLiteral("86") } }));
+        if (field == QLatin1String("credit") && kept)
+            QCOMPARE(next.credit(), NestedValue::of(depth));
     }
 
     void regionDefaultsOnFirstStart()

@@ -101,6 +101,7 @@ private Q_SLOTS:
         QTest::newRow("file") << "file:///etc/passwd" << false;
         QTest::newRow("a command") << "javascript:alert(1)" << false;
         QTest::newRow("http without host") << "http:///x" << false;
+        QTest::newRow("no slashes, no host") << "https:dl.example.cn" << false;
         QTest::newRow("not a URL") << "http://x .cn/a" << false;
     }
 

@@ -1,10 +1,12 @@
 #include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "platform/PropertyList.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -182,6 +184,26 @@ private Q_SLOTS:
 
         info.setUid("1001");
         QCOMPARE(info.settingInfo()->value("mute"), QVariant(true));
+    }
+
+    // A settings file that cannot be read is kept aside, whole, before the defaults take its place.
+    void unreadableSettingsAreMovedAside()
+    {
+        TestEnvironment env;
+        CnLoginInfo& info = env.loginInfo();
+        info.load();
+        const QString path = CnLoginInfo::settingFilePath("1001");
+        const QByteArray damaged = "<plist><dict><key>mute</key><true/>";
+        QVERIFY(FileBytes::write(path, damaged));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("settings file unreadable"));
+        info.setUid("1001");
+        QCOMPARE(info.settingInfo()->value("mute"), QVariant(false));
+        QCOMPARE(PropertyList::readDictionaryFile(path), info.settingInfo());
+
+        const QDir documents = QFileInfo(path).dir();
+        const QStringList aside = documents.entryList({ "setting_1001.plist.corrupt-*" });
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(FileBytes::read(documents.filePath(aside.constFirst())), damaged);
     }
 
     void resetThenSaveSignsOut()

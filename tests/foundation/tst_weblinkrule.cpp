@@ -29,6 +29,8 @@ private Q_SLOTS:
         QTest::newRow("script") << "javascript:alert(1)" << Decision::Refuse;
         QTest::newRow("phone") << "tel:10086" << Decision::Refuse;
         QTest::newRow("data") << "data:text/html,<b>x</b>" << Decision::Refuse;
+        QTest::newRow("no host") << "http:///etc/passwd" << Decision::Refuse;
+        QTest::newRow("no slashes, no host") << "https:example.com" << Decision::Refuse;
     }
 
     void linksOpenOnlyOnTheWeb()

@@ -13,11 +13,11 @@
 #include "platform/MessengerClient.h"
 #include "platform/ShareKit.h"
 #include "platform/WalletClient.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <QLoggingCategory>
 
 #include <cstdint>
-#include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 
 using namespace lantu;
@@ -27,12 +27,6 @@ namespace {
 const QString kMessengerScheme = QStringLiteral("wx0fuzz0messenger");
 const QString kShareKey = QStringLiteral("0fuzzsharekey");
 const QString kReturnUrl = QStringLiteral("https://wallet.example.test/return/signin?from=gateway");
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 QString sourceOf(int pick)
 {

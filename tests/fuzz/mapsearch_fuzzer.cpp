@@ -4,19 +4,13 @@
 // place written back in the service's form reads again as the same place.
 #include "platform/Json.h"
 #include "platform/map/MapSearchReply.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 using namespace lantu;
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void checkPlace(const PoiInfo& place)
 {

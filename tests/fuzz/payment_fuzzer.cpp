@@ -1,64 +1,71 @@
 // Feeds arbitrary bytes along a wallet payment: the first part as the service's payment order (the reply
 // to 50300), the rest as the payment gateway's answer. The order becomes the wallet's order text, the
 // answer the wallet's return address, and that address the payment's result, which the conversation that
-// paid weighs against its trade. Checks that an order without its trade number or signature is no order,
-// that the order text carries the order's own trade number and signature, that only an address of the app's
-// return scheme comes back, and that a payment counts as made only with the success status for the trade
-// that was paid.
+// paid weighs against its trade. Checks that an order without its trade number or signature, or with a value
+// holding a quote or an "&", is no order, that every item of the order text reads back as the order gave it
+// and there is no other, that only an address of the app's return scheme comes back, and that a payment
+// counts as made only with the success status for the trade that was paid.
 #include "platform/Json.h"
 #include "platform/WalletClient.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "trip/ChatPaymentRules.h"
 
+#include <QList>
 #include <QLoggingCategory>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <utility>
 
 using namespace lantu;
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 QString text(const QVariantMap& map, const char* key)
 {
     return map.value(QString::fromLatin1(key)).toString();
 }
 
-constexpr const char* kOrderFields[]
-    = { "partnerid", "paccount", "tno", "subject", "body", "notifyurl", "extern_token", "sign", "signtype" };
+const QString kAmount = QStringLiteral("12.5");
 
-// The wallet reads the order text as "&"-separated key="value" items.
+// The wallet reads the order text as "&"-separated key="value" items and unescapes nothing.
 bool isPlainValue(const QString& value)
 {
     return !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('&'));
 }
 
-// The trade this order pays, or nothing when it is no order.
+// The items the wallet must read from the order's text, in their order: the wallet's own token only for the
+// newer wallet.
+QList<std::pair<QString, QString>> expectedItems(const QVariantMap& order, int channel)
+{
+    QList<std::pair<QString, QString>> items { { QStringLiteral("partner"), text(order, "partnerid") },
+        { QStringLiteral("seller"), text(order, "paccount") }, { QStringLiteral("out_trade_no"), text(order, "tno") },
+        { QStringLiteral("subject"), text(order, "subject") }, { QStringLiteral("body"), text(order, "body") },
+        { QStringLiteral("total_fee"), kAmount }, { QStringLiteral("notify_url"), text(order, "notifyurl") } };
+    if (channel == 1 && !text(order, "extern_token").isEmpty())
+        items.append({ QStringLiteral("extern_token"), text(order, "extern_token") });
+    items.append({ QStringLiteral("sign"), text(order, "sign") });
+    items.append({ QStringLiteral("sign_type"), text(order, "signtype") });
+    return items;
+}
+
+// The trade this order pays, or nothing when it is no order: one without its trade number or signature, or
+// with a value the wallet would not read back whole. Every item of an order reads back as it went in, and
+// there is no other item.
 std::optional<QString> orderText(const QVariantMap& order, int channel)
 {
-    const std::optional<QString> orderText = ChatPaymentRules::orderText(order, QStringLiteral("12.5"), channel);
-    const QString tradeNo = text(order, "tno");
-    const QString sign = text(order, "sign");
-    check(orderText.has_value() == (!tradeNo.isEmpty() && !sign.isEmpty()));
+    const std::optional<QString> orderText = ChatPaymentRules::orderText(order, kAmount, channel);
+    const QList<std::pair<QString, QString>> items = expectedItems(order, channel);
+    const bool payable = !text(order, "tno").isEmpty() && !text(order, "sign").isEmpty()
+        && std::all_of(items.cbegin(), items.cend(), [](const auto& item) { return isPlainValue(item.second); });
+    check(orderText.has_value() == payable);
     if (!orderText)
         return std::nullopt;
-    const bool plain = std::all_of(std::begin(kOrderFields), std::end(kOrderFields),
-        [&](const char* key) { return isPlainValue(text(order, key)); });
-    if (!plain)
-        return tradeNo;
-    check(WalletClient::resultItem(*orderText, QStringLiteral("out_trade_no")) == tradeNo);
-    check(WalletClient::resultItem(*orderText, QStringLiteral("sign")) == sign);
-    // The wallet's own token goes only to the newer wallet.
-    check(WalletClient::resultItem(*orderText, QStringLiteral("extern_token"))
-        == (channel == 1 ? text(order, "extern_token") : QString()));
-    return tradeNo;
+    check(orderText->count(QLatin1Char('&')) == items.size() - 1);
+    for (const auto& [key, value] : items)
+        check(WalletClient::resultItem(*orderText, key) == value);
+    return text(order, "tno");
 }
 
 void result(const QString& tradeNo, const QByteArray& answer)

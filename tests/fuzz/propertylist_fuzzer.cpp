@@ -6,21 +6,15 @@
 #include "foundation/OrderInfo.h"
 #include "platform/Json.h"
 #include "platform/PropertyList.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <QBuffer>
 
 #include <cstdint>
-#include <cstdlib>
 
 using namespace lantu;
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 std::optional<QVariant> read(const QByteArray& bytes)
 {

@@ -2,21 +2,15 @@
 // against a byte-by-byte model: the same messages in the same order, the same tail, the bound kept,
 // and a sink that stops the read ends it there.
 #include "foundation/net/PushFramer.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <vector>
 
 using namespace lantu;
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 struct Model
 {

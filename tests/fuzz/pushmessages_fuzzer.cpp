@@ -22,9 +22,11 @@
 #include "platform/ShareKit.h"
 #include "platform/SystemSound.h"
 #include "platform/Vibration.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLoggingCategory>
 
 #include <cstdint>
@@ -40,12 +42,6 @@ const QString kWaiting = QStringLiteral("20261213000001");
 const QString kWithDriver = QStringLiteral("20261213000002");
 const QString kBooked = QStringLiteral("20261213000003");
 const QString kDriver = QStringLiteral("7001");
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 class Screens final : public PushedEventsDelegate
 {
@@ -152,6 +148,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QCoreApplication application(*argc, *argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false\n*.warning=false"));
     world = new World;
+    // The world lives as long as the process; its temporary app folder goes at the fuzzer's exit. (Ending the
+    // world itself at exit would close its store after the SQL module has ended.)
+    std::atexit([] { QDir(world->env.root()).removeRecursively(); });
     return 0;
 }
 

@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes, as the service's replies that the screens read for themselves, to each of those
-// readers (the input's first byte picks one): a system message's stored text and its buttons, the
-// driver's position, the conversation's advertisements and their rotation, the update check of the start
-// and of the about screen, the home ticker's texts and advertisements, the nearby taxis and the order of
-// a publication. Checks what each reader promises: a button dials only digits, a position lies on the
-// globe, the rotation goes round the whole list, both update checks agree on the same reply, the ticker's
-// times stay within their bounds and its pages are web addresses, and a publication names its order.
+// readers (the input's last byte picks one, the one before it the app's version): a system message's stored
+// text and its buttons, the driver's position, the conversation's advertisements and their rotation, the
+// update check of the start and of the about screen, the home ticker's texts and advertisements, the nearby
+// taxis and the order of a publication. Checks each reader against a model of what the reply says: each button
+// does what its kind and number say (dialling only digits), a position lies on the globe, the rotation goes
+// round the whole list, both update checks offer exactly a version other than the app's with the reply's
+// fields, the ticker shows the list's texts and stays on an advertisement for its interval within its bounds,
+// its pages are web addresses, and a publication names its order.
 #include "app/UpdateNotice.h"
 #include "foundation/net/ServiceError.h"
 #include "platform/Json.h"
@@ -13,52 +15,87 @@
 #include "ride/NearbyTaxiState.h"
 #include "ride/PublishRequest.h"
 #include "ride/TickerSequence.h"
-#include "trip/DialRules.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "trip/DriverPosition.h"
 #include "trip/SystemActionRules.h"
-#include "trip/SystemMessageContent.h"
 
+#include <QLocale>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <optional>
 
 using namespace lantu;
 
 namespace {
 
-const QString kBundleVersion = QStringLiteral("2.1.0");
+// The app's own version, against which an update reply is weighed: texts the service may also send as a number.
+const QString kBundleVersions[] = { QStringLiteral("2.1.0"), QStringLiteral("2.1"), QStringLiteral("3") };
 
-void check(bool condition)
+// A button's kind as the service writes it: a whole number, as a number or a text; a flag reads as 0 or 1, as
+// any number of the service's does.
+std::optional<qint64> kindOf(const QVariant& type)
 {
-    if (!condition)
-        std::abort();
-}
-
-bool isDialUrl(const QString& url)
-{
-    for (const QString& prefix : { QStringLiteral("tel://"), QStringLiteral("sms://") }) {
-        if (url.startsWith(prefix))
-            return DialRules::isDigits(url.mid(prefix.size()));
+    if (type.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 kind = type.toString().trimmed().toLongLong(&ok);
+        return ok ? std::optional(kind) : std::nullopt;
     }
-    return false;
+    if (type.typeId() == QMetaType::LongLong)
+        return type.toLongLong();
+    if (type.typeId() == QMetaType::Bool)
+        return type.toBool() ? 1 : 0;
+    const double number = type.toDouble();
+    if (type.typeId() == QMetaType::Double && number == std::floor(number) && std::abs(number) < 1e18)
+        return qint64(number);
+    return std::nullopt;
 }
 
+// A button's number or answer: a text, or a number as written.
+QString aidOf(const QVariant& aid)
+{
+    const bool written = aid.typeId() == QMetaType::QString || aid.typeId() == QMetaType::LongLong
+        || aid.typeId() == QMetaType::Double;
+    return written ? aid.toString() : QString();
+}
+
+bool isPhoneNumber(const QString& text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
+// What pressing the button should do, from the button as the service wrote it.
+SystemActionRules::Action expectedAction(const QVariant& button)
+{
+    using Kind = SystemActionRules::Action::Kind;
+    const QVariantMap fields = button.toMap();
+    const std::optional<qint64> kind = kindOf(fields.value(QStringLiteral("type")));
+    const QString aid = aidOf(fields.value(QStringLiteral("aid")));
+    if (kind == 0)
+        return { .kind = Kind::Answer, .aid = aid };
+    if (kind != 1 && kind != 2)
+        return {};
+    if (!isPhoneNumber(aid))
+        return { .kind = Kind::NoPhone };
+    return { .kind = Kind::Open, .url = (kind == 1 ? QStringLiteral("tel://") : QStringLiteral("sms://")) + aid };
+}
+
+// Every button does what the service's message says, and there is nothing before or after them.
 void systemMessage(const QString& text)
 {
-    const std::optional<SystemMessageContent> content = SystemMessageContent::parse(text);
-    check(content.has_value() == Json::parseObject(text.toUtf8()).has_value());
-    const qsizetype buttons = content ? content->actions.size() : 0;
-    if (content)
-        check(content->hasActionKey || buttons == 0);
-    for (qsizetype index = -1; index <= buttons; ++index) {
+    const std::optional<QVariantMap> message = Json::parseObject(text.toUtf8());
+    const QVariantList buttons = message ? message->value(QStringLiteral("action")).toList() : QVariantList();
+    for (qsizetype index = -1; index <= buttons.size(); ++index) {
         const SystemActionRules::Action action = SystemActionRules::action(text, int(index));
-        if (index < 0 || index == buttons)
-            check(action.kind == SystemActionRules::Action::Kind::Nothing);
-        if (action.kind == SystemActionRules::Action::Kind::Open)
-            check(isDialUrl(action.url));
+        const SystemActionRules::Action expected
+            = index < 0 || index == buttons.size() ? SystemActionRules::Action() : expectedAction(buttons.at(index));
+        check(action.kind == expected.kind && action.url == expected.url && action.aid == expected.aid);
     }
 }
 
@@ -96,18 +133,39 @@ void conversationAds(const QVariantMap& reply)
     }
 }
 
-// The start's notice and the about screen's check read the same reply and must never disagree; "升级" opens
-// only a web address with a host.
-void updateCheck(const QVariantMap& reply)
+// A field of an update reply as the alert shows it: a text as it is, a number as its shortest text.
+QString fieldText(const QVariant& field)
 {
-    const std::optional<UpdateNotice::Version> notice
-        = UpdateNotice::versionOf(reply.value(QStringLiteral("result")), kBundleVersion);
-    const UpdateCheckRules::Decision decision = UpdateCheckRules::decide(reply, kBundleVersion);
-    check(notice.has_value() == (decision.kind == UpdateCheckRules::Decision::Kind::Offer));
-    if (notice) {
-        check(!notice->number.isEmpty() && notice->number != kBundleVersion);
-        check(notice->number == decision.version.number && notice->url == decision.version.url);
-        check(notice->description == decision.version.description);
+    switch (field.typeId()) {
+    case QMetaType::QString:
+        return field.toString();
+    case QMetaType::LongLong:
+        return QString::number(field.toLongLong());
+    case QMetaType::Double:
+        return QString::number(field.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return {};
+    }
+}
+
+// The start's notice and the about screen's check offer exactly a "ver" of a result object other than the app's
+// own (given as text or as a number, such as 2.1), each with the reply's address and notes. "升级" opens only a web
+// address with a host.
+void updateCheck(const QVariantMap& reply, const QString& bundleVersion)
+{
+    const QVariant result = reply.value(QStringLiteral("result"));
+    const QVariantMap fields = result.toMap();
+    const QString number = fieldText(fields.value(QStringLiteral("ver")));
+    const bool offered = result.typeId() == QMetaType::QVariantMap && !number.isEmpty() && number != bundleVersion;
+    const std::optional<UpdateNotice::Version> notice = UpdateNotice::versionOf(result, bundleVersion);
+    const UpdateCheckRules::Decision decision = UpdateCheckRules::decide(reply, bundleVersion);
+    check(notice.has_value() == offered);
+    check((decision.kind == UpdateCheckRules::Decision::Kind::Offer) == offered);
+    const QString url = fieldText(fields.value(QStringLiteral("url")));
+    if (offered) {
+        const QString description = fieldText(fields.value(QStringLiteral("desc")));
+        for (const UpdateNotice::Version& version : { *notice, decision.version })
+            check(version.number == number && version.url == url && version.description == description);
     }
     const std::optional<QUrl> address = UpdateNotice::upgradeAddress(decision.version.url);
     if (address) {
@@ -118,13 +176,30 @@ void updateCheck(const QVariantMap& reply)
         UpdateCheckRules::failure(ServiceError::apiError(reply));
 }
 
+// The ticker shows the texts of a list, in its order; anything else is no answer.
 void tickerTexts(const QVariantMap& reply)
 {
     const QVariant result = reply.value(QStringLiteral("result"));
     const std::optional<QStringList> texts = TickerSequence::textsOf(result);
     check(texts.has_value() == (result.typeId() == QMetaType::QVariantList));
-    if (texts)
-        check(texts->size() <= result.toList().size());
+    QStringList expected;
+    for (const QVariant& item : result.toList()) {
+        if (item.typeId() == QMetaType::QString)
+            expected.append(item.toString());
+    }
+    check(!texts || *texts == expected);
+}
+
+// How long an advertisement stays: its "interval" in seconds when that is a number above 0, at most a day;
+// otherwise 4 seconds.
+qint64 expectedDwellMs(const QVariant& interval)
+{
+    constexpr double kDayMs = 24 * 60 * 60 * 1000.0;
+    const bool number = interval.typeId() == QMetaType::LongLong || interval.typeId() == QMetaType::Double;
+    const double ms = interval.toDouble() * 1000;
+    if (!number || !(ms > 0))
+        return 4000;
+    return ms >= kDayMs ? qint64(kDayMs) : std::llround(ms);
 }
 
 // The home ticker's advertisements, stepped through twice with a text after them.
@@ -146,8 +221,8 @@ void homeAds(const QVariantMap& reply)
             break;
         }
         check(item.has_value() && item->advertisement == (step % count < adverts.size()));
-        const qint64 dwell = TickerSequence::dwellMs(*item, adverts);
-        check(dwell > 0 && dwell <= 24 * 60 * 60 * 1000);
+        const QVariant interval = adverts.value(item->index).toMap().value(QStringLiteral("interval"));
+        check(TickerSequence::dwellMs(*item, adverts) == (item->advertisement ? expectedDwellMs(interval) : 4000));
         ticker.slideEnded();
         if (!item->advertisement)
             continue;
@@ -187,6 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
     const int reader = input.ConsumeIntegralInRange(0, 7);
+    const QString& bundleVersion = kBundleVersions[input.ConsumeIntegralInRange(0, 2)];
     const std::string rest = input.ConsumeRemainingBytesAsString();
     const QByteArray bytes(rest.data(), qsizetype(rest.size()));
     if (reader == 0) {
@@ -204,7 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         conversationAds(*reply);
         break;
     case 3:
-        updateCheck(*reply);
+        updateCheck(*reply, bundleVersion);
         break;
     case 4:
         tickerTexts(*reply);

@@ -12,6 +12,7 @@
 #include "foundation/net/ServiceError.h"
 #include "platform/ManualScheduler.h"
 #include "platform/Scheduler.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -19,19 +20,12 @@
 #include <QNetworkReply>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fuzzer/FuzzedDataProvider.h>
 
 using namespace lantu;
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 struct Answer
 {

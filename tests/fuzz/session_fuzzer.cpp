@@ -4,42 +4,31 @@
 // files and the keychain: the stored session is whole or absent (a user id in the preferences
 // exactly when the keychain holds a token), a refused sign-in leaves the session as it was and an accepted
 // one is the reply's own, a refresh never pairs a new user id with the earlier token nor signs out, the
-// other preferences are still there and the passenger's record reads.
+// other preferences are still there and the passenger's record reads (only its country when the reply's record
+// was nested too deeply for the files, as a model of their bounds says).
 #include "app/SignInStore.h"
 #include "foundation/CnLoginInfo.h"
 #include "platform/Json.h"
 #include "platform/PropertyList.h"
+#include "promo/ContactInvitation.h"
 #include "promo/OlderSignInStore.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/MemoryTempFolder.h"
+#include "tests/fuzz/SignedInPassenger.h"
+#include "tests/support/NestedValue.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <cstdint>
-#include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 
 using namespace lantu;
 
 namespace {
 
-const QString kUid = QStringLiteral("1001");
-const QString kToken = QStringLiteral("token-1001");
-const QString kMobile = QStringLiteral("13800138000");
-const QString kInvitedKey = QStringLiteral("InvitedList");
-const QVariantMap kInvited { { QStringLiteral("7"), 7 } };
-// Where the account keeps the user id and the token (the keychain's account of the token is the older
-// builds' preference key).
-const QString kUidKey = QStringLiteral("qelt_uid");
-const QString kTokenAccount = QStringLiteral("qelt_token");
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using Passenger = SignedInPassenger;
 
 struct Session
 {
@@ -48,39 +37,31 @@ struct Session
     bool operator==(const Session&) const = default;
 };
 
-// A passenger signed in at an earlier start, with a number to pre-fill and contacts invited.
-void signedInBefore(TestEnvironment& env)
-{
-    CnLoginInfo& account = env.loginInfo();
-    account.load();
-    account.setUid(kUid);
-    account.setToken(kToken);
-    account.setIdx(3);
-    account.setPersonInfo(QVariantMap {
-        { QStringLiteral("name"), QStringLiteral("乘客") }, { QStringLiteral("countrycode"), QStringLiteral("86") } });
-    account.save();
-    env.defaults().setObjectForKey(kMobile, SignInStore::kLastMobileKey);
-    env.defaults().setObjectForKey(kInvited, kInvitedKey);
-    env.restart();
-    env.loginInfo().load();
-    check(env.loginInfo().uid() == kUid && env.loginInfo().token() == kToken);
-}
-
 enum class Path { SignIn, Refresh, OlderSignIn };
 
-// Whether a sign-in took the reply; a refresh is judged only by what it stored.
+// Whether the store took the reply.
 bool store(Path path, const QVariantMap& result, const QString& password)
 {
     switch (path) {
     case Path::SignIn:
         return SignInStore::storeSession(result);
     case Path::Refresh:
-        SignInStore::refreshSession(result);
-        return true;
+        return SignInStore::refreshSession(result);
     case Path::OlderSignIn:
         return OlderSignInStore::storeAccount(result, password);
     }
     return false;
+}
+
+// Whether the account's files can hold the reply's record: it is the top of its own file, and its "credit" and
+// "taxicount" also go into the profile's dictionary, itself a value of the preferences' dictionary.
+bool recordFits(const QVariantMap& result)
+{
+    const QVariantMap record = result.value(QStringLiteral("passengerinfo")).toMap();
+    const int profileBound = PropertyList::kMaxDepth - 2;
+    return NestedValue::levelsOf(record) <= PropertyList::kMaxDepth
+        && NestedValue::levelsOf(record.value(QStringLiteral("credit"))) <= profileBound
+        && NestedValue::levelsOf(record.value(QStringLiteral("taxicount"))) <= profileBound;
 }
 
 // The session the next start finds: the user id in the preferences file, read as the next start reads it
@@ -88,8 +69,10 @@ bool store(Path path, const QVariantMap& result, const QString& password)
 // the token in the keychain.
 Session storedSession(TestEnvironment& env, const QVariantMap& preferences)
 {
-    return { preferences.value(kUidKey).toString(),
-        env.keychain().read(QString::fromLatin1(CnLoginInfo::kKeychainService), kTokenAccount).value_or(QString()) };
+    return { preferences.value(Passenger::kUidKey).toString(),
+        env.keychain()
+            .read(QString::fromLatin1(CnLoginInfo::kKeychainService), Passenger::kTokenAccount)
+            .value_or(QString()) };
 }
 
 } // namespace
@@ -113,21 +96,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     TestEnvironment env;
-    signedInBefore(env);
+    Passenger::signIn(env);
     const bool taken = store(path, *result, password);
-    check(taken == (path == Path::Refresh || SignInStore::isUsableAccount(*result)));
+    if (path != Path::Refresh)
+        check(taken == SignInStore::isUsableAccount(*result));
     env.defaults().synchronize();
 
-    // A value nested deeper than the reader reads (an "idx", "credit" or "taxicount" of the reply) is refused,
-    // never written into a file that the next start cannot read.
+    // A value nested deeper than the reader reads (an "idx", a record, its "credit" or "taxicount") is refused
+    // where the reply comes in, never written into a file that the next start cannot read nor left out of one:
+    // an accepted reply's profile is kept.
     const std::optional<QVariantMap> preferences = PropertyList::readDictionaryFile(env.defaults().filePath());
     check(preferences.has_value());
-    check(preferences->value(SignInStore::kLastMobileKey) == kMobile);
-    check(preferences->value(kInvitedKey) == kInvited);
+    check(preferences->value(SignInStore::kLastMobileKey) == Passenger::kMobile);
+    check(preferences->value(ContactInvitation::kInvitedListKey) == Passenger::invited());
 
     const Session stored = storedSession(env, *preferences);
     check(stored.uid.isEmpty() == stored.token.isEmpty());
-    const Session before { kUid, kToken };
+    if (taken)
+        check(preferences->contains(CnLoginInfo::profileKey(stored.uid)));
+    const Session before { Passenger::kUid, Passenger::kToken };
     const Session replied { SignInStore::textOf(result->value(QStringLiteral("pid"))),
         SignInStore::textOf(result->value(QStringLiteral("token"))) };
     if (path != Path::Refresh)
@@ -139,8 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(!stored.uid.isEmpty());
     }
 
-    const QString record = CnLoginInfo::personFilePath(stored.uid.isEmpty() ? kUid : stored.uid);
-    if (QFileInfo::exists(record))
-        check(PropertyList::readDictionaryFile(record).has_value());
+    // A record the files could not hold is refused as a whole where the reply comes in: the next start finds the
+    // record of an accepted reply, and only its country when it was refused.
+    const std::optional<QVariantMap> record = PropertyList::readDictionaryFile(
+        CnLoginInfo::personFilePath(stored.uid.isEmpty() ? Passenger::kUid : stored.uid));
+    check(record.has_value());
+    if (taken && !recordFits(*result))
+        check(record->keys() == QStringList { QStringLiteral("countrycode") });
     return 0;
 }

@@ -14,7 +14,10 @@
 #include "ride/ClientConfigStore.h"
 #include "ride/DestinationMemory.h"
 #include "ride/PinHelper.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/MemoryTempFolder.h"
+#include "tests/fuzz/SignedInPassenger.h"
+#include "tests/support/NestedValue.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -22,33 +25,23 @@
 #include <QLoggingCategory>
 
 #include <cstdint>
-#include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 
 using namespace lantu;
 
 namespace {
 
-const QString kUid = QStringLiteral("1001");
-const QString kToken = QStringLiteral("token-1001");
-const QString kMobile = QStringLiteral("13800138000");
+using Passenger = SignedInPassenger;
+
 const TKAddressBook kFirstContact { 11, QStringLiteral("甲"), QStringLiteral("13800001111"), 0 };
 const TKAddressBook kSameNumber { 12, QStringLiteral("乙"), QStringLiteral("+8613800001111"), 0 };
-constexpr qint32 kInvitedBefore = 7;
-// Where the account keeps the user id and its index.
-const QString kUidKey = QStringLiteral("qelt_uid");
-const QString kIdxKey = QStringLiteral("qelt_idx");
+// The configuration a start before this one kept.
+const QVariantMap kStoredConfig { { QStringLiteral("penb"), QStringLiteral("0") } };
 
 // The keys these readers write, and those of the session and the passenger's other preferences.
 const QString kKeptKeys[] = { SignInStore::kLastMobileKey, ContactInvitation::kInvitedListKey,
     ClientConfigStore::kStoreKey, CityConfigHelper::kStoreKey, PinHelper::kFromKey, PinHelper::kToKey,
-    PinHelper::kQuickLocationKey, kUidKey, kIdxKey };
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+    PinHelper::kQuickLocationKey, Passenger::kUidKey, Passenger::kIdxKey };
 
 // What the writer makes of a value: two values the store keeps alike write the same bytes.
 QByteArray written(const QVariant& value)
@@ -80,26 +73,16 @@ QVariantMap kept(const QVariantMap& file)
     return values;
 }
 
-void signedInBefore(TestEnvironment& env)
-{
-    CnLoginInfo& account = env.loginInfo();
-    account.load();
-    account.setUid(kUid);
-    account.setToken(kToken);
-    account.setIdx(3);
-    account.save();
-    env.defaults().setObjectForKey(kMobile, SignInStore::kLastMobileKey);
-    env.defaults().setObjectForKey(
-        QVariantMap { { ContactInvitation::key(kInvitedBefore), kInvitedBefore } }, ContactInvitation::kInvitedListKey);
-    env.defaults().synchronize();
-}
-
+// A configuration is a dictionary that fits as a value of the preferences' own dictionary; anything else leaves
+// the kept one in place.
 void clientConfig(const QVariantMap& reply)
 {
-    const std::optional<QVariantMap> received
-        = ClientConfigStore::configurationOf(reply.value(QStringLiteral("result")));
-    const QVariantMap held = ClientConfigStore::getClientConfig(received);
-    check(received ? held == *received : !held.isEmpty());
+    UserDefaults::standardUserDefaults()->setObjectForKey(kStoredConfig, ClientConfigStore::kStoreKey);
+    const QVariant result = reply.value(QStringLiteral("result"));
+    const bool taken
+        = result.typeId() == QMetaType::QVariantMap && NestedValue::levelsOf(result) < PropertyList::kMaxDepth;
+    const QVariantMap held = ClientConfigStore::getClientConfig(ClientConfigStore::configurationOf(result));
+    check(written(held) == written(taken ? result : QVariant(kStoredConfig)));
 }
 
 void cities(const QVariantMap& reply, const QString& city)
@@ -178,7 +161,7 @@ void invitation(const QVariantMap& reply)
         check(invitation.isInvited(contact.recordID) == answered);
         check(invitation.isSelected(contact.recordID) == !answered);
     }
-    check(invitation.isInvited(kInvitedBefore) && !invitation.isPending());
+    check(invitation.isInvited(Passenger::kInvitedContact) && !invitation.isPending());
 }
 
 void read(int reader, const QVariantMap& reply, const QString& city)
@@ -227,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     TestEnvironment env;
-    signedInBefore(env);
+    Passenger::signIn(env);
     read(reader, *reply, city);
     env.defaults().synchronize();
     const QVariantMap held = kept(env.defaults());
@@ -238,9 +221,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<QVariantMap> file = PropertyList::readDictionaryFile(env.defaults().filePath());
     check(file.has_value());
     check(written(kept(*file)) == written(held));
-    check(file->value(SignInStore::kLastMobileKey) == kMobile && file->value(kUidKey) == kUid);
+    check(file->value(SignInStore::kLastMobileKey) == Passenger::kMobile
+        && file->value(Passenger::kUidKey) == Passenger::kUid);
     const QVariantMap invited = file->value(ContactInvitation::kInvitedListKey).toMap();
-    check(invited.contains(ContactInvitation::key(kInvitedBefore)));
+    check(invited.contains(ContactInvitation::key(Passenger::kInvitedContact)));
     check(invited.contains(ContactInvitation::key(kFirstContact.recordID))
         == invited.contains(ContactInvitation::key(kSameNumber.recordID)));
     return 0;

@@ -4,6 +4,7 @@
 // on once when it is within the bound, nothing is handed on otherwise, and the connection is closed and
 // released either way.
 #include "platform/UrlHandOff.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <QCoreApplication>
 #include <QLocalSocket>
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <optional>
 
@@ -21,12 +21,6 @@ namespace {
 
 // Event loop turns that a connection may take to close; a real one needs a handful.
 constexpr int kMaxTurns = 100000;
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 struct HandOff
 {
@@ -68,7 +62,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication application(*argc, *argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
-    world = new HandOff;
+    // Ends before the application, at the fuzzer's exit, and takes its temporary folder along.
+    static HandOff instance;
+    world = &instance;
     return 0;
 }
 

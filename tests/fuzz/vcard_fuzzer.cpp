@@ -2,22 +2,16 @@
 // and checks what the reader promises of every person: a record id of its own in 1 … 2^31 − 1, names
 // without control characters or surrounding blanks, and no empty number.
 #include "platform/VCardReader.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <QBuffer>
 #include <QSet>
 
 #include <cstdint>
-#include <cstdlib>
 
 using namespace lantu;
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void checkName(const QString& name)
 {

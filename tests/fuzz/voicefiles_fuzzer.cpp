@@ -3,23 +3,17 @@
 // the input (or the AMR made from a 3GP input) or a WAV whose lengths agree with its size and with the
 // input's voice length; an encode is the magic and one 32-byte frame per whole step of audio.
 #include "platform/audio/WaveFile.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "trip/AmrFile.h"
 #include "trip/AudioTime.h"
 
 #include <QtEndian>
 
 #include <cstdint>
-#include <cstdlib>
 
 using namespace lantu;
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 quint32 littleEndian32(const QByteArray& bytes, qsizetype at)
 {

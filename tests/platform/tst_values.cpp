@@ -1,15 +1,22 @@
+#include "platform/DamagedFile.h"
 #include "platform/Json.h"
+#include "platform/ManualScheduler.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/NestedValue.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace lantu;
 
@@ -29,15 +36,6 @@ QVariantMap sampleRecord()
         { "list", QVariantList { 1, QStringLiteral("two"), 3.5 } },
         { "nested", QVariantMap { { "inner", qint64(7) } } },
     };
-}
-
-// A text inside `depth` containers, dictionaries and arrays taking turns from the outside in.
-QVariant nested(int depth)
-{
-    QVariant value = QStringLiteral("deep");
-    for (int level = depth; level > 0; --level)
-        value = level % 2 ? QVariant(QVariantMap { { "in", value } }) : QVariant(QVariantList { value });
-    return value;
 }
 
 void compareKinds(const QVariantMap& actual, const QVariantMap& expected)
@@ -206,7 +204,7 @@ private Q_SLOTS:
     {
         QFETCH(int, depth);
         QFETCH(bool, writable);
-        const QVariant value = nested(depth);
+        const QVariant value = NestedValue::of(depth);
         QCOMPARE(PropertyList::nestsWithin(value), writable);
         QBuffer buffer;
         buffer.open(QIODevice::ReadWrite);
@@ -237,7 +235,7 @@ private Q_SLOTS:
         QFETCH(bool, stored);
         QTemporaryDir dir;
         const QString path = dir.filePath("prefs.plist");
-        const QVariant deep = nested(depth);
+        const QVariant deep = NestedValue::of(depth);
         QCOMPARE(UserDefaults::canStore(deep), stored);
         {
             UserDefaults defaults(path);
@@ -268,6 +266,9 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unreadable preferences were moved to"));
         UserDefaults defaults(path);
         QVERIFY(!defaults.contains("uid"));
+        // The read error went with the file: saving needs no new file to succeed.
+        QTest::failOnWarning(QRegularExpression("not saved"));
+        QVERIFY(defaults.synchronize());
         defaults.setObjectForKey(QStringLiteral("later"), "next");
         QVERIFY(defaults.synchronize());
 
@@ -277,6 +278,50 @@ private Q_SLOTS:
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), damaged);
         QCOMPARE(PropertyList::readDictionaryFile(path), std::optional<QVariantMap>({ { "next", "later" } }));
+    }
+
+    // A file damaged at every start leaves only its newest copies, each with its journal. The copy just made
+    // stays even when the clock was set back, and nothing else in the folder goes.
+    void damagedCopiesKeepTheNewestThree_data()
+    {
+        QTest::addColumn<qint64>("stepMs");
+        QTest::addColumn<QList<int>>("left");
+        QTest::newRow("within one second") << qint64(0) << QList<int> { 17, 18, 19 };
+        QTest::newRow("a minute apart") << qint64(60'000) << QList<int> { 17, 18, 19 };
+        QTest::newRow("clock set back each time") << qint64(-60'000) << QList<int> { 0, 1, 19 };
+    }
+
+    void damagedCopiesKeepTheNewestThree()
+    {
+        QFETCH(qint64, stepMs);
+        QFETCH(QList<int>, left);
+        ManualScheduler clock;
+        Scheduler::setInstance(&clock);
+        const auto restore = qScopeGuard([] { Scheduler::setInstance(nullptr); });
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data.sqlite");
+        QVERIFY(FileBytes::write(path + ".backup", "other"));
+        for (int start = 0; start < 20; ++start) {
+            QVERIFY(FileBytes::write(path, "damaged " + QByteArray::number(start)));
+            QVERIFY(FileBytes::write(path + "-wal", "journal " + QByteArray::number(start)));
+            const QString copy = DamagedFile::moveAside(path, { "-wal" });
+            QCOMPARE(FileBytes::read(copy), "damaged " + QByteArray::number(start));
+            clock.setNow(clock.now() + stepMs);
+        }
+
+        QList<int> kept;
+        const QStringList names = QDir(dir.path()).entryList({ "data.sqlite.corrupt-*" }, QDir::Files);
+        for (const QString& name : names) {
+            if (name.endsWith("-wal"))
+                continue;
+            const QByteArray copy = FileBytes::read(dir.filePath(name));
+            kept.append(copy.mid(copy.indexOf(' ') + 1).toInt());
+            QCOMPARE(FileBytes::read(dir.filePath(name + "-wal")), "journal " + QByteArray::number(kept.last()));
+        }
+        std::sort(kept.begin(), kept.end());
+        QCOMPARE(kept, left);
+        QCOMPARE(names.size(), 2 * DamagedFile::kKeptCopies);
+        QCOMPARE(FileBytes::read(path + ".backup"), QByteArray("other"));
     }
 
     void controlCharactersDoNotBlockTheWrite()

@@ -185,18 +185,30 @@ private Q_SLOTS:
         QVERIFY(!slide.isRunning());
     }
 
-    // A completion may start the next run on the handle of the run that is completing.
+    // A completion may start the next run on the handle of the run that is completing, also after a run without
+    // duration: that one is at its end at once but completes only once its handle is held.
+    void completionStartsTheNextRun_data()
+    {
+        QTest::addColumn<qint64>("durationMs");
+        QTest::newRow("after a run") << qint64(100);
+        QTest::newRow("after a run without duration") << qint64(0);
+    }
+
     void completionStartsTheNextRun()
     {
+        QFETCH(qint64, durationMs);
         QObject owner;
+        QList<qreal> first;
         QList<qreal> second;
         Animation chain;
         chain = Animation::run(
-            &owner, 100, QEasingCurve::Linear, [](qreal) {},
+            &owner, durationMs, QEasingCurve::Linear, [&first](qreal p) { first.append(p); },
             [&] {
                 chain = Animation::run(&owner, 100, QEasingCurve::Linear, [&second](qreal p) { second.append(p); });
             });
-        m_clock->advance(100);
+        QVERIFY(second.isEmpty());
+        m_clock->advance(durationMs);
+        QCOMPARE(first.last(), 1.0);
         QVERIFY(chain.isRunning());
         m_clock->advance(100);
         QVERIFY(!chain.isRunning());
@@ -221,6 +233,16 @@ private Q_SLOTS:
 
         Layer::of(&view)->addAnimation(transition, QStringLiteral("three"));
         Layer::of(&view)->removeAnimationForKey(QStringLiteral("three"));
+        QVERIFY(Layer::of(&view)->animationKeys().isEmpty());
+        QCOMPARE(view.findChildren<QWidget*>().size(), 0);
+    }
+
+    // A transition of no length ends whole: its overlay goes and its key with it.
+    void layerTransitionWithoutDurationEnds()
+    {
+        QWidget view;
+        Layer::of(&view)->addAnimation(Transition { .durationMs = 0 }, QStringLiteral("instant"));
+        m_clock->advance(0);
         QVERIFY(Layer::of(&view)->animationKeys().isEmpty());
         QCOMPARE(view.findChildren<QWidget*>().size(), 0);
     }

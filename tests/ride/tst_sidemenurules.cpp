@@ -2,12 +2,15 @@
 #include "foundation/CityConfigHelper.h"
 #include "foundation/net/ServiceError.h"
 #include "platform/AppSettings.h"
+#include "platform/PropertyList.h"
 #include "ride/LeftMenuModel.h"
 #include "ride/MenuActions.h"
 #include "ride/MenuRowRecord.h"
 #include "ride/RightMenuModel.h"
+#include "tests/support/NestedValue.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -234,6 +237,35 @@ private Q_SLOTS:
         QCOMPARE(m_env->loginInfo().personInfo()->value("ptype").toInt(), 4);
         menu.rebuild({});
         QCOMPARE(rowOfType(menu.rows(), "extreme_user").value("img_tip").toString(), "me_ico_vip.png");
+    }
+
+    // A passenger type the preferences could not hold is refused where the profile comes in: the rest of the
+    // profile is stored, and the passenger's record stays one its file can hold.
+    void deepPassengerTypeIsRefused_data()
+    {
+        QTest::addColumn<QVariant>("ptype");
+        QTest::addColumn<bool>("kept");
+        // The record is a value of the preferences' dictionary.
+        QTest::newRow("number") << QVariant(4) << true;
+        QTest::newRow("at the profile's bound") << NestedValue::of(PropertyList::kMaxDepth - 2) << true;
+        QTest::newRow("one deeper") << NestedValue::of(PropertyList::kMaxDepth - 1) << false;
+    }
+
+    void deepPassengerTypeIsRefused()
+    {
+        QFETCH(QVariant, ptype);
+        QFETCH(bool, kept);
+        storeRecord(freshRecord());
+        m_env->loginInfo().setPersonInfo(QVariantMap { { "name", "岚" } });
+        RightMenuModel menu(kUid, "北京");
+        menu.rebuild({});
+        menu.beginDownload(true);
+        menu.receiveProfile({ { "ptype", ptype }, { "taxicount", 9 } });
+        QTest::failOnWarning(QRegularExpression("nested too deeply"));
+        menu.applyProfile({});
+        QCOMPARE(storedRecord().value("taxicount").toLongLong(), 9);
+        QCOMPARE(storedRecord().value("ptype"), kept ? ptype : QVariant());
+        QCOMPARE(m_env->loginInfo().personInfo()->value("ptype"), kept ? ptype : QVariant());
     }
 
     // Opening the menu asks without applying: the profile waits for the close; a second ask sends nothing.

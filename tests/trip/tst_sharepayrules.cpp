@@ -134,6 +134,13 @@ void TestSharePayRules::orderText_data()
     QTest::newRow("newer wallet, no token") << order("T1", "s1", "") << 1 << head + tail;
     QTest::newRow("no trade number") << order("", "s1", "tok") << 1 << QString();
     QTest::newRow("no signature") << order("T1", "", "tok") << 1 << QString();
+    // The wallet unescapes nothing: a quote or an "&" would let a value add a part of its own.
+    QVariantMap quoted = order("T1", "s1", "tok");
+    quoted.insert(QStringLiteral("subject"), QStringLiteral(R"(车费"&out_trade_no="T2)"));
+    QTest::newRow("quote in a value") << quoted << 1 << QString();
+    QTest::newRow("ampersand in the signature") << order("T1", R"(s1&sign="forged")", "tok") << 1 << QString();
+    QTest::newRow("ampersand in the trade number") << order("T1&x", "s1", "tok") << 0 << QString();
+    QTest::newRow("quote in a token the older wallet is not given") << order("T1", "s1", R"(t"k)") << 0 << head + tail;
 }
 
 void TestSharePayRules::orderText()

@@ -1,0 +1,33 @@
+#include "tests/fuzz/SignedInPassenger.h"
+
+#include "app/SignInStore.h"
+#include "foundation/CnLoginInfo.h"
+#include "promo/ContactInvitation.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace lantu {
+
+void SignedInPassenger::signIn(TestEnvironment& env)
+{
+    CnLoginInfo& account = env.loginInfo();
+    account.load();
+    account.setUid(kUid);
+    account.setToken(kToken);
+    account.setIdx(3);
+    account.setPersonInfo(QVariantMap {
+        { QStringLiteral("name"), QStringLiteral("乘客") }, { QStringLiteral("countrycode"), QStringLiteral("86") } });
+    account.save();
+    env.defaults().setObjectForKey(kMobile, SignInStore::kLastMobileKey);
+    env.defaults().setObjectForKey(invited(), ContactInvitation::kInvitedListKey);
+    env.restart();
+    env.loginInfo().load();
+    check(env.loginInfo().uid() == kUid && env.loginInfo().token() == kToken);
+}
+
+QVariantMap SignedInPassenger::invited()
+{
+    return { { ContactInvitation::key(kInvitedContact), kInvitedContact } };
+}
+
+} // namespace lantu
