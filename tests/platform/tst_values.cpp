@@ -367,7 +367,7 @@ private Q_SLOTS:
         const QVariant null = QVariant::fromValue(nullptr);
         const QString high(QChar(0xD800));
         const QString low(QChar(0xDC00));
-        const QString replacement(QChar(QChar::ReplacementCharacter));
+        const QString replacement { QChar(QChar::ReplacementCharacter) };
         QTest::newRow("a control character moves a key") << QVariantMap { { QStringLiteral("\x01z"), qint64(1) },
             { "a", qint64(2) } } << QVariantMap { { "a", qint64(2) }, { "z", qint64(1) } };
         QTest::newRow("keys that become one")
