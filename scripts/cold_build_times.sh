@@ -37,6 +37,7 @@ if [ $((neighbours + 2)) -gt "$cores" ]; then
 fi
 
 scripts/deps.sh
+. scripts/test_compiler.sh
 work=$(mktemp -d)
 neighbour_pids=()
 stop_neighbours() {
@@ -112,7 +113,7 @@ row() {
 }
 
 what=$([ "$whole" -eq 1 ] && echo "the whole test command" || echo "the test build")
-echo "$what, cold, on two cores ($(git rev-parse --short HEAD), $(g++ -dumpfullversion), $cores cores)"
+echo "$what, cold, on two cores ($(git rev-parse --short HEAD), $("${CXX:-c++}" --version | head -n 1), $cores cores)"
 if [ "$only" != busy ]; then
     alone=$(cold_run alone)
 fi
