@@ -6,8 +6,10 @@
 find_program(LANTU_CCACHE ccache)
 if(LANTU_CCACHE)
     cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH _lantu_repository)
+    # env(1) starts in a millisecond, "cmake -E env" in some fifty: the launcher runs once per compile.
+    find_program(LANTU_ENV env REQUIRED)
     set(CMAKE_CXX_COMPILER_LAUNCHER
-        "${CMAKE_COMMAND}" -E env
+        "${LANTU_ENV}"
         "CCACHE_BASEDIR=${_lantu_repository}"
         CCACHE_NOHASHDIR=1
         CCACHE_DEPEND=1
