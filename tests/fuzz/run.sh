@@ -53,17 +53,34 @@ fi
 
 cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target "${targets[@]%% *}"
-for entry in "${targets[@]}"; do
-    read -r target corpus max_len options <<<"$entry"
-    mkdir -p "$build/corpus/$corpus"
-    log="$build/$target.log"
-    echo "fuzzing $target for ${seconds} s (log: $log)"
+# One target per core at a time: each still fuzzes for its own seconds, and libFuzzer keeps to one core.
+fuzz_target() {
+    local target=$1 corpus=$2 max_len=$3 options=$4
+    local log="$build/$target.log"
     # shellcheck disable=SC2086 # the options are words of their own
-    if ! "$build/$target" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 ${options:-} \
+    if ! "$build/$target" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 $options \
         -artifact_prefix="$build/$target-" "$build/corpus/$corpus" "tests/fuzz/corpus/$corpus" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "the fuzz target $target failed; the input that broke it is in $build/" >&2
-        exit 1
+        return 1
     fi
-    grep -E '^(Done|stat::)' "$log"
+    printf 'fuzzed %s for %s s (log: %s)\n%s\n' "$target" "$seconds" "$log" "$(grep -E '^(Done|stat::)' "$log")"
+}
+jobs=$(nproc)
+running=0
+failed=0
+for entry in "${targets[@]}"; do
+    read -r target corpus max_len options <<<"$entry"
+    mkdir -p "$build/corpus/$corpus"
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n || failed=1
+        running=$((running - 1))
+    fi
+    fuzz_target "$target" "$corpus" "$max_len" "${options:-}" &
+    running=$((running + 1))
 done
+while [ "$running" -gt 0 ]; do
+    wait -n || failed=1
+    running=$((running - 1))
+done
+exit "$failed"
