@@ -10,7 +10,7 @@ def kind_of(output):
         return 'precompiled headers'
     if output.endswith('.o'):
         return 'compiles of moc output' if '_autogen/' in output else 'compiles'
-    if '_autogen/' in output or output.endswith(('.cpp', '.h', '.rcc')):
+    if '_autogen/' in output or output.endswith(('.cpp', '.h', '.moc', '.rcc')):
         return 'moc, rcc and other generators'
     if output.endswith('.a'):
         return 'static libraries'
