@@ -112,6 +112,7 @@ public:
     // The signed-in session (AppDelegate_Session.cpp); a notification's "newlogin" marks a new passenger.
     void loginOk(const Notification* notification);
     void logOut();
+    void startSignedOut();
     void loginFailed();
     void accountFreezed();
     void invalidToken();

@@ -24,6 +24,11 @@ void AppDelegate::logOut()
     m_session->logOut();
 }
 
+void AppDelegate::startSignedOut()
+{
+    m_session->startSignedOut();
+}
+
 void AppDelegate::loginFailed()
 {
     m_session->loginFailed();

@@ -96,6 +96,11 @@ void AppDelegate::registerNotifications()
     NotificationCenter* center = NotificationCenter::defaultCenter();
     center->addObserver(this, AppNotifications::kLoginOk, [this](const Notification& n) { loginOk(&n); });
     center->addObserver(this, AppNotifications::kLogout, [this](const Notification&) { logOut(); });
+    center->addObserver(this, AppNotifications::kStartSignedOut, [this](const Notification&) { startSignedOut(); });
+    center->addObserver(this, CnLoginInfo::kSessionUnreadNotification,
+        [this](const Notification&) { showSharedToast(Localization::text("未能从密钥环读取登录信息，请重新登录")); });
+    center->addObserver(this, CnLoginInfo::kSessionNotKeptNotification,
+        [this](const Notification&) { showSharedToast(Localization::text("密钥环不可用，下次启动需重新登录")); });
     center->addObserver(this, AppNotifications::kAutoLoginFailed, [this](const Notification&) { loginFailed(); });
     center->addObserver(this, AppNotifications::kAccountFreeze, [this](const Notification&) { accountFreezed(); });
     center->addObserver(this, AppNotifications::kInvalidToken, [this](const Notification&) { invalidToken(); });
@@ -156,11 +161,19 @@ void AppDelegate::gotoHomeView()
     m_rootNaviViewController->dismissViewControllerAnimatedCompletion(false);
 }
 
+// A home screen made before the keychain gave the stored session learns of the passenger once it has.
 void AppDelegate::startSilentSignIn()
 {
     if (m_loadingVC)
         m_loadingVC->deleteLater();
     m_loadingVC = new LoadingViewController(this);
+    CnLoginInfo* account = CnLoginInfo::instance();
+    if (!account->isLoaded()) {
+        account->whenLoaded(m_loadingVC, [this] {
+            if (CnLoginInfo::instance()->isSignedIn())
+                setHomeLoggedIn(true);
+        });
+    }
     m_loadingVC->autoLogin();
 }
 

@@ -14,6 +14,9 @@ public:
     static inline const QString kAutoLoginFailed = QStringLiteral("VaRidoAutoLoginFailed");
     static inline const QString kAccountFreeze = QStringLiteral("VaRidoAccountFreeze");
     static inline const QString kInvalidToken = QStringLiteral("VaRidoInvalidToken");
+    // Posted by the silent sign-in when the keychain did not give the stored session: this run starts signed
+    // out, and everything stored for the passenger stays for the next start.
+    static inline const QString kStartSignedOut = QStringLiteral("LantuStartSignedOut");
     // Posted by the silent sign-in: the service has a notice for the passenger ("info"), or the passenger
     // has no nickname yet.
     static inline const QString kAccountInfo = QStringLiteral("VaRidoAccountInfo");

@@ -30,11 +30,17 @@ LoadingViewController::~LoadingViewController()
     CnNetworkEngine::sharedInstance()->clearDelegate(this);
 }
 
+// The stored session may still be on its way from the keychain; the check waits for it.
 void LoadingViewController::autoLogin()
 {
-    const QString uid = CnLoginInfo::instance()->uid();
+    CnLoginInfo* account = CnLoginInfo::instance();
+    if (!account->isLoaded()) {
+        account->whenLoaded(this, [this] { autoLogin(); });
+        return;
+    }
+    const QString uid = account->uid();
     if (CnHelper::isEmpty(uid)) {
-        post(AppNotifications::kLogout);
+        post(account->keepsUnreadSession() ? AppNotifications::kStartSignedOut : AppNotifications::kLogout);
         return;
     }
     CnNetworkEngine::sharedInstance()->verifyTokenDelegate(uid, this);

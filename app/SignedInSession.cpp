@@ -39,6 +39,9 @@ void SignedInSession::loginOk(bool newRegistUser)
 {
     qCInfo(lcApp) << "signed in";
     m_signedIn = true;
+    if (!m_unreadPassenger.isEmpty() && m_unreadPassenger != CnLoginInfo::instance()->uid())
+        forgetAddresses();
+    m_unreadPassenger.clear();
     if (m_delegate)
         m_delegate->showHomeSignedIn(newRegistUser);
     m_pushSession.startTcpSocket();
@@ -91,15 +94,30 @@ void SignedInSession::logOut()
     CnLoginInfo* account = CnLoginInfo::instance();
     account->reset();
     account->save();
-    if (m_addressMemory) {
-        m_addressMemory->clearFromAddr();
-        m_addressMemory->clearToAddr();
-        m_addressMemory->clearQuickLocation();
-        m_addressMemory->clearUserProfile();
-    }
+    forgetAddresses();
     if (m_delegate)
         m_delegate->refreshQuickCallTaxiView();
     forgetPassenger();
+}
+
+void SignedInSession::startSignedOut()
+{
+    qCInfo(lcApp) << "starting signed out; the stored session stays for the next start";
+    m_signedIn = false;
+    m_unreadPassenger = CnLoginInfo::instance()->unreadSessionUid();
+    if (m_delegate)
+        m_delegate->showHomeSignedOut(false);
+    forgetPassenger();
+}
+
+void SignedInSession::forgetAddresses()
+{
+    if (!m_addressMemory)
+        return;
+    m_addressMemory->clearFromAddr();
+    m_addressMemory->clearToAddr();
+    m_addressMemory->clearQuickLocation();
+    m_addressMemory->clearUserProfile();
 }
 
 // The order on the waiting screen that no driver has taken is shown again after the next sign-in.

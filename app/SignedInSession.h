@@ -49,6 +49,9 @@ public:
     void loginOk(bool newRegistUser);
     // Also the start-up's way to the signed-out home screen when no passenger is signed in.
     void logOut();
+    // The start-up's way there when the keychain did not give the stored session: nothing stored is forgotten,
+    // unless another passenger signs in during this run.
+    void startSignedOut();
     void loginFailed();
     void accountFreezed();
     // Every notice signs out half a second later on its own; only the first shows its alert, which stays up
@@ -69,6 +72,7 @@ private:
     void downloadAddresses();
     void keepWaitingOrder();
     void forgetPassenger();
+    void forgetAddresses();
     void nickNameStored(const QString& senderUid);
     void nickNameFailed(const Error& error);
     void addressesDownloaded(const QVariantMap& result);
@@ -76,6 +80,8 @@ private:
     // An alert shown before the sign-out it announces asks to outlive it.
     void showAlert(const char* message, bool beforeSignOut = false);
 
+    // The passenger whose stored session the keychain did not give at start, while no one has signed in since.
+    QString m_unreadPassenger;
     StoreOperations& m_store;
     PushSession& m_pushSession;
     PushedEvents& m_pushedEvents;

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "platform/Keychain.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace lantu {
 
@@ -13,10 +20,20 @@ namespace lantu {
 // Kept in the user defaults, the keychain (the account index and the secrets) and two property lists per
 // passenger in the documents folder. Everyone reaches it through instance(); a test installs its own.
 // Used on the main thread only, apart from instance().
+//
+// The keychain answers later, or not at all while a locked keyring waits on its prompt, and nobody waits for
+// it: the session in memory is what the app uses. A stored session whose secrets the keychain could not give
+// stays stored exactly as it is, for the next start, and this run starts signed out; only a new sign-in replaces
+// it. The user id goes into the preferences only once the keychain holds its token.
 class CnLoginInfo final
 {
 public:
     static constexpr const char* kKeychainService = "QuorvinTaxi2";
+    // Posted through the notification centre, each at most once in a run, for the passenger to be told: the
+    // stored session could not be read at start (this run starts signed out), or a sign-in could not be kept for
+    // the next start.
+    static inline const QString kSessionUnreadNotification = QStringLiteral("LantuStoredSessionUnread");
+    static inline const QString kSessionNotKeptNotification = QStringLiteral("LantuSessionNotKept");
 
     CnLoginInfo();
     Q_DISABLE_COPY_MOVE(CnLoginInfo)
@@ -24,10 +41,21 @@ public:
     static CnLoginInfo* instance();
     static void setInstance(CnLoginInfo* info);
 
+    // Takes what the preferences hold at once; the stored session's secrets come when the keychain answers. Until
+    // then nobody is signed in.
     void load();
     void save();
     void reset();
     void print() const { }
+
+    bool isLoaded() const { return m_loaded; }
+    // Runs `then` once loaded: at once when it is, otherwise later unless `context` is gone by then.
+    void whenLoaded(QObject* context, std::function<void()> then);
+    // The keychain did not give the stored session at start: it stays stored, untouched, until a sign-in of this
+    // run replaces it.
+    bool keepsUnreadSession() const { return m_stored == StoredSession::Unread; }
+    // Whose session that is (empty when only older versions' items could not be read).
+    QString unreadSessionUid() const { return keepsUnreadSession() ? m_unreadUid : QString(); }
 
     // A user id names files and keys, so only letters and digits are accepted.
     static bool isAcceptableUid(const QString& uid);
@@ -79,18 +107,43 @@ public:
     static QString personFilePath(const QString& uid);
 
 private:
+    // What this run knows of the session stored for the next start.
+    enum class StoredSession {
+        Known, // read at start, or replaced by this run
+        Reading, // the keychain has not answered yet
+        Unread, // the keychain could not give it
+    };
+    using Answers = QHash<QString, Keychain::Answer>;
+    struct Session
+    {
+        QString uid;
+        QString token;
+        QVariant idx;
+    };
+
     void loadSaved();
+    void readStoredSession(const QString& uid);
+    void storedSessionRead(const QString& uid, const Answers& answers);
     void adoptSession(const QString& uid);
     void migrateFromKeychain();
+    void legacyItemsRead(const Answers& answers);
+    void removeLegacyItems();
+    void finishLoading();
     void loadProfileValues();
+    void readSecrets(const QStringList& accounts, std::function<void(const Answers&)> then);
+    QString secretOrLeftover(const QString& account, const Keychain::Answer& answer);
+    void dropLeftoverSecrets();
     void savePassword();
     void saveSession();
+    void sessionStored(const Session& session);
+    void sessionNotKept();
     void saveSignedOutSession();
+    void forgetSecrets(const QStringList& accounts);
     void saveProfile();
     void savePerUserFiles();
     void moveUnreadableSettingsAside(const QString& path);
-    QString readSecret(const QString& account);
-    bool storeSecret(const QString& account, const QString& value);
+    void storeSecret(const QString& account, const QString& value);
+    void tellOnce(const QString& notification);
 
     QString m_uid;
     QString m_token;
@@ -108,6 +161,18 @@ private:
     QString m_title;
     QVariant m_credit;
     QVariant m_taxiCount;
+
+    // The context of this object's keychain calls: no answer reaches an account state that is gone.
+    QObject m_keychainAnswers;
+    bool m_loaded = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_loadedWaiters;
+    StoredSession m_stored = StoredSession::Known;
+    QString m_unreadUid;
+    // Whether the keychain may hold this installation's secrets; while it cannot, signing out asks it nothing.
+    bool m_keychainMayHoldSecrets = false;
+    // Counts the saves of a session, so that only the latest one's answer stores its user id.
+    quint64 m_sessionSaves = 0;
+    QStringList m_told;
 };
 
 } // namespace lantu

@@ -2,6 +2,7 @@
 
 #include "platform/InstanceSlot.h"
 #include "platform/QtKeychainStore.h"
+#include "platform/QueuedKeychain.h"
 
 namespace lantu {
 
@@ -9,11 +10,17 @@ namespace {
 
 InstanceSlot<Keychain>& slot()
 {
-    static InstanceSlot<Keychain> instance([] { return std::make_unique<QtKeychainStore>(); });
+    static InstanceSlot<Keychain> instance(
+        [] { return std::make_unique<QueuedKeychain>(std::make_shared<QtKeychainStore>()); });
     return instance;
 }
 
 } // namespace
+
+void Keychain::finishPending(std::chrono::milliseconds bound)
+{
+    Q_UNUSED(bound)
+}
 
 Keychain* Keychain::instance()
 {

@@ -2,22 +2,48 @@
 
 #include <QString>
 
-#include <optional>
+#include <chrono>
+#include <functional>
+
+class QObject;
 
 namespace lantu {
 
-// Secret storage by service and account, as the phone's keychain held it. Calls are synchronous;
-// a missing item reads as nothing, and so does a read that fails (a locked or absent Secret Service);
-// a write or removal that fails returns false. Production stores in the desktop's Secret Service
-// (QtKeychainStore); tests install a MemoryKeychain.
+// Secret storage by service and account, as the phone's keychain held it, over a store that may answer late or
+// not at all (a locked keyring waiting on a prompt the user leaves open). No call waits: each is answered once,
+// in the order the calls were made, on the main thread, and not at all when its context object is gone by then.
+// An answer already known when the call is made (the store has stopped answering, or it holds the value being
+// written) may come inside the call, so a caller must work with either order.
+//
+// Only a store that answered can tell that an entry is missing: "unavailable" (locked, refused, absent, too
+// slow) never reads as "missing". Production keeps the entries in the desktop's Secret Service (a QueuedKeychain
+// over QtKeychainStore); tests put a MemoryKeychain behind the queue.
 class Keychain
 {
 public:
+    enum class Outcome {
+        Done, // read (with its value), written, or removed
+        Missing, // no such entry
+        Unavailable, // the store could not be asked or did not answer; nothing is known
+    };
+    struct Answer
+    {
+        Outcome outcome = Outcome::Unavailable;
+        QString value;
+    };
+    using Reply = std::function<void(const Answer&)>;
+
     virtual ~Keychain() = default;
 
-    virtual std::optional<QString> read(const QString& service, const QString& account) = 0;
-    virtual bool write(const QString& service, const QString& account, const QString& value) = 0;
-    virtual bool remove(const QString& service, const QString& account) = 0;
+    virtual void read(const QString& service, const QString& account, QObject* context, Reply reply) = 0;
+    virtual void write(const QString& service, const QString& account, const QString& value, QObject* context = nullptr,
+        Reply reply = {})
+        = 0;
+    virtual void remove(const QString& service, const QString& account, QObject* context = nullptr, Reply reply = {})
+        = 0;
+    // At exit: waits at most `bound` for the calls still in flight and delivers their answers, so what was stored
+    // just before the window closed is kept.
+    virtual void finishPending(std::chrono::milliseconds bound);
 
     static Keychain* instance();
     static void setInstance(Keychain* keychain);

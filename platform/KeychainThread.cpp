@@ -1,10 +1,7 @@
 #include "platform/KeychainThread.h"
 
+#include <QObject>
 #include <QThread>
-
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 
 namespace lantu {
 
@@ -24,31 +21,11 @@ QObject* threadContext()
     return context;
 }
 
-struct Waiter
-{
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-};
-
 } // namespace
 
-bool KeychainThread::runAndWait(
-    const std::function<void(const std::function<void()>& finished)>& work, std::chrono::milliseconds timeout)
+void KeychainThread::post(std::function<void()> work)
 {
-    const auto waiter = std::make_shared<Waiter>();
-    QMetaObject::invokeMethod(
-        threadContext(),
-        [work, waiter] {
-            work([waiter] {
-                const std::lock_guard lock(waiter->mutex);
-                waiter->finished = true;
-                waiter->done.notify_all();
-            });
-        },
-        Qt::QueuedConnection);
-    std::unique_lock lock(waiter->mutex);
-    return waiter->done.wait_for(lock, timeout, [&waiter] { return waiter->finished; });
+    QMetaObject::invokeMethod(threadContext(), std::move(work), Qt::QueuedConnection);
 }
 
 } // namespace lantu

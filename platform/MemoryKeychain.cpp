@@ -2,25 +2,64 @@
 
 namespace lantu {
 
-std::optional<QString> MemoryKeychain::read(const QString& service, const QString& account)
+void MemoryKeychain::run(const Request& request, Answerer answer)
+{
+    ++m_calls;
+    switch (m_answering) {
+    case Answering::AtOnce:
+        answer(apply(request));
+        return;
+    case Answering::Holding:
+        m_held.emplace_back(request, std::move(answer));
+        return;
+    case Answering::Refusing:
+        answer({});
+        return;
+    }
+}
+
+void MemoryKeychain::answerHeld()
+{
+    while (!m_held.empty()) {
+        const auto [request, answer] = std::move(m_held.front());
+        m_held.pop_front();
+        answer(m_answering == Answering::Refusing ? Keychain::Answer() : apply(request));
+    }
+}
+
+Keychain::Answer MemoryKeychain::apply(const Request& request)
+{
+    using Outcome = Keychain::Outcome;
+    const QPair<QString, QString> entry(request.service, request.account);
+    switch (request.call) {
+    case Call::Read: {
+        const auto it = m_items.constFind(entry);
+        return it == m_items.constEnd() ? Keychain::Answer { Outcome::Missing, {} }
+                                        : Keychain::Answer { Outcome::Done, it.value() };
+    }
+    case Call::Write:
+        m_items.insert(entry, request.value);
+        return { Outcome::Done, {} };
+    case Call::Remove:
+        return { m_items.remove(entry) > 0 ? Outcome::Done : Outcome::Missing, {} };
+    }
+    return {};
+}
+
+std::optional<QString> MemoryKeychain::value(const QString& service, const QString& account) const
 {
     const auto it = m_items.constFind({ service, account });
-    if (m_refusing || it == m_items.constEnd())
-        return std::nullopt;
-    return it.value();
+    return it == m_items.constEnd() ? std::nullopt : std::optional(it.value());
 }
 
-bool MemoryKeychain::write(const QString& service, const QString& account, const QString& value)
+void MemoryKeychain::setValue(const QString& service, const QString& account, const QString& value)
 {
-    if (m_refusing)
-        return false;
     m_items.insert({ service, account }, value);
-    return true;
 }
 
-bool MemoryKeychain::remove(const QString& service, const QString& account)
+void MemoryKeychain::removeValue(const QString& service, const QString& account)
 {
-    return !m_refusing && m_items.remove({ service, account }) > 0;
+    m_items.remove({ service, account });
 }
 
 } // namespace lantu

@@ -1,27 +1,47 @@
 #pragma once
 
-#include "platform/Keychain.h"
+#include "platform/KeychainBackend.h"
 
 #include <QHash>
 #include <QPair>
 
+#include <deque>
+#include <optional>
+
 namespace lantu {
 
-// A keychain that lives in memory only; for tests. It can be made to refuse every call, as a locked or
-// missing Secret Service does: reads give nothing, writes and removals fail and change nothing.
-class MemoryKeychain final : public Keychain
+// Keychain entries in memory, behind a QueuedKeychain; for tests. It answers at once, inside the call, or holds
+// its answers until the test releases them (a keyring waiting on its prompt; never released, one that never
+// answers), or refuses every call as a locked or missing Secret Service does: nothing changes, and every answer
+// is "unavailable". A held call takes effect when it is answered.
+class MemoryKeychain final : public KeychainBackend
 {
 public:
-    std::optional<QString> read(const QString& service, const QString& account) override;
-    bool write(const QString& service, const QString& account, const QString& value) override;
-    bool remove(const QString& service, const QString& account) override;
+    enum class Answering { AtOnce, Holding, Refusing };
 
-    int count() const { return static_cast<int>(m_items.size()); }
-    void setRefusing(bool refusing) { m_refusing = refusing; }
+    void run(const Request& request, Answerer answer) override;
+
+    void setAnswering(Answering answering) { m_answering = answering; }
+    // Answers the calls held, in order, as the store stands when each is answered, and those that reach it
+    // meanwhile, until none is held.
+    void answerHeld();
+    int heldCount() const { return int(m_held.size()); }
+    // Calls that reached the store, answered or not.
+    int callCount() const { return m_calls; }
+
+    // What the store holds, for a test to set up and check without going through the app's queue.
+    std::optional<QString> value(const QString& service, const QString& account) const;
+    void setValue(const QString& service, const QString& account, const QString& value);
+    void removeValue(const QString& service, const QString& account);
+    int count() const { return int(m_items.size()); }
 
 private:
+    Keychain::Answer apply(const Request& request);
+
     QHash<QPair<QString, QString>, QString> m_items;
-    bool m_refusing = false;
+    std::deque<std::pair<Request, Answerer>> m_held;
+    Answering m_answering = Answering::AtOnce;
+    int m_calls = 0;
 };
 
 } // namespace lantu

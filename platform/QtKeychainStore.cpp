@@ -2,115 +2,132 @@
 
 #include "platform/KeychainThread.h"
 #include "platform/Logging.h"
+#include "platform/SecretServiceItems.h"
 
-#include <memory>
 #include <qt6keychain/keychain.h>
 
 namespace lantu {
 
 namespace {
 
-struct Answer
-{
-    QKeychain::Error error = QKeychain::OtherError;
-    QString errorString = QStringLiteral("the Secret Service did not answer in time");
-    QString textData;
-};
+using Answer = Keychain::Answer;
+using Outcome = Keychain::Outcome;
+using Found = SecretServiceItems::Found;
+using Request = KeychainBackend::Request;
+using Answerer = KeychainBackend::Answerer;
 
-// Runs a job, made on the keychain's thread, to its end and gives its answer. A Secret Service that never
-// answers (or waits on a prompt the user leaves open) must not hang the app, so the wait is bounded. A job
-// given up on lives on: the library may still answer it, and it deletes itself then.
-Answer run(const std::function<QKeychain::Job*()>& makeJob, int answerTimeoutMs)
+void start(QKeychain::Job* job, std::function<void(QKeychain::Job*)> finished)
 {
-    const auto answer = std::make_shared<Answer>();
-    const auto work = [makeJob, answer](const std::function<void()>& finished) {
-        QKeychain::Job* job = makeJob();
-        job->setAutoDelete(true);
-        QObject::connect(job, &QKeychain::Job::finished, job, [answer, finished](QKeychain::Job* done) {
-            const auto* read = qobject_cast<const QKeychain::ReadPasswordJob*>(done);
-            *answer = Answer { done->error(), done->errorString(), read ? read->textData() : QString() };
-            finished();
-        });
-        job->start();
-    };
-    if (!KeychainThread::runAndWait(work, std::chrono::milliseconds(answerTimeoutMs)))
-        return Answer();
-    return *answer;
+    job->setAutoDelete(true);
+    QObject::connect(job, &QKeychain::Job::finished, job, std::move(finished));
+    job->start();
+}
+
+void failed(const char* what, const Request& request, const QKeychain::Job* job, const Answerer& answer)
+{
+    qCWarning(lcKeychain) << "keychain" << what << "failed:" << request.account << job->errorString();
+    answer({});
+}
+
+void read(const Request& request, const Answerer& answer)
+{
+    auto* job = new QKeychain::ReadPasswordJob(request.service);
+    job->setKey(request.account);
+    start(job, [request, answer](QKeychain::Job* done) {
+        if (done->error() == QKeychain::NoError) {
+            answer({ Outcome::Done, static_cast<QKeychain::ReadPasswordJob*>(done)->textData() });
+        } else if (done->error() != QKeychain::EntryNotFound) {
+            failed("read", request, done, answer);
+        } else {
+            SecretServiceItems::find(request.service, request.account, [request, answer](Found found) {
+                if (found == Found::Nothing || found == Found::NoService) {
+                    answer({ Outcome::Missing, {} });
+                    return;
+                }
+                qCWarning(lcKeychain) << "keychain entry kept but could not be read:" << request.account;
+                answer({});
+            });
+        }
+    });
+}
+
+void write(const Request& request, const Answerer& answer)
+{
+    auto* job = new QKeychain::WritePasswordJob(request.service);
+    job->setKey(request.account);
+    job->setTextData(request.value);
+    start(job, [request, answer](QKeychain::Job* done) {
+        if (done->error() == QKeychain::NoError)
+            answer({ Outcome::Done, {} });
+        else
+            failed("write", request, done, answer);
+    });
+}
+
+// Once QtKeychain says the entry is gone, the Secret Service must say so too.
+void confirmRemoved(const Request& request, const Answerer& answer)
+{
+    SecretServiceItems::find(request.service, request.account, [request, answer](Found found) {
+        if (found == Found::Nothing) {
+            answer({ Outcome::Done, {} });
+            return;
+        }
+        qCWarning(lcKeychain) << "keychain entry still kept after its removal (locked):" << request.account;
+        answer({});
+    });
+}
+
+void remove(const Request& request, const Answerer& answer, Found before)
+{
+    auto* job = new QKeychain::DeletePasswordJob(request.service);
+    job->setKey(request.account);
+    start(job, [request, answer, before](QKeychain::Job* done) {
+        const QKeychain::Error error = done->error();
+        if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
+            failed("removal", request, done, answer);
+        else if (before == Found::NoService)
+            answer({ error == QKeychain::NoError ? Outcome::Done : Outcome::Missing, {} });
+        else
+            confirmRemoved(request, answer);
+    });
+}
+
+void removeIfKept(const Request& request, const Answerer& answer)
+{
+    SecretServiceItems::find(request.service, request.account, [request, answer](Found found) {
+        switch (found) {
+        case Found::Nothing:
+            answer({ Outcome::Missing, {} });
+            return;
+        case Found::Unknown:
+            answer({});
+            return;
+        case Found::Unlocked:
+        case Found::Locked:
+        case Found::NoService:
+            remove(request, answer, found);
+            return;
+        }
+    });
 }
 
 } // namespace
 
-QtKeychainStore::QtKeychainStore(int answerTimeoutMs)
-    : m_answerTimeoutMs(answerTimeoutMs)
+void QtKeychainStore::run(const Request& request, Answerer answer)
 {
-}
-
-std::optional<QString> QtKeychainStore::read(const QString& service, const QString& account)
-{
-    const Answer answer = run(
-        [service, account] {
-            auto* job = new QKeychain::ReadPasswordJob(service);
-            job->setKey(account);
-            return job;
-        },
-        m_answerTimeoutMs);
-    const Entry entry(service, account);
-    if (answer.error == QKeychain::EntryNotFound) {
-        m_known.insert(entry, std::nullopt);
-        return std::nullopt;
-    }
-    if (answer.error != QKeychain::NoError) {
-        m_known.remove(entry);
-        qCWarning(lcKeychain) << "keychain read failed:" << account << answer.errorString;
-        return std::nullopt;
-    }
-    m_known.insert(entry, answer.textData);
-    return answer.textData;
-}
-
-bool QtKeychainStore::write(const QString& service, const QString& account, const QString& value)
-{
-    const Entry entry(service, account);
-    const auto known = m_known.constFind(entry);
-    if (known != m_known.constEnd() && known.value() == value)
-        return true;
-    const Answer answer = run(
-        [service, account, value] {
-            auto* job = new QKeychain::WritePasswordJob(service);
-            job->setKey(account);
-            job->setTextData(value);
-            return job;
-        },
-        m_answerTimeoutMs);
-    if (answer.error != QKeychain::NoError) {
-        m_known.remove(entry);
-        qCWarning(lcKeychain) << "keychain write failed:" << account << answer.errorString;
-        return false;
-    }
-    m_known.insert(entry, value);
-    return true;
-}
-
-// True when an entry was removed; a missing one answers false, as the Secret Service does.
-bool QtKeychainStore::remove(const QString& service, const QString& account)
-{
-    const Entry entry(service, account);
-    const auto known = m_known.constFind(entry);
-    if (known != m_known.constEnd() && !known.value())
-        return false;
-    const QKeychain::Error error = run(
-        [service, account] {
-            auto* job = new QKeychain::DeletePasswordJob(service);
-            job->setKey(account);
-            return job;
-        },
-        m_answerTimeoutMs)
-                                       .error;
-    if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
-        m_known.insert(entry, std::nullopt);
-    else
-        m_known.remove(entry);
-    return error == QKeychain::NoError;
+    KeychainThread::post([request, answer = std::move(answer)] {
+        switch (request.call) {
+        case Call::Read:
+            read(request, answer);
+            return;
+        case Call::Write:
+            write(request, answer);
+            return;
+        case Call::Remove:
+            removeIfKept(request, answer);
+            return;
+        }
+    });
 }
 
 } // namespace lantu

@@ -192,6 +192,11 @@ void HomeViewController::applicationWillResignActive()
     stopLocation();
 }
 
+bool HomeViewController::hasSession() const
+{
+    return m_isLoggedIn && !CnHelper::isEmpty(CnLoginInfo::instance()->uid());
+}
+
 void HomeViewController::setIsLoggedIn(bool loggedIn)
 {
     m_isLoggedIn = loggedIn;

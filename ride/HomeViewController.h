@@ -368,6 +368,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Marked signed in by the application core and holding a session: between the start and the keychain's
+    // answer the screen is marked signed in before the session is there.
+    bool hasSession() const;
     // Set-up (HomeViewController_Layout.cpp).
     void buildLayout();
     void buildHolder();

@@ -35,7 +35,7 @@ void HomeViewController::gotoNext(QObject* sender)
     if (qobject_cast<Button*>(sender))
         Analytics::instance()->event(QStringLiteral("ContinuePressed"));
     m_ctfFrom->clearFocus();
-    if (!m_isLoggedIn) {
+    if (!hasSession()) {
         gotoLogin(nullptr);
         return;
     }

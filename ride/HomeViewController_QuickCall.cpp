@@ -45,7 +45,7 @@ void HomeViewController::quickCallTaxi(int type)
         return;
     if (m_searchView && !m_searchView->isHidden())
         return;
-    if (!m_isLoggedIn) {
+    if (!hasSession()) {
         gotoLogin(nullptr);
         return;
     }

@@ -329,7 +329,7 @@ void HomeViewController::cancelButtonPressed()
 
 void HomeViewController::defButtonPressed()
 {
-    m_voiceRequest->defButtonPressed(m_isLoggedIn);
+    m_voiceRequest->defButtonPressed(hasSession());
 }
 
 // Recording: a shade that leaves the bottom bar with the held talk button uncovered, the ring and the

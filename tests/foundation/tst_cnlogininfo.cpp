@@ -1,5 +1,6 @@
 #include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
+#include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TestEnvironment.h"
@@ -11,6 +12,8 @@
 #include <QTest>
 
 using namespace lantu;
+
+Q_DECLARE_METATYPE(lantu::MemoryKeychain::Answering)
 
 namespace {
 
@@ -49,6 +52,44 @@ QStringList sessionLeftovers(CnLoginInfo& info)
     return left;
 }
 
+// The notices the account state posts for the passenger, counted.
+class Told final : public QObject
+{
+public:
+    Told()
+    {
+        NotificationCenter* center = NotificationCenter::defaultCenter();
+        center->addObserver(this, CnLoginInfo::kSessionUnreadNotification, [this](const Notification&) { ++unread; });
+        center->addObserver(this, CnLoginInfo::kSessionNotKeptNotification, [this](const Notification&) { ++notKept; });
+    }
+    int unread = 0;
+    int notKept = 0;
+};
+
+using Answering = MemoryKeychain::Answering;
+
+// What a start finds stored of the session: the preferences' values and the keychain's entries.
+QStringList storedSession(TestEnvironment& env)
+{
+    QStringList stored;
+    for (const char* key : { "qelt_uid", "qelt_idx", "qelt_mobile" })
+        stored << QString("%1=%2").arg(key, env.defaults().objectForKey(key).toString());
+    for (const char* account : { "qelt_token", "idx", "qelt_password" })
+        stored << QString("%1=%2").arg(account, env.keychain().value(kService, account).value_or("(none)"));
+    return stored;
+}
+
+// Starts the app again over its files with the keychain answering as given; one that holds its answers gives up
+// on them after the answer timeout.
+void restartWith(TestEnvironment& env, Answering answering)
+{
+    env.keychain().setAnswering(answering);
+    env.restart();
+    env.loginInfo().load();
+    if (answering == Answering::Holding && !env.loginInfo().isLoaded())
+        env.scheduler().advance(QueuedKeychain::kAnswerTimeoutMs);
+}
+
 QByteArray preferencesText(TestEnvironment& env)
 {
     env.defaults().synchronize();
@@ -72,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(info.idx(), QVariant(0));
         QVERIFY(info.token().isNull());
         QCOMPARE(env.defaults().objectForKey("first_load"), QVariant("NO"));
-        QCOMPARE(env.keychain().read(kService, "idx"), std::optional<QString>("0"));
+        QCOMPARE(env.keychain().count(), 0);
         QCOMPARE(env.defaults().objectForKey("qelt_idx").toInt(), 0);
         const QVariantMap profile = env.defaults().dictionaryForKey("_UserProfile");
         QCOMPARE(profile.value("levelts"), QVariant(qint64(0)));
@@ -83,11 +124,17 @@ private Q_SLOTS:
         QCOMPARE(profile.value("credit").toInt(), 0);
         QCOMPARE(profile.value("taxicount").toInt(), 0);
 
+        // A signed-out start keeps nothing secret: it asks the keychain nothing, not even when it signs out.
+        const int calls = env.keychain().callCount();
         env.restart();
         env.loginInfo().load();
+        QVERIFY(env.loginInfo().isLoaded());
         QVERIFY(!env.loginInfo().isSignedIn());
         QVERIFY(env.loginInfo().title().isNull());
         QVERIFY(!env.loginInfo().credit().isValid());
+        env.loginInfo().reset();
+        env.loginInfo().save();
+        QCOMPARE(env.keychain().callCount(), calls);
     }
 
     void olderKeychainItemsAreMigrated()
@@ -96,13 +143,13 @@ private Q_SLOTS:
         const QList<QPair<QString, QString>> items { { "mobile", "13900000000" }, { "password", "pw" },
             { "token", "T1" }, { "uid", "1001" }, { "idx", "7" }, { "devicetoken", "<dev>" } };
         for (const auto& [account, value] : items)
-            env.keychain().write(kService, account, value);
+            env.keychain().setValue(kService, account, value);
         env.loginInfo().load();
         QCOMPARE(env.loginInfo().uid(), QString("1001"));
         QCOMPARE(env.loginInfo().idx(), QVariant(7));
         for (const char* gone : { "mobile", "password", "token", "uid", "devicetoken" })
-            QVERIFY2(!env.keychain().read(kService, gone), gone);
-        QCOMPARE(env.keychain().read(kService, "idx"), std::optional<QString>("7"));
+            QVERIFY2(!env.keychain().value(kService, gone), gone);
+        QCOMPARE(env.keychain().value(kService, "idx"), std::optional<QString>("7"));
 
         env.restart();
         CnLoginInfo& next = env.loginInfo();
@@ -123,16 +170,16 @@ private Q_SLOTS:
         env.loginInfo().setPassword("s3cret-pw");
         env.loginInfo().save();
         QVERIFY(!preferencesText(env).contains("s3cret-pw"));
-        QCOMPARE(env.keychain().read(kService, "qelt_password"), std::optional<QString>("s3cret-pw"));
+        QCOMPARE(env.keychain().value(kService, "qelt_password"), std::optional<QString>("s3cret-pw"));
         signIn(env.loginInfo(), "1001");
         QVERIFY(!preferencesText(env).contains("tok+&#1001"));
-        QCOMPARE(env.keychain().read(kService, "qelt_token"), std::optional<QString>("tok+&#1001"));
+        QCOMPARE(env.keychain().value(kService, "qelt_token"), std::optional<QString>("tok+&#1001"));
 
         // A later sign-in without a password removes the stored one: it belonged to the earlier sign-in.
         env.restart();
         env.loginInfo().load();
         QVERIFY(env.loginInfo().password().isEmpty());
-        QVERIFY(!env.keychain().read(kService, "qelt_password"));
+        QVERIFY(!env.keychain().value(kService, "qelt_password"));
         QCOMPARE(env.loginInfo().token(), QString("tok+&#1001"));
     }
 
@@ -149,20 +196,21 @@ private Q_SLOTS:
         QCOMPARE(env.loginInfo().password(), QString("old-pw"));
         QVERIFY(!env.defaults().contains("qelt_token"));
         QVERIFY(!env.defaults().contains("qelt_password"));
-        QCOMPARE(env.keychain().read(kService, "qelt_token"), std::optional<QString>("old-token"));
+        QCOMPARE(env.keychain().value(kService, "qelt_token"), std::optional<QString>("old-token"));
     }
 
     void keychainIdxWinsOverTheUserDefault()
     {
         TestEnvironment env;
         env.loginInfo().load();
+        signIn(env.loginInfo(), "1001");
         env.defaults().setObjectForKey(3, "qelt_idx");
-        env.keychain().write(kService, "idx", "9");
+        env.keychain().setValue(kService, "idx", "9");
         env.restart();
         env.loginInfo().load();
         QCOMPARE(env.loginInfo().idx().toInt(), 9);
 
-        env.keychain().remove(kService, "idx");
+        env.keychain().removeValue(kService, "idx");
         env.restart();
         env.loginInfo().load();
         QCOMPARE(env.loginInfo().idx().toInt(), 3);
@@ -215,8 +263,7 @@ private Q_SLOTS:
         QVERIFY(!env.loginInfo().settingInfo());
         QVERIFY(env.loginInfo().personInfo());
         env.loginInfo().save();
-        QCOMPARE(env.keychain().read(kService, "idx"), std::optional<QString>("0"));
-        QVERIFY(!env.keychain().read(kService, "qelt_token"));
+        QCOMPARE(env.keychain().count(), 0);
 
         env.restart();
         env.loginInfo().load();
@@ -245,26 +292,36 @@ private Q_SLOTS:
     void saveThatCannotKeepTheTokenSignsOutTheNextStart_data()
     {
         QTest::addColumn<bool>("earlierSession");
-        QTest::newRow("first sign-in") << false;
-        QTest::newRow("sign-in over an earlier session") << true;
+        QTest::addColumn<Answering>("answering");
+        QTest::newRow("first sign-in") << false << Answering::Refusing;
+        QTest::newRow("sign-in over an earlier session") << true << Answering::Refusing;
+        QTest::newRow("keychain that never answers") << true << Answering::Holding;
     }
 
+    // The passenger is told once, however often the session is saved again.
     void saveThatCannotKeepTheTokenSignsOutTheNextStart()
     {
         QFETCH(bool, earlierSession);
+        QFETCH(Answering, answering);
         TestEnvironment env;
         env.loginInfo().load();
         if (earlierSession)
             signIn(env.loginInfo(), "1001");
-        env.keychain().setRefusing(true);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("qelt_token"));
+        env.keychain().setAnswering(answering);
+        Told told;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("keychain"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("next start is signed out"));
         signIn(env.loginInfo(), "1002");
+        env.scheduler().advance(QueuedKeychain::kAnswerTimeoutMs);
+        env.loginInfo().save();
         QCOMPARE(env.loginInfo().token(), QString("tok+&#1002"));
+        QCOMPARE(told.notKept, 1);
+        env.keychain().setAnswering(Answering::Refusing);
 
         // Whether the keychain answers again or not, an earlier session's token must not pair with anything.
         for (const bool refusing : { true, false }) {
-            env.keychain().setRefusing(refusing);
+            env.keychain().setAnswering(
+                refusing ? MemoryKeychain::Answering::Refusing : MemoryKeychain::Answering::AtOnce);
             env.restart();
             env.loginInfo().load();
             QCOMPARE(sessionLeftovers(env.loginInfo()), QStringList());
@@ -282,30 +339,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nextUid");
         QTest::addColumn<QString>("nextToken");
         QTest::addColumn<int>("nextIdx");
+        QTest::addColumn<QString>("nextPassword");
         QTest::newRow("whole") << "2002"
                                << "t-2002" << QVariant(5) << "pw-2002"
                                << "2002"
-                               << "t-2002" << 5;
+                               << "t-2002" << 5 << "pw-2002";
         QTest::newRow("no token") << "2002"
                                   << "" << QVariant(5) << "pw-2002"
                                   << ""
-                                  << "" << 0;
+                                  << "" << 0 << "";
         QTest::newRow("no user id") << ""
                                     << "t-2002" << QVariant(5) << "pw-2002"
                                     << ""
-                                    << "" << 0;
+                                    << "" << 0 << "";
         QTest::newRow("no index") << "2002"
                                   << "t-2002" << QVariant() << "pw-2002"
                                   << "2002"
-                                  << "t-2002" << 0;
+                                  << "t-2002" << 0 << "pw-2002";
         QTest::newRow("no password") << "2002"
                                      << "t-2002" << QVariant(5) << ""
                                      << "2002"
-                                     << "t-2002" << 5;
+                                     << "t-2002" << 5 << "";
     }
 
     // A session is saved over an earlier one as a whole: a field the new one lacks is removed, never left
-    // to pair with the new passenger's values.
+    // to pair with the new passenger's values. Without a session to resume, the next start reads no secret.
     void saveReplacesTheWholeSession()
     {
         QFETCH(QString, uid);
@@ -315,6 +373,7 @@ private Q_SLOTS:
         QFETCH(QString, nextUid);
         QFETCH(QString, nextToken);
         QFETCH(int, nextIdx);
+        QFETCH(QString, nextPassword);
         TestEnvironment env;
         CnLoginInfo& info = env.loginInfo();
         info.load();
@@ -338,27 +397,137 @@ private Q_SLOTS:
         QCOMPARE(next.uid(), nextUid);
         QCOMPARE(next.token(), nextToken);
         QCOMPARE(next.idx().toInt(), nextIdx);
-        QCOMPARE(next.password(), password);
-        QCOMPARE(env.keychain().read(kService, "qelt_token").value_or(QString()), nextToken);
+        QCOMPARE(next.password(), nextPassword);
+        QCOMPARE(env.keychain().value(kService, "qelt_token").value_or(QString()), nextToken);
     }
 
-    void unreadableKeychainStartsSignedOut()
+    void unreadableKeychainKeepsTheStoredSession_data()
+    {
+        QTest::addColumn<Answering>("answering");
+        QTest::newRow("refused") << Answering::Refusing;
+        QTest::newRow("never answered") << Answering::Holding;
+    }
+
+    // A keychain that cannot be read (locked, refused, or waiting on a prompt nobody answers) starts the run
+    // signed out, says so once, and leaves every stored value of the session as it was, whatever this run saves
+    // or resets; it is asked once, and once the keychain answers, the next start is signed in.
+    void unreadableKeychainKeepsTheStoredSession()
+    {
+        QFETCH(Answering, answering);
+        TestEnvironment env;
+        env.loginInfo().load();
+        env.loginInfo().setPassword("pw");
+        signIn(env.loginInfo(), "1001");
+        env.loginInfo().setPassword("pw");
+        env.loginInfo().save();
+        const QStringList stored = storedSession(env);
+        const int calls = env.keychain().callCount();
+
+        Told told;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("keychain"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stays stored for the next start"));
+        env.keychain().setAnswering(answering);
+        env.restart();
+        env.loginInfo().load();
+        QCOMPARE(env.loginInfo().isLoaded(), answering == Answering::Refusing);
+        QVERIFY(!env.loginInfo().isSignedIn());
+        env.scheduler().advance(QueuedKeychain::kAnswerTimeoutMs);
+        CnLoginInfo& unread = env.loginInfo();
+        QVERIFY(unread.isLoaded());
+        QCOMPARE(sessionLeftovers(unread), QStringList());
+        QVERIFY(unread.keepsUnreadSession());
+        QCOMPARE(unread.unreadSessionUid(), QString("1001"));
+        QCOMPARE(told.unread, 1);
+
+        unread.save();
+        unread.reset();
+        unread.save();
+        QCOMPARE(storedSession(env), stored);
+        QCOMPARE(env.keychain().callCount(), calls + 1);
+        QCOMPARE(told.unread, 1);
+
+        env.keychain().answerHeld();
+        restartWith(env, Answering::AtOnce);
+        QCOMPARE(env.loginInfo().uid(), QString("1001"));
+        QCOMPARE(env.loginInfo().token(), QString("tok+&#1001"));
+        QCOMPARE(env.loginInfo().idx().toInt(), 12);
+        QCOMPARE(env.loginInfo().password(), QString("pw"));
+        QVERIFY(!env.loginInfo().keepsUnreadSession());
+    }
+
+    // The user id is stored once the keychain holds its token: a start in between finds no half session, and a
+    // sign-out before the keychain answered is not undone by its answer.
+    void theUserIdFollowsTheStoredToken()
+    {
+        TestEnvironment env;
+        env.loginInfo().load();
+        env.keychain().setAnswering(Answering::Holding);
+        signIn(env.loginInfo(), "1001");
+        QVERIFY(!env.defaults().contains("qelt_uid"));
+        env.keychain().answerHeld();
+        QCOMPARE(env.defaults().stringForKey("qelt_uid"), QString("1001"));
+        QCOMPARE(env.keychain().value(kService, "idx"), std::optional<QString>("12"));
+
+        signIn(env.loginInfo(), "1002");
+        QVERIFY(!env.defaults().contains("qelt_uid"));
+        env.loginInfo().reset();
+        env.loginInfo().save();
+        env.keychain().answerHeld();
+        QVERIFY(!env.defaults().contains("qelt_uid"));
+        QVERIFY(!env.keychain().value(kService, "qelt_token"));
+        restartWith(env, Answering::AtOnce);
+        QCOMPARE(sessionLeftovers(env.loginInfo()), QStringList());
+    }
+
+    // While the keychain has not answered for the stored session, a save (a device token, say) leaves it as it is;
+    // a sign-in meanwhile replaces it, and the late answer changes nothing.
+    void whileTheSessionIsReadItIsLeftStored()
     {
         TestEnvironment env;
         env.loginInfo().load();
         signIn(env.loginInfo(), "1001");
-        env.keychain().setRefusing(true);
+        const QStringList stored = storedSession(env);
+        env.keychain().setAnswering(Answering::Holding);
         env.restart();
-        env.loginInfo().load();
-        QCOMPARE(sessionLeftovers(env.loginInfo()), QStringList());
+        CnLoginInfo& reading = env.loginInfo();
+        reading.load();
+        bool loaded = false;
+        QObject context;
+        reading.whenLoaded(&context, [&loaded] { loaded = true; });
+        reading.setDeviceToken("<dev>");
+        reading.save();
+        QCOMPARE(storedSession(env), stored);
+        env.keychain().answerHeld();
+        QVERIFY(loaded);
+        QCOMPARE(reading.uid(), QString("1001"));
 
-        // Nothing stored was dropped: once the keychain answers, the session is back.
-        env.keychain().setRefusing(false);
         env.restart();
         env.loginInfo().load();
+        env.keychain().setAnswering(Answering::AtOnce);
+        signIn(env.loginInfo(), "1002");
+        env.keychain().answerHeld();
+        QCOMPARE(env.loginInfo().uid(), QString("1002"));
+        QCOMPARE(env.loginInfo().token(), QString("tok+&#1002"));
+        restartWith(env, Answering::AtOnce);
+        QCOMPARE(env.loginInfo().uid(), QString("1002"));
+    }
+
+    // The items of older versions stay until the keychain can be read; a later start takes them over.
+    void olderItemsWaitForAReadableKeychain()
+    {
+        TestEnvironment env;
+        for (const auto& [account, value] : { std::pair("token", "T1"), std::pair("uid", "1001") })
+            env.keychain().setValue(kService, account, value);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("keychain"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("older versions"));
+        restartWith(env, Answering::Refusing);
+        QVERIFY(!env.loginInfo().isSignedIn());
+        QVERIFY(!env.defaults().contains("first_load"));
+        QCOMPARE(env.keychain().count(), 2);
+
+        restartWith(env, Answering::AtOnce);
         QCOMPARE(env.loginInfo().uid(), QString("1001"));
-        QCOMPARE(env.loginInfo().token(), QString("tok+&#1001"));
-        QCOMPARE(env.loginInfo().idx().toInt(), 12);
+        QCOMPARE(env.keychain().value(kService, "token"), std::nullopt);
     }
 
     void tokenLeftInPreferencesWaitsForTheKeychain()
@@ -367,19 +536,19 @@ private Q_SLOTS:
         env.loginInfo().load();
         env.defaults().setObjectForKey("old-token", "qelt_token");
         env.defaults().setObjectForKey("1001", "qelt_uid");
-        env.keychain().setRefusing(true);
+        env.keychain().setAnswering(MemoryKeychain::Answering::Refusing);
         env.restart();
         env.loginInfo().load();
         QCOMPARE(env.loginInfo().uid(), QString("1001"));
         QCOMPARE(env.loginInfo().token(), QString("old-token"));
         QVERIFY(env.defaults().contains("qelt_token"));
 
-        env.keychain().setRefusing(false);
+        env.keychain().setAnswering(MemoryKeychain::Answering::AtOnce);
         env.restart();
         env.loginInfo().load();
         QCOMPARE(env.loginInfo().token(), QString("old-token"));
         QVERIFY(!env.defaults().contains("qelt_token"));
-        QCOMPARE(env.keychain().read(kService, "qelt_token"), std::optional<QString>("old-token"));
+        QCOMPARE(env.keychain().value(kService, "qelt_token"), std::optional<QString>("old-token"));
     }
 
     void unsafeUserIdIsRefused_data()

@@ -71,7 +71,7 @@ Session storedSession(TestEnvironment& env, const QVariantMap& preferences)
 {
     return { preferences.value(Passenger::kUidKey).toString(),
         env.keychain()
-            .read(QString::fromLatin1(CnLoginInfo::kKeychainService), Passenger::kTokenAccount)
+            .value(QString::fromLatin1(CnLoginInfo::kKeychainService), Passenger::kTokenAccount)
             .value_or(QString()) };
 }
 

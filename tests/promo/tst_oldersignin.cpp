@@ -226,8 +226,8 @@ private Q_SLOTS:
         QCOMPARE(f.loginOk.first().value("logintype").toString(), QStringLiteral("manualLogin"));
         CnLoginInfo& account = f.service.env().loginInfo();
         QCOMPARE(account.password(), kPassword);
-        QCOMPARE(
-            Keychain::instance()->read(CnLoginInfo::kKeychainService, "qelt_password").value_or(QString()), kPassword);
+        QCOMPARE(f.service.env().keychain().value(CnLoginInfo::kKeychainService, "qelt_password").value_or(QString()),
+            kPassword);
         QVERIFY(!f.service.env().defaults().contains("qelt_password"));
         QCOMPARE(f.window.rootViewController(), f.home.get());
     }

@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(account.idxValue(), 7);
         QCOMPARE(account.password(), QStringLiteral("abc123"));
         QCOMPARE(account.personInfo()->value("countrycode").toString(), QStringLiteral("86"));
-        QCOMPARE(Keychain::instance()->read(CnLoginInfo::kKeychainService, "qelt_password").value_or(QString()),
+        QCOMPARE(env.keychain().value(CnLoginInfo::kKeychainService, "qelt_password").value_or(QString()),
             QStringLiteral("abc123"));
         QVERIFY(!env.defaults().contains("qelt_password"));
         env.defaults().synchronize();

@@ -13,7 +13,6 @@ namespace lantu {
 TestEnvironment::TestEnvironment()
 {
     AppPaths::setRoot(m_dir.path());
-    Keychain::setInstance(&m_keychain);
     DeviceInfo::setInstance(&m_device);
     Scheduler::setInstance(&m_scheduler);
     restart();
@@ -51,7 +50,10 @@ void TestEnvironment::restart()
         m_defaults->synchronize();
     CnLoginInfo::setInstance(nullptr);
     UserDefaults::setStandardUserDefaults(nullptr);
+    Keychain::setInstance(nullptr);
     m_loginInfo = std::make_unique<CnLoginInfo>();
+    m_keychainQueue = std::make_unique<QueuedKeychain>(m_keychain);
+    Keychain::setInstance(m_keychainQueue.get());
     m_defaults.reset();
     forgetTheCopyOf(AppPaths::preferencesFile());
     m_defaults = std::make_unique<UserDefaults>(AppPaths::preferencesFile());

@@ -3,6 +3,7 @@
 #include "foundation/CnLoginInfo.h"
 #include "platform/ManualScheduler.h"
 #include "platform/MemoryKeychain.h"
+#include "platform/QueuedKeychain.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/FixedDeviceInfo.h"
 
@@ -13,7 +14,8 @@
 namespace lantu {
 
 // Puts the app's shared services on test stand-ins for as long as it lives: a temporary app folder,
-// fresh user defaults, an in-memory keychain, fixed device values, a manual clock and a new account state.
+// fresh user defaults, the app's keychain queue over entries in memory, fixed device values, a manual clock and
+// a new account state.
 // Everything goes back to the defaults when it is destroyed.
 class TestEnvironment final
 {
@@ -24,19 +26,22 @@ public:
 
     QString root() const { return m_dir.path(); }
     UserDefaults& defaults() { return *m_defaults; }
-    MemoryKeychain& keychain() { return m_keychain; }
+    // The keychain's entries, which outlive a restart; and the queue of this start in front of them.
+    MemoryKeychain& keychain() { return *m_keychain; }
+    QueuedKeychain& keychainQueue() { return *m_keychainQueue; }
     FixedDeviceInfo& device() { return m_device; }
     ManualScheduler& scheduler() { return m_scheduler; }
     CnLoginInfo& loginInfo() { return *m_loginInfo; }
 
-    // A new account state and user defaults over the same files, read again from them: what the next start of
-    // the app sees.
+    // A new account state, keychain queue and user defaults over the same files and keychain entries, read again
+    // from them: what the next start of the app sees.
     void restart();
 
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<UserDefaults> m_defaults;
-    MemoryKeychain m_keychain;
+    std::shared_ptr<MemoryKeychain> m_keychain = std::make_shared<MemoryKeychain>();
+    std::unique_ptr<QueuedKeychain> m_keychainQueue;
     FixedDeviceInfo m_device;
     ManualScheduler m_scheduler;
     std::unique_ptr<CnLoginInfo> m_loginInfo;

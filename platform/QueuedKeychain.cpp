@@ -1,0 +1,235 @@
+#include "platform/QueuedKeychain.h"
+
+#include "platform/Logging.h"
+
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QThread>
+
+#include <mutex>
+
+namespace lantu {
+
+// Carries the backend's answers to the queue's thread: at once when the answer comes on that thread, otherwise
+// as a call through the queue's context object. Outlives the queue while the backend still holds answerers; a
+// queue that is gone takes no answer.
+class QueuedKeychain::Relay final
+{
+public:
+    explicit Relay(QueuedKeychain* queue)
+        : m_queue(queue)
+        , m_thread(QThread::currentThread())
+    {
+    }
+
+    void detach()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue = nullptr;
+    }
+
+    void post(quint64 serial, const Answer& answer)
+    {
+        std::unique_lock lock(m_mutex);
+        QueuedKeychain* queue = m_queue;
+        if (!queue)
+            return;
+        if (QThread::currentThread() == m_thread) {
+            lock.unlock();
+            queue->answered(serial, answer);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            &queue->m_context,
+            [queue, serial, answer] {
+                queue->m_relay->m_posted.tryAcquire();
+                queue->answered(serial, answer);
+            },
+            Qt::QueuedConnection);
+        m_posted.release();
+    }
+
+    // Waits for an answer posted from another thread and not delivered yet.
+    bool waitForPosted(int timeoutMs) { return m_posted.tryAcquire(1, timeoutMs); }
+    void putBack() { m_posted.release(); }
+
+private:
+    std::mutex m_mutex;
+    QueuedKeychain* m_queue;
+    QThread* m_thread;
+    QSemaphore m_posted;
+};
+
+QueuedKeychain::QueuedKeychain(std::shared_ptr<KeychainBackend> backend, int answerTimeoutMs)
+    : m_backend(std::move(backend))
+    , m_relay(std::make_shared<Relay>(this))
+    , m_answerTimeoutMs(answerTimeoutMs)
+{
+}
+
+QueuedKeychain::~QueuedKeychain()
+{
+    m_relay->detach();
+}
+
+void QueuedKeychain::read(const QString& service, const QString& account, QObject* context, Reply reply)
+{
+    call({ KeychainBackend::Call::Read, service, account, {} }, context, std::move(reply));
+}
+
+void QueuedKeychain::write(
+    const QString& service, const QString& account, const QString& value, QObject* context, Reply reply)
+{
+    call({ KeychainBackend::Call::Write, service, account, value }, context, std::move(reply));
+}
+
+void QueuedKeychain::remove(const QString& service, const QString& account, QObject* context, Reply reply)
+{
+    call({ KeychainBackend::Call::Remove, service, account, {} }, context, std::move(reply));
+}
+
+void QueuedKeychain::call(Request request, QObject* context, Reply reply)
+{
+    m_queue.push_back({ std::move(request), context, context != nullptr, std::move(reply) });
+    pump();
+}
+
+// Answers the calls at the head of the queue that need no backend, and hands the next one over. A call made
+// while an answer is being delivered waits its turn behind the calls already queued.
+void QueuedKeychain::pump()
+{
+    if (m_pumping)
+        return;
+    m_pumping = true;
+    while (!m_inFlight && !m_queue.empty()) {
+        Pending next = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (m_unavailable) {
+            deliver(next, {});
+        } else if (const std::optional<Answer> known = answerFromMemory(next.request)) {
+            deliver(next, *known);
+        } else {
+            send(std::move(next));
+        }
+    }
+    m_pumping = false;
+}
+
+void QueuedKeychain::send(Pending pending)
+{
+    const quint64 serial = ++m_lastSerial;
+    const Request request = pending.request;
+    m_inFlight = std::move(pending);
+    m_inFlightSerial = serial;
+    const std::weak_ptr<Relay> relay = m_relay;
+    m_backend->run(request, [relay, serial](const Answer& answer) {
+        if (const std::shared_ptr<Relay> alive = relay.lock())
+            alive->post(serial, answer);
+    });
+    if (m_inFlight && m_inFlightSerial == serial)
+        m_deadline = Scheduler::instance()->singleShot(m_answerTimeoutMs, &m_context, [this] { giveUp(); });
+}
+
+void QueuedKeychain::answered(quint64 serial, const Answer& answer)
+{
+    if (m_givenUpSerial == serial) {
+        m_givenUpSerial.reset();
+        if (answer.outcome != Outcome::Unavailable) {
+            qCInfo(lcKeychain) << "the keychain answered after all; it is asked again";
+            learn(m_givenUpRequest, answer);
+            m_unavailable = false;
+        }
+        return;
+    }
+    if (!m_inFlight || serial != m_inFlightSerial)
+        return;
+    Scheduler::instance()->cancel(m_deadline);
+    const Pending done = std::move(*m_inFlight);
+    m_inFlight.reset();
+    learn(done.request, answer);
+    if (answer.outcome == Outcome::Unavailable && !m_unavailable) {
+        qCWarning(lcKeychain) << "the keychain cannot be used; it is not asked again in this run";
+        m_unavailable = true;
+    }
+    deliver(done, answer);
+    pump();
+}
+
+void QueuedKeychain::giveUp()
+{
+    if (!m_inFlight)
+        return;
+    qCWarning(lcKeychain) << "the keychain did not answer within" << m_answerTimeoutMs
+                          << "ms; it is not asked again until it answers";
+    m_givenUpSerial = m_inFlightSerial;
+    m_givenUpRequest = m_inFlight->request;
+    const Pending stuck = std::move(*m_inFlight);
+    m_inFlight.reset();
+    m_unavailable = true;
+    learn(stuck.request, {});
+    deliver(stuck, {});
+    pump();
+}
+
+std::optional<Keychain::Answer> QueuedKeychain::answerFromMemory(const Request& request) const
+{
+    const auto known = m_known.constFind({ request.service, request.account });
+    if (known == m_known.constEnd())
+        return std::nullopt;
+    switch (request.call) {
+    case KeychainBackend::Call::Write:
+        if (known.value() == request.value)
+            return Answer { Outcome::Done, {} };
+        break;
+    case KeychainBackend::Call::Remove:
+        if (!known.value())
+            return Answer { Outcome::Missing, {} };
+        break;
+    case KeychainBackend::Call::Read:
+        break;
+    }
+    return std::nullopt;
+}
+
+void QueuedKeychain::learn(const Request& request, const Answer& answer)
+{
+    const Entry entry(request.service, request.account);
+    if (answer.outcome == Outcome::Unavailable) {
+        m_known.remove(entry);
+        return;
+    }
+    switch (request.call) {
+    case KeychainBackend::Call::Read:
+        m_known.insert(entry, answer.outcome == Outcome::Done ? std::optional(answer.value) : std::nullopt);
+        break;
+    case KeychainBackend::Call::Write:
+        m_known.insert(entry, request.value);
+        break;
+    case KeychainBackend::Call::Remove:
+        m_known.insert(entry, std::nullopt);
+        break;
+    }
+}
+
+void QueuedKeychain::deliver(const Pending& pending, const Answer& answer)
+{
+    if (!pending.reply || (pending.hasContext && !pending.context))
+        return;
+    pending.reply(answer);
+}
+
+// The window is gone; the event loop no longer runs. Only the keychain's own answers are delivered here, so
+// nothing else of the app runs in the middle of its shutdown.
+void QueuedKeychain::finishPending(std::chrono::milliseconds bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (pendingCount() > 0 && !m_unavailable) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !m_relay->waitForPosted(int(left.count())))
+            break;
+        m_relay->putBack();
+        QCoreApplication::sendPostedEvents(&m_context, QEvent::MetaCall);
+    }
+}
+
+} // namespace lantu
