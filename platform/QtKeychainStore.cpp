@@ -40,7 +40,7 @@ void read(const Request& request, const Answerer& answer)
             failed("read", request, done, answer);
         } else {
             SecretServiceItems::find(request.service, request.account, [request, answer](Found found) {
-                if (found == Found::Nothing || found == Found::NoService) {
+                if (found == Found::Nothing || found == Found::OtherKeyring) {
                     answer({ Outcome::Missing, {} });
                     return;
                 }
@@ -85,7 +85,7 @@ void remove(const Request& request, const Answerer& answer, Found before)
         const QKeychain::Error error = done->error();
         if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
             failed("removal", request, done, answer);
-        else if (before == Found::NoService)
+        else if (before == Found::OtherKeyring)
             answer({ error == QKeychain::NoError ? Outcome::Done : Outcome::Missing, {} });
         else
             confirmRemoved(request, answer);
@@ -104,7 +104,7 @@ void removeIfKept(const Request& request, const Answerer& answer)
             return;
         case Found::Unlocked:
         case Found::Locked:
-        case Found::NoService:
+        case Found::OtherKeyring:
             remove(request, answer, found);
             return;
         }

@@ -3,6 +3,7 @@
 #include "platform/Logging.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -16,13 +17,22 @@ namespace {
 using Attributes = QMap<QString, QString>;
 using Paths = QList<QDBusObjectPath>;
 
+// KDE's wallet, which QtKeychain uses where there is no Secret Service.
+bool otherKeyringOnBus()
+{
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus
+        && (bus->isServiceRegistered(QStringLiteral("org.kde.kwalletd6"))
+            || bus->isServiceRegistered(QStringLiteral("org.kde.kwalletd5")));
+}
+
 SecretServiceItems::Found foundOf(const QDBusPendingReply<Paths, Paths>& reply)
 {
     using Found = SecretServiceItems::Found;
     if (reply.isError()) {
         const QDBusError::ErrorType type = reply.error().type();
-        if (type == QDBusError::ServiceUnknown)
-            return Found::NoService;
+        if (type == QDBusError::ServiceUnknown && otherKeyringOnBus())
+            return Found::OtherKeyring;
         qCWarning(lcKeychain) << "the Secret Service did not answer a search:" << reply.error().message();
         return Found::Unknown;
     }

@@ -18,8 +18,8 @@ public:
         Nothing, // no item holds the entry
         Unlocked, // an item holds it, readable
         Locked, // an item holds it, locked
-        NoService, // no Secret Service on the session bus: another keyring (or none) answers for QtKeychain
-        Unknown, // the Secret Service did not answer the search
+        OtherKeyring, // no Secret Service, but the desktop's other keyring (KWallet), which answers for QtKeychain
+        Unknown, // no keyring answered the search
     };
 
     static void find(const QString& service, const QString& account, std::function<void(Found)> done);

@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
+#include <dlfcn.h>
+
 namespace lantu {
 
 namespace {
@@ -14,6 +16,18 @@ const QString kSecretService = QStringLiteral("org.freedesktop.secrets");
 bool serviceOnBus()
 {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecretService);
+}
+
+// The Secret Service library (which QtKeychain loads when first used) keeps one session with the daemon for the
+// whole process; a daemon started anew knows nothing of it. A new run of the app would start without one.
+void forgetTheLibrarysSession()
+{
+    void* library = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return;
+    if (auto* disconnect = reinterpret_cast<void (*)()>(dlsym(library, "secret_service_disconnect")))
+        disconnect();
+    dlclose(library);
 }
 
 } // namespace
@@ -61,6 +75,7 @@ void KeyringDaemon::stop()
         m_daemon.kill();
     m_daemon.waitForFinished(5000);
     waitUntil([] { return !serviceOnBus(); }, 5000);
+    forgetTheLibrarysSession();
 }
 
 } // namespace lantu

@@ -11,6 +11,13 @@ bool SilentPrompter::registerOnBus()
         && bus.registerService(QString::fromLatin1(kBusName));
 }
 
+void SilentPrompter::leaveBus()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterService(QString::fromLatin1(kBusName));
+    bus.unregisterObject(QStringLiteral("/org/gnome/keyring/Prompter"));
+}
+
 void SilentPrompter::BeginPrompting(const QDBusObjectPath& callback)
 {
     Q_UNUSED(callback)

@@ -18,6 +18,9 @@ public:
 
     // False when the name or the object could not be registered.
     bool registerOnBus();
+    // Leaves the bus, as a user closing the dialog: the keyring daemon gives up the prompts it had open (the
+    // Secret Service library's calls waiting on them end, so the process can go on using it).
+    void leaveBus();
     int promptCount() const { return m_prompts; }
 
 public Q_SLOTS:

@@ -1,0 +1,228 @@
+#include "platform/ManualScheduler.h"
+#include "platform/MemoryKeychain.h"
+#include "platform/QueuedKeychain.h"
+#include "platform/Scheduler.h"
+#include "tests/support/EventWait.h"
+
+#include <QTest>
+#include <QThread>
+
+#include <thread>
+
+using namespace lantu;
+
+namespace {
+
+using Outcome = Keychain::Outcome;
+using Answering = MemoryKeychain::Answering;
+const QString kService = QStringLiteral("S");
+
+// A backend that answers each call from a thread of its own, after a while, from entries in memory.
+class ThreadedBackend final : public KeychainBackend
+{
+public:
+    ~ThreadedBackend() override
+    {
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    void run(const Request& request, Answerer answer) override
+    {
+        m_threads.emplace_back([request, answer = std::move(answer)] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            answer({ request.call == Call::Read ? Outcome::Missing : Outcome::Done, {} });
+        });
+    }
+
+private:
+    std::vector<std::thread> m_threads;
+};
+
+// The answers a test's calls got, each named by the call.
+struct Log
+{
+    QStringList answers;
+    QObject context;
+
+    Keychain::Reply note(const QString& call)
+    {
+        return [this, call](const Keychain::Answer& answer) {
+            static const char* const names[] = { "done", "missing", "unavailable" };
+            const QString value = answer.value.isEmpty() ? QString() : "=" + answer.value;
+            answers << call + ":" + names[int(answer.outcome)] + value;
+        };
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(lantu::MemoryKeychain::Answering)
+
+class TestQueuedKeychain : public QObject
+{
+    Q_OBJECT
+
+private:
+    ManualScheduler m_clock;
+
+private Q_SLOTS:
+    void init() { Scheduler::setInstance(&m_clock); }
+    void cleanup() { Scheduler::setInstance(nullptr); }
+
+    // One call at a time reaches the store; every answer, also one the queue knows without asking, comes in the
+    // order of the calls.
+    void answersComeInTheOrderOfTheCalls()
+    {
+        const auto store = std::make_shared<MemoryKeychain>();
+        QueuedKeychain keychain(store);
+        Log log;
+        keychain.write(kService, "a", "1", &log.context, log.note("write a"));
+        keychain.write(kService, "a", "1", &log.context, log.note("write a again"));
+        keychain.remove(kService, "b", &log.context, log.note("remove b"));
+        keychain.remove(kService, "b", &log.context, log.note("remove b again"));
+        QCOMPARE(log.answers,
+            QStringList({ "write a:done", "write a again:done", "remove b:missing", "remove b again:missing" }));
+        QCOMPARE(store->callCount(), 2);
+
+        log.answers.clear();
+        store->setAnswering(Answering::Holding);
+        keychain.read(kService, "a", &log.context, log.note("read a"));
+        keychain.write(kService, "a", "1", &log.context, log.note("write a"));
+        keychain.remove(kService, "a", &log.context, log.note("remove a"));
+        QCOMPARE(keychain.pendingCount(), 3);
+        QCOMPARE(store->heldCount(), 1);
+        QVERIFY(log.answers.isEmpty());
+        store->answerHeld();
+        QCOMPARE(log.answers, QStringList({ "read a:done=1", "write a:done", "remove a:done" }));
+        QCOMPARE(store->value(kService, "a"), std::nullopt);
+    }
+
+    void aStoreThatDoesNotAnswerIsGivenUpOnce_data()
+    {
+        QTest::addColumn<Answering>("lateAnswer");
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("answered late") << Answering::AtOnce << true;
+        QTest::newRow("refused late") << Answering::Refusing << false;
+        QTest::newRow("never answered") << Answering::Holding << false;
+    }
+
+    // A call left unanswered for the answer timeout is answered "unavailable", and so is every call after it, at
+    // once and without reaching the store (no second unlock prompt); a late answer that the store can be used
+    // makes it asked again.
+    void aStoreThatDoesNotAnswerIsGivenUpOnce()
+    {
+        QFETCH(Answering, lateAnswer);
+        QFETCH(bool, askedAgain);
+        const auto store = std::make_shared<MemoryKeychain>();
+        store->setValue(kService, "token", "t");
+        store->setAnswering(Answering::Holding);
+        QueuedKeychain keychain(store);
+        Log log;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer within"));
+        keychain.read(kService, "token", &log.context, log.note("read"));
+        keychain.remove(kService, "token", &log.context, log.note("queued removal"));
+        m_clock.advance(QueuedKeychain::kAnswerTimeoutMs - 1);
+        QVERIFY(log.answers.isEmpty());
+        m_clock.advance(1);
+        QCOMPARE(log.answers, QStringList({ "read:unavailable", "queued removal:unavailable" }));
+        QVERIFY(!keychain.isAnswering());
+
+        keychain.write(kService, "token", "u", &log.context, log.note("write"));
+        QCOMPARE(log.answers.constLast(), QString("write:unavailable"));
+        QCOMPARE(store->callCount(), 1);
+        QCOMPARE(store->value(kService, "token"), std::optional<QString>("t"));
+
+        if (lateAnswer != Answering::Holding) {
+            store->setAnswering(lateAnswer);
+            store->answerHeld();
+        }
+        QCOMPARE(keychain.isAnswering(), askedAgain);
+        keychain.read(kService, "token", &log.context, log.note("read again"));
+        QCOMPARE(
+            log.answers.constLast(), askedAgain ? QString("read again:done=t") : QString("read again:unavailable"));
+        QCOMPARE(store->callCount(), askedAgain ? 2 : 1);
+    }
+
+    // A store that answers it cannot be used (locked, refused, absent) is not asked again in this run.
+    void aStoreThatCannotBeUsedIsAskedOnce()
+    {
+        const auto store = std::make_shared<MemoryKeychain>();
+        store->setAnswering(Answering::Refusing);
+        QueuedKeychain keychain(store);
+        Log log;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be used"));
+        keychain.read(kService, "token", &log.context, log.note("read"));
+        keychain.write(kService, "token", "t", &log.context, log.note("write"));
+        keychain.remove(kService, "idx", &log.context, log.note("remove"));
+        QCOMPARE(log.answers, QStringList({ "read:unavailable", "write:unavailable", "remove:unavailable" }));
+        QCOMPARE(store->callCount(), 1);
+    }
+
+    // What a failed call was about is asked again rather than answered from memory.
+    void aFailedCallForgetsItsEntry()
+    {
+        const auto store = std::make_shared<MemoryKeychain>();
+        auto keychain = std::make_unique<QueuedKeychain>(store);
+        Log log;
+        keychain->write(kService, "token", "t", &log.context, log.note("write"));
+        store->setAnswering(Answering::Holding);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer within"));
+        keychain->write(kService, "token", "u", &log.context, log.note("write u"));
+        m_clock.advance(QueuedKeychain::kAnswerTimeoutMs);
+        store->setAnswering(Answering::AtOnce);
+        store->answerHeld();
+        QVERIFY(keychain->isAnswering());
+        keychain->write(kService, "token", "t", &log.context, log.note("write t"));
+        QCOMPARE(log.answers, QStringList({ "write:done", "write u:unavailable", "write t:done" }));
+        QCOMPARE(store->value(kService, "token"), std::optional<QString>("t"));
+        QCOMPARE(store->callCount(), 3);
+    }
+
+    // Answers from the store's own thread come on the queue's thread; none reaches a context that is gone, nor a
+    // queue that is gone.
+    void answersFromAnotherThreadComeOnTheQueuesThread()
+    {
+        Scheduler::setInstance(nullptr);
+        const auto store = std::make_shared<ThreadedBackend>();
+        auto keychain = std::make_unique<QueuedKeychain>(store);
+        Log log;
+        QThread* answeredOn = nullptr;
+        keychain->read(kService, "a", &log.context, [&](const Keychain::Answer& answer) {
+            answeredOn = QThread::currentThread();
+            log.note("read")(answer);
+        });
+        auto* leaving = new QObject;
+        keychain->write(kService, "a", "1", leaving, log.note("write"));
+        delete leaving;
+        keychain->remove(kService, "a", &log.context, log.note("remove"));
+        QVERIFY(waitUntil([&log] { return log.answers.size() == 2; }));
+        QCOMPARE(log.answers, QStringList({ "read:missing", "remove:done" }));
+        QCOMPARE(answeredOn, QThread::currentThread());
+
+        keychain->read(kService, "b", &log.context, log.note("read b"));
+        keychain.reset();
+        QTest::qWait(200);
+        QCOMPARE(log.answers.size(), 2);
+    }
+
+    // At exit the event loop no longer runs: the calls in flight are still answered, and nothing else runs.
+    void finishingDeliversTheLastAnswersOnly()
+    {
+        Scheduler::setInstance(nullptr);
+        const auto store = std::make_shared<ThreadedBackend>();
+        QueuedKeychain keychain(store);
+        Log log;
+        int other = 0;
+        QMetaObject::invokeMethod(
+            this, [&other] { ++other; }, Qt::QueuedConnection);
+        keychain.write(kService, "a", "1", &log.context, log.note("write"));
+        keychain.write(kService, "b", "2", &log.context, log.note("write b"));
+        keychain.finishPending(std::chrono::seconds(10));
+        QCOMPARE(log.answers, QStringList({ "write:done", "write b:done" }));
+        QCOMPARE(other, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQueuedKeychain)
+#include "tst_queuedkeychain.moc"
