@@ -21,15 +21,20 @@ bool isTaken(const QString& target, const QStringList& companionSuffixes)
             [&target](const QString& suffix) { return QFileInfo::exists(target + suffix); });
 }
 
-// A copy's place in time: its stamp, then its number (the first of a stamp has none and counts as 1).
+// A copy's place in time: copies named by the local time, which an earlier version made, before those named by
+// UTC; then its stamp, then its number (the first of a stamp has none and counts as 1). The local names' zone
+// is not known, so of them only their order among themselves is kept.
 struct Copy
 {
     QString name;
+    bool utc = false;
     QString stamp;
     int number = 1;
 
     bool operator<(const Copy& other) const
     {
+        if (utc != other.utc)
+            return !utc;
         return stamp != other.stamp ? stamp < other.stamp : number < other.number;
     }
 };
@@ -37,33 +42,36 @@ struct Copy
 // The copies of the file in its folder, newest first; the companions' names do not match.
 QList<Copy> copiesOf(const QFileInfo& file)
 {
-    const QRegularExpression copyName(
-        QStringLiteral("^%1\\.corrupt-(\\d{8}-\\d{6})(?:-(\\d+))?$").arg(QRegularExpression::escape(file.fileName())));
+    const QRegularExpression copyName(QStringLiteral("^%1\\.corrupt-(\\d{8}-\\d{6})(Z?)(?:-(\\d+))?$")
+                                          .arg(QRegularExpression::escape(file.fileName())));
     QList<Copy> copies;
     for (const QString& name : file.dir().entryList(QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch match = copyName.match(name);
-        if (match.hasMatch())
-            copies.append(Copy { name, match.captured(1), match.hasCaptured(2) ? match.captured(2).toInt() : 1 });
+        if (match.hasMatch()) {
+            copies.append(Copy { name, !match.captured(2).isEmpty(), match.captured(1),
+                match.hasCaptured(3) ? match.captured(3).toInt() : 1 });
+        }
     }
     std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) { return b < a; });
     return copies;
 }
 
-// The copy's path: numbered after every copy of the same second, so that the names keep the copies' order also
-// once older ones are removed.
+// The copy's path, stamped with the UTC time, which a fall-back hour or a change of zone does not turn back:
+// numbered after every copy of the same second, so that the names keep the copies' order also once older ones
+// are removed.
 QString copyPath(const QString& path, const QStringList& companionSuffixes)
 {
-    const QString stamp
-        = QDateTime::fromMSecsSinceEpoch(Scheduler::instance()->now()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(Scheduler::instance()->now(), Qt::UTC)
+                              .toString(QStringLiteral("yyyyMMdd-HHmmss"));
     int number = 1;
     for (const Copy& copy : copiesOf(QFileInfo(path))) {
-        if (copy.stamp == stamp)
+        if (copy.utc && copy.stamp == stamp)
             number = std::max(number, copy.number + 1);
     }
     const auto named = [&path, &stamp](int n) -> QString {
         if (n == 1)
-            return path + QStringLiteral(".corrupt-") + stamp;
-        return path + QStringLiteral(".corrupt-%1-%2").arg(stamp).arg(n);
+            return path + QStringLiteral(".corrupt-%1Z").arg(stamp);
+        return path + QStringLiteral(".corrupt-%1Z-%2").arg(stamp).arg(n);
     };
     QString target = named(number);
     while (isTaken(target, companionSuffixes))

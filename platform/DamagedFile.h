@@ -6,9 +6,9 @@
 namespace lantu {
 
 // A stored file the app can no longer read is kept for a later look instead of being overwritten: it is
-// renamed beside its place, to its name followed by ".corrupt-" and the time (and a number when that name is
-// taken). Only the newest kKeptCopies copies of a file stay, so a file that is damaged at every start does not
-// fill the disk. Class operations only; main thread.
+// renamed beside its place, to its name followed by ".corrupt-" and the UTC time with a "Z" (and a number when
+// that name is taken). Only the newest kKeptCopies copies of a file stay, so a file that is damaged at every
+// start does not fill the disk. Class operations only; main thread.
 class DamagedFile final
 {
 public:

@@ -2,6 +2,9 @@
 
 #include "platform/Localization.h"
 
+#include <QList>
+
+#include <algorithm>
 #include <cmath>
 
 namespace lantu {
@@ -17,6 +20,43 @@ qint64 bookedMoment(qint64 fromMs, double timeAfter)
 {
     const double seconds = double(fromMs) / 1000.0 + timeAfter;
     return static_cast<qint64>(std::trunc(seconds * 1000.0));
+}
+
+constexpr qint64 kDayMs = 24 * 3600 * 1000;
+
+// The offset from UTC of the clock at a moment; the clock is the picker's, so the local time is the one its
+// texts are written in.
+qint64 offsetMsAt(const QDateTime& clock, qint64 momentMs)
+{
+    QDateTime at = clock;
+    at.setMSecsSinceEpoch(momentMs);
+    return at.offsetFromUtc() * qint64(1000);
+}
+
+// The moment a wall time of the clock names, in milliseconds since 1970. A wall time the clocks skip is read
+// on the clock of before the change, so that it is the wall time the wheel shows once the clocks have moved on
+// (02:50 when 02:00 becomes 03:00 is 03:50); one they pass twice is its first occurrence not before notBefore,
+// or its last when both have passed. Qt alone makes the first invalid and takes the later of the second.
+// A zone changes its offset at most once within a day of the wall time.
+qint64 momentOfWallTime(const QDate& day, const QTime& time, const QDateTime& clock, qint64 notBeforeMs)
+{
+    const qint64 wall = QDateTime(day, time, Qt::UTC).toMSecsSinceEpoch();
+    const qint64 offsetBefore = offsetMsAt(clock, wall - kDayMs);
+    const qint64 offsetAfter = offsetMsAt(clock, wall + kDayMs);
+    QList<qint64> readings;
+    for (const qint64 offset : { offsetBefore, offsetAfter }) {
+        const qint64 moment = wall - offset;
+        if (offsetMsAt(clock, moment) == offset && !readings.contains(moment))
+            readings.append(moment);
+    }
+    if (readings.isEmpty())
+        return wall - offsetBefore;
+    std::sort(readings.begin(), readings.end());
+    for (const qint64 moment : std::as_const(readings)) {
+        if (moment >= notBeforeMs)
+            return moment;
+    }
+    return readings.last();
 }
 
 } // namespace
@@ -55,8 +95,9 @@ BookingClock::Adjusted BookingClock::adjustRows(const QDateTime& now, const Rows
 double BookingClock::calcTimeHourMinute(const QDateTime& pickerNow, const Rows& selected, const QDateTime& confirmed)
 {
     const QDate day = pickerNow.date().addDays(selected.day >= 1 ? 1 : 0);
-    const QDateTime chosen(day, QTime(selected.hour, 10 * selected.minute), pickerNow.timeZone());
-    const double seconds = double(confirmed.msecsTo(chosen)) / 1000.0;
+    const qint64 chosen
+        = momentOfWallTime(day, QTime(selected.hour, 10 * selected.minute), pickerNow, confirmed.toMSecsSinceEpoch());
+    const double seconds = double(chosen - confirmed.toMSecsSinceEpoch()) / 1000.0;
     return qMax(seconds, kMinimumBookingSeconds);
 }
 

@@ -51,7 +51,10 @@ public:
     static Adjusted adjustRows(const QDateTime& now, const Rows& selected);
     // Seconds from the confirmation to the chosen slot, at least 1200. The day rows name days as the picker
     // saw them when it came up; the seconds count from the moment the passenger confirmed, however long the
-    // picker stayed open, so the time shown and booked is the slot on the wheel.
+    // picker stayed open, so the time shown and booked is the slot on the wheel. The slot is a real moment of
+    // the picker's zone: one the clocks skip when they spring forward is the wall time the wheel shows once they
+    // have moved (02:50 is 03:50), one they pass twice when they fall back is its first occurrence still ahead
+    // at the confirmation.
     static double calcTimeHourMinute(const QDateTime& pickerNow, const Rows& selected, const QDateTime& confirmed);
     // "stime" and "isnormalorder" for the seconds to the ride: below 1200 an offset in milliseconds from the
     // moment of publishing (300000 for an immediate ride); from 1200 to 3600 a moment in milliseconds since

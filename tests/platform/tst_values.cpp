@@ -17,12 +17,73 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 
 using namespace lantu;
 
 namespace {
 
 const qint64 kBeyondDouble = (qint64(1) << 62) + 1;
+
+const QByteArray kUtc("UTC");
+const QByteArray kBeijing("Asia/Shanghai");
+const QByteArray kNewYork("America/New_York");
+
+// The computer's time zone for a while: the local time the process reads follows TZ.
+class ZoneOfTheComputer final
+{
+public:
+    explicit ZoneOfTheComputer(const QByteArray& zone)
+        : m_hadZone(qEnvironmentVariableIsSet("TZ"))
+        , m_zone(qgetenv("TZ"))
+    {
+        set(zone);
+    }
+    ~ZoneOfTheComputer()
+    {
+        if (m_hadZone)
+            qputenv("TZ", m_zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    Q_DISABLE_COPY_MOVE(ZoneOfTheComputer)
+
+    void set(const QByteArray& zone)
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+
+private:
+    bool m_hadZone;
+    QByteArray m_zone;
+};
+
+// A damaged file and its journal, marked with the start that found them, moved aside.
+bool moveAsideWithJournal(const QString& path, int start)
+{
+    if (!FileBytes::write(path, "damaged " + QByteArray::number(start))
+        || !FileBytes::write(path + "-wal", "journal " + QByteArray::number(start)))
+        return false;
+    const QString copy = DamagedFile::moveAside(path, { "-wal" });
+    return !copy.isEmpty() && FileBytes::read(copy) == "damaged " + QByteArray::number(start);
+}
+
+// The starts whose copies are left in the folder, in order; each copy must have kept its own journal.
+void keptCopies(const QTemporaryDir& dir, const QString& fileName, QList<int>* kept)
+{
+    const QStringList names = QDir(dir.path()).entryList({ fileName + ".corrupt-*" }, QDir::Files);
+    for (const QString& name : names) {
+        if (name.endsWith("-wal"))
+            continue;
+        const QByteArray copy = FileBytes::read(dir.filePath(name));
+        kept->append(copy.mid(copy.indexOf(' ') + 1).toInt());
+        QCOMPARE(FileBytes::read(dir.filePath(name + "-wal")), "journal " + QByteArray::number(kept->last()));
+    }
+    QCOMPARE(names.size(), 2 * kept->size());
+    std::sort(kept->begin(), kept->end());
+}
 
 QVariantMap sampleRecord()
 {
@@ -281,47 +342,104 @@ private Q_SLOTS:
     }
 
     // A file damaged at every start leaves only its newest copies, each with its journal. The copy just made
-    // stays even when the clock was set back, and nothing else in the folder goes.
+    // stays even when the clock was set back, and nothing else in the folder goes. Which are the newest does not
+    // depend on the computer's clock face: an hour the clocks fall back passes twice, and a zone changed
+    // between two starts turns the local time back or forth (half the starts here run in the later zone).
     void damagedCopiesKeepTheNewestThree_data()
     {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QByteArray>("laterZone");
+        QTest::addColumn<QString>("first");
         QTest::addColumn<qint64>("stepMs");
         QTest::addColumn<QList<int>>("left");
-        QTest::newRow("within one second") << qint64(0) << QList<int> { 17, 18, 19 };
-        QTest::newRow("a minute apart") << qint64(60'000) << QList<int> { 17, 18, 19 };
-        QTest::newRow("clock set back each time") << qint64(-60'000) << QList<int> { 0, 1, 19 };
+        const QString december = QStringLiteral("2026-12-12T04:00:00Z");
+        QTest::newRow("within one second") << kUtc << kUtc << december << qint64(0) << QList<int> { 17, 18, 19 };
+        QTest::newRow("a minute apart") << kUtc << kUtc << december << qint64(60'000) << QList<int> { 17, 18, 19 };
+        QTest::newRow("clock set back each time")
+            << kUtc << kUtc << december << qint64(-60'000) << QList<int> { 0, 1, 19 };
+        // From 01:30 EDT every three minutes: the tenth start is at 01:00 EST, the last at 01:27 EST.
+        QTest::newRow("the hour the clocks fall back") << kNewYork << kNewYork << QStringLiteral("2026-11-01T05:30:00Z")
+                                                       << qint64(180'000) << QList<int> { 17, 18, 19 };
+        QTest::newRow("from Beijing to New York")
+            << kBeijing << kNewYork << december << qint64(60'000) << QList<int> { 17, 18, 19 };
+        QTest::newRow("from New York to Beijing")
+            << kNewYork << kBeijing << december << qint64(60'000) << QList<int> { 17, 18, 19 };
     }
 
     void damagedCopiesKeepTheNewestThree()
     {
+        QFETCH(QByteArray, zone);
+        QFETCH(QByteArray, laterZone);
+        QFETCH(QString, first);
         QFETCH(qint64, stepMs);
         QFETCH(QList<int>, left);
         ManualScheduler clock;
+        clock.setNow(QDateTime::fromString(first, Qt::ISODate).toMSecsSinceEpoch());
         Scheduler::setInstance(&clock);
         const auto restore = qScopeGuard([] { Scheduler::setInstance(nullptr); });
+        ZoneOfTheComputer inZone(zone);
         QTemporaryDir dir;
         const QString path = dir.filePath("data.sqlite");
         QVERIFY(FileBytes::write(path + ".backup", "other"));
         for (int start = 0; start < 20; ++start) {
-            QVERIFY(FileBytes::write(path, "damaged " + QByteArray::number(start)));
-            QVERIFY(FileBytes::write(path + "-wal", "journal " + QByteArray::number(start)));
-            const QString copy = DamagedFile::moveAside(path, { "-wal" });
-            QCOMPARE(FileBytes::read(copy), "damaged " + QByteArray::number(start));
+            if (start == 10)
+                inZone.set(laterZone);
+            QVERIFY(moveAsideWithJournal(path, start));
             clock.setNow(clock.now() + stepMs);
         }
 
         QList<int> kept;
-        const QStringList names = QDir(dir.path()).entryList({ "data.sqlite.corrupt-*" }, QDir::Files);
-        for (const QString& name : names) {
-            if (name.endsWith("-wal"))
-                continue;
-            const QByteArray copy = FileBytes::read(dir.filePath(name));
-            kept.append(copy.mid(copy.indexOf(' ') + 1).toInt());
-            QCOMPARE(FileBytes::read(dir.filePath(name + "-wal")), "journal " + QByteArray::number(kept.last()));
-        }
-        std::sort(kept.begin(), kept.end());
+        keptCopies(dir, "data.sqlite", &kept);
         QCOMPARE(kept, left);
-        QCOMPARE(names.size(), 2 * DamagedFile::kKeptCopies);
         QCOMPARE(FileBytes::read(path + ".backup"), QByteArray("other"));
+    }
+
+    // Copies an earlier version named by the local time, in whatever zone the computer had then, are older than
+    // any copy named by UTC: they go first, the newest of them before the others.
+    void copiesNamedByLocalTimeGoFirst_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<int>("starts");
+        QTest::addColumn<QList<int>>("left");
+        QTest::newRow("east of UTC, one new copy") << kBeijing << 1 << QList<int> { -2, -1, 0 };
+        QTest::newRow("east of UTC, two new copies") << kBeijing << 2 << QList<int> { -1, 0, 1 };
+        QTest::newRow("west of UTC, two new copies") << kNewYork << 2 << QList<int> { -1, 0, 1 };
+        QTest::newRow("east of UTC, three new copies") << kBeijing << 3 << QList<int> { 0, 1, 2 };
+    }
+
+    void copiesNamedByLocalTimeGoFirst()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(int, starts);
+        QFETCH(QList<int>, left);
+        ManualScheduler clock;
+        clock.setNow(QDateTime::fromString(QStringLiteral("2026-12-12T04:00:00Z"), Qt::ISODate).toMSecsSinceEpoch());
+        Scheduler::setInstance(&clock);
+        const auto restore = qScopeGuard([] { Scheduler::setInstance(nullptr); });
+        ZoneOfTheComputer inZone(zone);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data.sqlite");
+        // The earlier version's copies: three and two minutes ago, and a second one of that second.
+        const struct
+        {
+            int start;
+            int minutesAgo;
+            QString number;
+        } earlier[] = { { -3, 3, "" }, { -2, 2, "" }, { -1, 2, "-2" } };
+        for (const auto& copy : earlier) {
+            const QDateTime made = QDateTime::fromMSecsSinceEpoch(clock.now() - copy.minutesAgo * 60'000);
+            const QString name = path + ".corrupt-" + made.toString("yyyyMMdd-HHmmss") + copy.number;
+            QVERIFY(FileBytes::write(name, "damaged " + QByteArray::number(copy.start)));
+            QVERIFY(FileBytes::write(name + "-wal", "journal " + QByteArray::number(copy.start)));
+        }
+        for (int start = 0; start < starts; ++start) {
+            QVERIFY(moveAsideWithJournal(path, start));
+            clock.setNow(clock.now() + 60'000);
+        }
+
+        QList<int> kept;
+        keptCopies(dir, "data.sqlite", &kept);
+        QCOMPARE(kept, left);
     }
 
     void controlCharactersDoNotBlockTheWrite()

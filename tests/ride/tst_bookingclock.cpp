@@ -9,12 +9,20 @@ using Rows = BookingClock::Rows;
 
 namespace {
 
-const QTimeZone kBeijing("Asia/Shanghai");
+// The zone the test runs in (set by its CMake test): west of UTC, with clocks that spring forward on
+// 2026-03-08 at 02:00 (EST to EDT) and fall back on 2026-11-01 at 02:00 (EDT to EST).
+const QByteArray kZone("America/New_York");
 
+// A moment as the picker gets it: the computer's own clock. A time ending in "Z" is read in UTC, to name one
+// of the two 01:30s of the night the clocks fall back.
 QDateTime at(const QString& text)
 {
-    QDateTime moment = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return QDateTime(moment.date(), moment.time(), kBeijing);
+    if (text.endsWith(QLatin1Char('Z'))) {
+        QDateTime utc = QDateTime::fromString(text.chopped(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        utc.setTimeSpec(Qt::UTC);
+        return utc.toLocalTime();
+    }
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 } // namespace
@@ -26,6 +34,11 @@ class TestBookingClock : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QTimeZone::systemTimeZoneId() == kZone, "run it through ctest, which sets TZ=America/New_York");
+    }
+
     void earliestSlot_data()
     {
         QTest::addColumn<QString>("now");
@@ -96,6 +109,25 @@ private Q_SLOTS:
             << "2026-12-12 01:35:00" << Rows { 0, 2, 0 } << "2026-12-12 01:44:00" << 1200.0;
         QTest::newRow("confirmed past midnight: tomorrow is the picker's")
             << "2026-12-12 23:50:00" << Rows { 1, 0, 3 } << "2026-12-13 00:05:00" << 1500.0;
+        // 02:00 EST becomes 03:00 EDT: a slot the clocks skip is the wall time an hour on (02:50 is 03:50 EDT).
+        QTest::newRow("spring forward: 02:50 is 03:50")
+            << "2026-03-08 00:30:00" << Rows { 0, 2, 5 } << "2026-03-08 00:30:00" << 8400.0;
+        QTest::newRow("spring forward: 03:00 follows 01:50 by ten minutes")
+            << "2026-03-08 00:30:00" << Rows { 0, 3, 0 } << "2026-03-08 00:30:00" << 5400.0;
+        QTest::newRow("spring forward tomorrow: 02:30 is 03:30")
+            << "2026-03-07 22:00:00" << Rows { 1, 2, 3 } << "2026-03-07 22:00:00" << 16200.0;
+        // 02:00 EDT becomes 01:00 EST: a slot that comes twice is its first occurrence not passed at the
+        // confirmation.
+        QTest::newRow("fall back: the first 01:30")
+            << "2026-11-01 00:10:00" << Rows { 0, 1, 3 } << "2026-11-01 00:10:00" << 4800.0;
+        QTest::newRow("fall back: 01:50 is the first, ten minutes before 01:00 EST")
+            << "2026-11-01 00:10:00" << Rows { 0, 1, 5 } << "2026-11-01 00:10:00" << 6000.0;
+        QTest::newRow("fall back: the second 01:30 once the first has passed")
+            << "2026-11-01 06:05:00Z" << Rows { 0, 1, 3 } << "2026-11-01 06:05:00Z" << 1500.0;
+        QTest::newRow("fall back: the first 01:50 passed while the picker was open")
+            << "2026-11-01 00:30:00" << Rows { 0, 1, 5 } << "2026-11-01 06:20:00Z" << 1800.0;
+        QTest::newRow("fall back: 02:00 is an hour after the first 01:00")
+            << "2026-11-01 00:30:00" << Rows { 0, 2, 0 } << "2026-11-01 00:30:00" << 9000.0;
     }
 
     void secondsToTheSlot()

@@ -27,6 +27,7 @@
 #include <QFocusEvent>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace lantu;
 
@@ -556,38 +557,58 @@ private Q_SLOTS:
         QCOMPARE(stage.received(ServiceCommand::PublishOrder).first().params.value("stime").toDouble(), 300000.0);
     }
 
-    // The picker comes up at 01:35 with 01:50 as its earliest slot; the passenger turns the hour to 02 (02:50)
-    // and confirms nine minutes later. The button shows the slot on the wheel, and the booking, more than an
-    // hour ahead, is that slot, published five minutes later still.
+    // The picker comes up at 35 past the hour before the chosen one, with that hour's 50 as its earliest slot;
+    // the passenger turns the hour on by one and confirms nine minutes later. The button shows the moment that
+    // is booked, and the booking, more than an hour ahead, is that moment, published five minutes later still.
+    // The test runs in New York's zone (set by its CMake test): on the night the clocks spring forward 02:50 is
+    // 03:50 EDT, on the night they fall back 01:50 is the first one, in EDT.
+    void theBookedTimeIsTheSlotOnTheWheel_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("pickerHour");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("booked");
+        QTest::newRow("an ordinary night") << QDate(2026, 12, 12) << 1 << "今天 02:50"
+                                           << "2026-12-12T07:50:00Z";
+        QTest::newRow("spring forward") << QDate(2026, 3, 8) << 1 << "今天 03:50"
+                                        << "2026-03-08T07:50:00Z";
+        QTest::newRow("fall back") << QDate(2026, 11, 1) << 0 << "今天 01:50"
+                                   << "2026-11-01T05:50:00Z";
+    }
+
     void theBookedTimeIsTheSlotOnTheWheel()
     {
+        QFETCH(QDate, day);
+        QFETCH(int, pickerHour);
+        QFETCH(QString, title);
+        QFETCH(QString, booked);
+        QVERIFY2(QTimeZone::systemTimeZoneId() == "America/New_York", "run it through ctest, which sets TZ");
         Stage stage;
-        const QDate today(2026, 12, 12);
-        stage.clock().setNow(QDateTime(today, QTime(1, 30)).toMSecsSinceEpoch());
-        auto advanceTo = [&stage, today](const QTime& time) {
-            stage.clock().advance(QDateTime(today, time).toMSecsSinceEpoch() - stage.clock().now());
+        stage.clock().setNow(QDateTime(day, QTime(pickerHour, 30)).toMSecsSinceEpoch());
+        auto advanceTo = [&stage, day](const QTime& time) {
+            stage.clock().advance(QDateTime(day, time).toMSecsSinceEpoch() - stage.clock().now());
         };
         DestinationViewController* screen = stage.open();
-        advanceTo(QTime(1, 35));
+        advanceTo(QTime(pickerHour, 35));
         clickInWindow(screen->dateCallBtn());
         stage.clock().advance(DestinationViewController::kPickerSlideMs + PickerView::kSettleMs);
         PickerView* picker = screen->picker();
-        QCOMPARE(picker->selectedRowInComponent(1), 1);
+        QCOMPARE(picker->selectedRowInComponent(1), pickerHour);
         QCOMPARE(picker->selectedRowInComponent(2), 5);
         const QRect hours = picker->rectForComponent(1);
         clickInWindow(picker, QPoint(hours.center().x(), picker->height() / 2 + PickerView::kRowHeight));
         stage.clock().advance(PickerView::kSettleMs);
-        QCOMPARE(picker->selectedRowInComponent(1), 2);
+        QCOMPARE(picker->selectedRowInComponent(1), pickerHour + 1);
         QCOMPARE(picker->selectedRowInComponent(2), 5);
 
-        advanceTo(QTime(1, 44));
+        advanceTo(QTime(pickerHour, 44));
         clickInWindow(doneButton(screen));
-        QCOMPARE(screen->dateCallBtn()->title(Button::State::Normal), QStringLiteral("今天 02:50"));
+        QCOMPARE(screen->dateCallBtn()->title(Button::State::Normal), title);
         QCOMPARE(screen->timeAfter(), 66 * 60.0);
         stage.clock().advance(5 * 60 * 1000);
         stage.publish();
         QTRY_COMPARE(stage.received(ServiceCommand::PublishDateOrder).size(), 1);
-        const qint64 slot = QDateTime(today, QTime(2, 50)).toMSecsSinceEpoch();
+        const qint64 slot = QDateTime::fromString(booked, Qt::ISODate).toMSecsSinceEpoch();
         QCOMPARE(stage.received(ServiceCommand::PublishDateOrder).first().params.value("stime").toLongLong(), slot);
     }
 
