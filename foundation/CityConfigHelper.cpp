@@ -1,17 +1,29 @@
 #include "foundation/CityConfigHelper.h"
 
 #include "foundation/CnHelper.h"
+#include "platform/Logging.h"
 #include "platform/UserDefaults.h"
 
 namespace lantu {
 
+// An entry nested too deeply for the preferences would keep the whole list out of them: only that entry is
+// refused. A list of which nothing can be kept is as a malformed reply and leaves the stored one.
 void CityConfigHelper::setCityConfigArray(const QVariant& list)
 {
     if (list.typeId() != QMetaType::QVariantList)
         return;
-    UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    defaults->removeObjectForKey(kStoreKey);
-    defaults->setObjectForKey(list, kStoreKey);
+    const QVariantList received = list.toList();
+    QVariantList kept;
+    for (const QVariant& entry : received) {
+        if (UserDefaults::canStore(QVariantList { entry }))
+            kept.append(entry);
+    }
+    if (kept.size() < received.size())
+        qCWarning(lcPreferences) << received.size() - kept.size()
+                                 << "city entries nested too deeply to be kept were refused";
+    if (kept.isEmpty() && !received.isEmpty())
+        return;
+    UserDefaults::standardUserDefaults()->setObjectForKey(kept, kStoreKey);
 }
 
 std::optional<QVariantList> CityConfigHelper::getCityConfigArray()

@@ -1,6 +1,8 @@
 #include "ride/PinHelper.h"
 
 #include "foundation/CnHelper.h"
+#include "platform/Logging.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "ride/MagicFromAddr.h"
 
@@ -16,6 +18,7 @@ const QString kLat = QStringLiteral("lat");
 const QString kLng = QStringLiteral("lng");
 const QString kPin = QStringLiteral("pin");
 const QString kDesc = QStringLiteral("desc");
+const std::array<QString, 4> kPlaceKeys { kLat, kLng, kAddr, kDesc };
 const std::array<QString, 3> kQuickCallKeys { QStringLiteral("homecfg"), QStringLiteral("workarray"),
     QStringLiteral("freqarray") };
 
@@ -74,6 +77,21 @@ QVariantList realFromEntries(const QVariantList& list)
     return real;
 }
 
+// A text, a number or nothing: no dictionary or list, which no record's member is.
+bool isPlainValue(const QVariant& value)
+{
+    return PropertyList::nestsWithin(value, 0);
+}
+
+// A record of the service whose text, pin or point is a dictionary or a list is none the app could show or
+// send back, and one nested deeply enough would keep the whole list out of the preferences: it is left out,
+// the others are kept.
+bool isDownloadedRecord(const QVariantMap& entry, bool withPoint)
+{
+    const bool plain = isPlainValue(entry.value(kAddr)) && isPlainValue(entry.value(kPin));
+    return plain && (!withPoint || (isPlainValue(entry.value(kLat)) && isPlainValue(entry.value(kLng))));
+}
+
 QVariantList downloaded(const QVariant& value, bool withPoint)
 {
     QVariantList list;
@@ -83,6 +101,10 @@ QVariantList downloaded(const QVariant& value, bool withPoint)
         const QVariantMap entry = item.toMap();
         if (entry.contains(kPin) && CnHelper::isNull(entry.value(kPin)))
             continue;
+        if (!isDownloadedRecord(entry, withPoint)) {
+            qCWarning(lcPreferences) << "a downloaded place whose members are no texts or numbers was left out";
+            continue;
+        }
         // The service's records always carry every member; one that does not is filled, not refused.
         QVariantMap copy { { kAddr, entry.value(kAddr, QString()) }, { kPin, entry.value(kPin, 0) } };
         if (withPoint) {
@@ -101,6 +123,22 @@ QVariantList downloaded(const QVariant& value, bool withPoint)
 bool isList(const QVariant& value)
 {
     return !CnHelper::isNull(value) && value.typeId() == QMetaType::QVariantList;
+}
+
+// A type's places from the service: element 0, the place called, is a record of plain values, and the whole
+// array fits into the preferences (further elements go back to the service as they came). A type that is not
+// is left out, so it cannot keep the others out of the preferences.
+bool isDownloadedPlaces(const QString& key, const QVariant& value)
+{
+    if (!isList(value) || value.toList().isEmpty())
+        return false;
+    const QVariant place = value.toList().constFirst();
+    if (place.typeId() != QMetaType::QVariantMap)
+        return false;
+    const QVariantMap record = place.toMap();
+    const bool plain = std::all_of(kPlaceKeys.cbegin(), kPlaceKeys.cend(),
+        [&record](const QString& member) { return isPlainValue(record.value(member)); });
+    return plain && UserDefaults::canStore(QVariantMap { { key, value } });
 }
 
 int pin(QVariantList& list, int index)
@@ -347,8 +385,10 @@ void PinHelper::saveLocationSelIndex(const std::optional<QVariantMap>& place, in
         QVariantMap places;
         for (const QString& key : kQuickCallKeys) {
             const QVariant value = place->value(key);
-            if (isList(value) && !value.toList().isEmpty())
+            if (isDownloadedPlaces(key, value))
                 places.insert(key, value);
+            else if (isList(value) && !value.toList().isEmpty())
+                qCWarning(lcPreferences) << "downloaded quick-call places that cannot be kept were left out:" << key;
         }
         store(places, kQuickLocationKey);
         return;

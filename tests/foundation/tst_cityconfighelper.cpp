@@ -1,6 +1,9 @@
 #include "foundation/CityConfigHelper.h"
+#include "platform/PropertyList.h"
+#include "tests/support/NestedValue.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace lantu;
@@ -108,6 +111,49 @@ private Q_SLOTS:
         QCOMPARE(CityConfigHelper::getCityConfigArray(), std::optional<QVariantList>(second));
         QCOMPARE(CityConfigHelper::getCityValue(QString::fromUtf8("杭州市")), CityConfigHelper::defaultConfig());
         QCOMPARE(CityConfigHelper::getCityValue(QString::fromUtf8("北京市")).value("voiceorder"), QVariant(false));
+    }
+
+    // An entry the preferences could not hold is refused where the list comes in, never by the preferences,
+    // which would keep the whole list out: the reply's other entries replace the stored list, and a reply of
+    // which nothing can be kept leaves the stored list. Either way the next start finds the switches.
+    void deepEntriesAreRefused_data()
+    {
+        QTest::addColumn<int>("fileLevels");
+        QTest::addColumn<bool>("withGoodEntry");
+        QTest::addColumn<bool>("kept");
+        constexpr int bound = PropertyList::kMaxDepth;
+        QTest::newRow("one level within the file's bound") << bound - 1 << true << true;
+        QTest::newRow("at the file's bound") << bound << true << true;
+        QTest::newRow("one deeper, beside a good entry") << bound + 1 << true << false;
+        QTest::newRow("one deeper, alone") << bound + 1 << false << false;
+        QTest::newRow("as deep as a reply may be, alone") << 1000 << false << false;
+    }
+
+    void deepEntriesAreRefused()
+    {
+        QFETCH(int, fileLevels);
+        QFETCH(bool, withGoodEntry);
+        QFETCH(bool, kept);
+        TestEnvironment env;
+        const QVariantList stored { entry(QString::fromUtf8("杭州"), false, true, true) };
+        CityConfigHelper::setCityConfigArray(stored);
+        const QVariantMap good = entry(QString::fromUtf8("北京"), false, false, true);
+        QVariantMap deep = entry(QString::fromUtf8("深圳"), false, true, false);
+        // The file's dictionary, the list and the entry hold the member.
+        deep.insert("note", NestedValue::of(fileLevels - 3));
+        const QVariantList reply = withGoodEntry ? QVariantList { good, deep } : QVariantList { deep };
+
+        QTest::failOnWarning(QRegularExpression("nested too deeply for the preferences|not saved"));
+        if (!kept)
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression("city entries nested too deeply to be kept were refused"));
+        CityConfigHelper::setCityConfigArray(reply);
+        env.restart();
+
+        const QVariantList expected = kept ? reply : withGoodEntry ? QVariantList { good } : stored;
+        QCOMPARE(CityConfigHelper::getCityConfigArray(), std::optional(expected));
+        QCOMPARE(
+            CityConfigHelper::getCityValue(QString::fromUtf8("杭州市")).value("voiceorder").toBool(), withGoodEntry);
     }
 
     void targetCityLookupOnAGivenList()

@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes along a wallet payment: the first part as the service's payment order (the reply
 // to 50300), the rest as the payment gateway's answer. The order becomes the wallet's order text, the
 // answer the wallet's return address, and that address the payment's result, which the conversation that
-// paid weighs against its trade. Checks that an order without its trade number or signature, or with a value
-// holding a quote or an "&", is no order, that every item of the order text reads back as the order gave it
-// and there is no other, that only an address of the app's return scheme comes back, and that a payment
-// counts as made only with the success status for the trade that was paid.
+// paid weighs against its trade. Checks that an order is refused exactly when it lacks its trade number or
+// signature or the wallet's reading of its items written out differs from them, that the wallet reads an order
+// text back as exactly the order's items, that only an address of the app's return scheme comes back, and that
+// a payment counts as made only with the success status for the trade that was paid.
 #include "platform/Json.h"
 #include "platform/WalletClient.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -12,10 +12,11 @@
 
 #include <QList>
 #include <QLoggingCategory>
+#include <QStringList>
 
-#include <algorithm>
 #include <cstdint>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <optional>
 #include <utility>
 
 using namespace lantu;
@@ -29,17 +30,39 @@ QString text(const QVariantMap& map, const char* key)
 
 const QString kAmount = QStringLiteral("12.5");
 
-// The wallet reads the order text as "&"-separated key="value" items and unescapes nothing.
-bool isPlainValue(const QString& value)
+using Items = QList<std::pair<QString, QString>>;
+
+// The wallet's reading of an order text: "&"-separated items, each a key, "=" and its value in quotes, which end
+// it; nothing is unescaped. Nothing when an item cannot be read so.
+std::optional<Items> walletReading(const QString& orderText)
 {
-    return !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('&'));
+    Items items;
+    for (const QString& item : orderText.split(QLatin1Char('&'))) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        const QString quoted = equals < 0 ? QString() : item.mid(equals + 1);
+        const bool closed = quoted.size() >= 2 && quoted.startsWith(QLatin1Char('"'))
+            && quoted.indexOf(QLatin1Char('"'), 1) == quoted.size() - 1;
+        if (!closed)
+            return std::nullopt;
+        items.append({ item.left(equals), quoted.mid(1, quoted.size() - 2) });
+    }
+    return items;
+}
+
+// The items written one after the other, as the wallet expects them.
+QString writtenItems(const Items& items)
+{
+    QStringList written;
+    for (const auto& [key, value] : items)
+        written.append(key + QStringLiteral("=\"") + value + QLatin1Char('"'));
+    return written.join(QLatin1Char('&'));
 }
 
 // The items the wallet must read from the order's text, in their order: the wallet's own token only for the
 // newer wallet.
-QList<std::pair<QString, QString>> expectedItems(const QVariantMap& order, int channel)
+Items expectedItems(const QVariantMap& order, int channel)
 {
-    QList<std::pair<QString, QString>> items { { QStringLiteral("partner"), text(order, "partnerid") },
+    Items items { { QStringLiteral("partner"), text(order, "partnerid") },
         { QStringLiteral("seller"), text(order, "paccount") }, { QStringLiteral("out_trade_no"), text(order, "tno") },
         { QStringLiteral("subject"), text(order, "subject") }, { QStringLiteral("body"), text(order, "body") },
         { QStringLiteral("total_fee"), kAmount }, { QStringLiteral("notify_url"), text(order, "notifyurl") } };
@@ -50,19 +73,19 @@ QList<std::pair<QString, QString>> expectedItems(const QVariantMap& order, int c
     return items;
 }
 
-// The trade this order pays, or nothing when it is no order: one without its trade number or signature, or
-// with a value the wallet would not read back whole. Every item of an order reads back as it went in, and
-// there is no other item.
+// The trade this order pays, or nothing when it is no order: one without its trade number or signature, or one
+// whose items, written out, the wallet would read back otherwise. The text of an order is read back as exactly
+// its items, also by the app's own reader of the wallet's texts.
 std::optional<QString> orderText(const QVariantMap& order, int channel)
 {
     const std::optional<QString> orderText = ChatPaymentRules::orderText(order, kAmount, channel);
-    const QList<std::pair<QString, QString>> items = expectedItems(order, channel);
+    const Items items = expectedItems(order, channel);
     const bool payable = !text(order, "tno").isEmpty() && !text(order, "sign").isEmpty()
-        && std::all_of(items.cbegin(), items.cend(), [](const auto& item) { return isPlainValue(item.second); });
+        && walletReading(writtenItems(items)) == items;
     check(orderText.has_value() == payable);
     if (!orderText)
         return std::nullopt;
-    check(orderText->count(QLatin1Char('&')) == items.size() - 1);
+    check(walletReading(*orderText) == items);
     for (const auto& [key, value] : items)
         check(WalletClient::resultItem(*orderText, key) == value);
     return text(order, "tno");

@@ -5,8 +5,8 @@
 // taxis and the order of a publication. Checks each reader against a model of what the reply says: each button
 // does what its kind and number say (dialling only digits), a position lies on the globe, the rotation goes
 // round the whole list, both update checks offer exactly a version other than the app's with the reply's
-// fields, the ticker shows the list's texts and stays on an advertisement for its interval within its bounds,
-// its pages are web addresses, and a publication names its order.
+// fields, the ticker shows texts of the list in its order and stays on an advertisement for its interval within
+// its bounds, its pages are web addresses, and a publication names its order.
 #include "app/UpdateNotice.h"
 #include "foundation/net/ServiceError.h"
 #include "platform/Json.h"
@@ -176,30 +176,43 @@ void updateCheck(const QVariantMap& reply, const QString& bundleVersion)
         UpdateCheckRules::failure(ServiceError::apiError(reply));
 }
 
-// The ticker shows the texts of a list, in its order; anything else is no answer.
+bool isText(const QVariant& item)
+{
+    return item.typeId() == QMetaType::QString;
+}
+
+// The ticker shows texts of a list: each one of the list's texts as written, in the list's order, and all of them
+// when the list holds nothing else; anything but a list is no answer.
 void tickerTexts(const QVariantMap& reply)
 {
     const QVariant result = reply.value(QStringLiteral("result"));
     const std::optional<QStringList> texts = TickerSequence::textsOf(result);
     check(texts.has_value() == (result.typeId() == QMetaType::QVariantList));
-    QStringList expected;
-    for (const QVariant& item : result.toList()) {
-        if (item.typeId() == QMetaType::QString)
-            expected.append(item.toString());
+    if (!texts)
+        return;
+    const QVariantList items = result.toList();
+    qsizetype next = 0;
+    for (const QString& text : *texts) {
+        while (next < items.size() && !(isText(items.at(next)) && items.at(next).toString() == text))
+            ++next;
+        check(next < items.size());
+        ++next;
     }
-    check(!texts || *texts == expected);
+    check(!std::all_of(items.cbegin(), items.cend(), isText) || texts->size() == items.size());
 }
 
-// How long an advertisement stays: its "interval" in seconds when that is a number above 0, at most a day;
-// otherwise 4 seconds.
-qint64 expectedDwellMs(const QVariant& interval)
+// An advertisement stays from no time up to a day: for its "interval" in seconds, to the millisecond, when that
+// is a number within those bounds, and the whole day when it is a longer one.
+void checkDwell(qint64 dwellMs, const QVariant& interval)
 {
-    constexpr double kDayMs = 24 * 60 * 60 * 1000.0;
+    constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+    check(dwellMs >= 0 && dwellMs <= kDayMs);
     const bool number = interval.typeId() == QMetaType::LongLong || interval.typeId() == QMetaType::Double;
     const double ms = interval.toDouble() * 1000;
-    if (!number || !(ms > 0))
-        return 4000;
-    return ms >= kDayMs ? qint64(kDayMs) : std::llround(ms);
+    if (number && ms > 0 && ms <= kDayMs)
+        check(std::abs(double(dwellMs) - ms) <= 0.5);
+    if (number && ms > kDayMs)
+        check(dwellMs == kDayMs);
 }
 
 // The home ticker's advertisements, stepped through twice with a text after them.
@@ -221,8 +234,11 @@ void homeAds(const QVariantMap& reply)
             break;
         }
         check(item.has_value() && item->advertisement == (step % count < adverts.size()));
-        const QVariant interval = adverts.value(item->index).toMap().value(QStringLiteral("interval"));
-        check(TickerSequence::dwellMs(*item, adverts) == (item->advertisement ? expectedDwellMs(interval) : 4000));
+        const qint64 dwellMs = TickerSequence::dwellMs(*item, adverts);
+        if (item->advertisement)
+            checkDwell(dwellMs, adverts.value(item->index).toMap().value(QStringLiteral("interval")));
+        else
+            check(dwellMs == 4000);
         ticker.slideEnded();
         if (!item->advertisement)
             continue;

@@ -3,7 +3,9 @@
 // destinations, the downloaded address histories and quick-call places, and the answer to an invitation
 // of contacts. Each input starts over a signed-in passenger's preferences. After the reader has stored the
 // reply, the preferences file must hold what this run's store holds, the session and the passenger's other
-// preferences among it, as the next start reads it; what a reader hands on must agree with what it stored.
+// preferences among it, as the next start reads it; what a reader hands on must agree with what it stored. What
+// a reader keeps is weighed against what the file can hold (its writer and reader) and against what was kept
+// before the reply: a reply, or the part of it, that the file cannot hold leaves that.
 #include "app/SignInStore.h"
 #include "foundation/CityConfigHelper.h"
 #include "foundation/net/ServiceCommand.h"
@@ -24,6 +26,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cstdint>
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -35,8 +38,10 @@ using Passenger = SignedInPassenger;
 
 const TKAddressBook kFirstContact { 11, QStringLiteral("甲"), QStringLiteral("13800001111"), 0 };
 const TKAddressBook kSameNumber { 12, QStringLiteral("乙"), QStringLiteral("+8613800001111"), 0 };
-// The configuration a start before this one kept.
+// The configuration and the cities' switches a start before this one kept.
 const QVariantMap kStoredConfig { { QStringLiteral("penb"), QStringLiteral("0") } };
+const QVariantList kStoredCities { QVariantMap {
+    { CityConfigHelper::kCityName, QStringLiteral("杭州") }, { CityConfigHelper::kVoiceOrder, false } } };
 
 // The keys these readers write, and those of the session and the passenger's other preferences.
 const QString kKeptKeys[] = { SignInStore::kLastMobileKey, ContactInvitation::kInvitedListKey,
@@ -51,6 +56,20 @@ QByteArray written(const QVariant& value)
     buffer.open(QIODevice::WriteOnly);
     PropertyList::write(buffer, value);
     return bytes;
+}
+
+// Whether the preferences' file can hold the value under a key of its own dictionary: the writer writes it, and
+// the reader reads it back as the next start reads the file.
+bool fitsTheFile(const QVariant& value)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!PropertyList::write(buffer, QVariantMap { { QStringLiteral("key"), value } }))
+        return false;
+    buffer.close();
+    buffer.open(QIODevice::ReadOnly);
+    return PropertyList::read(buffer).has_value();
 }
 
 QVariantMap kept(UserDefaults& defaults)
@@ -79,16 +98,30 @@ void clientConfig(const QVariantMap& reply)
 {
     UserDefaults::standardUserDefaults()->setObjectForKey(kStoredConfig, ClientConfigStore::kStoreKey);
     const QVariant result = reply.value(QStringLiteral("result"));
-    const bool taken
-        = result.typeId() == QMetaType::QVariantMap && NestedValue::levelsOf(result) < PropertyList::kMaxDepth;
+    const bool taken = result.typeId() == QMetaType::QVariantMap && fitsTheFile(result);
     const QVariantMap held = ClientConfigStore::getClientConfig(ClientConfigStore::configurationOf(result));
     check(written(held) == written(taken ? result : QVariant(kStoredConfig)));
 }
 
+// The entries of a list that the file can hold replace the kept list, in their order; anything else, or a list of
+// which no entry can be kept, leaves the kept one in place.
 void cities(const QVariantMap& reply, const QString& city)
 {
-    CityConfigHelper::setCityConfigArray(
-        reply.value(QStringLiteral("result")).toMap().value(QStringLiteral("cityinfo")));
+    CityConfigHelper::setCityConfigArray(kStoredCities);
+    const QVariant received = reply.value(QStringLiteral("result")).toMap().value(QStringLiteral("cityinfo"));
+    CityConfigHelper::setCityConfigArray(received);
+    QVariantList expected = kStoredCities;
+    if (received.typeId() == QMetaType::QVariantList) {
+        QVariantList fitting;
+        for (const QVariant& entry : received.toList()) {
+            if (fitsTheFile(QVariantList { entry }))
+                fitting.append(entry);
+        }
+        if (!fitting.isEmpty() || received.toList().isEmpty())
+            expected = fitting;
+    }
+    const std::optional<QVariantList> stored = CityConfigHelper::getCityConfigArray();
+    check(stored && written(*stored) == written(expected));
     check(!CityConfigHelper::getCityValue(city).isEmpty());
 }
 
@@ -106,9 +139,11 @@ bool isPinned(const QVariant& entry)
     return entry.toMap().value(QStringLiteral("pin")).toInt() == 1;
 }
 
-// The pinned places come first, and every place has its text and pin (a pick-up also its point).
-void checkPlaces(const std::optional<QVariantList>& places, bool withPoint)
+// A downloaded list is stored, whatever its records: the pinned places come first, and every place has its text
+// and pin (a pick-up also its point), each a text or a number.
+void checkPlaces(const QVariant& downloaded, const std::optional<QVariantList>& places, bool withPoint)
 {
+    check(places.has_value() == (downloaded.typeId() == QMetaType::QVariantList));
     if (!places)
         return;
     bool pinned = true;
@@ -118,6 +153,8 @@ void checkPlaces(const std::optional<QVariantList>& places, bool withPoint)
         const QVariantMap entry = place.toMap();
         check(entry.contains(QStringLiteral("addr")) && entry.contains(QStringLiteral("pin")));
         check(!withPoint || (entry.contains(QStringLiteral("lat")) && entry.contains(QStringLiteral("lng"))));
+        check(std::all_of(
+            entry.cbegin(), entry.cend(), [](const QVariant& member) { return NestedValue::levelsOf(member) == 0; }));
     }
 }
 
@@ -126,18 +163,19 @@ void addressHistories(const QVariantMap& reply)
     const QVariantMap result = reply.value(QStringLiteral("result")).toMap();
     PinHelper::setFromAddr(result.value(QStringLiteral("fromarray")));
     PinHelper::setToAddr(result.value(QStringLiteral("toarray")));
-    checkPlaces(PinHelper::getFromArray(), true);
-    checkPlaces(PinHelper::getToArray(), false);
+    checkPlaces(result.value(QStringLiteral("fromarray")), PinHelper::getFromArray(), true);
+    checkPlaces(result.value(QStringLiteral("toarray")), PinHelper::getToArray(), false);
 }
 
 void quickCallPlaces(const QVariantMap& reply)
 {
     const QVariant result = reply.value(QStringLiteral("result"));
-    PinHelper::saveLocationSelIndex(
-        result.typeId() == QMetaType::QVariantMap ? std::optional(result.toMap()) : std::nullopt, -1);
+    const bool dictionary = result.typeId() == QMetaType::QVariantMap;
+    PinHelper::saveLocationSelIndex(dictionary ? std::optional(result.toMap()) : std::nullopt, -1);
+    check(UserDefaults::standardUserDefaults()->contains(PinHelper::kQuickLocationKey) == dictionary);
     for (int type = PinHelper::QuickCallHome; type <= PinHelper::QuickCallFrequent; ++type) {
         if (const std::optional<QVariantList> places = PinHelper::getQuickCallTaxiLocation(type))
-            check(!places->isEmpty());
+            check(!places->isEmpty() && places->constFirst().typeId() == QMetaType::QVariantMap);
     }
 }
 

@@ -1,8 +1,11 @@
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "ride/MagicFromAddr.h"
 #include "ride/PinHelper.h"
+#include "tests/support/NestedValue.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -234,6 +237,112 @@ private Q_SLOTS:
             PinHelper::setFromAddr2(nothing.typeId() == QMetaType::QString ? QVariant() : nothing);
             QCOMPARE(PinHelper::getMutableFromArray().size(), 5);
         }
+    }
+
+    // A downloaded record whose text, pin or point is a dictionary or a list is left out where the reply comes
+    // in; the reply's other records are stored in the download's order and the next start finds them. The file
+    // holds its dictionary, the list and the record around a member: a member at 255, 256 or 257 levels of the
+    // file is no text or number, whether the file could hold it or not.
+    void oddDownloadedRecordsAreLeftOut_data()
+    {
+        QTest::addColumn<bool>("pickUp");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("kept");
+        constexpr int bound = PropertyList::kMaxDepth;
+        for (const bool pickUp : { true, false }) {
+            const char* list = pickUp ? "pick-ups" : "destinations";
+            QTest::addRow("%s: text at 255 levels of the file", list)
+                << pickUp << "addr" << NestedValue::of(bound - 4) << false;
+            QTest::addRow("%s: text at 256 levels", list) << pickUp << "addr" << NestedValue::of(bound - 3) << false;
+            QTest::addRow("%s: text at 257 levels", list) << pickUp << "addr" << NestedValue::of(bound - 2) << false;
+            QTest::addRow("%s: pin a dictionary", list)
+                << pickUp << "pin" << QVariant(QVariantMap { { "pin", 1 } }) << false;
+            QTest::addRow("%s: text an empty list", list) << pickUp << "addr" << QVariant(QVariantList()) << false;
+            QTest::addRow("%s: text a number", list) << pickUp << "addr" << QVariant(571) << true;
+            QTest::addRow("%s: pin a text", list) << pickUp << "pin" << QVariant("0") << true;
+        }
+        QTest::newRow("pick-ups: latitude a list") << true << "lat" << QVariant(QVariantList { 30.1 }) << false;
+        QTest::newRow("pick-ups: longitude at 257 levels") << true << "lng" << NestedValue::of(bound - 2) << false;
+        QTest::newRow("destinations: a point is not copied") << false << "lat" << NestedValue::of(bound - 2) << true;
+    }
+
+    void oddDownloadedRecordsAreLeftOut()
+    {
+        QFETCH(bool, pickUp);
+        QFETCH(QString, member);
+        QFETCH(QVariant, value);
+        QFETCH(bool, kept);
+        QVariantList reply = history({ "P1*", "U1", "U2" }, pickUp);
+        QVariantMap odd = reply.at(1).toMap();
+        odd.insert(member, value);
+        reply[1] = odd;
+
+        QTest::failOnWarning(QRegularExpression("nested too deeply for the preferences|not saved"));
+        if (!kept)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("downloaded place .* was left out"));
+        pickUp ? PinHelper::setFromAddr(reply) : PinHelper::setToAddr(reply);
+        m_env->restart();
+
+        const std::optional<QVariantList> stored = pickUp ? PinHelper::getFromArray() : PinHelper::getToArray();
+        QVERIFY(stored);
+        QCOMPARE(shortForm(*stored),
+            kept ? QStringList({ "P1*", odd.value("addr").toString(), "U2" }) : QStringList({ "P1*", "U2" }));
+        if (kept && member != QLatin1String("lat"))
+            QCOMPARE(stored->at(1).toMap().value(member), value);
+    }
+
+    // Quick-call places of one type that are no record of texts and numbers, or that the preferences could not
+    // hold, are left out where the reply comes in; the other types are stored and the next start finds them.
+    // The file holds its dictionary, the places' dictionary, the type's list and the place around a member.
+    void oddDownloadedQuickCallPlacesAreLeftOut_data()
+    {
+        QTest::addColumn<QVariant>("work");
+        QTest::addColumn<bool>("kept");
+        constexpr int bound = PropertyList::kMaxDepth;
+        const QVariantMap place { { "lat", 30.2 }, { "lng", 120.2 }, { "addr", "公司" }, { "desc", "黄龙路1号" } };
+        const auto withMember = [&place](const QString& member, const QVariant& value) {
+            QVariantMap changed = place;
+            changed.insert(member, value);
+            return QVariant(QVariantList { changed });
+        };
+        QTest::newRow("a place") << QVariant(QVariantList { place }) << true;
+        QTest::newRow("a note at 255 levels of the file") << withMember("note", NestedValue::of(bound - 5)) << true;
+        QTest::newRow("a note at 256 levels") << withMember("note", NestedValue::of(bound - 4)) << true;
+        QTest::newRow("a note at 257 levels") << withMember("note", NestedValue::of(bound - 3)) << false;
+        QTest::newRow("a second element at 257 levels")
+            << QVariant(QVariantList { place, NestedValue::of(bound - 2) }) << false;
+        QTest::newRow("its name a dictionary") << withMember("addr", QVariantMap { { "addr", "公司" } }) << false;
+        QTest::newRow("its address a list") << withMember("desc", QVariantList { "黄龙路1号" }) << false;
+        QTest::newRow("its latitude at 256 levels") << withMember("lat", NestedValue::of(bound - 4)) << false;
+        QTest::newRow("a text for a place") << QVariant(QVariantList { "公司" }) << false;
+        QTest::newRow("a list for a place") << QVariant(QVariantList { QVariant(QVariantList { place }) }) << false;
+    }
+
+    void oddDownloadedQuickCallPlacesAreLeftOut()
+    {
+        QFETCH(QVariant, work);
+        QFETCH(bool, kept);
+        const QVariantList home { QVariantMap {
+            { "lat", 30.1 }, { "lng", 120.1 }, { "addr", "家" }, { "desc", "文三路" } } };
+        const QVariantList frequent { QVariantMap {
+            { "lat", 30.3 }, { "lng", 120.3 }, { "addr", "健身房" }, { "desc", "古墩路" } } };
+        // A type the reply holds no place for is cleared, as one the service leaves out.
+        PinHelper::saveLocationSelIndex(
+            QVariantMap { { "workarray", QVariantList { QVariantMap { { "addr", "旧公司" } } } } }, -1);
+
+        QTest::failOnWarning(QRegularExpression("nested too deeply for the preferences|not saved"));
+        if (!kept)
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression("quick-call places that cannot be kept were left out"));
+        PinHelper::saveLocationSelIndex(
+            QVariantMap { { "homecfg", home }, { "workarray", work }, { "freqarray", frequent } }, -1);
+        m_env->restart();
+
+        QCOMPARE(PinHelper::getQuickCallTaxiLocation(PinHelper::QuickCallHome), std::optional(home));
+        QCOMPARE(PinHelper::getQuickCallTaxiLocation(PinHelper::QuickCallFrequent), std::optional(frequent));
+        QCOMPARE(PinHelper::getQuickCallTaxiLocation(PinHelper::QuickCallWork),
+            kept ? std::optional(work.toList()) : std::nullopt);
     }
 
     void needSynchronizeAddrLooksAtPickUpsOnly()
