@@ -71,6 +71,8 @@ public:
     static inline const QString kMessengerIdKey = QStringLiteral("kits/messengerid");
     static inline const QString kAnalyticsKeyKey = QStringLiteral("kits/analyticskey");
     static inline const QString kBundleIdKey = QStringLiteral("app/bundleid");
+    // The toast of a web page the desktop could not open, whoever asked for it.
+    static inline const char* const kPageNotOpenedText = "网页打开失败";
     // The share kit's key, as the kit got it at start.
     static QString shareKitKey();
 
@@ -105,6 +107,7 @@ public:
         Application* application, const QByteArray& deviceToken) override;
     bool applicationOpenURLSourceApplicationAnnotation(Application* application, const QUrl& url,
         const QString& sourceApplication, const QVariant& annotation) override;
+    void applicationDidFailToOpenURL(Application* application, const QUrl& url) override;
     void doApplicationInRealBackground();
     void saveCurrentActiveOrder();
     void checkForUpdate(const QString& city);
