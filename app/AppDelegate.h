@@ -216,6 +216,12 @@ private:
     void updateAlertClicked(int buttonIndex);
     void goAndSeeAcceptedOrder();
 
+    // What a jump home does with a screen presented over the home navigation.
+    enum class Presented { Kept, DismissedFirst, DismissedAfter };
+    // Every jump home: the home navigation back to its root and the presented screen dismissed as asked, both
+    // without animation, and the bar as the screen then on top shows it.
+    void jumpHome(Presented presented);
+
     bool isGuideShown() const;
     void chooseFirstScreen();
     void buildHomeNavigation();

@@ -149,11 +149,7 @@ void AppDelegate::gotoRootView()
 
 void AppDelegate::gotoHomeView()
 {
-    if (!m_rootNaviViewController)
-        return;
-    m_rootNaviViewController->setNavigationBarHiddenAnimated(true, false);
-    m_rootNaviViewController->popToRootViewControllerAnimated(false);
-    m_rootNaviViewController->dismissViewControllerAnimatedCompletion(false);
+    jumpHome(Presented::DismissedAfter);
 }
 
 void AppDelegate::startSilentSignIn()
