@@ -452,6 +452,36 @@ private Q_SLOTS:
         QCOMPARE(dynamic_cast<OrderScreen*>(f.top())->orderId(), QStringLiteral("7001"));
     }
 
+    // A screen presented over the home navigation other than a waiting screen goes before the conversation
+    // opens: pushed under it, the conversation would be out of sight.
+    void goAndSeeOverAPresentedScreen()
+    {
+        Fixture f;
+        f.keepSession();
+        f.launch();
+        QVERIFY(f.answered());
+        LocalStore* db = f.delegate->storeOperations()->managedObjectContext();
+        auto row = db->insertNewObject<HistroyList>();
+        row->setOrderid("7001");
+        row->setUserid(kUid);
+        f.delegate->pushedEvents()->setLastAcceptedDateOrder(row);
+        NavigationController* home = f.delegate->rootNaviViewController();
+        QPointer<ViewController> contacts = new NavigationController(new OrderView(ScreensOnTop::Kind::Other, {}));
+        home->presentViewControllerAnimatedCompletion(contacts, false);
+        f.delegate->showAlert({ .title = "恭喜您",
+            .message = "您的预约打车已被抢，快去和司机师傅联系吧",
+            .cancelButtonTitle = "返回",
+            .otherButtonTitles = { "去看看" },
+            .tag = PushedEvents::kAcceptedAlertTag });
+        f.alertTagged(PushedEvents::kAcceptedAlertTag)->buttonAtIndex(1)->click();
+        f.settle();
+        QCOMPARE(f.trip.made, QStringList({ "chat 7001 7001 0" }));
+        QVERIFY(!home->presentedViewController());
+        QVERIFY(!contacts || !contacts->isVisible());
+        QCOMPARE(dynamic_cast<OrderScreen*>(f.top())->orderId(), QStringLiteral("7001"));
+        QCOMPARE(f.delegate->screensOnTop().kind, ScreensOnTop::Kind::Conversation);
+    }
+
     // Every jump home leaves the home screen on top without a bar, whatever bar the screen popped had; the
     // bar goes with the screen left on top.
     void everyJumpHomeEndsWithoutABar_data()
