@@ -16,6 +16,7 @@
 #include "app/StoreOperations.h"
 #include "app/store/HistroyList.h"
 #include "foundation/net/CnNetworkEngine.h"
+#include "foundation/ui/BaseViewController.h"
 #include "platform/AppSettings.h"
 #include "platform/RatingPrompt.h"
 #include "platform/views/Application.h"
@@ -189,6 +190,20 @@ void AppDelegate::buildHomeNavigation()
     m_homeViewController = home;
     m_rootNaviViewController = new NavigationController(home);
     m_rootNaviViewController->setNavigationBarHiddenAnimated(true, false);
+}
+
+// The bar goes with the screen left on top, not with the one that was there: a pushed screen's bar over the
+// home screen would cover its title strip.
+void AppDelegate::jumpHome(Presented presented)
+{
+    if (!m_rootNaviViewController)
+        return;
+    if (presented == Presented::DismissedFirst)
+        m_rootNaviViewController->dismissViewControllerAnimatedCompletion(false);
+    m_rootNaviViewController->popToRootViewControllerAnimated(false);
+    if (presented == Presented::DismissedAfter)
+        m_rootNaviViewController->dismissViewControllerAnimatedCompletion(false);
+    BaseViewController::setNavigationBarFor(m_rootNaviViewController, m_rootNaviViewController->topViewController());
 }
 
 void AppDelegate::setHomeLoggedIn(bool loggedIn)

@@ -71,6 +71,8 @@ public:
     static inline const QString kMessengerIdKey = QStringLiteral("kits/messengerid");
     static inline const QString kAnalyticsKeyKey = QStringLiteral("kits/analyticskey");
     static inline const QString kBundleIdKey = QStringLiteral("app/bundleid");
+    // The toast of a web page the desktop could not open, whoever asked for it.
+    static inline const char* const kPageNotOpenedText = "网页打开失败";
     // The share kit's key, as the kit got it at start.
     static QString shareKitKey();
 
@@ -105,6 +107,7 @@ public:
         Application* application, const QByteArray& deviceToken) override;
     bool applicationOpenURLSourceApplicationAnnotation(Application* application, const QUrl& url,
         const QString& sourceApplication, const QVariant& annotation) override;
+    void applicationDidFailToOpenURL(Application* application, const QUrl& url) override;
     void doApplicationInRealBackground();
     void saveCurrentActiveOrder();
     void checkForUpdate(const QString& city);
@@ -213,6 +216,12 @@ private:
     void showUpdateAlert();
     void updateAlertClicked(int buttonIndex);
     void goAndSeeAcceptedOrder();
+
+    // What a jump home does with a screen presented over the home navigation.
+    enum class Presented { Kept, DismissedFirst, DismissedAfter };
+    // Every jump home: the home navigation back to its root and the presented screen dismissed as asked, both
+    // without animation, and the bar as the screen then on top shows it.
+    void jumpHome(Presented presented);
 
     bool isGuideShown() const;
     void chooseFirstScreen();

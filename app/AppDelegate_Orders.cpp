@@ -23,8 +23,7 @@ void AppDelegate::orderDidCanceled() { }
 
 void AppDelegate::orderDidFinished()
 {
-    if (m_rootNaviViewController)
-        m_rootNaviViewController->popToRootViewControllerAnimated(false);
+    jumpHome(Presented::Kept);
 }
 
 // A booked order was filed in the history: the history opens from the home screen, unless it is on top.
@@ -35,7 +34,7 @@ void AppDelegate::onDateOrderHang()
     const auto* top = dynamic_cast<const OrderScreen*>(m_rootNaviViewController->topViewController());
     if (top && top->orderScreenKind() == ScreensOnTop::Kind::History)
         return;
-    m_rootNaviViewController->popToRootViewControllerAnimated(false);
+    jumpHome(Presented::Kept);
     auto* home = dynamic_cast<BaseViewController*>(m_homeViewController.data());
     if (!home || !m_tripServices) {
         qCInfo(lcApp) << "no history screen to open";

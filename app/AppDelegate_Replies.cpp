@@ -116,6 +116,8 @@ void AppDelegate::updateAlertClicked(int buttonIndex)
 }
 
 // "去看看": the conversation of the booking accepted last, unless a waiting screen is up over the home screen.
+// Any other screen presented over the home navigation goes first: the conversation is pushed on the home
+// navigation, where it would open out of sight under it.
 void AppDelegate::goAndSeeAcceptedOrder()
 {
     if (screensOnTop().presentsWaitingNavigation()) {
@@ -128,8 +130,11 @@ void AppDelegate::goAndSeeAcceptedOrder()
     auto* home = dynamic_cast<BaseViewController*>(m_homeViewController.data());
     if (!row || !home || !m_tripServices)
         return;
-    if (BaseViewController* chat = m_tripServices->makeChatMainViewController(row, row->orderid(), false))
-        home->pushViewControllerCustom(chat);
+    BaseViewController* chat = m_tripServices->makeChatMainViewController(row, row->orderid(), false);
+    if (!chat)
+        return;
+    m_rootNaviViewController->dismissViewControllerAnimatedCompletion(false);
+    home->pushViewControllerCustom(chat);
 }
 
 void AppDelegate::messengerRequestReceived(const MessengerRequest& request)

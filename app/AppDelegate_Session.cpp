@@ -55,7 +55,7 @@ void AppDelegate::showHomeSignedIn(bool newRegistUser)
     HomeScreen* home = homeViewController();
     if (m_rootNaviViewController) {
         if (home && !home->isLoggedIn()) {
-            m_rootNaviViewController->popToRootViewControllerAnimated(false);
+            jumpHome(Presented::Kept);
             home->setIsLoggedIn(true);
         }
     } else {
@@ -87,13 +87,7 @@ void AppDelegate::showHomeSignedOut(bool waitingScreenUp)
         return;
     }
     setHomeLoggedIn(false);
-    if (waitingScreenUp) {
-        m_rootNaviViewController->popToRootViewControllerAnimated(false);
-        m_rootNaviViewController->dismissViewControllerAnimatedCompletion(false);
-    } else {
-        m_rootNaviViewController->dismissViewControllerAnimatedCompletion(false);
-        m_rootNaviViewController->popToRootViewControllerAnimated(false);
-    }
+    jumpHome(waitingScreenUp ? Presented::DismissedAfter : Presented::DismissedFirst);
 }
 
 void AppDelegate::refreshQuickCallTaxiView()

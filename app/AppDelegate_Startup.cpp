@@ -154,11 +154,7 @@ void AppDelegate::gotoRootView()
 
 void AppDelegate::gotoHomeView()
 {
-    if (!m_rootNaviViewController)
-        return;
-    m_rootNaviViewController->setNavigationBarHiddenAnimated(true, false);
-    m_rootNaviViewController->popToRootViewControllerAnimated(false);
-    m_rootNaviViewController->dismissViewControllerAnimatedCompletion(false);
+    jumpHome(Presented::DismissedAfter);
 }
 
 // A home screen made before the keychain gave the stored session learns of the passenger once it has.

@@ -1,5 +1,6 @@
 // URLs by which other applications return to this one, and what the wallet's results do: the wallet
-// app's sign-in (command 10044) keeps, switches or finishes the passenger's account.
+// app's sign-in (command 10044) keeps, switches or finishes the passenger's account. Also the web pages the
+// desktop did not open.
 //
 // The desktop hands over URLs through the platform's URL hand-off, which cannot tell which program sent
 // one: the source is then empty, and an empty source is none of the wallet's applications, so the wallet
@@ -64,6 +65,15 @@ bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(
         break;
     }
     return true;
+}
+
+// Every page the app hands to the desktop (the update, the menus' links, the wallet's store page) fails the
+// same way, with one toast over whatever screen asked for it.
+void AppDelegate::applicationDidFailToOpenURL(Application* application, const QUrl& url)
+{
+    Q_UNUSED(application)
+    Q_UNUSED(url)
+    CnToastView::showToastText(m_window.get(), Localization::text(kPageNotOpenedText));
 }
 
 void AppDelegate::handleAlipayResult(const QUrl& url)

@@ -1,5 +1,7 @@
 #include "foundation/WebLinkRule.h"
 
+#include "platform/WebAddress.h"
+
 namespace lantu {
 
 namespace {
@@ -8,12 +10,9 @@ const QString kOutsideHostPrefix = QStringLiteral("itunes");
 
 } // namespace
 
-// An address without a host names no page: the opener or the engine would have to guess one.
 bool WebLinkRule::isWebAddress(const QUrl& url)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return WebAddress::isWebAddress(url);
 }
 
 std::optional<QUrl> WebLinkRule::webAddress(const QString& text)

@@ -9,9 +9,10 @@ namespace lantu {
 
 // Which web addresses the app opens, one rule for all: the service's addresses (the update's download page, the
 // advertisements' pages) and the links of the app's web pages (the terms and service pages, the wallet's
-// sign-in page, the advertisement page). Only a web address opens: http or https with a host. Of the links a
-// page follows, App Store hosts belong to the system's opener; anything else (files, scripts, other apps'
-// schemes, an address without a host) stays closed. Class operations only.
+// sign-in page, the advertisement page). Only a web address opens: http or https with a host (WebAddress, which
+// the desktop's opener checks as well). Of the links a page follows, App Store hosts belong to the system's
+// opener; anything else (files, scripts, other apps' schemes, an address without a host) stays closed. Class
+// operations only.
 class WebLinkRule final
 {
 public:

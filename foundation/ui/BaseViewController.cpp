@@ -121,10 +121,16 @@ void BaseViewController::popViewControllerAnimatedCustom()
         ->addAnimation(
             customTransition(Transition::Type::Reveal, Transition::Subtype::FromLeft), QStringLiteral("POP_HISTORY"));
     const QList<ViewController*> stack = navigation->viewControllers();
-    const auto* beneath
-        = stack.size() > 1 ? dynamic_cast<const BaseViewController*>(stack.at(stack.size() - 2)) : nullptr;
-    navigation->setNavigationBarHiddenAnimated(!beneath || !beneath->showsNavigationBar(), false);
+    setNavigationBarFor(navigation, stack.size() > 1 ? stack.at(stack.size() - 2) : nullptr);
     navigation->popViewControllerAnimated(false);
+}
+
+void BaseViewController::setNavigationBarFor(NavigationController* navigation, const ViewController* screen)
+{
+    if (!navigation)
+        return;
+    const auto* base = dynamic_cast<const BaseViewController*>(screen);
+    navigation->setNavigationBarHiddenAnimated(!base || !base->showsNavigationBar(), false);
 }
 
 Label* BaseViewController::makeBarTitleLabel()

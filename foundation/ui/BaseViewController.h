@@ -82,8 +82,11 @@ public:
     // has none (the home screen): a screen pushed over another screen with a bar leaves that bar in place.
     void popViewControllerAnimatedCustom();
     // Whether the navigation bar shows while this screen is on top; the custom pop reads it of the screen it
-    // returns to.
+    // returns to, and the application object of the screen a jump home leaves on top.
     virtual bool showsNavigationBar() const { return true; }
+    // Shows or hides the navigation's bar, without animation, as the screen says while it is on top; a screen
+    // that is no BaseViewController (or none) has no bar.
+    static void setNavigationBarFor(NavigationController* navigation, const ViewController* screen);
 
     void setTitleText(const QString& text);
     void startTitleBusy(const QString& text);

@@ -96,6 +96,7 @@ void CnToastView::toastInViewWithText(QWidget* view, const QString& text)
     View::setAlpha(toast, 0);
     toast->m_inQueue = true;
     toast->m_target = view;
+    toast->m_forWindow = qobject_cast<Window*>(view) != nullptr;
     const bool waiting = !queue().isEmpty();
     queue().append(toast);
     if (!waiting)
@@ -124,10 +125,13 @@ void CnToastView::nextToastInView(QWidget* view)
 }
 
 // The queue shows a waiting toast where the toast before it was, except that a window is neither taken over
-// nor handed on.
+// nor handed on. A window's message whose window has gone shows in the window the app shows now, if any: the
+// screen before it has nothing to do with it.
 QWidget* CnToastView::viewAfter(QWidget* previous) const
 {
-    if (qobject_cast<Window*>(m_target) || qobject_cast<Window*>(previous))
+    if (m_forWindow)
+        return m_target ? m_target.data() : Window::keyWindow();
+    if (qobject_cast<Window*>(previous))
         return m_target;
     return previous;
 }

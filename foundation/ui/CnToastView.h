@@ -18,9 +18,10 @@ class StayOnTop;
 //
 // Queued toasts (toastInViewWithText) each get a box of their own and follow one another: while one is
 // up, the next waits and is then shown in the view of the one before it. A window is never passed on that
-// way: a toast that came for a window shows in its window, and a toast that follows a window's toast shows
-// in its own view, so only the window's own messages stay over every screen. The shared toast (showToastText)
-// is one box for the whole run; a new text replaces the one on screen and starts its time again.
+// way: a toast that came for a window shows in its window (in the key window once its own has gone, or
+// nowhere when none is left), and a toast that follows a window's toast shows in its own view, so only the
+// window's own messages stay over every screen. The shared toast (showToastText) is one box for the whole
+// run; a new text replaces the one on screen and starts its time again.
 // A toast shown in a window stays over the screens put on top while it shows. Toasts waiting in the queue
 // belong to the queue, a toast on screen to its view.
 class CnToastView final : public QWidget
@@ -62,6 +63,8 @@ private:
     Scheduler::Handle m_hide = 0;
     bool m_inQueue = false;
     QPointer<QWidget> m_target;
+    // Queued for a window, which m_target no longer tells once that window has gone.
+    bool m_forWindow = false;
     std::unique_ptr<StayOnTop> m_onTop;
 };
 

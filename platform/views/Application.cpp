@@ -6,6 +6,7 @@
 #include "platform/Logging.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UrlHandOff.h"
+#include "platform/WebAddress.h"
 #include "platform/views/ApplicationDelegate.h"
 #include "platform/views/FirstFrameWatch.h"
 #include "platform/views/KeyboardNotifications.h"
@@ -257,14 +258,27 @@ void Application::reportFirstFrame()
                                                      : QStringLiteral("nothing"));
 }
 
+// The host alone is logged: an address may carry the passenger's session in its query.
 bool Application::openURL(const QUrl& url)
 {
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        qCInfo(lcApplication).noquote() << "the desktop opens no URL of the scheme" << scheme;
+    if (!WebAddress::hasWebScheme(url)) {
+        qCInfo(lcApplication).noquote() << "the desktop opens no URL of the scheme" << url.scheme().toLower();
         return false;
     }
-    return QDesktopServices::openUrl(url);
+    if (!WebAddress::isWebAddress(url))
+        qCWarning(lcApplication) << "refused a web address that names no host";
+    else if (m_urlOpener ? m_urlOpener(url) : QDesktopServices::openUrl(url))
+        return true;
+    else
+        qCWarning(lcApplication).noquote() << "nothing on the desktop opened the page at" << url.host();
+    if (m_delegate)
+        m_delegate->applicationDidFailToOpenURL(this, url);
+    return false;
+}
+
+void Application::setUrlOpener(UrlOpener opener)
+{
+    m_urlOpener = std::move(opener);
 }
 
 bool Application::isIdleTimerDisabled() const

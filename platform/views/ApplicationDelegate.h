@@ -11,9 +11,8 @@ namespace lantu {
 class Application;
 
 // What the application object tells the app: the end of launching, the life-cycle changes, the device
-// token of pushed notifications (a registration that does not answer is not reported) and URLs handed to
-// the app. Every operation is optional; all of them run
-// on the main thread.
+// token of pushed notifications (a registration that does not answer is not reported), URLs handed to the
+// app and web pages it could not open. Every operation is optional; all of them run on the main thread.
 class ApplicationDelegate
 {
 public:
@@ -47,6 +46,14 @@ public:
         Q_UNUSED(sourceApplication)
         Q_UNUSED(annotation)
         return false;
+    }
+
+    // A web address that the app asked the desktop to open and that did not open: it names no page, or
+    // nothing on the desktop took it (no browser). The passenger should hear of it.
+    virtual void applicationDidFailToOpenURL(Application* application, const QUrl& url)
+    {
+        Q_UNUSED(application)
+        Q_UNUSED(url)
     }
 
 protected:

@@ -8,6 +8,7 @@
 #include "app/StoreOperations.h"
 #include "app/TripServices.h"
 #include "app/UpdateNotice.h"
+#include "app/UrlCallbackRoute.h"
 #include "app/store/FetchRequest.h"
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
@@ -32,6 +33,7 @@ namespace {
 
 const QString kUid = QStringLiteral("1001");
 
+// Like the real home screen it shows no navigation bar, but it leaves the bar alone when told who is signed in.
 class RecordingHome final : public BaseViewController, public HomeScreen, public OrderDelegate
 {
 public:
@@ -39,6 +41,7 @@ public:
     QList<bool> newRegist;
     int expired = 0;
 
+    bool showsNavigationBar() const override { return false; }
     bool isLoggedIn() const override { return loggedIn; }
     void setIsLoggedIn(bool value) override { loggedIn = value; }
     void setNewRegistUser(bool value) override { newRegist.append(value); }
@@ -79,6 +82,7 @@ class Trip final : public TripServices
 {
 public:
     QStringList made;
+    bool makesHistory = true;
     BaseViewController* makeChatMainViewController(
         const std::shared_ptr<HistroyList>& row, const QString& orderId, bool isNewRoom) override
     {
@@ -87,6 +91,8 @@ public:
     }
     BaseViewController* makeHistoryViewController() override
     {
+        if (!makesHistory)
+            return nullptr;
         made.append(QStringLiteral("history"));
         return new OrderView(ScreensOnTop::Kind::History, QString());
     }
@@ -172,6 +178,9 @@ struct Fixture : AppStandIns
         return nullptr;
     }
 };
+
+const QString kWalletSignInUrl = QStringLiteral("QeltAliCall://login?app_id=2021&version=1.0"
+                                                "&alipay_user_id=2088000012345678&auth_code=ac-1");
 
 const QVariantMap kOffer { { "ver", "2.1" }, { "url", "https://example.com/lantu-2.1" }, { "desc", "更快" } };
 
@@ -441,6 +450,92 @@ private Q_SLOTS:
         f.settle();
         QCOMPARE(f.trip.made, QStringList({ "chat 7001 7001 0" }));
         QCOMPARE(dynamic_cast<OrderScreen*>(f.top())->orderId(), QStringLiteral("7001"));
+    }
+
+    // A screen presented over the home navigation other than a waiting screen goes before the conversation
+    // opens: pushed under it, the conversation would be out of sight.
+    void goAndSeeOverAPresentedScreen()
+    {
+        Fixture f;
+        f.keepSession();
+        f.launch();
+        QVERIFY(f.answered());
+        LocalStore* db = f.delegate->storeOperations()->managedObjectContext();
+        auto row = db->insertNewObject<HistroyList>();
+        row->setOrderid("7001");
+        row->setUserid(kUid);
+        f.delegate->pushedEvents()->setLastAcceptedDateOrder(row);
+        NavigationController* home = f.delegate->rootNaviViewController();
+        QPointer<ViewController> contacts = new NavigationController(new OrderView(ScreensOnTop::Kind::Other, {}));
+        home->presentViewControllerAnimatedCompletion(contacts, false);
+        f.delegate->showAlert({ .title = "恭喜您",
+            .message = "您的预约打车已被抢，快去和司机师傅联系吧",
+            .cancelButtonTitle = "返回",
+            .otherButtonTitles = { "去看看" },
+            .tag = PushedEvents::kAcceptedAlertTag });
+        f.alertTagged(PushedEvents::kAcceptedAlertTag)->buttonAtIndex(1)->click();
+        f.settle();
+        QCOMPARE(f.trip.made, QStringList({ "chat 7001 7001 0" }));
+        QVERIFY(!home->presentedViewController());
+        QVERIFY(!contacts || !contacts->isVisible());
+        QCOMPARE(dynamic_cast<OrderScreen*>(f.top())->orderId(), QStringLiteral("7001"));
+        QCOMPARE(f.delegate->screensOnTop().kind, ScreensOnTop::Kind::Conversation);
+    }
+
+    // Every jump home leaves the home screen on top without a bar, whatever bar the screen popped had; the
+    // bar goes with the screen left on top.
+    void everyJumpHomeEndsWithoutABar_data()
+    {
+        QTest::addColumn<QString>("jump");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("sign-in by the sign-in screens' notice") << "notice" << false;
+        QTest::newRow("sign-in by the wallet's call-back") << "wallet" << false;
+        QTest::newRow("sign-out") << "sign-out" << true;
+        QTest::newRow("rating finished") << "rated" << true;
+        QTest::newRow("ride finished") << "finished" << true;
+        QTest::newRow("booking filed, no history screen") << "filed" << true;
+    }
+
+    void everyJumpHomeEndsWithoutABar()
+    {
+        QFETCH(QString, jump);
+        QFETCH(bool, signedIn);
+        Fixture f;
+        f.trip.makesHistory = false;
+        if (signedIn)
+            f.keepSession();
+        f.launch();
+        QVERIFY(f.answered());
+        QCOMPARE(f.ride.home->isLoggedIn(), signedIn);
+        NavigationController* home = f.delegate->rootNaviViewController();
+        f.ride.home->pushViewControllerCustom(new OrderView(ScreensOnTop::Kind::Other, {}));
+        f.settle();
+        QVERIFY(!home->isNavigationBarHidden());
+
+        NotificationCenter* center = NotificationCenter::defaultCenter();
+        if (jump == "notice") {
+            f.service.signIn(kUid, QStringLiteral("token-1001"), 3);
+            center->postNotificationName(AppNotifications::kLoginOk);
+        } else if (jump == "wallet") {
+            const QVariantMap passenger { { "pid", kUid }, { "idx", 3 }, { "token", "token-1001" },
+                { "passengerinfo", QVariantMap { { "mob", "13800138000" }, { "name", "乘客" } } } };
+            f.service.service().setReply(ServiceCommand::AliWalletCallbackLogin,
+                ScriptedReply::code(ServiceCommand::AliWalletCallbackLogin, 0, {}, passenger));
+            f.application.openUrlFromApplication(kWalletSignInUrl, UrlCallbackRoute::kWalletApp);
+            QVERIFY(f.answered());
+        } else if (jump == "sign-out") {
+            f.delegate->logOut();
+        } else if (jump == "rated") {
+            f.delegate->gotoHomeView();
+        } else if (jump == "finished") {
+            center->postNotificationName(AppNotifications::kOrderFinished);
+        } else {
+            center->postNotificationName(AppNotifications::kOrderHang);
+        }
+        f.settle();
+        QCOMPARE(f.ride.home->isLoggedIn(), jump != "sign-out");
+        QCOMPARE(f.top(), f.ride.home.data());
+        QVERIFY(home->isNavigationBarHidden());
     }
 
     // The order outcomes reach the screen on top; a booking filed in the history opens it once.

@@ -1,3 +1,4 @@
+#include "app/AppDelegate.h"
 #include "app/GuidesViewController.h"
 #include "app/PushSession.h"
 #include "app/store/ChatMessage.h"
@@ -41,6 +42,7 @@
 #include "ride/DestinationViewController.h"
 #include "ride/HomeLeftViewController.h"
 #include "ride/HomeViewController.h"
+#include "ride/MenuActions.h"
 #include "ride/NearbyTaxiState.h"
 #include "ride/PinHelper.h"
 #include "ride/WaitViewController.h"
@@ -134,6 +136,9 @@ private:
     std::unique_ptr<Program> m_program;
     UserAtWindow m_user { m_service.env().scheduler() };
     QString m_smsCode;
+    // The pages the app handed to the desktop's opener, and whether the desktop takes them (has a browser).
+    QList<QUrl> m_pagesHanded;
+    bool m_desktopOpensPages = true;
 
     QString shots() const { return QStringLiteral("e2e"); }
 
@@ -193,6 +198,10 @@ private:
         m_program.reset();
         m_application.reset();
         m_application = std::make_unique<Application>();
+        m_application->setUrlOpener([this](const QUrl& url) {
+            m_pagesHanded.append(url);
+            return m_desktopOpensPages;
+        });
         Application::setSharedApplication(m_application.get());
         m_program = std::make_unique<Program>();
         m_program->launch(*m_application, QString(), false);
@@ -796,6 +805,28 @@ private Q_SLOTS:
         STEP(pastThePushSignIn(), "the push channel signs in");
         STEP(m_user.find(QStringLiteral("下一步")) && !m_user.find(QStringLiteral("等待司机接单")),
             "the taken ride does not come back as waiting");
+    }
+
+    // "给我们评分" where the desktop has no browser: the page is handed over, and a toast tells the passenger that
+    // it did not open.
+    void aPageTheDesktopCannotOpen()
+    {
+        STEP(homeWithoutBar(), "the home screen");
+        m_desktopOpensPages = false;
+        m_pagesHanded.clear();
+        m_user.clickAt(m_program->delegate().window(), kLeftTitleButton);
+        STEP(m_user.waitFor(QStringLiteral("给我们评分")), "the left menu");
+        m_user.wait(1000);
+        const bool clicked = m_user.click(QStringLiteral("给我们评分"));
+        m_desktopOpensPages = true;
+        STEP(clicked, "给我们评分");
+        STEP(m_pagesHanded == QList<QUrl> { MenuActions::reviewUrl() }, "the review page is handed to the desktop");
+        QPointer<QWidget> told = m_user.waitFor(QString::fromUtf8(AppDelegate::kPageNotOpenedText));
+        STEP(told && m_user.waitUntil([told] { return told && UserAtWindow::isDrawnOnTop(told); }),
+            "the passenger is told the page did not open");
+        m_user.wait(int(CnToastView::kFadeInMs));
+        UserAtWindow::snapshot(shots(), QStringLiteral("page-not-opened"));
+        STEP(homeWithoutBar(), "home, its menu closed");
     }
 
     // A booking two hours ahead, at the slot the wheels show in the computer's own zone, filed in the history:

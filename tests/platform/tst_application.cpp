@@ -53,6 +53,10 @@ public:
         sources.append(source);
         return true;
     }
+    void applicationDidFailToOpenURL(Application*, const QUrl& url) override
+    {
+        log.append(QStringLiteral("not opened ") + url.toString());
+    }
 };
 
 void send(QWidget* window, QEvent::Type type)
@@ -238,6 +242,8 @@ private Q_SLOTS:
         QTest::newRow("file") << "file:///etc/passwd" << false;
         QTest::newRow("app scheme") << "qeltalipay://result" << false;
         QTest::newRow("no scheme") << "example.com" << false;
+        QTest::newRow("web scheme, no host") << "http:///x" << false;
+        QTest::newRow("web scheme, no slashes") << "https:example.com" << false;
     }
 
     void onlyWebAddressesAreOpened()
@@ -247,6 +253,37 @@ private Q_SLOTS:
         UrlCatcher browser { { "http", "https", "tel", "file", "qeltalipay" } };
         QCOMPARE(m_app->openURL(QUrl(url)), opened);
         QCOMPARE(browser.opened.size(), opened ? 1 : 0);
+    }
+
+    // A page that does not open, because it names no host or because nothing on the desktop took it, is
+    // reported to the delegate; an address of another scheme is refused before the desktop without a report.
+    void aPageThatDoesNotOpenIsReported_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("desktopOpens");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("opened") << "https://example.com/review" << true << true << false;
+        QTest::newRow("no browser") << "https://example.com/review" << false << true << true;
+        QTest::newRow("no host") << "http:///x" << true << false << true;
+        QTest::newRow("a call") << "tel:4008001234" << true << false << false;
+    }
+
+    void aPageThatDoesNotOpenIsReported()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, desktopOpens);
+        QFETCH(bool, asked);
+        QFETCH(bool, reported);
+        launch();
+        QList<QUrl> handed;
+        m_app->setUrlOpener([&handed, desktopOpens](const QUrl& page) {
+            handed.append(page);
+            return desktopOpens;
+        });
+        QCOMPARE(m_app->openURL(QUrl(url)), asked && desktopOpens);
+        QCOMPARE(handed, asked ? QList<QUrl> { QUrl(url) } : QList<QUrl> {});
+        QCOMPARE(m_delegate->log, reported ? QStringList { "not opened " + url } : QStringList {});
     }
 
     void deviceTokenReachesTheDelegate()

@@ -176,6 +176,46 @@ private Q_SLOTS:
         window.reset();
     }
 
+    // A window's toast waiting behind a screen's toast whose window goes meanwhile: it shows in the window the
+    // app shows now, or nowhere when no window is left; never in the screen of the toast before it.
+    void aWindowToastOutlivingItsWindow_data()
+    {
+        QTest::addColumn<bool>("otherWindow");
+        QTest::newRow("another window is key") << true;
+        QTest::newRow("no window left") << false;
+    }
+    void aWindowToastOutlivingItsWindow()
+    {
+        QFETCH(bool, otherWindow);
+        auto window = std::make_unique<Window>();
+        CnToastView::toastInViewWithText(m_view.get(), QStringLiteral("甲"));
+        CnToastView::toastInViewWithText(window.get(), QStringLiteral("乙"));
+        clock().advance(CnToastView::kFadeInMs);
+        window.reset();
+        std::unique_ptr<Window> current;
+        if (otherWindow) {
+            current = std::make_unique<Window>();
+            current->makeKeyAndVisible();
+        }
+        const auto secondShown = [] {
+            const QList<CnToastView*> toasts = CnToastView::queuedToasts();
+            return toasts.size() == 1 && toasts.first()->parentWidget();
+        };
+        for (int step = 0; step < 300 && !CnToastView::queuedToasts().isEmpty() && !secondShown(); ++step)
+            clock().advance(10);
+        QVERIFY(toastsIn(m_view.get()).isEmpty());
+        if (otherWindow) {
+            QVERIFY(secondShown());
+            CnToastView* shown = CnToastView::queuedToasts().first();
+            QCOMPARE(shown->textLabel()->text(), QStringLiteral("乙"));
+            QCOMPARE(shown->parentWidget(), current.get());
+        } else {
+            QVERIFY(CnToastView::queuedToasts().isEmpty());
+        }
+        drain();
+        current.reset();
+    }
+
     void aToastWithoutViewDropsTheOnesBehindIt()
     {
         CnToastView::toastInViewWithText(nullptr, QStringLiteral("甲"));
