@@ -203,8 +203,12 @@ void HomeViewController::setIsLoggedIn(bool loggedIn)
     if (!isViewLoaded())
         return;
     if (loggedIn) {
+        // Without a session yet (the keychain has still to give it), the screen offers neither the menus nor
+        // the sign-in.
         if (!CnHelper::isEmpty(CnLoginInfo::instance()->uid()))
             initTouchView();
+        else
+            setRightButtonNilCustom();
     } else {
         if (NavigationController* navigation = navigationController())
             navigation->setNavigationBarHiddenAnimated(true, false);

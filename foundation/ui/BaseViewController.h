@@ -120,6 +120,7 @@ public:
         Action action);
     void setLeftButtonItemCustomImg_normalImg_downImg_contentImg_tipSuperViewAction(const HeadBarButton& button);
     void setLeftButtonNilCustom();
+    void setRightButtonNilCustom();
 
 public Q_SLOTS:
     void backTo();

@@ -328,4 +328,9 @@ void BaseViewController::setLeftButtonNilCustom()
     delete m_btnLeft.data();
 }
 
+void BaseViewController::setRightButtonNilCustom()
+{
+    delete m_btnRight.data();
+}
+
 } // namespace lantu

@@ -15,6 +15,8 @@
 #include "platform/IdleTimer.h"
 #include "platform/LocalNotifications.h"
 #include "platform/MessengerClient.h"
+#include "platform/QtKeychainStore.h"
+#include "platform/QueuedKeychain.h"
 #include "platform/RemoteNotifications.h"
 #include "platform/ShareKit.h"
 #include "platform/SystemSound.h"
@@ -47,7 +49,10 @@
 #include "ride/PinHelper.h"
 #include "ride/WaitViewController.h"
 #include "tests/e2e/UserAtWindow.h"
+#include "tests/support/KeychainCall.h"
+#include "tests/support/KeyringDaemon.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/SilentPrompter.h"
 #include "tools/localservice/ChatReplies.h"
 #include "tools/localservice/LocalPushServer.h"
 #include "tools/localservice/ReceivedRequest.h"
@@ -60,10 +65,12 @@
 #include "trip/HistoryViewController.h"
 #include "trip/HistroyTableCell.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <QTimer>
 
 using namespace lantu;
 
@@ -88,6 +95,32 @@ const QPoint kUncoveredHomeStrip(40, 300);
 // Where the conversation list's handle sits on its top edge.
 const QPoint kListHandle(160, 12);
 const QString kMobile = QStringLiteral("13912345678");
+// However the keychain is (slow, locked, waiting on its prompt, missing), the window shows within this much real
+// time of the start.
+constexpr qint64 kFirstFrameMs = 3000;
+const QString kSessionUnreadText = QStringLiteral("未能从密钥环读取登录信息，请重新登录");
+const QString kSessionNotKeptText = QStringLiteral("密钥环不可用，下次启动需重新登录");
+
+// Measures how long the main thread goes without running its event loop, by a timer that should fire every 10 ms
+// of real time.
+class LoopGaps final
+{
+public:
+    LoopGaps()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(
+            &m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_sinceLast.restart()); });
+        m_sinceLast.start();
+        m_timer.start();
+    }
+    qint64 longestMs() const { return std::max(m_longest, m_sinceLast.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLast;
+    qint64 m_longest = 0;
+};
 
 // A client configuration whose "result" holds a value nested `depth` levels deep, as anyone on the plain-HTTP
 // path could send.
@@ -139,6 +172,10 @@ private:
     // The pages the app handed to the desktop's opener, and whether the desktop takes them (has a browser).
     QList<QUrl> m_pagesHanded;
     bool m_desktopOpensPages = true;
+    // The desktop's own keyring and its prompter, in a run that has a session bus of its own for them
+    // (LANTU_TEST_OWN_KEYRING); otherwise the keychain's entries are in memory.
+    std::unique_ptr<SilentPrompter> m_prompter;
+    std::unique_ptr<KeyringDaemon> m_keyring;
 
     QString shots() const { return QStringLiteral("e2e"); }
 
@@ -457,6 +494,71 @@ private:
         return nullptr;
     }
 
+    // The window's close button; then the app started again over the files it kept, with the keyring as it is
+    // then. Its first frame must come within kFirstFrameMs of real time, whatever the keyring does.
+    void startAgainTimingTheFirstFrame(const std::function<void()>& keyringMeanwhile)
+    {
+        m_user.closeWindow(m_program->delegate().window());
+        m_program.reset();
+        keyringMeanwhile();
+        m_service.env().restart();
+        QElapsedTimer started;
+        started.start();
+        launch();
+        QWidget* window = m_program->delegate().window();
+        STEP(m_user.waitWithoutTime(
+                 [window] { return window->isVisible() && window->windowHandle()->isExposed(); }, kFirstFrameMs),
+            "the window shows");
+        STEP(started.elapsed() < kFirstFrameMs, "the window shows within 3 seconds");
+        STEP(m_user.waitFor(QStringLiteral("下一步")), "the home screen");
+    }
+
+    // The keychain gave up on the stored session: home shows the passenger signed out, says why, and the session
+    // stays stored for the next start.
+    void signedOutForNowSessionKept(const QString& uid)
+    {
+        STEP(m_user.waitFor(kSessionUnreadText, QueuedKeychain::kAnswerTimeoutMs + 2000), "the passenger is told why");
+        STEP(m_user.waitFor(QStringLiteral("一键登录")), "home signed out");
+        STEP(UserDefaults::standardUserDefaults()->stringForKey(QStringLiteral("qelt_uid")) == uid,
+            "the stored session stays");
+    }
+
+    // The next start finds the session the keychain holds: home signed in, and the push channel signs in with it.
+    void signedInAgain(const QString& uid)
+    {
+        m_user.wait(2000);
+        STEP(!m_user.find(QStringLiteral("一键登录")), "signed in");
+        STEP(CnLoginInfo::instance()->uid() == uid, "as the same passenger");
+        STEP(m_user.waitWithoutTime([this] { return m_program->delegate().pushSession()->isTcpAuthed(); }),
+            "the push channel signs in with the stored session");
+    }
+
+    // A returning passenger's sign-in from the home screen: the number the app remembers, the SMS code, "登 录".
+    void signInAgain()
+    {
+        STEP(m_user.click(QStringLiteral("一键登录")), "一键登录");
+        STEP(m_user.waitFor(QStringLiteral("获取验证码")), "the sign-in screen");
+        m_smsCode.clear();
+        STEP(m_user.click(QStringLiteral("获取验证码")), "获取验证码");
+        STEP(m_user.waitUntil([this] { return !m_smsCode.isEmpty(); }), "the service sends a code");
+        STEP(m_user.click(QStringLiteral("输入验证码")), "the code field");
+        m_user.type(m_smsCode);
+        STEP(m_user.click(QStringLiteral("登 录")), "登 录");
+        STEP(m_user.waitUntil([] { return !UserAtWindow::shownTexts().contains(QStringLiteral("一键登录")); }),
+            "the home screen shows the passenger signed in");
+    }
+
+    // The keyring's prompt closed (as by the user); the Secret Service library's call that waited on it has ended
+    // once a later call is answered.
+    bool promptClosed()
+    {
+        m_prompter->leaveBus();
+        QueuedKeychain probe(std::make_shared<QtKeychainStore>());
+        const bool ended
+            = KeychainCall::read(probe, QStringLiteral("LantuProbe"), QStringLiteral("probe"), 20000).has_value();
+        return m_prompter->registerOnBus() && ended;
+    }
+
     void fail(const char* step)
     {
         UserAtWindow::snapshot(
@@ -498,11 +600,20 @@ private Q_SLOTS:
         m_driver.acceptPublishedOrders(kAcceptDelayMs);
         connect(&m_service.service().signIn(), &SignInService::codeIssued, this,
             [this](const QString&, const QString& code) { m_smsCode = code; });
+        if (qEnvironmentVariableIsSet("LANTU_TEST_OWN_KEYRING")) {
+            m_prompter = std::make_unique<SilentPrompter>();
+            QVERIFY(m_prompter->registerOnBus());
+            m_keyring = std::make_unique<KeyringDaemon>(QString::fromLatin1(SilentPrompter::kBusName));
+            QVERIFY(m_keyring->start(KeyringDaemon::State::Unlocked));
+            m_service.env().setKeychainStore(std::make_shared<QtKeychainStore>());
+            m_service.env().restart();
+        }
     }
 
     void cleanupTestCase()
     {
         m_program.reset();
+        m_keyring.reset();
         Application::setSharedApplication(nullptr);
         m_application.reset();
         Vibration::setInstance(nullptr);
@@ -677,6 +788,73 @@ private Q_SLOTS:
         STEP(m_user.waitUntil(
                  [] { return !UserAtWindow::shownTexts().contains(QStringLiteral("获取地址中...")); }, 30000),
             "the pick-up address is found");
+    }
+
+    // A keychain that never answers (a keyring waiting on a prompt nobody answers): the window shows and answers
+    // at once, home waits signed in for the answer timeout and then shows the passenger signed out, saying why;
+    // nothing stored is touched, and the next start with the keychain answering is signed in.
+    void aKeychainThatNeverAnswers()
+    {
+        if (m_keyring)
+            QSKIP("this run has the desktop's keyring");
+        const QString uid = CnLoginInfo::instance()->uid();
+        MemoryKeychain& keychain = m_service.env().keychain();
+        const auto entries = [&keychain] {
+            QStringList values;
+            for (const char* account : { "qelt_token", "idx" })
+                values << keychain.value(QString::fromLatin1(CnLoginInfo::kKeychainService), account).value_or("-");
+            return values;
+        };
+        const QStringList stored = entries();
+        LoopGaps gaps;
+        startAgainTimingTheFirstFrame([&keychain] { keychain.setAnswering(MemoryKeychain::Answering::Holding); });
+        STEP(!m_user.find(QStringLiteral("一键登录")) && keychain.heldCount() == 1, "home waits for the keychain");
+        signedOutForNowSessionKept(uid);
+        STEP(entries() == stored, "the keychain's entries stay");
+        STEP(gaps.longestMs() < 1000, "the window kept turning");
+        UserAtWindow::snapshot(shots(), QStringLiteral("keychain-not-answering"));
+
+        startAgainTimingTheFirstFrame([&keychain] { keychain.setAnswering(MemoryKeychain::Answering::AtOnce); });
+        signedInAgain(uid);
+    }
+
+    // The desktop's own keyring in the states a passenger meets, over a session stored while it was unlocked:
+    // missing, then locked with its unlock prompt left open. Neither holds up the first frame or the window, both
+    // start signed out saying why and keep the session; unlocked again, the next start is signed in. A sign-in made
+    // while the keyring waits on its prompt cannot be kept: the passenger is told, and the next start is signed out.
+    void theKeyringMissingOrLocked()
+    {
+        if (!m_keyring)
+            QSKIP("the desktop's keyring runs only in a session bus of the test's own (tst_wholeride_keyring)");
+        const QString uid = CnLoginInfo::instance()->uid();
+        STEP(!uid.isEmpty(), "a passenger signed in");
+        startAgainTimingTheFirstFrame([this] { m_keyring->stop(); });
+        signedOutForNowSessionKept(uid);
+
+        const int prompts = m_prompter->promptCount();
+        startAgainTimingTheFirstFrame([this] { QVERIFY(m_keyring->start(KeyringDaemon::State::Locked)); });
+        STEP(m_user.waitWithoutTime([this, prompts] { return m_prompter->promptCount() == prompts + 1; }),
+            "the keyring asks for its password");
+        signedOutForNowSessionKept(uid);
+        UserAtWindow::snapshot(shots(), QStringLiteral("keyring-locked"));
+        STEP(m_prompter->promptCount() == prompts + 1, "one prompt only");
+        STEP(promptClosed(), "the prompt closes");
+
+        startAgainTimingTheFirstFrame([this] { QVERIFY(m_keyring->start(KeyringDaemon::State::Unlocked)); });
+        signedInAgain(uid);
+
+        startAgainTimingTheFirstFrame([this] { QVERIFY(m_keyring->start(KeyringDaemon::State::Locked)); });
+        signedOutForNowSessionKept(uid);
+        LoopGaps gaps;
+        signInAgain();
+        STEP(gaps.longestMs() < 1000, "the window kept turning through the sign-in");
+        qInfo() << "longest gap of the event loop through the sign-in:" << gaps.longestMs() << "ms";
+        STEP(m_user.waitFor(kSessionNotKeptText), "the passenger is told the sign-in is not kept");
+        STEP(promptClosed(), "the prompt closes");
+
+        startAgainTimingTheFirstFrame([this] { QVERIFY(m_keyring->start(KeyringDaemon::State::Unlocked)); });
+        m_user.wait(2000);
+        STEP(m_user.find(QStringLiteral("一键登录")) && !m_user.find(kSessionUnreadText), "signed out, as told");
     }
 
     // A client configuration nested too deeply to store is not stored: the next start over the same files finds

@@ -52,7 +52,7 @@ void TestEnvironment::restart()
     UserDefaults::setStandardUserDefaults(nullptr);
     Keychain::setInstance(nullptr);
     m_loginInfo = std::make_unique<CnLoginInfo>();
-    m_keychainQueue = std::make_unique<QueuedKeychain>(m_keychain);
+    m_keychainQueue = std::make_unique<QueuedKeychain>(m_keychainStore);
     Keychain::setInstance(m_keychainQueue.get());
     m_defaults.reset();
     forgetTheCopyOf(AppPaths::preferencesFile());

@@ -29,6 +29,8 @@ public:
     // The keychain's entries, which outlive a restart; and the queue of this start in front of them.
     MemoryKeychain& keychain() { return *m_keychain; }
     QueuedKeychain& keychainQueue() { return *m_keychainQueue; }
+    // From the next restart on, the queue stands in front of this store instead (the desktop's keyring, say).
+    void setKeychainStore(std::shared_ptr<KeychainBackend> store) { m_keychainStore = std::move(store); }
     FixedDeviceInfo& device() { return m_device; }
     ManualScheduler& scheduler() { return m_scheduler; }
     CnLoginInfo& loginInfo() { return *m_loginInfo; }
@@ -41,6 +43,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<UserDefaults> m_defaults;
     std::shared_ptr<MemoryKeychain> m_keychain = std::make_shared<MemoryKeychain>();
+    std::shared_ptr<KeychainBackend> m_keychainStore = m_keychain;
     std::unique_ptr<QueuedKeychain> m_keychainQueue;
     FixedDeviceInfo m_device;
     ManualScheduler m_scheduler;
