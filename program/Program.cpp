@@ -1,7 +1,9 @@
 #include "program/Program.h"
 
 #include "app/StoreOperations.h"
+#include "foundation/CnLoginInfo.h"
 #include "platform/views/Application.h"
+#include "platform/views/Window.h"
 #include "promo/AdViewController.h"
 #include "promo/OlderSignInEntry.h"
 #include "trip/ChatMainViewController.h"
@@ -28,11 +30,15 @@ Program::~Program()
     m_delegate.storeOperations()->setWaitingScreenPresenter(nullptr);
 }
 
+// The older sign-in is for a passenger who is signed out, which is known once the keychain has answered for the
+// stored session.
 void Program::launch(Application& application, const QString& url, bool olderSignIn)
 {
     application.launch(&m_delegate, url);
-    if (olderSignIn)
-        OlderSignInEntry::start(m_delegate.window());
+    if (!olderSignIn)
+        return;
+    Window* window = m_delegate.window();
+    CnLoginInfo::instance()->whenLoaded(window, [window] { OlderSignInEntry::start(window); });
 }
 
 } // namespace lantu

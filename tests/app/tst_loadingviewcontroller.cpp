@@ -29,9 +29,9 @@ struct Fixture
         account().setTitle(QStringLiteral("金牌乘客"));
         account().setTaxiCount(12);
         account().save();
-        for (const QString& name :
-            { AppNotifications::kLoginOk, AppNotifications::kLogout, AppNotifications::kAccountInfo,
-                AppNotifications::kNameNotSet, AppNotifications::kInvalidToken, AppNotifications::kAccountFreeze }) {
+        for (const QString& name : { AppNotifications::kLoginOk, AppNotifications::kLogout,
+                 AppNotifications::kStartSignedOut, AppNotifications::kAccountInfo, AppNotifications::kNameNotSet,
+                 AppNotifications::kInvalidToken, AppNotifications::kAccountFreeze }) {
             NotificationCenter::defaultCenter()->addObserver(
                 &observer, name, [this](const Notification& n) { posted.append(n); });
         }
@@ -87,6 +87,32 @@ private Q_SLOTS:
         QCOMPARE(f.checks(), 0);
     }
 
+    // The check waits for the keychain to give the stored session; a keychain that never does leaves the passenger
+    // signed out for this start only, never signed out for good.
+    void theCheckWaitsForTheKeychain()
+    {
+        Fixture f;
+        f.service.env().keychain().setAnswering(MemoryKeychain::Answering::Holding);
+        f.service.env().restart();
+        f.account().load();
+        f.loading.autoLogin();
+        QVERIFY(f.posted.isEmpty());
+        f.service.env().keychain().answerHeld();
+        QVERIFY(f.answered());
+        QCOMPARE(f.checks(), 1);
+        QCOMPARE(f.postedNames(), QStringList({ AppNotifications::kLoginOk }));
+
+        f.posted.clear();
+        f.service.env().restart();
+        f.account().load();
+        f.loading.autoLogin();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer within"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stays stored for the next start"));
+        f.service.env().scheduler().advance(QueuedKeychain::kAnswerTimeoutMs);
+        QCOMPARE(f.postedNames(), QStringList({ AppNotifications::kStartSignedOut }));
+        QCOMPARE(f.checks(), 1);
+    }
+
     // The check carries the stored passenger; a good answer sets only what it holds, and posts the sign-in
     // first, the service's notice second and the missing nickname last.
     void goodAnswer_data()
@@ -138,9 +164,9 @@ private Q_SLOTS:
         QTest::newRow("a new pid with an empty token")
             << with({ { "pid", "1002" }, { "token", "" } }) << kUid << "token-1001" << QVariant(12) << "金牌乘客"
             << "" << unchanged;
-        QTest::newRow("a pid the uid rule refuses")
-            << with({ { "pid", "../1002" }, { "token", "token-new" } }) << kUid << "token-1001" << QVariant(12) << "金牌乘客"
-            << "" << unchanged;
+        QTest::newRow("a pid the uid rule refuses") << with({ { "pid", "../1002" }, { "token", "token-new" } }) << kUid
+                                                    << "token-1001" << QVariant(12) << "金牌乘客"
+                                                    << "" << unchanged;
         QTest::newRow("an empty token") << with({ { "token", "" } }) << kUid << "token-1001" << QVariant(12)
                                         << "金牌乘客"
                                         << "" << unchanged;

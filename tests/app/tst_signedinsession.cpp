@@ -409,6 +409,38 @@ private Q_SLOTS:
         QVERIFY(!f.events.hasUnHandledAcceptOrder("7001"));
     }
 
+    void startingSignedOutForgetsNothingStored_data()
+    {
+        QTest::addColumn<QString>("nextUid");
+        QTest::addColumn<QStringList>("cleared");
+        QTest::newRow("the same passenger signs in") << kUid << QStringList();
+        QTest::newRow("another passenger signs in") << "1002" << QStringList({ "from", "to", "quick", "profile" });
+    }
+
+    // The keychain did not give the stored session: home shows the passenger signed out, and the passenger's
+    // stored places stay for the next start, or for the passenger's own sign-in in this run; another passenger's
+    // sign-in forgets them, as a sign-out would have.
+    void startingSignedOutForgetsNothingStored()
+    {
+        QFETCH(QString, nextUid);
+        QFETCH(QStringList, cleared);
+        Fixture f;
+        f.service.env().keychain().setAnswering(MemoryKeychain::Answering::Refusing);
+        f.service.env().restart();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("keychain"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stays stored for the next start"));
+        f.account().load();
+        QVERIFY(f.account().keepsUnreadSession());
+        f.session.startSignedOut();
+        QCOMPARE(f.screens.steps, QStringList({ "out" }));
+        QVERIFY(f.memory.cleared.isEmpty());
+
+        f.account().setUid(nextUid);
+        f.account().setToken(QStringLiteral("token-") + nextUid);
+        f.session.loginOk(false);
+        QCOMPARE(f.memory.cleared, cleared);
+    }
+
     // Only a log-out that ends a session of this run says so in the log: the start-up's log-out with nobody
     // signed in does not, nor does the second of two, while the account screen's, which empties the account
     // first, does.
