@@ -184,6 +184,21 @@ const QString kWalletSignInUrl = QStringLiteral("QeltAliCall://login?app_id=2021
 
 const QVariantMap kOffer { { "ver", "2.1" }, { "url", "https://example.com/lantu-2.1" }, { "desc", "更快" } };
 
+// The passenger's booking 7001 just accepted; the alert that says so.
+AppAlert bookingAccepted(Fixture& f)
+{
+    LocalStore* db = f.delegate->storeOperations()->managedObjectContext();
+    auto row = db->insertNewObject<HistroyList>();
+    row->setOrderid("7001");
+    row->setUserid(kUid);
+    f.delegate->pushedEvents()->setLastAcceptedDateOrder(row);
+    return { .title = "恭喜您",
+        .message = "您的预约打车已被抢，快去和司机师傅联系吧",
+        .cancelButtonTitle = "返回",
+        .otherButtonTitles = { "去看看" },
+        .tag = PushedEvents::kAcceptedAlertTag };
+}
+
 } // namespace
 
 class TestAppDelegateSession : public QObject
@@ -422,16 +437,7 @@ private Q_SLOTS:
         f.keepSession();
         f.launch();
         QVERIFY(f.answered());
-        LocalStore* db = f.delegate->storeOperations()->managedObjectContext();
-        auto row = db->insertNewObject<HistroyList>();
-        row->setOrderid("7001");
-        row->setUserid(kUid);
-        f.delegate->pushedEvents()->setLastAcceptedDateOrder(row);
-        const AppAlert accepted { .title = "恭喜您",
-            .message = "您的预约打车已被抢，快去和司机师傅联系吧",
-            .cancelButtonTitle = "返回",
-            .otherButtonTitles = { "去看看" },
-            .tag = PushedEvents::kAcceptedAlertTag };
+        const AppAlert accepted = bookingAccepted(f);
         NavigationController* home = f.delegate->rootNaviViewController();
         home->presentViewControllerAnimatedCompletion(
             new NavigationController(new OrderView(ScreensOnTop::Kind::Waiting, "7002")), false);
@@ -460,19 +466,11 @@ private Q_SLOTS:
         f.keepSession();
         f.launch();
         QVERIFY(f.answered());
-        LocalStore* db = f.delegate->storeOperations()->managedObjectContext();
-        auto row = db->insertNewObject<HistroyList>();
-        row->setOrderid("7001");
-        row->setUserid(kUid);
-        f.delegate->pushedEvents()->setLastAcceptedDateOrder(row);
+        const AppAlert accepted = bookingAccepted(f);
         NavigationController* home = f.delegate->rootNaviViewController();
         QPointer<ViewController> contacts = new NavigationController(new OrderView(ScreensOnTop::Kind::Other, {}));
         home->presentViewControllerAnimatedCompletion(contacts, false);
-        f.delegate->showAlert({ .title = "恭喜您",
-            .message = "您的预约打车已被抢，快去和司机师傅联系吧",
-            .cancelButtonTitle = "返回",
-            .otherButtonTitles = { "去看看" },
-            .tag = PushedEvents::kAcceptedAlertTag });
+        f.delegate->showAlert(accepted);
         f.alertTagged(PushedEvents::kAcceptedAlertTag)->buttonAtIndex(1)->click();
         f.settle();
         QCOMPARE(f.trip.made, QStringList({ "chat 7001 7001 0" }));
