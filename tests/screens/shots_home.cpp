@@ -1,6 +1,7 @@
 #include "app/AppNotifications.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/ServiceSettings.h"
+#include "foundation/ui/CnToastView.h"
 #include "platform/AppSettings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -32,7 +33,18 @@ namespace {
 // The passenger stands on Wangfujing, in the local test service's city.
 const QGeoCoordinate kWangfujing(39.9135, 116.4108);
 
-enum class State { SignedOut, SignedIn, HistoryOpen, LeftMenu, RightMenu, LongAddress };
+// WaitingForKeychain: marked signed in while the keychain has still to give the session; KeyringUnread: signed
+// out since the keychain could not give it, and saying so.
+enum class State {
+    SignedOut,
+    SignedIn,
+    HistoryOpen,
+    LeftMenu,
+    RightMenu,
+    LongAddress,
+    WaitingForKeychain,
+    KeyringUnread
+};
 
 // The pick-up history of a passenger who has ridden a few times, two places pinned.
 void storeHistory()
@@ -76,7 +88,8 @@ Stage openHome(TestEnvironment& environment, State state)
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     defaults->setObjectForKey(onMap.latitude(), OwnPositionTracker::kLastLatKey);
     defaults->setObjectForKey(onMap.longitude(), OwnPositionTracker::kLastLonKey);
-    if (state != State::SignedOut) {
+    const bool signedOut = state == State::SignedOut || state == State::KeyringUnread;
+    if (!signedOut && state != State::WaitingForKeychain) {
         environment.loginInfo().setUid(QStringLiteral("1001"));
         storeHistory();
     }
@@ -89,7 +102,7 @@ Stage openHome(TestEnvironment& environment, State state)
     auto* navigation = new NavigationController(stage.home);
     navigation->setNavigationBarHiddenAnimated(true, false);
     stage.window->setRootViewController(navigation);
-    stage.home->setIsLoggedIn(state != State::SignedOut);
+    stage.home->setIsLoggedIn(!signedOut);
     stage.window->makeKeyAndVisible();
     MapTileLoader::setSharedInstance(nullptr);
     return stage;
@@ -148,6 +161,9 @@ ScreenShot::Make home(State state, int height)
         } else if (state == State::LongAddress) {
             home->setStartLabelText(QStringLiteral("北京市东城区王府井大街138号新东安广场东侧入口"));
             clock.advance(HomeViewController::kTooltipResizeMs);
+        } else if (state == State::KeyringUnread) {
+            CnToastView::showToastText(stage.window.get(), QStringLiteral("未能从密钥环读取登录信息，请重新登录"));
+            clock.advance(CnToastView::kFadeInMs);
         }
         waitForTiles(home->mapView());
         Screen::setHeight(Screen::kShortHeight);
@@ -165,6 +181,8 @@ const ScreenShot historyOpenTall("home_history_open_568h", home(State::HistoryOp
 const ScreenShot leftMenu("home_left_menu", home(State::LeftMenu, Screen::kShortHeight));
 const ScreenShot rightMenu("home_right_menu", home(State::RightMenu, Screen::kShortHeight));
 const ScreenShot rightMenuTall("home_right_menu_568h", home(State::RightMenu, Screen::kTallHeight));
+const ScreenShot waitingForKeychain("home_waiting_for_keychain", home(State::WaitingForKeychain, Screen::kShortHeight));
+const ScreenShot keyringUnread("home_keyring_unread", home(State::KeyringUnread, Screen::kShortHeight));
 // An address too long for the pick-up field ends with an ellipsis before the edit icon.
 const ScreenShot longAddress("home_long_address", home(State::LongAddress, Screen::kShortHeight));
 
