@@ -1,51 +1,23 @@
 #include "foundation/CnLoginInfo.h"
 
+#include "foundation/CnLoginInfoKeys.h"
 #include "foundation/Logging.h"
 #include "platform/AppPaths.h"
 #include "platform/DamagedFile.h"
 #include "platform/InstanceSlot.h"
-#include "platform/Keychain.h"
-#include "platform/Localization.h"
-#include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace lantu {
 
 namespace {
 
-const QString kMobileKey = QStringLiteral("qelt_mobile");
-const QString kPasswordKey = QStringLiteral("qelt_password");
-const QString kTokenKey = QStringLiteral("qelt_token");
-const QString kUidKey = QStringLiteral("qelt_uid");
-const QString kIdxKey = QStringLiteral("qelt_idx");
-const QString kDeviceTokenKey = QStringLiteral("qelt_devtoken");
-const QString kFirstLoadKey = QStringLiteral("first_load");
-
-// Accounts of the keychain items written by older versions; they are read once and deleted.
-const QString kLegacyMobile = QStringLiteral("mobile");
-const QString kLegacyPassword = QStringLiteral("password");
-const QString kLegacyToken = QStringLiteral("token");
-const QString kLegacyUid = QStringLiteral("uid");
-const QString kLegacyDeviceToken = QStringLiteral("devicetoken");
-const QString kIdxAccount = QStringLiteral("idx");
-
-QString service()
-{
-    return QString::fromLatin1(CnLoginInfo::kKeychainService);
-}
-
-QString defaultTitle()
-{
-    return Localization::text("普通用户");
-}
+using Keys = CnLoginInfoKeys;
 
 InstanceSlot<CnLoginInfo>& slot()
 {
@@ -92,7 +64,7 @@ void CnLoginInfo::load()
 {
     m_loaded = false;
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    if (defaults->contains(kFirstLoadKey))
+    if (defaults->contains(Keys::kFirstLoadKey))
         loadSaved();
     else
         migrateFromKeychain();
@@ -121,63 +93,6 @@ void CnLoginInfo::finishLoading()
     }
 }
 
-// A signed-out installation keeps nothing secret, so its start asks the keychain nothing.
-void CnLoginInfo::loadSaved()
-{
-    UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    m_mobile = defaults->stringForKey(kMobileKey);
-    m_idx = defaults->objectForKey(kIdxKey);
-    m_deviceToken = defaults->stringForKey(kDeviceTokenKey);
-    const QString uid = defaults->stringForKey(kUidKey);
-    if (uid.isEmpty()) {
-        dropLeftoverSecrets();
-        adoptSession(uid);
-        finishLoading();
-        return;
-    }
-    readStoredSession(uid);
-}
-
-void CnLoginInfo::readStoredSession(const QString& uid)
-{
-    m_stored = StoredSession::Reading;
-    m_keychainMayHoldSecrets = true;
-    readSecrets({ kTokenKey, kIdxAccount, kPasswordKey },
-        [this, uid](const Answers& answers) { storedSessionRead(uid, answers); });
-}
-
-// The keychain's item "idx" wins over the preferences' value. A token an older build left in the preferences
-// stands in for one the keychain cannot give. A sign-in of this run that came first has replaced the stored
-// session; what the keychain says of the old one no longer matters.
-void CnLoginInfo::storedSessionRead(const QString& uid, const Answers& answers)
-{
-    if (m_stored != StoredSession::Reading) {
-        finishLoading();
-        return;
-    }
-    const bool leftoverToken = !UserDefaults::standardUserDefaults()->stringForKey(kTokenKey).isEmpty();
-    if (answers.value(kTokenKey).outcome == Keychain::Outcome::Unavailable && !leftoverToken) {
-        qCWarning(lcAccount) << "the keychain did not give the stored session; it stays stored for the next start,"
-                                " and this run starts signed out";
-        m_stored = StoredSession::Unread;
-        m_unreadUid = uid;
-        m_idx = 0;
-        tellOnce(kSessionUnreadNotification);
-        finishLoading();
-        return;
-    }
-    m_stored = StoredSession::Known;
-    m_token = secretOrLeftover(kTokenKey, answers.value(kTokenKey));
-    m_password = secretOrLeftover(kPasswordKey, answers.value(kPasswordKey));
-    const Keychain::Answer idx = answers.value(kIdxAccount);
-    if (idx.outcome == Keychain::Outcome::Done && !idx.value.isEmpty())
-        m_idx = idx.value.toInt();
-    adoptSession(uid);
-    if (!m_uid.isEmpty())
-        loadProfileValues();
-    finishLoading();
-}
-
 // A session is a user id with its token. Half of one (a user id whose token the keychain does not hold, or
 // a token whose user id is gone or refused) is dropped whole: a user id without its token looks signed in
 // and the service refuses it as signed in elsewhere, a token alone belongs to nobody.
@@ -203,127 +118,16 @@ void CnLoginInfo::loadProfileValues()
         m_taxiCount = profile.value(QStringLiteral("taxicount"));
         return;
     }
-    m_title = defaultTitle();
+    m_title = Keys::defaultTitle();
     m_credit = 0;
     m_taxiCount = 0;
-}
-
-// The items of older versions are read once and deleted. When the keychain cannot be read they stay, and so does
-// the missing "first_load", so the next start tries again; a session stored before then replaces them.
-void CnLoginInfo::migrateFromKeychain()
-{
-    m_stored = StoredSession::Reading;
-    readSecrets({ kLegacyMobile, kLegacyPassword, kLegacyToken, kLegacyUid, kIdxAccount, kLegacyDeviceToken },
-        [this](const Answers& answers) { legacyItemsRead(answers); });
-}
-
-void CnLoginInfo::legacyItemsRead(const Answers& answers)
-{
-    if (m_stored != StoredSession::Reading) {
-        finishLoading();
-        return;
-    }
-    const bool unread = std::any_of(answers.cbegin(), answers.cend(),
-        [](const Keychain::Answer& answer) { return answer.outcome == Keychain::Outcome::Unavailable; });
-    if (unread) {
-        qCWarning(lcAccount) << "the keychain did not give the items of older versions; they stay for the next start";
-        m_stored = StoredSession::Unread;
-    } else {
-        m_stored = StoredSession::Known;
-        const auto item = [&answers](const QString& account) { return answers.value(account).value; };
-        m_mobile = item(kLegacyMobile);
-        m_password = item(kLegacyPassword);
-        m_token = item(kLegacyToken);
-        m_idx = item(kIdxAccount).toInt();
-        m_deviceToken = item(kLegacyDeviceToken);
-        adoptSession(item(kLegacyUid));
-        m_keychainMayHoldSecrets = std::any_of(answers.cbegin(), answers.cend(),
-            [](const Keychain::Answer& answer) { return answer.outcome == Keychain::Outcome::Done; });
-        removeLegacyItems();
-    }
-    m_title = defaultTitle();
-    m_credit = 0;
-    m_taxiCount = 0;
-    save();
-    finishLoading();
-}
-
-// Answers come in the order of the calls, so the last one's answer comes when every one has.
-void CnLoginInfo::readSecrets(const QStringList& accounts, std::function<void(const Answers&)> then)
-{
-    const auto answers = std::make_shared<Answers>();
-    for (const QString& account : accounts) {
-        const bool last = &account == &accounts.constLast();
-        Keychain::instance()->read(
-            service(), account, &m_keychainAnswers, [answers, account, last, then](const Keychain::Answer& answer) {
-                answers->insert(account, answer);
-                if (last)
-                    then(*answers);
-            });
-    }
-}
-
-// The secrets live in the keychain under the names of the user-default keys that older builds used.
-// A value still found under such a key is moved into the keychain, and the key is removed only once
-// the keychain holds it.
-QString CnLoginInfo::secretOrLeftover(const QString& account, const Keychain::Answer& answer)
-{
-    const QString stored = answer.outcome == Keychain::Outcome::Done ? answer.value : QString();
-    UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    if (!defaults->contains(account))
-        return stored;
-    const QString leftover = defaults->stringForKey(account);
-    if (!stored.isEmpty() || leftover.isEmpty()) {
-        defaults->removeObjectForKey(account);
-        defaults->synchronize();
-        return stored;
-    }
-    Keychain::instance()->write(
-        service(), account, leftover, &m_keychainAnswers, [account](const Keychain::Answer& written) {
-            if (written.outcome != Keychain::Outcome::Done)
-                return;
-            UserDefaults* defaults = UserDefaults::standardUserDefaults();
-            defaults->removeObjectForKey(account);
-            defaults->synchronize();
-        });
-    return leftover;
-}
-
-// Secrets an older build left in the preferences, with no stored session to go with: a token without its user
-// id, a password without its sign-in. They are of no use, and not to be left in plain text.
-void CnLoginInfo::dropLeftoverSecrets()
-{
-    UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    if (!defaults->contains(kTokenKey) && !defaults->contains(kPasswordKey))
-        return;
-    defaults->removeObjectForKey(kTokenKey);
-    defaults->removeObjectForKey(kPasswordKey);
-    defaults->synchronize();
-}
-
-void CnLoginInfo::storeSecret(const QString& account, const QString& value)
-{
-    m_keychainMayHoldSecrets = true;
-    Keychain::instance()->write(
-        service(), account, value, &m_keychainAnswers, [account](const Keychain::Answer& answer) {
-            if (answer.outcome != Keychain::Outcome::Done)
-                qCWarning(lcAccount) << "could not keep" << account << "in the keychain";
-        });
-}
-
-void CnLoginInfo::tellOnce(const QString& notification)
-{
-    if (m_told.contains(notification))
-        return;
-    m_told << notification;
-    NotificationCenter::defaultCenter()->postNotificationName(notification);
 }
 
 void CnLoginInfo::save()
 {
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     if (!m_mobile.isEmpty())
-        defaults->setObjectForKey(m_mobile, kMobileKey);
+        defaults->setObjectForKey(m_mobile, Keys::kMobileKey);
     const bool signedIn = !m_uid.isEmpty() && !m_token.isEmpty();
     if (signedIn || m_stored == StoredSession::Known) {
         savePassword();
@@ -333,98 +137,10 @@ void CnLoginInfo::save()
             saveSignedOutSession();
     }
     if (!m_deviceToken.isEmpty())
-        defaults->setObjectForKey(m_deviceToken, kDeviceTokenKey);
+        defaults->setObjectForKey(m_deviceToken, Keys::kDeviceTokenKey);
 
     saveProfile();
     savePerUserFiles();
-}
-
-// A password is kept only with the sign-in that gave it; one that signed in without a password leaves none of
-// an earlier sign-in behind.
-void CnLoginInfo::savePassword()
-{
-    if (m_password.isEmpty())
-        forgetSecrets({ kPasswordKey });
-    else
-        storeSecret(kPasswordKey, m_password);
-}
-
-// The user id, its token and its index are written together, each replacing the stored one, so that no field
-// of an earlier passenger's session stays with this one: the user id is stored only once the keychain holds the
-// token, and an earlier passenger's id goes at once.
-void CnLoginInfo::saveSession()
-{
-    m_stored = StoredSession::Known;
-    const Session session { m_uid, m_token, m_idx };
-    const quint64 save = ++m_sessionSaves;
-    UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    if (defaults->stringForKey(kUidKey) != session.uid) {
-        defaults->removeObjectForKey(kUidKey);
-        defaults->synchronize();
-    }
-    m_keychainMayHoldSecrets = true;
-    Keychain::instance()->write(
-        service(), kTokenKey, session.token, &m_keychainAnswers, [this, save, session](const Keychain::Answer& answer) {
-            if (save != m_sessionSaves)
-                return;
-            if (answer.outcome == Keychain::Outcome::Done)
-                sessionStored(session);
-            else
-                sessionNotKept();
-        });
-}
-
-// A session stored replaces whatever older versions left in the keychain.
-void CnLoginInfo::sessionStored(const Session& session)
-{
-    UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    defaults->setObjectForKey(session.uid, kUidKey);
-    defaults->setObjectForKey(session.idx, kIdxKey);
-    Keychain::instance()->write(service(), kIdxAccount, QString::number(session.idx.toInt()));
-    if (!defaults->contains(kFirstLoadKey))
-        removeLegacyItems();
-    defaults->synchronize();
-}
-
-// "idx" stays: it is the account index of today's versions too.
-void CnLoginInfo::removeLegacyItems()
-{
-    for (const QString& account : { kLegacyMobile, kLegacyPassword, kLegacyToken, kLegacyUid, kLegacyDeviceToken })
-        Keychain::instance()->remove(service(), account);
-    UserDefaults::standardUserDefaults()->setObjectForKey(QStringLiteral("NO"), kFirstLoadKey);
-}
-
-// This run keeps its session in memory; nothing is left that would make the next start look signed in.
-void CnLoginInfo::sessionNotKept()
-{
-    qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
-    UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    defaults->removeObjectForKey(kUidKey);
-    defaults->setObjectForKey(0, kIdxKey);
-    defaults->synchronize();
-    tellOnce(kSessionNotKeptNotification);
-}
-
-// Without its user id and token the session cannot be resumed, so nothing is left that would make the next
-// start look signed in. A missing keychain "idx" reads as the preferences' 0.
-void CnLoginInfo::saveSignedOutSession()
-{
-    ++m_sessionSaves;
-    if (!m_uid.isEmpty() || !m_token.isEmpty())
-        qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
-    UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    defaults->removeObjectForKey(kUidKey);
-    defaults->setObjectForKey(0, kIdxKey);
-    forgetSecrets({ kTokenKey, kIdxAccount });
-}
-
-// Removals only: a removal never makes the keyring create itself or prompt for a new password.
-void CnLoginInfo::forgetSecrets(const QStringList& accounts)
-{
-    if (!m_keychainMayHoldSecrets)
-        return;
-    for (const QString& account : accounts)
-        Keychain::instance()->remove(service(), account);
 }
 
 void CnLoginInfo::saveProfile()
@@ -442,7 +158,7 @@ void CnLoginInfo::saveProfile()
             { QStringLiteral("creditupdate"), 1 },
             { QStringLiteral("activecodeupdate"), 1 },
             { QStringLiteral("recommomdupdate"), 1 },
-            { QStringLiteral("title"), defaultTitle() },
+            { QStringLiteral("title"), Keys::defaultTitle() },
         };
     }
     if (!m_title.isEmpty())
@@ -481,9 +197,10 @@ void CnLoginInfo::reset()
     if (m_stored != StoredSession::Known)
         return;
 
-    forgetSecrets({ kLegacyMobile, kLegacyPassword, kLegacyToken, kLegacyUid, kPasswordKey, kTokenKey, kIdxAccount });
+    forgetSecrets({ Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid,
+        Keys::kPasswordKey, Keys::kTokenKey, Keys::kIdxAccount });
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    for (const QString& key : { kMobileKey, kPasswordKey, kTokenKey, kUidKey, kIdxKey })
+    for (const QString& key : { Keys::kMobileKey, Keys::kPasswordKey, Keys::kTokenKey, Keys::kUidKey, Keys::kIdxKey })
         defaults->removeObjectForKey(key);
     defaults->synchronize();
 }

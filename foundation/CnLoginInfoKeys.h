@@ -1,0 +1,38 @@
+#pragma once
+
+#include "foundation/CnLoginInfo.h"
+#include "platform/Localization.h"
+
+#include <QString>
+
+namespace lantu {
+
+// Where the account state keeps itself: the preferences' keys and the keychain's service and accounts, the
+// items of older versions among them. For the account state's own files.
+class CnLoginInfoKeys final
+{
+public:
+    static inline const QString kMobileKey = QStringLiteral("qelt_mobile");
+    static inline const QString kPasswordKey = QStringLiteral("qelt_password");
+    static inline const QString kTokenKey = QStringLiteral("qelt_token");
+    static inline const QString kUidKey = QStringLiteral("qelt_uid");
+    static inline const QString kIdxKey = QStringLiteral("qelt_idx");
+    static inline const QString kDeviceTokenKey = QStringLiteral("qelt_devtoken");
+    static inline const QString kFirstLoadKey = QStringLiteral("first_load");
+
+    // Accounts of the keychain items written by older versions; they are read once and deleted.
+    static inline const QString kLegacyMobile = QStringLiteral("mobile");
+    static inline const QString kLegacyPassword = QStringLiteral("password");
+    static inline const QString kLegacyToken = QStringLiteral("token");
+    static inline const QString kLegacyUid = QStringLiteral("uid");
+    static inline const QString kLegacyDeviceToken = QStringLiteral("devicetoken");
+    static inline const QString kIdxAccount = QStringLiteral("idx");
+
+    static QString service() { return QString::fromLatin1(CnLoginInfo::kKeychainService); }
+    static QString defaultTitle() { return Localization::text("普通用户"); }
+
+private:
+    CnLoginInfoKeys() = delete;
+};
+
+} // namespace lantu
