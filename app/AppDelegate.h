@@ -73,6 +73,9 @@ public:
     static inline const QString kBundleIdKey = QStringLiteral("app/bundleid");
     // The toast of a web page the desktop could not open, whoever asked for it.
     static inline const char* const kPageNotOpenedText = "网页打开失败";
+    // The toasts of a keychain that did not give the stored session, and of one that cannot keep a sign-in.
+    static inline const char* const kSessionUnreadText = "未能从密钥环读取登录信息，请重新登录";
+    static inline const char* const kSessionNotKeptText = "密钥环不可用，下次启动需重新登录";
     // The share kit's key, as the kit got it at start.
     static QString shareKitKey();
 

@@ -98,9 +98,9 @@ void AppDelegate::registerNotifications()
     center->addObserver(this, AppNotifications::kLogout, [this](const Notification&) { logOut(); });
     center->addObserver(this, AppNotifications::kStartSignedOut, [this](const Notification&) { startSignedOut(); });
     center->addObserver(this, CnLoginInfo::kSessionUnreadNotification,
-        [this](const Notification&) { showSharedToast(Localization::text("未能从密钥环读取登录信息，请重新登录")); });
+        [this](const Notification&) { showSharedToast(Localization::text(kSessionUnreadText)); });
     center->addObserver(this, CnLoginInfo::kSessionNotKeptNotification,
-        [this](const Notification&) { showSharedToast(Localization::text("密钥环不可用，下次启动需重新登录")); });
+        [this](const Notification&) { showSharedToast(Localization::text(kSessionNotKeptText)); });
     center->addObserver(this, AppNotifications::kAutoLoginFailed, [this](const Notification&) { loginFailed(); });
     center->addObserver(this, AppNotifications::kAccountFreeze, [this](const Notification&) { accountFreezed(); });
     center->addObserver(this, AppNotifications::kInvalidToken, [this](const Notification&) { invalidToken(); });

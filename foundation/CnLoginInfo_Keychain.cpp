@@ -17,10 +17,17 @@ namespace {
 
 using Keys = CnLoginInfoKeys;
 
-bool anyUnavailable(const QHash<QString, Keychain::Answer>& answers)
+bool anyAnswered(const QHash<QString, Keychain::Answer>& answers, Keychain::Outcome outcome)
 {
     return std::any_of(answers.cbegin(), answers.cend(),
-        [](const Keychain::Answer& answer) { return answer.outcome == Keychain::Outcome::Unavailable; });
+        [outcome](const Keychain::Answer& answer) { return answer.outcome == outcome; });
+}
+
+// The next start finds no user id, and so no session to resume.
+void forgetStoredUserId(UserDefaults* defaults)
+{
+    defaults->removeObjectForKey(Keys::kUidKey);
+    defaults->setObjectForKey(0, Keys::kIdxKey);
 }
 
 } // namespace
@@ -98,7 +105,7 @@ void CnLoginInfo::legacyItemsRead(const Answers& answers)
         finishLoading();
         return;
     }
-    if (anyUnavailable(answers)) {
+    if (anyAnswered(answers, Keychain::Outcome::Unavailable)) {
         qCWarning(lcAccount) << "the keychain did not give the items of older versions; they stay for the next start";
         m_stored = StoredSession::Unread;
     } else {
@@ -110,8 +117,7 @@ void CnLoginInfo::legacyItemsRead(const Answers& answers)
         m_idx = item(Keys::kIdxAccount).toInt();
         m_deviceToken = item(Keys::kLegacyDeviceToken);
         adoptSession(item(Keys::kLegacyUid));
-        m_keychainMayHoldSecrets = std::any_of(answers.cbegin(), answers.cend(),
-            [](const Keychain::Answer& answer) { return answer.outcome == Keychain::Outcome::Done; });
+        m_keychainMayHoldSecrets = anyAnswered(answers, Keychain::Outcome::Done);
         removeLegacyItems();
     }
     m_title = Keys::defaultTitle();
@@ -253,8 +259,7 @@ void CnLoginInfo::sessionNotKept()
 {
     qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    defaults->removeObjectForKey(Keys::kUidKey);
-    defaults->setObjectForKey(0, Keys::kIdxKey);
+    forgetStoredUserId(defaults);
     defaults->synchronize();
     tellOnce(kSessionNotKeptNotification);
 }
@@ -266,9 +271,7 @@ void CnLoginInfo::saveSignedOutSession()
     ++m_sessionSaves;
     if (!m_uid.isEmpty() || !m_token.isEmpty())
         qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
-    UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    defaults->removeObjectForKey(Keys::kUidKey);
-    defaults->setObjectForKey(0, Keys::kIdxKey);
+    forgetStoredUserId(UserDefaults::standardUserDefaults());
     forgetSecrets({ Keys::kTokenKey, Keys::kIdxAccount });
 }
 

@@ -17,11 +17,6 @@ InstanceSlot<Keychain>& slot()
 
 } // namespace
 
-void Keychain::finishPending(std::chrono::milliseconds bound)
-{
-    Q_UNUSED(bound)
-}
-
 Keychain* Keychain::instance()
 {
     return slot().get();

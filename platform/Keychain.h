@@ -43,7 +43,7 @@ public:
         = 0;
     // At exit: waits at most `bound` for the calls still in flight and delivers their answers, so what was stored
     // just before the window closed is kept.
-    virtual void finishPending(std::chrono::milliseconds bound);
+    virtual void finishPending(std::chrono::milliseconds bound) = 0;
 
     static Keychain* instance();
     static void setInstance(Keychain* keychain);

@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything in build-asan (BUILD_DIR changes that) under AddressSanitizer,
 # LeakSanitizer and UndefinedBehaviorSanitizer (the CMake option LANTU_SANITIZE) and runs every test under
 # them. The tests run offscreen inside a private D-Bus session with an unlocked keyring, so the keychain
-# tests have a Secret Service, beside a sound server of their own (below). Then each fuzz target runs for
+# tests have a Secret Service (those marked KEYRING start one of their own in a bus of their own, to lock or
+# stop it), beside a sound server of their own (below). Then each fuzz target runs for
 # FUZZ_SECONDS (8 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."

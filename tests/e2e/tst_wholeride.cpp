@@ -72,6 +72,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 using namespace lantu;
 
 // A step of the user's path: on failure, a picture of the windows and the texts they show.
@@ -79,6 +81,13 @@ using namespace lantu;
     do {                                                                                                               \
         if (!(condition))                                                                                              \
             return fail(step);                                                                                         \
+    } while (false)
+
+// A step in a helper failed, which returns from the helper only: the test ends there too.
+#define STOP_AFTER_A_FAILED_STEP()                                                                                     \
+    do {                                                                                                               \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
     } while (false)
 
 namespace {
@@ -98,8 +107,8 @@ const QString kMobile = QStringLiteral("13912345678");
 // However the keychain is (slow, locked, waiting on its prompt, missing), the window shows within this much real
 // time of the start.
 constexpr qint64 kFirstFrameMs = 3000;
-const QString kSessionUnreadText = QStringLiteral("未能从密钥环读取登录信息，请重新登录");
-const QString kSessionNotKeptText = QStringLiteral("密钥环不可用，下次启动需重新登录");
+const QString kSessionUnreadText = QString::fromUtf8(AppDelegate::kSessionUnreadText);
+const QString kSessionNotKeptText = QString::fromUtf8(AppDelegate::kSessionNotKeptText);
 
 // Measures how long the main thread goes without running its event loop, by a timer that should fire every 10 ms
 // of real time.
@@ -806,15 +815,18 @@ private Q_SLOTS:
             return values;
         };
         const QStringList stored = entries();
-        LoopGaps gaps;
         startAgainTimingTheFirstFrame([&keychain] { keychain.setAnswering(MemoryKeychain::Answering::Holding); });
+        STOP_AFTER_A_FAILED_STEP();
+        LoopGaps gaps;
         STEP(!m_user.find(QStringLiteral("一键登录")) && keychain.heldCount() == 1, "home waits for the keychain");
         signedOutForNowSessionKept(uid);
+        STOP_AFTER_A_FAILED_STEP();
         STEP(entries() == stored, "the keychain's entries stay");
         STEP(gaps.longestMs() < 1000, "the window kept turning");
         UserAtWindow::snapshot(shots(), QStringLiteral("keychain-not-answering"));
 
         startAgainTimingTheFirstFrame([&keychain] { keychain.setAnswering(MemoryKeychain::Answering::AtOnce); });
+        STOP_AFTER_A_FAILED_STEP();
         signedInAgain(uid);
     }
 
@@ -828,31 +840,49 @@ private Q_SLOTS:
             QSKIP("the desktop's keyring runs only in a session bus of the test's own (tst_wholeride_keyring)");
         const QString uid = CnLoginInfo::instance()->uid();
         STEP(!uid.isEmpty(), "a passenger signed in");
-        startAgainTimingTheFirstFrame([this] { m_keyring->stop(); });
+        const auto keyring = [this](std::optional<KeyringDaemon::State> state) {
+            return [this, state] {
+                if (!state)
+                    m_keyring->stop();
+                else if (!m_keyring->start(*state))
+                    fail("the keyring starts");
+            };
+        };
+        startAgainTimingTheFirstFrame(keyring(std::nullopt));
+        STOP_AFTER_A_FAILED_STEP();
         signedOutForNowSessionKept(uid);
+        STOP_AFTER_A_FAILED_STEP();
 
         const int prompts = m_prompter->promptCount();
-        startAgainTimingTheFirstFrame([this] { QVERIFY(m_keyring->start(KeyringDaemon::State::Locked)); });
+        startAgainTimingTheFirstFrame(keyring(KeyringDaemon::State::Locked));
+        STOP_AFTER_A_FAILED_STEP();
         STEP(m_user.waitWithoutTime([this, prompts] { return m_prompter->promptCount() == prompts + 1; }),
             "the keyring asks for its password");
         signedOutForNowSessionKept(uid);
+        STOP_AFTER_A_FAILED_STEP();
         UserAtWindow::snapshot(shots(), QStringLiteral("keyring-locked"));
         STEP(m_prompter->promptCount() == prompts + 1, "one prompt only");
         STEP(promptClosed(), "the prompt closes");
 
-        startAgainTimingTheFirstFrame([this] { QVERIFY(m_keyring->start(KeyringDaemon::State::Unlocked)); });
+        startAgainTimingTheFirstFrame(keyring(KeyringDaemon::State::Unlocked));
+        STOP_AFTER_A_FAILED_STEP();
         signedInAgain(uid);
+        STOP_AFTER_A_FAILED_STEP();
 
-        startAgainTimingTheFirstFrame([this] { QVERIFY(m_keyring->start(KeyringDaemon::State::Locked)); });
+        startAgainTimingTheFirstFrame(keyring(KeyringDaemon::State::Locked));
+        STOP_AFTER_A_FAILED_STEP();
         signedOutForNowSessionKept(uid);
+        STOP_AFTER_A_FAILED_STEP();
         LoopGaps gaps;
         signInAgain();
-        STEP(gaps.longestMs() < 1000, "the window kept turning through the sign-in");
+        STOP_AFTER_A_FAILED_STEP();
         qInfo() << "longest gap of the event loop through the sign-in:" << gaps.longestMs() << "ms";
+        STEP(gaps.longestMs() < 1000, "the window kept turning through the sign-in");
         STEP(m_user.waitFor(kSessionNotKeptText), "the passenger is told the sign-in is not kept");
         STEP(promptClosed(), "the prompt closes");
 
-        startAgainTimingTheFirstFrame([this] { QVERIFY(m_keyring->start(KeyringDaemon::State::Unlocked)); });
+        startAgainTimingTheFirstFrame(keyring(KeyringDaemon::State::Unlocked));
+        STOP_AFTER_A_FAILED_STEP();
         m_user.wait(2000);
         STEP(m_user.find(QStringLiteral("一键登录")) && !m_user.find(kSessionUnreadText), "signed out, as told");
     }

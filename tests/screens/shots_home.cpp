@@ -1,3 +1,4 @@
+#include "app/AppDelegate.h"
 #include "app/AppNotifications.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/ServiceSettings.h"
@@ -162,7 +163,7 @@ ScreenShot::Make home(State state, int height)
             home->setStartLabelText(QStringLiteral("北京市东城区王府井大街138号新东安广场东侧入口"));
             clock.advance(HomeViewController::kTooltipResizeMs);
         } else if (state == State::KeyringUnread) {
-            CnToastView::showToastText(stage.window.get(), QStringLiteral("未能从密钥环读取登录信息，请重新登录"));
+            CnToastView::showToastText(stage.window.get(), QString::fromUtf8(AppDelegate::kSessionUnreadText));
             clock.advance(CnToastView::kFadeInMs);
         }
         waitForTiles(home->mapView());
