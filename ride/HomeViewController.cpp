@@ -149,7 +149,7 @@ void HomeViewController::viewDidAppear(bool animated)
     restorTouchView();
     checkFirstLoad();
     m_isUpdateLocation = true;
-    catchUpFirstLookup();
+    catchUpLookup();
 }
 
 void HomeViewController::viewWillDisappear(bool animated)
@@ -159,7 +159,7 @@ void HomeViewController::viewWillDisappear(bool animated)
         m_locationManager->setDelegate(nullptr);
     if (m_mapView->delegate()) {
         stopLocation();
-        m_mapView->setDelegate(nullptr);
+        detachMapDelegate();
     }
     unRegisterNotifications();
     removeTouchEventAndView(false);
@@ -173,7 +173,8 @@ void HomeViewController::viewDidDisappear(bool animated)
     stopInfoAnimation();
 }
 
-// Only while the home screen is the top screen of its navigation.
+// Only while the home screen is the top screen of its navigation. The map may have moved while the screen did
+// not listen (another window had the focus), and the pick-up catches up with it.
 void HomeViewController::applicationDidBecomeActive()
 {
     const NavigationController* navigation = navigationController();
@@ -182,13 +183,14 @@ void HomeViewController::applicationDidBecomeActive()
     if (!m_mapView->delegate())
         attachMapDelegate();
     startLocation();
+    catchUpLookup();
 }
 
 void HomeViewController::applicationWillResignActive()
 {
     talkTouchUp();
     if (m_mapView->delegate())
-        m_mapView->setDelegate(nullptr);
+        detachMapDelegate();
     stopLocation();
 }
 
@@ -265,18 +267,20 @@ void HomeViewController::zoomRect()
     scheduler->cancel(m_quickCallShowCall);
     m_zoomCompleteCall = scheduler->singleShot(kZoomCompleteMs, this, [this] { setZoomComplate(); });
     m_quickCallShowCall = scheduler->singleShot(kQuickCallShowMs, this, [this] { showQuickCallTaxi(); });
-    catchUpFirstLookup();
+    catchUpLookup();
 }
 
-// The first address lookup follows the movement of the first zoom. A zoom that moved nothing (the map was
-// already at that level), or whose movement ended while another screen covered this one (the map reports to
-// no one then), would leave the pick-up unresolved until the passenger moved the map: the drop and the
-// lookup run for the centre as soon as the screen is on show.
-void HomeViewController::catchUpFirstLookup()
+// The address lookup follows the end of each map movement, which the map reports only to its delegate. The
+// first zoom may move nothing (the map was already at that level), and a movement may end while the screen is
+// not the delegate (another screen covers it, or another window, such as the keyring's unlock prompt, has the
+// focus): the pick-up would stay unresolved, or describe a point no longer under the pin, until the passenger
+// moved the map. So the drop and the lookup run for the centre as soon as the screen has the map again.
+void HomeViewController::catchUpLookup()
 {
-    if (m_resolution->lookup() != 0 || m_pinView->isHidden() || !pinIsIdle() || m_mapView->isMoving()
-        || !m_mapView->delegate())
+    const bool due = m_resolution->lookup() == 0 || m_movementUnheard;
+    if (!due || m_pinView->isHidden() || !pinIsIdle() || m_mapView->isMoving() || !m_mapView->delegate())
         return;
+    m_movementUnheard = false;
     liftAndDropPin([this] { afterDrop(true); });
 }
 

@@ -153,7 +153,7 @@ public:
     void checkFirstLoad();
     void zoomRect();
     void setZoomComplate();
-    void catchUpFirstLookup();
+    void catchUpLookup();
     void showQuickCallTaxi();
 
     // Map and own position (HomeViewController_Map.cpp).
@@ -391,6 +391,7 @@ private:
 
     // Map helpers (HomeViewController_Map.cpp).
     void attachMapDelegate();
+    void detachMapDelegate();
     void handleFix(const QGeoCoordinate& wgs84);
     void liftAndDropPin(std::function<void()> dropped);
     void afterDrop(bool readCentre);
@@ -474,6 +475,10 @@ private:
     QList<QGeoCoordinate> m_driversLocationList;
     // Map movements begun so far: tells whether a jump moved the map.
     quint64 m_regionChanges = 0;
+    // Where the map stood when the screen stopped being its delegate, and whether a movement has ended since
+    // without the screen hearing of it: the pick-up then no longer describes the point under the pin.
+    std::optional<std::pair<QGeoCoordinate, double>> m_regionAtDetach;
+    bool m_movementUnheard = false;
     Animation m_pinAnimation;
 
     // Pick-up field, tooltip and history.

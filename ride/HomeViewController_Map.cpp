@@ -72,6 +72,10 @@ void HomeViewController::initMap()
 // made again.
 void HomeViewController::attachMapDelegate()
 {
+    const std::pair<QGeoCoordinate, double> region(m_mapView->centerCoordinate(), m_mapView->zoomLevel());
+    if (m_regionAtDetach && *m_regionAtDetach != region)
+        m_movementUnheard = true;
+    m_regionAtDetach.reset();
     m_mapView->setDelegate(this);
     const QList<MapAnnotation*> annotations = m_mapView->annotations();
     if (annotations.isEmpty())
@@ -79,6 +83,14 @@ void HomeViewController::attachMapDelegate()
     m_mapView->removeAnnotations(annotations);
     m_mapView->addAnnotations(annotations);
     sendMapCenterToFront();
+}
+
+// A movement under way ends unheard; one that begins while the screen is away shows in the map's region.
+void HomeViewController::detachMapDelegate()
+{
+    m_movementUnheard = m_movementUnheard || m_mapView->isMoving();
+    m_regionAtDetach.emplace(m_mapView->centerCoordinate(), m_mapView->zoomLevel());
+    m_mapView->setDelegate(nullptr);
 }
 
 void HomeViewController::initLocationManager()
@@ -264,8 +276,10 @@ void HomeViewController::afterDrop(bool readCentre)
         showNoNetworkTexts();
         return;
     }
-    if (readCentre)
+    if (readCentre) {
         m_centerCoordinateRegion = m_mapView->centerCoordinate();
+        m_movementUnheard = false;
+    }
     queryLocationInfo(m_centerCoordinateRegion);
     if (readCentre && m_taxis.status() == NearbyTaxiState::StatusIdle)
         getNearbyDrivers();

@@ -158,6 +158,56 @@ private Q_SLOTS:
         QVERIFY(home->coordinate().distanceTo(home->mapView()->centerCoordinate()) < 1);
     }
 
+    // The map reports a movement's end only to the screen that listens, and the screen stops listening while
+    // another window has the focus (the keyring's unlock prompt at start, say). Once the focus is back, the
+    // pick-up is looked up for the point under the pin whenever the map moved meanwhile, and only then.
+    void pickUpCatchesUpWhenTheFocusComesBack_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<bool>("lookedUpAgain");
+        QTest::newRow("the first zoom while away") << QStringLiteral("first zoom") << true;
+        QTest::newRow("a movement ends while away") << QStringLiteral("movement under way") << true;
+        QTest::newRow("a movement begins and ends while away") << QStringLiteral("movement") << true;
+        QTest::newRow("nothing moves while away") << QStringLiteral("nothing") << false;
+    }
+
+    void pickUpCatchesUpWhenTheFocusComesBack()
+    {
+        QFETCH(QString, away);
+        QFETCH(bool, lookedUpAgain);
+        Fixture f;
+        f.storePosition(onMap(kBeijing));
+        HomeViewController* home = f.open();
+        f.clock().advance(MapView::kAnimationMs);
+        const auto focus = [](bool back) {
+            NotificationCenter::defaultCenter()->postNotificationName(
+                back ? Application::kDidBecomeActiveNotification : Application::kWillResignActiveNotification, nullptr);
+        };
+        const qint64 dropMs = HomeViewController::kPinLiftMs + HomeViewController::kPinDropMs;
+        if (away != QStringLiteral("first zoom")) {
+            f.zoomFirst();
+            f.clock().advance(MapView::kAnimationMs + dropMs);
+        }
+        const quint64 lookups = home->resolution().lookup();
+        const QGeoCoordinate elsewhere = onMap(north(0.01));
+        if (away == QStringLiteral("movement under way")) {
+            home->mapView()->setCenterCoordinate(elsewhere, true);
+            f.clock().advance(MapView::kAnimationMs / 2);
+            QVERIFY(home->mapView()->isMoving());
+        }
+        focus(false);
+        if (away == QStringLiteral("first zoom"))
+            home->zoomRect();
+        else if (away == QStringLiteral("movement"))
+            home->mapView()->setCenterCoordinate(elsewhere, true);
+        f.clock().advance(MapView::kAnimationMs + dropMs);
+        QVERIFY(!home->mapView()->isMoving());
+        focus(true);
+        f.clock().advance(dropMs);
+        QCOMPARE(home->resolution().lookup() > lookups, lookedUpAgain);
+        QVERIFY(home->coordinate().distanceTo(home->mapView()->centerCoordinate()) < 1);
+    }
+
     // Before the first zoom, showing the screen asks for the taxis, whose answer releases the zoom after 0.5
     // seconds; without a position nothing is asked.
     void firstAppearanceLeadsToTheFirstZoom()
