@@ -9,6 +9,7 @@
 #include "app/HomeScreen.h"
 #include "app/LoadingViewController.h"
 #include "app/MessageRinger.h"
+#include "app/NewLoginViewController.h"
 #include "app/PushSession.h"
 #include "app/PushedEvents.h"
 #include "app/RideServices.h"
@@ -24,6 +25,7 @@
 #include "platform/Localization.h"
 #include "platform/MessengerClient.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
 #include "platform/ShareKit.h"
 #include "platform/WalletClient.h"
 #include "platform/views/Application.h"
@@ -97,10 +99,14 @@ void AppDelegate::registerNotifications()
     center->addObserver(this, AppNotifications::kLoginOk, [this](const Notification& n) { loginOk(&n); });
     center->addObserver(this, AppNotifications::kLogout, [this](const Notification&) { logOut(); });
     center->addObserver(this, AppNotifications::kStartSignedOut, [this](const Notification&) { startSignedOut(); });
+    center->addObserver(this, CnLoginInfo::kStoredSessionReadNotification,
+        [this](const Notification& n) { storedSessionRead(n.userInfo.value(CnLoginInfo::kLateKey).toBool()); });
     center->addObserver(this, CnLoginInfo::kSessionUnreadNotification,
-        [this](const Notification&) { showSharedToast(Localization::text(kSessionUnreadText)); });
+        [this](const Notification&) { tellPassenger(kSessionUnreadText); });
     center->addObserver(this, CnLoginInfo::kSessionNotKeptNotification,
-        [this](const Notification&) { showSharedToast(Localization::text(kSessionNotKeptText)); });
+        [this](const Notification&) { tellPassenger(kSessionNotKeptText); });
+    center->addObserver(this, CnLoginInfo::kEarlierSessionNotKeptNotification,
+        [this](const Notification&) { tellPassenger(kEarlierSessionNotKeptText); });
     center->addObserver(this, AppNotifications::kAutoLoginFailed, [this](const Notification&) { loginFailed(); });
     center->addObserver(this, AppNotifications::kAccountFreeze, [this](const Notification&) { accountFreezed(); });
     center->addObserver(this, AppNotifications::kInvalidToken, [this](const Notification&) { invalidToken(); });
@@ -155,6 +161,34 @@ void AppDelegate::gotoRootView()
 void AppDelegate::gotoHomeView()
 {
     jumpHome(Presented::DismissedAfter);
+}
+
+// The account state's notices may come while the app starts, before the first screen is in the window, which would
+// then cover them: they show once the current event is done.
+void AppDelegate::tellPassenger(const char* text)
+{
+    Scheduler::instance()->singleShot(0, this, [this, text] { showSharedToast(Localization::text(text)); });
+}
+
+// The keychain gave the stored session: home shows the passenger, and a sign-in that home led to while the session
+// was on its way closes, as the passenger is signed in now. A session that came only after this run had started
+// signed out (the keyring unlocked late) gets the start's silent sign-in too, unless the guide is still up: its
+// end starts one.
+void AppDelegate::storedSessionRead(bool late)
+{
+    closeSignInOpenedMeanwhile();
+    setHomeLoggedIn(true);
+    if (late && !isGuideShown())
+        startSilentSignIn();
+}
+
+void AppDelegate::closeSignInOpenedMeanwhile()
+{
+    if (!m_rootNaviViewController)
+        return;
+    const auto* presented = qobject_cast<NavigationController*>(m_rootNaviViewController->presentedViewController());
+    if (presented && qobject_cast<NewLoginViewController*>(presented->viewControllers().value(0)))
+        m_rootNaviViewController->dismissViewControllerAnimatedCompletion(true);
 }
 
 // A home screen made before the keychain gave the stored session learns of the passenger once it has.

@@ -63,11 +63,13 @@ QString CnLoginInfo::personFilePath(const QString& uid)
 void CnLoginInfo::load()
 {
     m_loaded = false;
+    watchKeychain();
+    takeUndecidedSession();
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     if (defaults->contains(Keys::kFirstLoadKey))
         loadSaved();
     else
-        migrateFromKeychain();
+        migrateFromKeychain(false);
 }
 
 void CnLoginInfo::whenLoaded(QObject* context, std::function<void()> then)

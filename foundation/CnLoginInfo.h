@@ -34,6 +34,13 @@ public:
     // the next start.
     static inline const QString kSessionUnreadNotification = QStringLiteral("LantuStoredSessionUnread");
     static inline const QString kSessionNotKeptNotification = QStringLiteral("LantuSessionNotKept");
+    // Posted at start, at most once, when the previous run ended while the keychain had still to take its
+    // sign-in (its prompt open): that sign-in was not kept, and this run starts signed out.
+    static inline const QString kEarlierSessionNotKeptNotification = QStringLiteral("LantuEarlierSessionNotKept");
+    // Posted when a passenger is signed in with the session the keychain gave; kLateKey is true in its user info
+    // when the keychain gave it only after this run had started signed out (the keyring was unlocked late).
+    static inline const QString kStoredSessionReadNotification = QStringLiteral("LantuStoredSessionRead");
+    static inline const QString kLateKey = QStringLiteral("late");
 
     CnLoginInfo();
     Q_DISABLE_COPY_MOVE(CnLoginInfo)
@@ -122,12 +129,18 @@ private:
     };
 
     void loadSaved();
-    void readStoredSession(const QString& uid);
-    void storedSessionRead(const QString& uid, const Answers& answers);
+    void readStoredSession(const QString& uid, bool late);
+    void storedSessionRead(const QString& uid, const Answers& answers, bool late);
+    bool anySecretUnavailable(const Answers& answers) const;
     void adoptSession(const QString& uid);
-    void migrateFromKeychain();
-    void legacyItemsRead(const Answers& answers);
+    void migrateFromKeychain(bool late);
+    void legacyItemsRead(const Answers& answers, bool late);
     void removeLegacyItems();
+    void tellStoredSessionRead(bool late);
+    void keychainAnswersAgain();
+    void watchKeychain();
+    void takeUndecidedSession();
+    void setSessionUndecided(const QString& uid);
     void finishLoading();
     void loadProfileValues();
     void readSecrets(const QStringList& accounts, std::function<void(const Answers&)> then);
@@ -139,6 +152,9 @@ private:
     void sessionNotKept();
     void saveSignedOutSession();
     void forgetSecrets(const QStringList& accounts);
+    void removeSecrets(const QStringList& accounts);
+    void removeDueSecrets();
+    void setRemovalDue(const QString& account, bool due);
     void saveProfile();
     void savePerUserFiles();
     void moveUnreadableSettingsAside(const QString& path);
@@ -172,6 +188,9 @@ private:
     bool m_keychainMayHoldSecrets = false;
     // Counts the saves of a session, so that only the latest one's answer stores its user id.
     quint64 m_sessionSaves = 0;
+    // The keychain did not take the session of this run's sign-in: the next start would be signed out.
+    bool m_sessionNotKept = false;
+    bool m_watchingKeychain = false;
     QStringList m_told;
 };
 

@@ -19,6 +19,11 @@ public:
     static inline const QString kIdxKey = QStringLiteral("qelt_idx");
     static inline const QString kDeviceTokenKey = QStringLiteral("qelt_devtoken");
     static inline const QString kFirstLoadKey = QStringLiteral("first_load");
+    // The keychain's accounts whose removal it could not carry out yet (it was locked or missing): they hold
+    // secrets of a passenger who left, and go when the keychain answers again.
+    static inline const QString kRemovalsDueKey = QStringLiteral("keychain_removals_due");
+    // The user id of a sign-in whose token the keychain had not taken yet, while it waits for the answer.
+    static inline const QString kSessionUndecidedKey = QStringLiteral("keychain_session_undecided");
 
     // Accounts of the keychain items written by older versions; they are read once and deleted.
     static inline const QString kLegacyMobile = QStringLiteral("mobile");

@@ -1,5 +1,6 @@
-// The account state's secrets in the keychain: the stored session read at start, the session stored and
-// forgotten, and the items of older versions taken over.
+// The account state's secrets in the keychain: the stored session read at start (and again when a keyring
+// unlocked late answers), the session stored and forgotten, the removals the keychain could not carry out yet,
+// and the items of older versions taken over.
 
 #include "foundation/CnLoginInfo.h"
 
@@ -21,6 +22,12 @@ bool anyAnswered(const QHash<QString, Keychain::Answer>& answers, Keychain::Outc
 {
     return std::any_of(answers.cbegin(), answers.cend(),
         [outcome](const Keychain::Answer& answer) { return answer.outcome == outcome; });
+}
+
+// The secrets of a stored session.
+QStringList sessionSecrets()
+{
+    return { Keys::kTokenKey, Keys::kIdxAccount, Keys::kPasswordKey };
 }
 
 // The next start finds no user id, and so no session to resume.
@@ -46,28 +53,26 @@ void CnLoginInfo::loadSaved()
         finishLoading();
         return;
     }
-    readStoredSession(uid);
+    readStoredSession(uid, false);
 }
 
-void CnLoginInfo::readStoredSession(const QString& uid)
+void CnLoginInfo::readStoredSession(const QString& uid, bool late)
 {
     m_stored = StoredSession::Reading;
     m_keychainMayHoldSecrets = true;
-    readSecrets({ Keys::kTokenKey, Keys::kIdxAccount, Keys::kPasswordKey },
-        [this, uid](const Answers& answers) { storedSessionRead(uid, answers); });
+    readSecrets(sessionSecrets(), [this, uid, late](const Answers& answers) { storedSessionRead(uid, answers, late); });
 }
 
 // The keychain's item "idx" wins over the preferences' value. A token an older build left in the preferences
 // stands in for one the keychain cannot give. A sign-in of this run that came first has replaced the stored
 // session; what the keychain says of the old one no longer matters.
-void CnLoginInfo::storedSessionRead(const QString& uid, const Answers& answers)
+void CnLoginInfo::storedSessionRead(const QString& uid, const Answers& answers, bool late)
 {
     if (m_stored != StoredSession::Reading) {
         finishLoading();
         return;
     }
-    const bool leftoverToken = !UserDefaults::standardUserDefaults()->stringForKey(Keys::kTokenKey).isEmpty();
-    if (answers.value(Keys::kTokenKey).outcome == Keychain::Outcome::Unavailable && !leftoverToken) {
+    if (anySecretUnavailable(answers)) {
         qCWarning(lcAccount) << "the keychain did not give the stored session; it stays stored for the next start,"
                                 " and this run starts signed out";
         m_stored = StoredSession::Unread;
@@ -87,19 +92,95 @@ void CnLoginInfo::storedSessionRead(const QString& uid, const Answers& answers)
     if (!m_uid.isEmpty())
         loadProfileValues();
     finishLoading();
+    if (!m_uid.isEmpty())
+        tellStoredSessionRead(late);
+    removeDueSecrets();
+}
+
+// A secret the keychain could not give leaves the stored session unread, whichever it is: read as missing, the
+// account index would fall back to the preferences' and the password would be empty, which the next save would
+// store over the keychain's own. A token an older build left in the preferences is a session kept there whole,
+// with its index and password beside it, and stands in for the keychain's.
+bool CnLoginInfo::anySecretUnavailable(const Answers& answers) const
+{
+    const bool leftoverSession = !UserDefaults::standardUserDefaults()->stringForKey(Keys::kTokenKey).isEmpty();
+    return !leftoverSession && anyAnswered(answers, Keychain::Outcome::Unavailable);
+}
+
+void CnLoginInfo::tellStoredSessionRead(bool late)
+{
+    NotificationCenter::defaultCenter()->postNotificationName(
+        kStoredSessionReadNotification, nullptr, { { kLateKey, late } });
+}
+
+// The keyring was unlocked after this run had stopped asking it. Removals left undone go now; a stored session
+// the run could not read is read again and taken as if it had come in time, unless a sign-in of this run has
+// replaced it; a sign-in of this run that the keychain did not take is stored again, so the next start keeps it.
+void CnLoginInfo::keychainAnswersAgain()
+{
+    removeDueSecrets();
+    if (m_stored == StoredSession::Unread) {
+        qCInfo(lcAccount) << "the keychain answers again; the stored session is read again";
+        if (m_unreadUid.isEmpty())
+            migrateFromKeychain(true);
+        else
+            readStoredSession(m_unreadUid, true);
+    } else if (m_sessionNotKept && isSignedIn()) {
+        qCInfo(lcAccount) << "the keychain answers again; the session is stored again";
+        save();
+    }
+}
+
+void CnLoginInfo::watchKeychain()
+{
+    if (m_watchingKeychain)
+        return;
+    m_watchingKeychain = true;
+    Keychain::instance()->whenAnsweringAgain(&m_keychainAnswers, [this] { keychainAnswersAgain(); });
+}
+
+// The previous run ended while the keychain had still to take its sign-in's token (its prompt open). The user id
+// is stored only once the token is, so this start is signed out: the passenger is told, and what the keychain
+// took after the end is due for removal. A sign-in again of the passenger whose session is stored leaves that
+// session to be read as usual.
+void CnLoginInfo::takeUndecidedSession()
+{
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    if (!defaults->contains(Keys::kSessionUndecidedKey))
+        return;
+    const QString uid = defaults->stringForKey(Keys::kSessionUndecidedKey);
+    setSessionUndecided(QString());
+    if (!uid.isEmpty() && uid == defaults->stringForKey(Keys::kUidKey))
+        return;
+    qCWarning(lcAccount) << "the last run ended before the keychain took its sign-in; it was not kept";
+    for (const QString& account : sessionSecrets())
+        setRemovalDue(account, true);
+    tellOnce(kEarlierSessionNotKeptNotification);
+}
+
+void CnLoginInfo::setSessionUndecided(const QString& uid)
+{
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    if (uid.isEmpty() && !defaults->contains(Keys::kSessionUndecidedKey))
+        return;
+    if (uid.isEmpty())
+        defaults->removeObjectForKey(Keys::kSessionUndecidedKey);
+    else
+        defaults->setObjectForKey(uid, Keys::kSessionUndecidedKey);
+    defaults->synchronize();
 }
 
 // The items of older versions are read once and deleted. When the keychain cannot be read they stay, and so does
 // the missing "first_load", so the next start tries again; a session stored before then replaces them.
-void CnLoginInfo::migrateFromKeychain()
+void CnLoginInfo::migrateFromKeychain(bool late)
 {
     m_stored = StoredSession::Reading;
     readSecrets({ Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid, Keys::kIdxAccount,
                     Keys::kLegacyDeviceToken },
-        [this](const Answers& answers) { legacyItemsRead(answers); });
+        [this, late](const Answers& answers) { legacyItemsRead(answers, late); });
 }
 
-void CnLoginInfo::legacyItemsRead(const Answers& answers)
+void CnLoginInfo::legacyItemsRead(const Answers& answers, bool late)
 {
     if (m_stored != StoredSession::Reading) {
         finishLoading();
@@ -125,6 +206,8 @@ void CnLoginInfo::legacyItemsRead(const Answers& answers)
     m_taxiCount = 0;
     save();
     finishLoading();
+    if (m_stored == StoredSession::Known && !m_uid.isEmpty())
+        tellStoredSessionRead(late);
 }
 
 // Answers come in the order of the calls, so the last one's answer comes when every one has.
@@ -184,8 +267,10 @@ void CnLoginInfo::storeSecret(const QString& account, const QString& value)
 {
     m_keychainMayHoldSecrets = true;
     Keychain::instance()->write(
-        Keys::service(), account, value, &m_keychainAnswers, [account](const Keychain::Answer& answer) {
-            if (answer.outcome != Keychain::Outcome::Done)
+        Keys::service(), account, value, &m_keychainAnswers, [this, account](const Keychain::Answer& answer) {
+            if (answer.outcome == Keychain::Outcome::Done)
+                setRemovalDue(account, false);
+            else
                 qCWarning(lcAccount) << "could not keep" << account << "in the keychain";
         });
 }
@@ -210,7 +295,8 @@ void CnLoginInfo::savePassword()
 
 // The user id, its token and its index are written together, each replacing the stored one, so that no field
 // of an earlier passenger's session stays with this one: the user id is stored only once the keychain holds the
-// token, and an earlier passenger's id goes at once.
+// token, and an earlier passenger's id goes at once. Until the keychain answers, the preferences say that a
+// sign-in waits for it, so that a run ending meanwhile (its prompt open) is told at the next start.
 void CnLoginInfo::saveSession()
 {
     m_stored = StoredSession::Known;
@@ -222,20 +308,28 @@ void CnLoginInfo::saveSession()
         defaults->synchronize();
     }
     m_keychainMayHoldSecrets = true;
+    const auto answered = std::make_shared<bool>(false);
     Keychain::instance()->write(Keys::service(), Keys::kTokenKey, session.token, &m_keychainAnswers,
-        [this, save, session](const Keychain::Answer& answer) {
+        [this, save, session, answered](const Keychain::Answer& answer) {
+            *answered = true;
             if (save != m_sessionSaves)
                 return;
+            setSessionUndecided(QString());
             if (answer.outcome == Keychain::Outcome::Done)
                 sessionStored(session);
             else
                 sessionNotKept();
         });
+    if (!*answered)
+        setSessionUndecided(session.uid);
 }
 
-// A session stored replaces whatever older versions left in the keychain.
+// A session stored replaces whatever older versions left in the keychain; the removals still due go with them.
 void CnLoginInfo::sessionStored(const Session& session)
 {
+    m_sessionNotKept = false;
+    setRemovalDue(Keys::kTokenKey, false);
+    setRemovalDue(Keys::kIdxAccount, false);
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     defaults->setObjectForKey(session.uid, Keys::kUidKey);
     defaults->setObjectForKey(session.idx, Keys::kIdxKey);
@@ -243,23 +337,27 @@ void CnLoginInfo::sessionStored(const Session& session)
     if (!defaults->contains(Keys::kFirstLoadKey))
         removeLegacyItems();
     defaults->synchronize();
+    removeDueSecrets();
 }
 
 // "idx" stays: it is the account index of today's versions too.
 void CnLoginInfo::removeLegacyItems()
 {
-    for (const QString& account :
-        { Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid, Keys::kLegacyDeviceToken })
-        Keychain::instance()->remove(Keys::service(), account);
+    removeSecrets(
+        { Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid, Keys::kLegacyDeviceToken });
     UserDefaults::standardUserDefaults()->setObjectForKey(QStringLiteral("NO"), Keys::kFirstLoadKey);
 }
 
-// This run keeps its session in memory; nothing is left that would make the next start look signed in.
+// This run keeps its session in memory; nothing is left that would make the next start look signed in. What the
+// keychain holds of a session, this one's taken late or an earlier passenger's, belongs to no stored user id now.
 void CnLoginInfo::sessionNotKept()
 {
     qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
+    m_sessionNotKept = true;
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     forgetStoredUserId(defaults);
+    for (const QString& account : sessionSecrets())
+        setRemovalDue(account, true);
     defaults->synchronize();
     tellOnce(kSessionNotKeptNotification);
 }
@@ -269,6 +367,8 @@ void CnLoginInfo::sessionNotKept()
 void CnLoginInfo::saveSignedOutSession()
 {
     ++m_sessionSaves;
+    m_sessionNotKept = false;
+    setSessionUndecided(QString());
     if (!m_uid.isEmpty() || !m_token.isEmpty())
         qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
     forgetStoredUserId(UserDefaults::standardUserDefaults());
@@ -278,10 +378,45 @@ void CnLoginInfo::saveSignedOutSession()
 // Removals only: a removal never makes the keyring create itself or prompt for a new password.
 void CnLoginInfo::forgetSecrets(const QStringList& accounts)
 {
-    if (!m_keychainMayHoldSecrets)
+    if (m_keychainMayHoldSecrets)
+        removeSecrets(accounts);
+}
+
+// A removal the keychain cannot carry out now (locked, waiting on its prompt, missing) stays due in the
+// preferences until it answers again, in this run or a later one: no secret of a passenger who left outlives
+// the next time the keychain answers. A start signed out asks the keychain nothing, so it raises no prompt.
+void CnLoginInfo::removeSecrets(const QStringList& accounts)
+{
+    for (const QString& account : accounts) {
+        Keychain::instance()->remove(
+            Keys::service(), account, &m_keychainAnswers, [this, account](const Keychain::Answer& answer) {
+                setRemovalDue(account, answer.outcome == Keychain::Outcome::Unavailable);
+            });
+    }
+}
+
+void CnLoginInfo::removeDueSecrets()
+{
+    const QStringList due = UserDefaults::standardUserDefaults()->objectForKey(Keys::kRemovalsDueKey).toStringList();
+    if (!due.isEmpty())
+        removeSecrets(due);
+}
+
+void CnLoginInfo::setRemovalDue(const QString& account, bool due)
+{
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    QStringList accounts = defaults->objectForKey(Keys::kRemovalsDueKey).toStringList();
+    if (accounts.contains(account) == due)
         return;
-    for (const QString& account : accounts)
-        Keychain::instance()->remove(Keys::service(), account);
+    if (due)
+        accounts << account;
+    else
+        accounts.removeAll(account);
+    if (accounts.isEmpty())
+        defaults->removeObjectForKey(Keys::kRemovalsDueKey);
+    else
+        defaults->setObjectForKey(accounts, Keys::kRemovalsDueKey);
+    defaults->synchronize();
 }
 
 } // namespace lantu

@@ -41,6 +41,9 @@ public:
         = 0;
     virtual void remove(const QString& service, const QString& account, QObject* context = nullptr, Reply reply = {})
         = 0;
+    // Runs `then` each time the store answers again after it had stopped answering (a keyring unlocked after the
+    // calls waiting on its prompt were given up on), until `context` is gone.
+    virtual void whenAnsweringAgain(QObject* context, std::function<void()> then) = 0;
     // At exit: waits at most `bound` for the calls still in flight and delivers their answers, so what was stored
     // just before the window closed is kept.
     virtual void finishPending(std::chrono::milliseconds bound) = 0;

@@ -39,6 +39,8 @@ public:
             queue->answered(serial, answer);
             return;
         }
+        // Counted before it is posted, as its delivery takes the count back and may come before this returns.
+        m_posted.release();
         QMetaObject::invokeMethod(
             &queue->m_context,
             [queue, serial, answer] {
@@ -46,12 +48,19 @@ public:
                 queue->answered(serial, answer);
             },
             Qt::QueuedConnection);
-        m_posted.release();
     }
 
-    // Waits for an answer posted from another thread and not delivered yet.
-    bool waitForPosted(int timeoutMs) { return m_posted.tryAcquire(1, timeoutMs); }
-    void putBack() { m_posted.release(); }
+    // Waits for an answer posted from another thread and not delivered yet; its count stays for its delivery.
+    // The poster holds the lock from counting the answer until it has posted it, so once the lock is free the
+    // answer is there to deliver.
+    bool waitForPosted(int timeoutMs)
+    {
+        if (!m_posted.tryAcquire(1, timeoutMs))
+            return false;
+        m_posted.release();
+        const std::lock_guard lock(m_mutex);
+        return true;
+    }
 
 private:
     std::mutex m_mutex;
@@ -138,6 +147,7 @@ void QueuedKeychain::answered(quint64 serial, const Answer& answer)
             qCInfo(lcKeychain) << "the keychain answered after all; it is asked again";
             learn(m_givenUpRequest, answer);
             m_unavailable = false;
+            tellAnsweringAgain();
         }
         return;
     }
@@ -169,6 +179,21 @@ void QueuedKeychain::giveUp()
     learn(stuck.request, {});
     deliver(stuck, {});
     pump();
+}
+
+void QueuedKeychain::whenAnsweringAgain(QObject* context, std::function<void()> then)
+{
+    m_answeringAgain.emplace_back(context, std::move(then));
+}
+
+void QueuedKeychain::tellAnsweringAgain()
+{
+    std::erase_if(m_answeringAgain, [](const auto& listener) { return !listener.first; });
+    const auto listeners = m_answeringAgain;
+    for (const auto& [context, then] : listeners) {
+        if (context)
+            then();
+    }
 }
 
 std::optional<Keychain::Answer> QueuedKeychain::answerFromMemory(const Request& request) const
@@ -227,7 +252,6 @@ void QueuedKeychain::finishPending(std::chrono::milliseconds bound)
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !m_relay->waitForPosted(int(left.count())))
             break;
-        m_relay->putBack();
         QCoreApplication::sendPostedEvents(&m_context, QEvent::MetaCall);
     }
 }

@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lantu {
 
@@ -40,6 +41,7 @@ public:
     void write(const QString& service, const QString& account, const QString& value, QObject* context = nullptr,
         Reply reply = {}) override;
     void remove(const QString& service, const QString& account, QObject* context = nullptr, Reply reply = {}) override;
+    void whenAnsweringAgain(QObject* context, std::function<void()> then) override;
     void finishPending(std::chrono::milliseconds bound) override;
 
     // False from the first call the store failed to answer until it answers one again.
@@ -64,6 +66,7 @@ private:
     void send(Pending pending);
     void answered(quint64 serial, const Answer& answer);
     void giveUp();
+    void tellAnsweringAgain();
     std::optional<Answer> answerFromMemory(const Request& request) const;
     void learn(const Request& request, const Answer& answer);
     static void deliver(const Pending& pending, const Answer& answer);
@@ -82,6 +85,7 @@ private:
     Request m_givenUpRequest;
     bool m_unavailable = false;
     bool m_pumping = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_answeringAgain;
     // An entry's known value; nothing when it is known to be missing.
     QHash<Entry, std::optional<QString>> m_known;
     int m_answerTimeoutMs;

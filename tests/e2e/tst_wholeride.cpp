@@ -69,6 +69,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -815,6 +816,10 @@ private Q_SLOTS:
             return values;
         };
         const QStringList stored = entries();
+        const auto answering = qScopeGuard([&keychain] {
+            keychain.setAnswering(MemoryKeychain::Answering::AtOnce);
+            keychain.answerHeld();
+        });
         startAgainTimingTheFirstFrame([&keychain] { keychain.setAnswering(MemoryKeychain::Answering::Holding); });
         STOP_AFTER_A_FAILED_STEP();
         LoopGaps gaps;
@@ -885,6 +890,99 @@ private Q_SLOTS:
         STOP_AFTER_A_FAILED_STEP();
         m_user.wait(2000);
         STEP(m_user.find(QStringLiteral("一键登录")) && !m_user.find(kSessionUnreadText), "signed out, as told");
+    }
+
+    // The keyring's unlock prompt opens with the window and takes the focus, while the keychain holds the stored
+    // session's answer; the passenger answers it early, after a while, or after the app gave up waiting, and may
+    // come back to the window first and open the sign-in meanwhile. Whatever the order, home finds the pick-up
+    // address and asks what follows it, the passenger is signed in with the stored session (after a late answer
+    // too), and a sign-in opened meanwhile closes.
+    void aPromptTakingTheFocusAtStart_data()
+    {
+        QTest::addColumn<int>("answeredAfterMs");
+        QTest::addColumn<bool>("focusBackFirst");
+        QTest::addColumn<bool>("signInMeanwhile");
+        QTest::newRow("answered after 1 s, then the window") << 1000 << false << false;
+        QTest::newRow("the window, then answered after 6 s") << 6000 << true << false;
+        QTest::newRow("answered after 6 s over the sign-in") << 6000 << true << true;
+        QTest::newRow("answered after the give-up") << 12000 << false << false;
+        QTest::newRow("answered after the give-up over the sign-in") << 12000 << true << true;
+    }
+
+    void aPromptTakingTheFocusAtStart()
+    {
+        QFETCH(int, answeredAfterMs);
+        QFETCH(bool, focusBackFirst);
+        QFETCH(bool, signInMeanwhile);
+        if (m_keyring)
+            QSKIP("this run has the desktop's keyring");
+        const QString uid = CnLoginInfo::instance()->uid();
+        STEP(!uid.isEmpty(), "a passenger signed in");
+        MemoryKeychain& keychain = m_service.env().keychain();
+        const auto answering = qScopeGuard([&keychain] {
+            keychain.setAnswering(MemoryKeychain::Answering::AtOnce);
+            keychain.answerHeld();
+        });
+        m_user.closeWindow(m_program->delegate().window());
+        m_program.reset();
+        keychain.setAnswering(MemoryKeychain::Answering::Holding);
+        m_service.env().restart();
+        m_service.service().clearReceived();
+        launch();
+        QWidget* window = m_program->delegate().window();
+        STEP(m_user.waitWithoutTime([window] { return window->isActiveWindow(); }), "the window has the focus");
+        QWidget prompt;
+        prompt.setWindowTitle(QStringLiteral("Unlock Login Keyring"));
+        prompt.resize(300, 150);
+        prompt.show();
+        prompt.activateWindow();
+        STEP(m_user.waitWithoutTime([&prompt] { return prompt.isActiveWindow(); }), "the prompt takes the focus");
+        const auto backToTheWindow = [&prompt, window] {
+            prompt.hide();
+            window->activateWindow();
+        };
+        const bool lateAnswer = answeredAfterMs > QueuedKeychain::kAnswerTimeoutMs;
+        if (focusBackFirst) {
+            m_user.wait(answeredAfterMs - 2000);
+            backToTheWindow();
+            STEP(m_user.waitWithoutTime([window] { return window->isActiveWindow(); }), "the window has it again");
+            if (lateAnswer)
+                signedOutForNowSessionKept(uid);
+            STOP_AFTER_A_FAILED_STEP();
+            if (signInMeanwhile) {
+                STEP(m_user.click(lateAnswer ? QStringLiteral("一键登录") : QStringLiteral("下一步")),
+                    "the passenger goes on");
+                STEP(m_user.waitFor(QStringLiteral("获取验证码")), "home leads to the sign-in");
+            }
+            m_user.wait(1000);
+        } else {
+            m_user.wait(answeredAfterMs);
+        }
+        STEP(keychain.heldCount() == 1, "the keychain still holds its answer");
+        keychain.setAnswering(MemoryKeychain::Answering::AtOnce);
+        keychain.answerHeld();
+        if (!focusBackFirst) {
+            m_user.wait(500);
+            backToTheWindow();
+        }
+        STEP(
+            m_user.waitUntil([this] { return !m_user.find(QStringLiteral("获取验证码")); }), "no sign-in is left open");
+        signedInAgain(uid);
+        STOP_AFTER_A_FAILED_STEP();
+        STEP(m_user.waitUntil(
+                 [] {
+                     const QStringList shown = UserAtWindow::shownTexts();
+                     return !shown.contains(QStringLiteral("获取中..."))
+                         && !shown.contains(QStringLiteral("获取地址中..."));
+                 },
+                 30000),
+            "the pin shows the pick-up address");
+        HomeViewController* home = screen<HomeViewController>();
+        STEP(home && !home->ctf_from()->text().isEmpty(), "the pick-up field holds it");
+        for (const ServiceCommand command : { ServiceCommand::ClientConfig, ServiceCommand::GetAdHome })
+            STEP(!m_service.service().receivedCommand(command).isEmpty(), "the requests that follow the address");
+        STEP(m_user.waitUntil([home] { return home->qcView()->isShowIng(); }, 10000), "the quick-call buttons rise");
+        UserAtWindow::snapshot(shots(), QStringLiteral("prompt-answered"));
     }
 
     // A client configuration nested too deeply to store is not stored: the next start over the same files finds
