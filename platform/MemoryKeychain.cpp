@@ -30,6 +30,8 @@ void MemoryKeychain::answerHeld()
 Keychain::Answer MemoryKeychain::apply(const Request& request)
 {
     using Outcome = Keychain::Outcome;
+    if (m_unavailableAccounts.contains(request.account))
+        return {};
     const QPair<QString, QString> entry(request.service, request.account);
     switch (request.call) {
     case Call::Read: {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QStringList>
 
 #include <deque>
 #include <optional>
@@ -22,6 +23,8 @@ public:
     void run(const Request& request, Answerer answer) override;
 
     void setAnswering(Answering answering) { m_answering = answering; }
+    // Calls about these accounts are answered "unavailable", as a store that gives some items and not others.
+    void setUnavailableAccounts(const QStringList& accounts) { m_unavailableAccounts = accounts; }
     // Answers the calls held, in order, as the store stands when each is answered, and those that reach it
     // meanwhile, until none is held.
     void answerHeld();
@@ -40,6 +43,7 @@ private:
 
     QHash<QPair<QString, QString>, QString> m_items;
     std::deque<std::pair<Request, Answerer>> m_held;
+    QStringList m_unavailableAccounts;
     Answering m_answering = Answering::AtOnce;
     int m_calls = 0;
 };

@@ -52,7 +52,7 @@
 #include "tests/support/KeychainCall.h"
 #include "tests/support/KeyringDaemon.h"
 #include "tests/support/LocalServiceFixture.h"
-#include "tests/support/SilentPrompter.h"
+#include "tests/support/StandInPrompter.h"
 #include "tools/localservice/ChatReplies.h"
 #include "tools/localservice/LocalPushServer.h"
 #include "tools/localservice/ReceivedRequest.h"
@@ -184,7 +184,7 @@ private:
     bool m_desktopOpensPages = true;
     // The desktop's own keyring and its prompter, in a run that has a session bus of its own for them
     // (LANTU_TEST_OWN_KEYRING); otherwise the keychain's entries are in memory.
-    std::unique_ptr<SilentPrompter> m_prompter;
+    std::unique_ptr<StandInPrompter> m_prompter;
     std::unique_ptr<KeyringDaemon> m_keyring;
 
     QString shots() const { return QStringLiteral("e2e"); }
@@ -611,9 +611,9 @@ private Q_SLOTS:
         connect(&m_service.service().signIn(), &SignInService::codeIssued, this,
             [this](const QString&, const QString& code) { m_smsCode = code; });
         if (qEnvironmentVariableIsSet("LANTU_TEST_OWN_KEYRING")) {
-            m_prompter = std::make_unique<SilentPrompter>();
+            m_prompter = std::make_unique<StandInPrompter>();
             QVERIFY(m_prompter->registerOnBus());
-            m_keyring = std::make_unique<KeyringDaemon>(QString::fromLatin1(SilentPrompter::kBusName));
+            m_keyring = std::make_unique<KeyringDaemon>(QString::fromLatin1(StandInPrompter::kBusName));
             QVERIFY(m_keyring->start(KeyringDaemon::State::Unlocked));
             m_service.env().setKeychainStore(std::make_shared<QtKeychainStore>());
             m_service.env().restart();

@@ -61,9 +61,16 @@ public:
         NotificationCenter* center = NotificationCenter::defaultCenter();
         center->addObserver(this, CnLoginInfo::kSessionUnreadNotification, [this](const Notification&) { ++unread; });
         center->addObserver(this, CnLoginInfo::kSessionNotKeptNotification, [this](const Notification&) { ++notKept; });
+        center->addObserver(
+            this, CnLoginInfo::kEarlierSessionNotKeptNotification, [this](const Notification&) { ++earlierNotKept; });
+        center->addObserver(this, CnLoginInfo::kStoredSessionReadNotification, [this](const Notification& n) {
+            read << (n.userInfo.value(CnLoginInfo::kLateKey).toBool() ? "late" : "in time");
+        });
     }
     int unread = 0;
     int notKept = 0;
+    int earlierNotKept = 0;
+    QStringList read;
 };
 
 using Answering = MemoryKeychain::Answering;
@@ -453,6 +460,195 @@ private Q_SLOTS:
         QCOMPARE(env.loginInfo().idx().toInt(), 12);
         QCOMPARE(env.loginInfo().password(), QString("pw"));
         QVERIFY(!env.loginInfo().keepsUnreadSession());
+    }
+
+    void aSecretTheKeychainCannotGiveLeavesTheSessionUnread_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::newRow("token") << QString("qelt_token");
+        QTest::newRow("account index") << QString("idx");
+        QTest::newRow("password") << QString("qelt_password");
+    }
+
+    // Any secret of the stored session that the keychain cannot give leaves it unread, as the token does: the
+    // account index is not taken from the preferences, and no save of this run touches what is stored, the
+    // password included.
+    void aSecretTheKeychainCannotGiveLeavesTheSessionUnread()
+    {
+        QFETCH(QString, account);
+        TestEnvironment env;
+        env.loginInfo().load();
+        signIn(env.loginInfo(), "1001");
+        env.loginInfo().setPassword("pw");
+        env.loginInfo().save();
+        env.defaults().setObjectForKey(3, "qelt_idx");
+        const QStringList stored = storedSession(env);
+
+        Told told;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be used"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stays stored for the next start"));
+        env.keychain().setUnavailableAccounts({ account });
+        restartWith(env, Answering::AtOnce);
+        CnLoginInfo& unread = env.loginInfo();
+        QCOMPARE(sessionLeftovers(unread), QStringList());
+        QVERIFY(unread.keepsUnreadSession());
+        QCOMPARE(told.unread, 1);
+        unread.setDeviceToken("<dev>");
+        unread.save();
+        QCOMPARE(storedSession(env), stored);
+
+        env.keychain().setUnavailableAccounts({});
+        restartWith(env, Answering::AtOnce);
+        QCOMPARE(env.loginInfo().idx().toInt(), 12);
+        QCOMPARE(env.loginInfo().password(), QString("pw"));
+    }
+
+    void aLateAnswerReadsTheStoredSessionAgain_data()
+    {
+        QTest::addColumn<bool>("signInMeanwhile");
+        QTest::addColumn<Answering>("lateAnswer");
+        QTest::addColumn<QString>("signedIn");
+        QTest::addColumn<QStringList>("read");
+        QTest::newRow("answered late") << false << Answering::AtOnce << "1001" << QStringList { "late" };
+        QTest::newRow("refused late") << false << Answering::Refusing << "" << QStringList {};
+        QTest::newRow("answered after a sign-in") << true << Answering::AtOnce << "1002" << QStringList {};
+    }
+
+    // The keychain gave up on the stored session and answers after all (a keyring unlocked late): the session is
+    // read again and signs the passenger in, as if it had come in time; unless a sign-in of this run replaced
+    // it, whose session the keychain then keeps after all.
+    void aLateAnswerReadsTheStoredSessionAgain()
+    {
+        QFETCH(bool, signInMeanwhile);
+        QFETCH(Answering, lateAnswer);
+        QFETCH(QString, signedIn);
+        QFETCH(QStringList, read);
+        TestEnvironment env;
+        env.loginInfo().load();
+        signIn(env.loginInfo(), "1001");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer within"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stays stored for the next start"));
+        restartWith(env, Answering::Holding);
+        CnLoginInfo& info = env.loginInfo();
+        QVERIFY(info.keepsUnreadSession());
+        Told told;
+        if (signInMeanwhile) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("next start is signed out"));
+            signIn(info, "1002");
+            QCOMPARE(told.notKept, 1);
+        }
+        env.keychain().setAnswering(lateAnswer);
+        env.keychain().answerHeld();
+        QCOMPARE(info.uid(), signedIn);
+        QCOMPARE(told.read, read);
+        QCOMPARE(info.keepsUnreadSession(), signedIn.isEmpty());
+        if (!signedIn.isEmpty()) {
+            QCOMPARE(info.token(), "tok+&#" + signedIn);
+            QCOMPARE(info.idx().toInt(), 12);
+        }
+        restartWith(env, Answering::AtOnce);
+        QCOMPARE(env.loginInfo().uid(), signedIn.isEmpty() ? QString("1001") : signedIn);
+    }
+
+    void removalsWaitForTheKeychain_data()
+    {
+        QTest::addColumn<bool>("replacedUnread");
+        QTest::newRow("signed out while the keychain waited") << false;
+        QTest::newRow("an unread session replaced") << true;
+    }
+
+    // Removals the keychain could not make (a sign-in's write waiting on the prompt and given up, then a sign-out;
+    // or another passenger's stored session replaced while the keychain could not be read) are made once it
+    // answers: in the same run when it answers late, otherwise at the next sign-in. A start signed out in between
+    // asks the keychain nothing.
+    void removalsWaitForTheKeychain()
+    {
+        QFETCH(bool, replacedUnread);
+        TestEnvironment env;
+        env.loginInfo().load();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("keychain"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("next start is signed out"));
+        if (replacedUnread) {
+            env.loginInfo().setPassword("pw-1001");
+            signIn(env.loginInfo(), "1001");
+            env.loginInfo().setPassword("pw-1001");
+            env.loginInfo().save();
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stays stored for the next start"));
+            restartWith(env, Answering::Refusing);
+            signIn(env.loginInfo(), "1002");
+        } else {
+            env.keychain().setAnswering(Answering::Holding);
+            signIn(env.loginInfo(), "1002");
+            env.scheduler().advance(QueuedKeychain::kAnswerTimeoutMs);
+            env.loginInfo().reset();
+            env.loginInfo().save();
+            env.keychain().setAnswering(Answering::AtOnce);
+            env.keychain().answerHeld();
+            QCOMPARE(storedSession(env),
+                QStringList({ "qelt_uid=", "qelt_idx=0", "qelt_mobile=", "qelt_token=(none)", "idx=(none)",
+                    "qelt_password=(none)" }));
+            QVERIFY(!env.defaults().contains("keychain_removals_due"));
+            return;
+        }
+        QVERIFY(env.defaults().contains("keychain_removals_due"));
+        const int calls = env.keychain().callCount();
+        restartWith(env, Answering::AtOnce);
+        QVERIFY(!env.loginInfo().isSignedIn());
+        QCOMPARE(env.keychain().callCount(), calls);
+        QCOMPARE(env.keychain().value(kService, "qelt_token"), std::optional<QString>("tok+&#1001"));
+
+        signIn(env.loginInfo(), "1003");
+        QCOMPARE(storedSession(env).mid(3), QStringList({ "qelt_token=tok+&#1003", "idx=12", "qelt_password=(none)" }));
+        QVERIFY(!env.defaults().contains("keychain_removals_due"));
+    }
+
+    void aSignInUndecidedAtTheEndIsToldAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("storedUid");
+        QTest::addColumn<QString>("signingIn");
+        QTest::addColumn<int>("told");
+        QTest::addColumn<QString>("nextStart");
+        QTest::newRow("a first sign-in") << ""
+                                         << "1002" << 1 << "";
+        QTest::newRow("over another passenger's session") << "1001"
+                                                          << "1002" << 1 << "";
+        QTest::newRow("the same passenger again") << "1001"
+                                                  << "1001" << 0 << "1001";
+    }
+
+    // The run ended while the keychain had still to take a sign-in's token (its prompt open): the next start is
+    // signed out and says so once, and whatever the keychain took after the end goes at the next sign-in. The
+    // same passenger signing in again leaves the stored session, which the next start reads as usual.
+    void aSignInUndecidedAtTheEndIsToldAtTheNextStart()
+    {
+        QFETCH(QString, storedUid);
+        QFETCH(QString, signingIn);
+        QFETCH(int, told);
+        QFETCH(QString, nextStart);
+        TestEnvironment env;
+        env.loginInfo().load();
+        if (!storedUid.isEmpty())
+            signIn(env.loginInfo(), storedUid);
+        env.keychain().setAnswering(Answering::Holding);
+        signIn(env.loginInfo(), signingIn);
+        QCOMPARE(env.defaults().stringForKey("keychain_session_undecided"), signingIn);
+        Told tellings;
+        if (told)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("before the keychain took its sign-in"));
+        env.keychain().setAnswering(Answering::AtOnce);
+        env.restart();
+        env.keychain().answerHeld();
+        env.loginInfo().load();
+        QCOMPARE(env.loginInfo().uid(), nextStart);
+        QCOMPARE(tellings.earlierNotKept, told);
+        QVERIFY(!env.defaults().contains("keychain_session_undecided"));
+        QCOMPARE(env.defaults().contains("keychain_removals_due"), told == 1);
+
+        restartWith(env, Answering::AtOnce);
+        QCOMPARE(tellings.earlierNotKept, told);
+        if (told)
+            signIn(env.loginInfo(), "1003");
+        QVERIFY(!env.defaults().contains("keychain_removals_due"));
     }
 
     // The user id is stored once the keychain holds its token: a start in between finds no half session, and a

@@ -5,7 +5,7 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/KeychainCall.h"
 #include "tests/support/KeyringDaemon.h"
-#include "tests/support/SilentPrompter.h"
+#include "tests/support/StandInPrompter.h"
 
 #include <QTest>
 
@@ -37,8 +37,8 @@ class TestKeyringStates : public QObject
     Q_OBJECT
 
 private:
-    SilentPrompter m_prompter;
-    KeyringDaemon m_leftOpen { QString::fromLatin1(SilentPrompter::kBusName) };
+    StandInPrompter m_prompter;
+    KeyringDaemon m_leftOpen { QString::fromLatin1(StandInPrompter::kBusName) };
     KeyringDaemon m_noPrompt { QStringLiteral("org.lantu.test.NoPrompter") };
     ManualScheduler m_clock;
 
@@ -104,6 +104,34 @@ private Q_SLOTS:
         QCOMPARE(outcomeOf(KeychainCall::read(*secretService(), kService, "nothing", 20000)), Outcome::Missing);
         QCOMPARE(entries(m_leftOpen), QStringList({ "t", "7" }));
         QVERIFY(m_prompter.registerOnBus());
+    }
+
+    // The user answers the prompt after the answer timeout: the call that waited on it is done after all, and the
+    // keychain, told that the store answers again, asks it again; the prompt was the only one.
+    void lockedAndUnlockedLate()
+    {
+        QVERIFY(storeEntries(m_leftOpen));
+        QVERIFY(m_leftOpen.start(State::Locked));
+        const std::unique_ptr<QueuedKeychain> keychain = secretService();
+        QObject context;
+        bool answeringAgain = false;
+        keychain->whenAnsweringAgain(&context, [&answeringAgain] { answeringAgain = true; });
+        std::optional<Keychain::Answer> written;
+        const int prompts = m_prompter.promptCount();
+        keychain->write(
+            kService, "token", "late", &context, [&written](const Keychain::Answer& answer) { written = answer; });
+        QVERIFY(waitUntil([this, prompts] { return m_prompter.promptCount() == prompts + 1; }));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer within"));
+        m_clock.advance(QueuedKeychain::kAnswerTimeoutMs);
+        QCOMPARE(outcomeOf(written), Outcome::Unavailable);
+        QCOMPARE(outcomeOf(KeychainCall::read(*keychain, kService, "idx")), Outcome::Unavailable);
+
+        m_prompter.answerWith(QString::fromLatin1(KeyringDaemon::kPassword));
+        QVERIFY(waitUntil([&answeringAgain] { return answeringAgain; }, 20000));
+        const std::optional<Keychain::Answer> token = KeychainCall::read(*keychain, kService, "token");
+        QCOMPARE(outcomeOf(token), Outcome::Done);
+        QCOMPARE(token->value, QString("late"));
+        QCOMPARE(m_prompter.promptCount(), prompts + 1);
     }
 
     // No prompt can be shown (no display): the keyring refuses at once. QtKeychain reads such an entry as missing

@@ -7,7 +7,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
+
+#include <time.h>
 
 using namespace lantu;
 
@@ -38,6 +43,70 @@ public:
 private:
     std::vector<std::thread> m_threads;
 };
+
+// A backend that answers each call at once from one thread of its own, until told to stop answering.
+class AnsweringThread final : public KeychainBackend
+{
+public:
+    ~AnsweringThread() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    void run(const Request& request, Answerer answer) override
+    {
+        Q_UNUSED(request)
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_answering)
+                return;
+            m_calls.push_back(std::move(answer));
+        }
+        m_wake.notify_one();
+    }
+
+    void stopAnswering()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_answering = false;
+    }
+
+private:
+    void answerCalls()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_ending) {
+            m_wake.wait(lock, [this] { return m_ending || !m_calls.empty(); });
+            while (!m_calls.empty()) {
+                const Answerer answer = std::move(m_calls.front());
+                m_calls.pop_front();
+                lock.unlock();
+                answer({ Outcome::Done, {} });
+                lock.lock();
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Answerer> m_calls;
+    bool m_answering = true;
+    bool m_ending = false;
+    std::thread m_thread { [this] { answerCalls(); } };
+};
+
+// The processor time this thread has used.
+qint64 threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 // The answers a test's calls got, each named by the call.
 struct Log
@@ -144,6 +213,45 @@ private Q_SLOTS:
         QCOMPARE(store->callCount(), askedAgain ? 2 : 1);
     }
 
+    void aStoreAnsweringAgainIsTold_data()
+    {
+        QTest::addColumn<Answering>("lateAnswer");
+        QTest::addColumn<int>("told");
+        QTest::newRow("answered late") << Answering::AtOnce << 1;
+        QTest::newRow("refused late") << Answering::Refusing << 0;
+        QTest::newRow("never answered") << Answering::Holding << 0;
+    }
+
+    // Those who asked to hear it are told, once, when a store given up on answers after all; not one whose
+    // context is gone.
+    void aStoreAnsweringAgainIsTold()
+    {
+        QFETCH(Answering, lateAnswer);
+        QFETCH(int, told);
+        const auto store = std::make_shared<MemoryKeychain>();
+        store->setAnswering(Answering::Holding);
+        QueuedKeychain keychain(store);
+        QObject listener;
+        int heard = 0;
+        keychain.whenAnsweringAgain(&listener, [&heard] { ++heard; });
+        auto* gone = new QObject;
+        keychain.whenAnsweringAgain(gone, [] { QFAIL("a listener that is gone was told"); });
+        delete gone;
+        Log log;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer within"));
+        keychain.write(kService, "token", "t", &log.context, log.note("write"));
+        m_clock.advance(QueuedKeychain::kAnswerTimeoutMs);
+        QCOMPARE(heard, 0);
+        if (lateAnswer != Answering::Holding) {
+            store->setAnswering(lateAnswer);
+            store->answerHeld();
+        }
+        QCOMPARE(heard, told);
+        keychain.remove(kService, "token", &log.context, log.note("remove"));
+        QCOMPARE(heard, told);
+        QCOMPARE(log.answers.constLast(), told ? QString("remove:done") : QString("remove:unavailable"));
+    }
+
     // A store that answers it cannot be used (locked, refused, absent) is not asked again in this run.
     void aStoreThatCannotBeUsedIsAskedOnce()
     {
@@ -214,13 +322,36 @@ private Q_SLOTS:
         QueuedKeychain keychain(store);
         Log log;
         int other = 0;
+        // Its posted call goes with it, so no later test's event loop runs it.
+        QObject elsewhere;
         QMetaObject::invokeMethod(
-            this, [&other] { ++other; }, Qt::QueuedConnection);
+            &elsewhere, [&other] { ++other; }, Qt::QueuedConnection);
         keychain.write(kService, "a", "1", &log.context, log.note("write"));
         keychain.write(kService, "b", "2", &log.context, log.note("write b"));
         keychain.finishPending(std::chrono::seconds(10));
         QCOMPARE(log.answers, QStringList({ "write:done", "write b:done" }));
         QCOMPARE(other, 0);
+    }
+
+    // At exit, with a call the store never answers: the drain waits for it without spinning, also after many
+    // answers from another thread went through the event loop, whichever came first of an answer's delivery and
+    // the end of its posting.
+    void finishingWaitsWithoutSpinning()
+    {
+        Scheduler::setInstance(nullptr);
+        const auto store = std::make_shared<AnsweringThread>();
+        QueuedKeychain keychain(store);
+        Log log;
+        constexpr int kAnswers = 200;
+        for (int call = 0; call < kAnswers; ++call)
+            keychain.write(kService, QString::number(call), "1", &log.context, log.note("write"));
+        QVERIFY(waitUntil([&log] { return log.answers.size() == kAnswers; }));
+        store->stopAnswering();
+        keychain.write(kService, "held", "1", &log.context, log.note("held"));
+        const std::chrono::milliseconds bound(400);
+        const qint64 cpuBefore = threadCpuMs();
+        keychain.finishPending(bound);
+        QVERIFY2(threadCpuMs() - cpuBefore < bound.count() / 2, "the drain spun");
     }
 };
 

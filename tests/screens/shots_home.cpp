@@ -35,7 +35,8 @@ namespace {
 const QGeoCoordinate kWangfujing(39.9135, 116.4108);
 
 // WaitingForKeychain: marked signed in while the keychain has still to give the session; KeyringUnread: signed
-// out since the keychain could not give it, and saying so.
+// out since the keychain could not give it, and saying so; EarlierSignInNotKept: signed out since the last run
+// ended before the keychain took its sign-in, and saying so.
 enum class State {
     SignedOut,
     SignedIn,
@@ -44,7 +45,8 @@ enum class State {
     RightMenu,
     LongAddress,
     WaitingForKeychain,
-    KeyringUnread
+    KeyringUnread,
+    EarlierSignInNotKept
 };
 
 // The pick-up history of a passenger who has ridden a few times, two places pinned.
@@ -89,7 +91,8 @@ Stage openHome(TestEnvironment& environment, State state)
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     defaults->setObjectForKey(onMap.latitude(), OwnPositionTracker::kLastLatKey);
     defaults->setObjectForKey(onMap.longitude(), OwnPositionTracker::kLastLonKey);
-    const bool signedOut = state == State::SignedOut || state == State::KeyringUnread;
+    const bool signedOut
+        = state == State::SignedOut || state == State::KeyringUnread || state == State::EarlierSignInNotKept;
     if (!signedOut && state != State::WaitingForKeychain) {
         environment.loginInfo().setUid(QStringLiteral("1001"));
         storeHistory();
@@ -162,8 +165,10 @@ ScreenShot::Make home(State state, int height)
         } else if (state == State::LongAddress) {
             home->setStartLabelText(QStringLiteral("北京市东城区王府井大街138号新东安广场东侧入口"));
             clock.advance(HomeViewController::kTooltipResizeMs);
-        } else if (state == State::KeyringUnread) {
-            CnToastView::showToastText(stage.window.get(), QString::fromUtf8(AppDelegate::kSessionUnreadText));
+        } else if (state == State::KeyringUnread || state == State::EarlierSignInNotKept) {
+            const char* told = state == State::KeyringUnread ? AppDelegate::kSessionUnreadText
+                                                             : AppDelegate::kEarlierSessionNotKeptText;
+            CnToastView::showToastText(stage.window.get(), QString::fromUtf8(told));
             clock.advance(CnToastView::kFadeInMs);
         }
         waitForTiles(home->mapView());
@@ -184,6 +189,8 @@ const ScreenShot rightMenu("home_right_menu", home(State::RightMenu, Screen::kSh
 const ScreenShot rightMenuTall("home_right_menu_568h", home(State::RightMenu, Screen::kTallHeight));
 const ScreenShot waitingForKeychain("home_waiting_for_keychain", home(State::WaitingForKeychain, Screen::kShortHeight));
 const ScreenShot keyringUnread("home_keyring_unread", home(State::KeyringUnread, Screen::kShortHeight));
+const ScreenShot earlierSignInNotKept(
+    "home_earlier_sign_in_not_kept", home(State::EarlierSignInNotKept, Screen::kShortHeight));
 // An address too long for the pick-up field ends with an ellipsis before the edit icon.
 const ScreenShot longAddress("home_long_address", home(State::LongAddress, Screen::kShortHeight));
 

@@ -61,7 +61,7 @@ bool KeyringDaemon::start(State state)
     if (!m_daemon.waitForStarted())
         return false;
     if (state == State::Unlocked)
-        m_daemon.write("keyring password");
+        m_daemon.write(kPassword);
     m_daemon.closeWriteChannel();
     return waitUntil(serviceOnBus, 10000);
 }
