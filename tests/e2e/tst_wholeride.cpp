@@ -558,6 +558,37 @@ private:
             "the home screen shows the passenger signed in");
     }
 
+    // The desktop's keyring brought into a state between two starts of the app: stopped, or started anew.
+    std::function<void()> keyringTo(std::optional<KeyringDaemon::State> state)
+    {
+        return [this, state] {
+            if (!state)
+                m_keyring->stop();
+            else if (!m_keyring->start(*state))
+                fail("the keyring starts");
+        };
+    }
+
+    // What the desktop's keyring holds for the app under an account, read as the next start would.
+    static std::optional<Keychain::Answer> keyringEntry(const char* account)
+    {
+        QueuedKeychain probe(std::make_shared<QtKeychainStore>());
+        return KeychainCall::read(probe, QString::fromLatin1(CnLoginInfo::kKeychainService), account, 20000);
+    }
+
+    // The account screen's "退出" and the question answered: home signed out.
+    void signOut()
+    {
+        const std::function<bool()> onTop = openFromHome(QStringLiteral("account"));
+        STOP_AFTER_A_FAILED_STEP();
+        STEP(m_user.waitUntil(onTop), "the account screen");
+        m_user.wait(1000);
+        STEP(m_user.click(QStringLiteral("退出")), "退出");
+        STEP(m_user.waitFor(QStringLiteral("您确定要退出您的账户？")), "the question");
+        STEP(m_user.click(QStringLiteral("确定")), "确定");
+        STEP(m_user.waitFor(QStringLiteral("一键登录")), "home signed out");
+    }
+
     // The keyring's prompt closed (as by the user); the Secret Service library's call that waited on it has ended
     // once a later call is answered.
     bool promptClosed()
@@ -845,14 +876,7 @@ private Q_SLOTS:
             QSKIP("the desktop's keyring runs only in a session bus of the test's own (tst_wholeride_keyring)");
         const QString uid = CnLoginInfo::instance()->uid();
         STEP(!uid.isEmpty(), "a passenger signed in");
-        const auto keyring = [this](std::optional<KeyringDaemon::State> state) {
-            return [this, state] {
-                if (!state)
-                    m_keyring->stop();
-                else if (!m_keyring->start(*state))
-                    fail("the keyring starts");
-            };
-        };
+        const auto keyring = [this](std::optional<KeyringDaemon::State> state) { return keyringTo(state); };
         startAgainTimingTheFirstFrame(keyring(std::nullopt));
         STOP_AFTER_A_FAILED_STEP();
         signedOutForNowSessionKept(uid);
@@ -983,6 +1007,73 @@ private Q_SLOTS:
             STEP(!m_service.service().receivedCommand(command).isEmpty(), "the requests that follow the address");
         STEP(m_user.waitUntil([home] { return home->qcView()->isShowIng(); }, 10000), "the quick-call buttons rise");
         UserAtWindow::snapshot(shots(), QStringLiteral("prompt-answered"));
+    }
+
+    // The desktop's keyring keeps no token of a passenger who left. A sign-in's token waits on the locked keyring's
+    // prompt and is given up; the passenger signs out, and the removals cannot be made; the prompt is answered
+    // later: the token lands, and goes. Then a stored session that could not be read (its prompt closed) is replaced
+    // by a sign-in the keyring cannot keep: the next start, signed out, asks the keyring nothing, and the next
+    // sign-in leaves only its own token.
+    void noTokenOfAPassengerWhoLeft()
+    {
+        if (!m_keyring)
+            QSKIP("the desktop's keyring runs only in a session bus of the test's own (tst_wholeride_keyring)");
+        startAgainTimingTheFirstFrame(keyringTo(KeyringDaemon::State::Locked));
+        STOP_AFTER_A_FAILED_STEP();
+        STEP(m_user.find(QStringLiteral("一键登录")), "a start signed out");
+        const int prompts = m_prompter->promptCount();
+        signInAgain();
+        STOP_AFTER_A_FAILED_STEP();
+        STEP(m_user.waitWithoutTime([this, prompts] { return m_prompter->promptCount() == prompts + 1; }),
+            "the keyring asks for its password");
+        STEP(m_user.waitFor(kSessionNotKeptText, QueuedKeychain::kAnswerTimeoutMs + 2000), "the sign-in is not kept");
+        signOut();
+        STOP_AFTER_A_FAILED_STEP();
+        QueuedKeychain& queue = m_service.env().keychainQueue();
+        STEP(!queue.isAnswering(), "the removals wait");
+        m_prompter->answerWith(QString::fromLatin1(KeyringDaemon::kPassword));
+        STEP(m_user.waitWithoutTime([&queue] { return queue.isAnswering() && queue.pendingCount() == 0; }, 20000),
+            "the keyring answers, the sign-in's token lands and the removals are made");
+        STEP(keyringEntry("qelt_token")->outcome == Keychain::Outcome::Missing, "no token of the passenger who left");
+        STEP(keyringEntry("idx")->outcome == Keychain::Outcome::Missing, "nor the account index");
+
+        startAgainTimingTheFirstFrame(keyringTo(KeyringDaemon::State::Unlocked));
+        STOP_AFTER_A_FAILED_STEP();
+        signInAgain();
+        STOP_AFTER_A_FAILED_STEP();
+        const QString uid = CnLoginInfo::instance()->uid();
+        const QString leavingToken = CnLoginInfo::instance()->token();
+        STEP(m_user.waitWithoutTime([&leavingToken] {
+            const std::optional<Keychain::Answer> token = keyringEntry("qelt_token");
+            return token && token->value == leavingToken;
+        }),
+            "the session is stored");
+        startAgainTimingTheFirstFrame(keyringTo(KeyringDaemon::State::Locked));
+        STOP_AFTER_A_FAILED_STEP();
+        signedOutForNowSessionKept(uid);
+        STOP_AFTER_A_FAILED_STEP();
+        STEP(promptClosed(), "the prompt closes");
+        signInAgain();
+        STOP_AFTER_A_FAILED_STEP();
+        STEP(m_user.waitFor(kSessionNotKeptText), "the sign-in is not kept");
+
+        const int promptsBefore = m_prompter->promptCount();
+        startAgainTimingTheFirstFrame(keyringTo(KeyringDaemon::State::Unlocked));
+        STOP_AFTER_A_FAILED_STEP();
+        m_user.wait(2000);
+        STEP(m_user.find(QStringLiteral("一键登录")), "the next start is signed out");
+        STEP(keyringEntry("qelt_token")->value == leavingToken, "it asked the keyring nothing");
+        signInAgain();
+        STOP_AFTER_A_FAILED_STEP();
+        const QString newToken = CnLoginInfo::instance()->token();
+        STEP(newToken != leavingToken, "a new session");
+        STEP(m_user.waitWithoutTime([&newToken] {
+            const std::optional<Keychain::Answer> token = keyringEntry("qelt_token");
+            return token && token->value == newToken;
+        }),
+            "the keyring holds the new session's token only");
+        STEP(keyringEntry("qelt_password")->outcome == Keychain::Outcome::Missing, "and no password of the one before");
+        STEP(m_prompter->promptCount() == promptsBefore, "no prompt meanwhile");
     }
 
     // A client configuration nested too deeply to store is not stored: the next start over the same files finds
