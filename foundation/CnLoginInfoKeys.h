@@ -4,6 +4,7 @@
 #include "platform/Localization.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace lantu {
 
@@ -34,6 +35,8 @@ public:
     static inline const QString kIdxAccount = QStringLiteral("idx");
 
     static QString service() { return QString::fromLatin1(CnLoginInfo::kKeychainService); }
+    // The secrets of a stored session.
+    static QStringList sessionSecrets() { return { kTokenKey, kIdxAccount, kPasswordKey }; }
     static QString defaultTitle() { return Localization::text("普通用户"); }
 
 private:
