@@ -44,7 +44,6 @@
 #include "ride/DestinationViewController.h"
 #include "ride/HomeLeftViewController.h"
 #include "ride/HomeViewController.h"
-#include "ride/MenuActions.h"
 #include "ride/NearbyTaxiState.h"
 #include "ride/PinHelper.h"
 #include "ride/WaitViewController.h"
@@ -1012,8 +1011,8 @@ private Q_SLOTS:
     }
 
     // "给我们评分" where the desktop's browser fails (BROWSER=/bin/false): the desktop's opener takes the review page
-    // and ends with a failure, and a toast tells the passenger that the page did not open. The clock stands
-    // still until then, so the opener's answer is its exit status, not its time bound.
+    // of the service the app talks to and ends with a failure, and a toast tells the passenger that the page did
+    // not open. The clock stands still until then, so the opener's answer is its exit status, not its time bound.
     void aPageTheDesktopCannotOpen()
     {
         STEP(homeWithoutBar(), "the home screen");
@@ -1027,8 +1026,9 @@ private Q_SLOTS:
                  [this, &told] { return (told = m_user.find(QString::fromUtf8(AppDelegate::kPageNotOpenedText))); },
                  kProcessBoundMs),
             "the desktop's opener fails");
-        STEP(desktop.handed() == QStringList { MenuActions::reviewUrl().toString(QUrl::FullyEncoded) },
-            "the review page was handed to the desktop's opener");
+        STEP(desktop.handed()
+                == QStringList { QStringLiteral("http://127.0.0.1:%1/taxi/web/p/review.htm").arg(m_service.port()) },
+            "the service's review page was handed to the desktop's opener");
         STEP(m_user.waitUntil([told] { return told && UserAtWindow::isDrawnOnTop(told); }),
             "the passenger is told the page did not open");
         m_user.wait(int(CnToastView::kFadeInMs));
