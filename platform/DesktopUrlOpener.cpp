@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <memory>
+#include <utility>
 
 namespace lantu {
 
