@@ -1,5 +1,6 @@
 #include "foundation/ui/WebEngineSandbox.h"
 #include "platform/AppSettings.h"
+#include "platform/DesktopUrlOpener.h"
 #include "platform/Keychain.h"
 #include "platform/SystemSound.h"
 #include "platform/sound/SoundEffectSystemSound.h"
@@ -36,10 +37,10 @@ QString startUrl(const QApplication& qtApp, bool* olderSignIn)
 } // namespace
 
 // Start-up only (and, at the end, the keychain's last answers): the web engine's switches, one running app per user (a
-// later start hands its URL over and ends), the screen's height, the sound player, and then the application object
-// launched with the app put together (the older sign-in when it was asked for). The web engine itself, and the OpenGL
-// context it shares, come only with the first web page (WebPageFactory); Qt Multimedia only with the first sound or
-// recording (MultimediaModule).
+// later start hands its URL over and ends), the screen's height, the sound player, the desktop's opener of web pages,
+// and then the application object launched with the app put together (the older sign-in when it was asked for). The
+// web engine itself, and the OpenGL context it shares, come only with the first web page (WebPageFactory); Qt
+// Multimedia only with the first sound or recording (MultimediaModule).
 int main(int argc, char* argv[])
 {
     WebEngineSandbox::disableForRoot();
@@ -59,11 +60,14 @@ int main(int argc, char* argv[])
             : Screen::kShortHeight);
     SoundEffectSystemSound sounds;
     SystemSound::setInstance(&sounds);
+    DesktopUrlOpener opener;
+    UrlOpener::setInstance(&opener);
 
     Program program;
     program.launch(application, url, olderSignIn);
     const int code = QApplication::exec();
     Keychain::instance()->finishPending(kKeychainExitWait);
+    UrlOpener::setInstance(nullptr);
     SystemSound::setInstance(nullptr);
     return code;
 }

@@ -20,8 +20,7 @@ int portOf(const QUrl& url)
 
 QString WalletWebSignIn::gatewayBase()
 {
-    return AppSettings::value(kGatewayKey,
-        QStringLiteral("http://%1:%2/wallet/").arg(ServiceSettings::apiHost(), ServiceSettings::apiPort()));
+    return AppSettings::value(kGatewayKey, ServiceSettings::pageAddress(QStringLiteral("/wallet/")));
 }
 
 QString WalletWebSignIn::gatewayAddress(const QString& base, const QVariantMap& param)

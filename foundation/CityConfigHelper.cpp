@@ -6,8 +6,9 @@
 
 namespace lantu {
 
-// An entry nested too deeply for the preferences would keep the whole list out of them: only that entry is
-// refused. A list of which nothing can be kept is as a malformed reply and leaves the stored one.
+// An entry that is no dictionary names no city, and one nested too deeply for the preferences would keep the
+// whole list out of them: only that entry is refused. A list of which nothing can be kept is as a malformed
+// reply and leaves the stored one.
 void CityConfigHelper::setCityConfigArray(const QVariant& list)
 {
     if (list.typeId() != QMetaType::QVariantList)
@@ -15,12 +16,12 @@ void CityConfigHelper::setCityConfigArray(const QVariant& list)
     const QVariantList received = list.toList();
     QVariantList kept;
     for (const QVariant& entry : received) {
-        if (UserDefaults::canStore(QVariantList { entry }))
+        if (entry.typeId() == QMetaType::QVariantMap && UserDefaults::canStore(QVariantList { entry }))
             kept.append(entry);
     }
     if (kept.size() < received.size())
         qCWarning(lcPreferences) << received.size() - kept.size()
-                                 << "city entries nested too deeply to be kept were refused";
+                                 << "city entries that are no dictionaries or nested too deeply were refused";
     if (kept.isEmpty() && !received.isEmpty())
         return;
     UserDefaults::standardUserDefaults()->setObjectForKey(kept, kStoreKey);

@@ -21,8 +21,9 @@ public:
     static inline const QString kRecApp = QStringLiteral("recapp");
 
     // Replaces the stored list. Anything that is not a list (nothing, null, a malformed reply) is ignored,
-    // so a bad reply never wipes the list of an earlier start; an entry nested too deeply for the preferences
-    // is left out, and a list of only such entries is ignored too.
+    // so a bad reply never wipes the list of an earlier start; an entry that is no dictionary, or is nested
+    // too deeply for the preferences, is left out, and a list of only such entries is ignored too. An empty
+    // list is stored.
     static void setCityConfigArray(const QVariant& list);
     // The stored list, or nothing when none was stored.
     static std::optional<QVariantList> getCityConfigArray();

@@ -1,11 +1,11 @@
 #include "promo/ContactInvitation.h"
 
+#include "app/ShareWord.h"
 #include "foundation/net/ServiceCommand.h"
 #include "foundation/net/ServiceError.h"
 #include "foundation/net/ServiceSettings.h"
 #include "platform/AppSettings.h"
 #include "platform/UserDefaults.h"
-#include "app/ShareWord.h"
 
 namespace lantu {
 
@@ -29,8 +29,7 @@ ContactInvitation::ContactInvitation()
 
 QString ContactInvitation::downloadPage()
 {
-    return AppSettings::value(kDownloadPageKey,
-        QStringLiteral("http://%1:%2/download.htm").arg(ServiceSettings::apiHost(), ServiceSettings::apiPort()));
+    return AppSettings::value(kDownloadPageKey, ServiceSettings::pageAddress(QStringLiteral("/download.htm")));
 }
 
 QString ContactInvitation::shareContent(const QVariantMap& clientConfig)

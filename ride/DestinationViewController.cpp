@@ -16,7 +16,6 @@
 #include "platform/views/KeyboardNotifications.h"
 #include "platform/views/Label.h"
 #include "platform/views/NavigationBar.h"
-#include "platform/views/NavigationController.h"
 #include "platform/views/NavigationItem.h"
 #include "platform/views/Screen.h"
 #include "platform/views/TableView.h"
@@ -318,6 +317,7 @@ DestinationViewController::AppContext DestinationViewController::context() const
     if (AppDelegate* delegate = AppDelegate::sharedDelegate()) {
         if (!delegate->clientConfig().isEmpty())
             context.clientConfig = delegate->clientConfig();
+        context.gotoHomeView = [delegate] { delegate->gotoHomeView(); };
     }
     return context;
 }
@@ -358,13 +358,10 @@ void DestinationViewController::viewWillDisappear(bool animated)
     Analytics::instance()->endLogPageView(kPageName);
 }
 
-// Back to the home screen, which hides the navigation bar as after the custom pop.
 void DestinationViewController::orderDidFinished()
 {
-    if (NavigationController* navigation = navigationController()) {
-        navigation->setNavigationBarHiddenAnimated(true, false);
-        navigation->popToRootViewControllerAnimated(false);
-    }
+    if (const std::function<void()> gotoHomeView = context().gotoHomeView)
+        gotoHomeView();
 }
 
 void DestinationViewController::hideKeyBoard()

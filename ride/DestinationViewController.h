@@ -74,11 +74,13 @@ public:
     static inline const QString kOrderModeKey = QStringLiteral("orderMode");
     static inline const QString kPageName = QStringLiteral("DestinationViewController");
 
-    // What the screen reads from the application: the service's client configuration (nothing when none
-    // was received yet).
+    // What the screen takes from the application: the service's client configuration (nothing when none
+    // was received yet), and the way home every jump home takes (the application's gotoHomeView: the home
+    // navigation at its root, what is presented over it dismissed, the bar as the home screen shows it).
     struct AppContext
     {
         std::optional<QVariantMap> clientConfig;
+        std::function<void()> gotoHomeView;
     };
     using ContextSource = std::function<AppContext()>;
 
@@ -90,7 +92,7 @@ public:
 
     // The destination to pre-fill in text mode; read once, at set-up.
     void setToAddress(const QString& toAddress) { m_toAddress = toAddress; }
-    // Where the client configuration comes from (the application object by default).
+    // Where the client configuration and the way home come from (the application object by default).
     void setContextSource(ContextSource source) { m_contextSource = std::move(source); }
 
     // Life cycle and the keyboard (DestinationViewController.cpp).

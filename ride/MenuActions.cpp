@@ -1,6 +1,7 @@
 #include "ride/MenuActions.h"
 
 #include "app/ShareWord.h"
+#include "foundation/net/ServiceSettings.h"
 #include "platform/AppSettings.h"
 #include "platform/Localization.h"
 
@@ -10,9 +11,8 @@ namespace lantu {
 
 namespace {
 
-const QString kDefaultReviewUrl = QStringLiteral("http://127.0.0.1:8080/taxi/web/p/review.htm");
+const QString kReviewPath = QStringLiteral("/taxi/web/p/review.htm");
 const QString kDefaultMicroblogName = QStringLiteral("岚途打车");
-const QString kDefaultSiteUrl = QStringLiteral("http://127.0.0.1:8080/");
 
 QString pagePath(MenuActions::Page page)
 {
@@ -43,7 +43,7 @@ MenuActions::Action webPage(MenuActions::Page page, const char* title, const QSt
 
 QString siteUrl()
 {
-    return AppSettings::value(MenuActions::kSiteUrlKey, kDefaultSiteUrl);
+    return AppSettings::value(MenuActions::kSiteUrlKey, ServiceSettings::pageAddress(QStringLiteral("/")));
 }
 
 } // namespace
@@ -129,7 +129,7 @@ MenuActions::ShareAction MenuActions::share(Share share, const QVariantMap& clie
 
 QUrl MenuActions::reviewUrl()
 {
-    return QUrl(AppSettings::value(kReviewUrlKey, kDefaultReviewUrl));
+    return QUrl(AppSettings::value(kReviewUrlKey, ServiceSettings::pageAddress(kReviewPath)));
 }
 
 } // namespace lantu

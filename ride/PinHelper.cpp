@@ -83,11 +83,14 @@ bool isPlainValue(const QVariant& value)
     return PropertyList::nestsWithin(value, 0);
 }
 
-// A record of the service whose text, pin or point is a dictionary or a list is none the app could show or
-// send back, and one nested deeply enough would keep the whole list out of the preferences: it is left out,
-// the others are kept.
-bool isDownloadedRecord(const QVariantMap& entry, bool withPoint)
+// A record of the service that is no dictionary, or whose text, pin or point is a dictionary or a list, is
+// none the app could show or send back, and one nested deeply enough would keep the whole list out of the
+// preferences: it is left out, the others are kept.
+bool isDownloadedRecord(const QVariant& item, bool withPoint)
 {
+    if (item.typeId() != QMetaType::QVariantMap)
+        return false;
+    const QVariantMap entry = item.toMap();
     const bool plain = isPlainValue(entry.value(kAddr)) && isPlainValue(entry.value(kPin));
     return plain && (!withPoint || (isPlainValue(entry.value(kLat)) && isPlainValue(entry.value(kLng))));
 }
@@ -96,15 +99,13 @@ QVariantList downloaded(const QVariant& value, bool withPoint)
 {
     QVariantList list;
     for (const QVariant& item : value.toList()) {
-        if (item.typeId() != QMetaType::QVariantMap)
+        if (!isDownloadedRecord(item, withPoint)) {
+            qCWarning(lcPreferences) << "a downloaded place that is no record of texts and numbers was left out";
             continue;
+        }
         const QVariantMap entry = item.toMap();
         if (entry.contains(kPin) && CnHelper::isNull(entry.value(kPin)))
             continue;
-        if (!isDownloadedRecord(entry, withPoint)) {
-            qCWarning(lcPreferences) << "a downloaded place whose members are no texts or numbers was left out";
-            continue;
-        }
         // The service's records always carry every member; one that does not is filled, not refused.
         QVariantMap copy { { kAddr, entry.value(kAddr, QString()) }, { kPin, entry.value(kPin, 0) } };
         if (withPoint) {
@@ -125,6 +126,20 @@ bool isList(const QVariant& value)
     return !CnHelper::isNull(value) && value.typeId() == QMetaType::QVariantList;
 }
 
+// A downloaded history of which nothing could be kept is as a malformed reply: the stored one stays. A history
+// that came empty is stored empty.
+void storeDownloaded(const QVariant& value, bool withPoint, const QString& key)
+{
+    if (!isList(value))
+        return;
+    const QVariantList kept = downloaded(value, withPoint);
+    if (kept.isEmpty() && !value.toList().isEmpty()) {
+        qCWarning(lcPreferences) << "a downloaded history of which nothing could be kept left the stored one";
+        return;
+    }
+    store(kept, key);
+}
+
 // A type's places from the service: element 0, the place called, is a record of plain values, and the whole
 // array fits into the preferences (further elements go back to the service as they came). A type that is not
 // is left out, so it cannot keep the others out of the preferences.
@@ -139,6 +154,32 @@ bool isDownloadedPlaces(const QString& key, const QVariant& value)
     const bool plain = std::all_of(kPlaceKeys.cbegin(), kPlaceKeys.cend(),
         [&record](const QString& member) { return isPlainValue(record.value(member)); });
     return plain && UserDefaults::canStore(QVariantMap { { key, value } });
+}
+
+// A type the service holds a place for: present, not null and not an empty list.
+bool isOfferedPlaces(const QVariant& value)
+{
+    return !CnHelper::isNull(value) && !(isList(value) && value.toList().isEmpty());
+}
+
+// The whole store from the service. A type the reply holds no place for is cleared, as one it leaves out; a
+// reply of which no type's places could be kept is as a malformed one and leaves the stored places.
+void storeDownloadedPlaces(const QVariantMap& reply)
+{
+    QVariantMap places;
+    bool refused = false;
+    for (const QString& key : kQuickCallKeys) {
+        const QVariant value = reply.value(key);
+        if (isDownloadedPlaces(key, value)) {
+            places.insert(key, value);
+        } else if (isOfferedPlaces(value)) {
+            refused = true;
+            qCWarning(lcPreferences) << "downloaded quick-call places that cannot be kept were left out:" << key;
+        }
+    }
+    if (places.isEmpty() && refused)
+        return;
+    store(places, PinHelper::kQuickLocationKey);
 }
 
 int pin(QVariantList& list, int index)
@@ -267,8 +308,7 @@ bool PinHelper::needSynchronizeAddr()
 
 void PinHelper::setFromAddr(const QVariant& list)
 {
-    if (isList(list))
-        store(downloaded(list, true), kFromKey);
+    storeDownloaded(list, true, kFromKey);
 }
 
 void PinHelper::setFromAddr2(const QVariant& list)
@@ -343,8 +383,7 @@ QVariantList PinHelper::getMutableToArray()
 
 void PinHelper::setToAddr(const QVariant& list)
 {
-    if (isList(list))
-        store(downloaded(list, false), kToKey);
+    storeDownloaded(list, false, kToKey);
 }
 
 void PinHelper::setToAddr2(const QVariant& list)
@@ -378,19 +417,10 @@ std::optional<QVariantList> PinHelper::getQuickCallTaxiLocation(int type)
 void PinHelper::saveLocationSelIndex(const std::optional<QVariantMap>& place, int index)
 {
     if (index == -1) {
-        if (!place) {
+        if (place)
+            storeDownloadedPlaces(*place);
+        else
             remove(kQuickLocationKey);
-            return;
-        }
-        QVariantMap places;
-        for (const QString& key : kQuickCallKeys) {
-            const QVariant value = place->value(key);
-            if (isDownloadedPlaces(key, value))
-                places.insert(key, value);
-            else if (isList(value) && !value.toList().isEmpty())
-                qCWarning(lcPreferences) << "downloaded quick-call places that cannot be kept were left out:" << key;
-        }
-        store(places, kQuickLocationKey);
         return;
     }
     const QString key = quickCallKey(index);

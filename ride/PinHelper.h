@@ -33,8 +33,9 @@ public:
     static std::optional<QVariantList> getFromArray();
     static QVariantList getMutableFromArray();
     static bool needSynchronizeAddr();
-    // The downloaded "fromarray": pinned entries to the front as they come, entries with a null "pin" or with
-    // a member that is a dictionary or a list dropped. Nothing or null changes nothing.
+    // The downloaded "fromarray": pinned entries to the front as they come; entries that are no dictionary,
+    // have a null "pin" or a member that is a dictionary or a list are dropped. Nothing, null, or a list of
+    // which every entry was dropped changes nothing; an empty list is stored.
     static void setFromAddr(const QVariant& downloaded);
     static void setFromAddr2(const QVariant& list);
     // Pins (to the head, registering a remembered name) or unpins (to the head of the unpinned part) the
@@ -60,8 +61,9 @@ public:
     // Quick-call places.
     static std::optional<QVariantList> getQuickCallTaxiLocation(int type);
     // Index -1: the whole store from the downloaded "result" (nothing removes it; a type whose place is no
-    // record of texts and numbers, or that the preferences could not hold, is left out); a type's index: set
-    // that place from the search panel's {"name", "address", "lat", "lng"}, or remove it with nothing.
+    // record of texts and numbers, or that the preferences could not hold, is left out, and a result of which
+    // every type given was left out changes nothing); a type's index: set that place from the search panel's
+    // {"name", "address", "lat", "lng"}, or remove it with nothing.
     static void saveLocationSelIndex(const std::optional<QVariantMap>& place, int index);
     static bool needSynchronizeQuickLocation();
     static void clearQuickLocation();

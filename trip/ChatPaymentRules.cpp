@@ -30,8 +30,7 @@ bool canCarry(const Part& part)
 
 QUrl ChatPaymentRules::walletStorePage()
 {
-    return QUrl(AppSettings::value(kStorePageKey,
-        QStringLiteral("http://%1:%2/wallet/install.htm").arg(ServiceSettings::apiHost(), ServiceSettings::apiPort())));
+    return QUrl(AppSettings::value(kStorePageKey, ServiceSettings::pageAddress(QStringLiteral("/wallet/install.htm"))));
 }
 
 std::optional<int> ChatPaymentRules::channel(bool newerWallet, bool olderWallet)

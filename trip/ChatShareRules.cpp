@@ -1,5 +1,6 @@
 #include "trip/ChatShareRules.h"
 
+#include "foundation/net/ServiceSettings.h"
 #include "platform/AppSettings.h"
 #include "platform/Localization.h"
 
@@ -8,7 +9,6 @@ namespace lantu {
 namespace {
 
 const QString kDefaultMicroblogName = QStringLiteral("岚途打车");
-const QString kDefaultSiteUrl = QStringLiteral("http://127.0.0.1:8080/");
 constexpr int kCancelledCode = -2;
 
 } // namespace
@@ -17,7 +17,8 @@ QString ChatShareRules::shareText(const QString& serviceText)
 {
     if (!serviceText.isEmpty())
         return serviceText;
-    return Localization::text(kBuiltInText) + AppSettings::value(kSiteUrlKey, kDefaultSiteUrl) + QLatin1Char(' ')
+    return Localization::text(kBuiltInText)
+        + AppSettings::value(kSiteUrlKey, ServiceSettings::pageAddress(QStringLiteral("/"))) + QLatin1Char(' ')
         + AppSettings::value(kMicroblogNameKey, kDefaultMicroblogName);
 }
 

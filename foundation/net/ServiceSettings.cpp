@@ -14,6 +14,11 @@ QString ServiceSettings::apiPort()
     return AppSettings::value(kApiPortKey, kDefaultApiPort);
 }
 
+QString ServiceSettings::pageAddress(const QString& path)
+{
+    return QStringLiteral("http://%1:%2%3").arg(apiHost(), apiPort(), path);
+}
+
 qint32 ServiceSettings::signMultiplier()
 {
     return AppSettings::intValue(kSignMultiplierKey, kDefaultSignMultiplier);

@@ -31,6 +31,9 @@ public:
     // The service's API host and its port, kept as text because both are formatted into addresses.
     static QString apiHost();
     static QString apiPort();
+    // A page the service's API host serves, by its path from "/": the default of each page address that is a
+    // setting of its own, so that a deployment, or the run command, naming the API host moves them all.
+    static QString pageAddress(const QString& path);
     // The multiplier of the signature's string hash; the service uses the same one.
     static qint32 signMultiplier();
     // The text signed in place of a body for form commands.

@@ -28,8 +28,7 @@ TermsViewController::~TermsViewController()
 
 QString TermsViewController::defaultPageAddress()
 {
-    return AppSettings::value(kDefaultPageKey,
-        QStringLiteral("http://%1:%2/yszc.htm").arg(ServiceSettings::apiHost(), ServiceSettings::apiPort()));
+    return AppSettings::value(kDefaultPageKey, ServiceSettings::pageAddress(QStringLiteral("/yszc.htm")));
 }
 
 QString TermsViewController::pageNameOfAddress(const QUrl& address)

@@ -6,6 +6,7 @@
 #include "platform/Logging.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UrlHandOff.h"
+#include "platform/UrlOpener.h"
 #include "platform/WebAddress.h"
 #include "platform/views/ApplicationDelegate.h"
 #include "platform/views/FirstFrameWatch.h"
@@ -14,7 +15,6 @@
 #include "platform/views/Window.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QEvent>
 
 namespace lantu {
@@ -258,27 +258,33 @@ void Application::reportFirstFrame()
                                                      : QStringLiteral("nothing"));
 }
 
-// The host alone is logged: an address may carry the passenger's session in its query.
+// The host alone is logged: an address may carry the passenger's session in its query. The desktop's answer
+// may come after the screen that asked has gone, so it reaches the delegate, which tells the passenger over
+// whatever is on screen then.
 bool Application::openURL(const QUrl& url)
 {
     if (!WebAddress::hasWebScheme(url)) {
         qCInfo(lcApplication).noquote() << "the desktop opens no URL of the scheme" << url.scheme().toLower();
         return false;
     }
-    if (!WebAddress::isWebAddress(url))
+    if (!WebAddress::isWebAddress(url)) {
         qCWarning(lcApplication) << "refused a web address that names no host";
-    else if (m_urlOpener ? m_urlOpener(url) : QDesktopServices::openUrl(url))
-        return true;
-    else
+        reportNotOpened(url);
+        return false;
+    }
+    UrlOpener::instance()->open(url, this, [this, url](bool opened) {
+        if (opened)
+            return;
         qCWarning(lcApplication).noquote() << "nothing on the desktop opened the page at" << url.host();
-    if (m_delegate)
-        m_delegate->applicationDidFailToOpenURL(this, url);
-    return false;
+        reportNotOpened(url);
+    });
+    return true;
 }
 
-void Application::setUrlOpener(UrlOpener opener)
+void Application::reportNotOpened(const QUrl& url)
 {
-    m_urlOpener = std::move(opener);
+    if (m_delegate)
+        m_delegate->applicationDidFailToOpenURL(this, url);
 }
 
 bool Application::isIdleTimerDisabled() const

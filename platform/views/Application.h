@@ -74,17 +74,11 @@ public:
     // identifier of the application it stands in for; only the app's own code calls this.
     void openUrlFromApplication(const QString& text, const QString& sourceApplication);
 
-    // Hands a web address to the desktop and tells whether anything there took it.
-    using UrlOpener = std::function<bool(const QUrl& url)>;
-
-    // Only web addresses (http or https with a host) are opened, by the desktop's browser. An address meant as
-    // a page that does not open (it names no host, or nothing on the desktop took it) is reported to the
-    // delegate; an address of any other scheme is refused without a word, its caller says what the desktop
-    // cannot do (a call, a text).
+    // Only web addresses (http or https with a host) are handed to the desktop's opener (UrlOpener), and then
+    // the answer is true; the opener says later whether the page opened. An address meant as a page that does not
+    // open (it names no host, or nothing on the desktop opened it) is reported to the delegate; an address of any
+    // other scheme is refused without a word, its caller says what the desktop cannot do (a call, a text).
     bool openURL(const QUrl& url);
-    // The desktop's opener (QDesktopServices) unless replaced; tests put in their own so that nothing reaches
-    // a real browser. An empty one restores the desktop's.
-    void setUrlOpener(UrlOpener opener);
     int applicationIconBadgeNumber() const { return m_badge; }
     void setApplicationIconBadgeNumber(int number) { m_badge = number; }
     bool isIdleTimerDisabled() const;
@@ -109,9 +103,9 @@ private:
     void bringWindowUp();
     void reportFirstFrame();
     void post(const QString& name);
+    void reportNotOpened(const QUrl& url);
 
     DelegatePointer<ApplicationDelegate> m_delegate;
-    UrlOpener m_urlOpener;
     QPointer<Window> m_window;
     UrlHandOff* m_handOff = nullptr;
     BackgroundTasks m_backgroundTasks;

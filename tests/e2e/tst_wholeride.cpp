@@ -44,7 +44,6 @@
 #include "ride/DestinationViewController.h"
 #include "ride/HomeLeftViewController.h"
 #include "ride/HomeViewController.h"
-#include "ride/MenuActions.h"
 #include "ride/NearbyTaxiState.h"
 #include "ride/PinHelper.h"
 #include "ride/WaitViewController.h"
@@ -52,6 +51,7 @@
 #include "tests/support/KeychainCall.h"
 #include "tests/support/KeyringDaemon.h"
 #include "tests/support/LocalServiceFixture.h"
+#include "tests/support/ScriptedDesktop.h"
 #include "tests/support/StandInPrompter.h"
 #include "tools/localservice/ChatReplies.h"
 #include "tools/localservice/LocalPushServer.h"
@@ -108,6 +108,8 @@ const QString kMobile = QStringLiteral("13912345678");
 // However the keychain is (slow, locked, waiting on its prompt, missing), the window shows within this much real
 // time of the start.
 constexpr qint64 kFirstFrameMs = 3000;
+// How long a step waits in real time for a process it started to end: a bound for a loaded machine.
+constexpr int kProcessBoundMs = 30000;
 const QString kSessionUnreadText = QString::fromUtf8(AppDelegate::kSessionUnreadText);
 const QString kSessionNotKeptText = QString::fromUtf8(AppDelegate::kSessionNotKeptText);
 
@@ -179,9 +181,6 @@ private:
     std::unique_ptr<Program> m_program;
     UserAtWindow m_user { m_service.env().scheduler() };
     QString m_smsCode;
-    // The pages the app handed to the desktop's opener, and whether the desktop takes them (has a browser).
-    QList<QUrl> m_pagesHanded;
-    bool m_desktopOpensPages = true;
     // The desktop's own keyring and its prompter, in a run that has a session bus of its own for them
     // (LANTU_TEST_OWN_KEYRING); otherwise the keychain's entries are in memory.
     std::unique_ptr<StandInPrompter> m_prompter;
@@ -245,10 +244,6 @@ private:
         m_program.reset();
         m_application.reset();
         m_application = std::make_unique<Application>();
-        m_application->setUrlOpener([this](const QUrl& url) {
-            m_pagesHanded.append(url);
-            return m_desktopOpensPages;
-        });
         Application::setSharedApplication(m_application.get());
         m_program = std::make_unique<Program>();
         m_program->launch(*m_application, QString(), false);
@@ -1204,22 +1199,26 @@ private Q_SLOTS:
             "the taken ride does not come back as waiting");
     }
 
-    // "给我们评分" where the desktop has no browser: the page is handed over, and a toast tells the passenger that
-    // it did not open.
+    // "给我们评分" where the desktop's browser fails (BROWSER=/bin/false): the desktop's opener takes the review page
+    // of the service the app talks to and ends with a failure, and a toast tells the passenger that the page did
+    // not open. The clock stands still until then, so the opener's answer is its exit status, not its time bound.
     void aPageTheDesktopCannotOpen()
     {
         STEP(homeWithoutBar(), "the home screen");
-        m_desktopOpensPages = false;
-        m_pagesHanded.clear();
+        ScriptedDesktop desktop(QByteArray("exit 1"));
         m_user.clickAt(m_program->delegate().window(), kLeftTitleButton);
         STEP(m_user.waitFor(QStringLiteral("给我们评分")), "the left menu");
         m_user.wait(1000);
-        const bool clicked = m_user.click(QStringLiteral("给我们评分"));
-        m_desktopOpensPages = true;
-        STEP(clicked, "给我们评分");
-        STEP(m_pagesHanded == QList<QUrl> { MenuActions::reviewUrl() }, "the review page is handed to the desktop");
-        QPointer<QWidget> told = m_user.waitFor(QString::fromUtf8(AppDelegate::kPageNotOpenedText));
-        STEP(told && m_user.waitUntil([told] { return told && UserAtWindow::isDrawnOnTop(told); }),
+        STEP(m_user.click(QStringLiteral("给我们评分")), "给我们评分");
+        QPointer<QWidget> told;
+        STEP(m_user.waitWithoutTime(
+                 [this, &told] { return (told = m_user.find(QString::fromUtf8(AppDelegate::kPageNotOpenedText))); },
+                 kProcessBoundMs),
+            "the desktop's opener fails");
+        STEP(desktop.handed()
+                == QStringList { QStringLiteral("http://127.0.0.1:%1/taxi/web/p/review.htm").arg(m_service.port()) },
+            "the service's review page was handed to the desktop's opener");
+        STEP(m_user.waitUntil([told] { return told && UserAtWindow::isDrawnOnTop(told); }),
             "the passenger is told the page did not open");
         m_user.wait(int(CnToastView::kFadeInMs));
         UserAtWindow::snapshot(shots(), QStringLiteral("page-not-opened"));

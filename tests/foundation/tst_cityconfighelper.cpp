@@ -145,8 +145,7 @@ private Q_SLOTS:
 
         QTest::failOnWarning(QRegularExpression("nested too deeply for the preferences|not saved"));
         if (!kept)
-            QTest::ignoreMessage(
-                QtWarningMsg, QRegularExpression("city entries nested too deeply to be kept were refused"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("city entries .* were refused"));
         CityConfigHelper::setCityConfigArray(reply);
         env.restart();
 
@@ -154,6 +153,33 @@ private Q_SLOTS:
         QCOMPARE(CityConfigHelper::getCityConfigArray(), std::optional(expected));
         QCOMPARE(
             CityConfigHelper::getCityValue(QString::fromUtf8("杭州市")).value("voiceorder").toBool(), withGoodEntry);
+    }
+
+    // An entry that is no dictionary names no city: it is refused as a deep one is, so a reply of only such
+    // entries leaves the stored switches for every city, and one beside a city's entry is left out of what is
+    // stored. A reply that came empty stores no cities.
+    void entriesOfAnotherShapeAreRefused_data()
+    {
+        QTest::addColumn<QVariantList>("reply");
+        QTest::addColumn<QVariantList>("expected");
+        const QVariantList stored { entry(QString::fromUtf8("杭州"), false, true, true) };
+        const QVariantMap good = entry(QString::fromUtf8("北京"), false, false, true);
+        QTest::newRow("a text alone") << QVariantList { "x" } << stored;
+        QTest::newRow("a number, a null and a list")
+            << QVariantList { 7, QVariant::fromValue(nullptr), QVariant(QVariantList { good }) } << stored;
+        QTest::newRow("a text beside a city") << QVariantList { "x", good } << QVariantList { good };
+        QTest::newRow("empty") << QVariantList() << QVariantList();
+    }
+
+    void entriesOfAnotherShapeAreRefused()
+    {
+        QFETCH(QVariantList, reply);
+        QFETCH(QVariantList, expected);
+        TestEnvironment env;
+        CityConfigHelper::setCityConfigArray(QVariantList { entry(QString::fromUtf8("杭州"), false, true, true) });
+        CityConfigHelper::setCityConfigArray(reply);
+        env.restart();
+        QCOMPARE(CityConfigHelper::getCityConfigArray(), std::optional(expected));
     }
 
     void targetCityLookupOnAGivenList()

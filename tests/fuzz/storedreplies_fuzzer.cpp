@@ -4,8 +4,9 @@
 // of contacts. Each input starts over a signed-in passenger's preferences. After the reader has stored the
 // reply, the preferences file must hold what this run's store holds, the session and the passenger's other
 // preferences among it, as the next start reads it; what a reader hands on must agree with what it stored. What
-// a reader keeps is weighed against what the file can hold (its writer and reader) and against what was kept
-// before the reply: a reply, or the part of it, that the file cannot hold leaves that.
+// a reader keeps is weighed against what the file can hold (its writer and reader), against the shape of what
+// the app keeps and against what was kept before the reply: a reply of which nothing can be kept (no entry of
+// the shape the app keeps, or none the file can hold) leaves that.
 #include "app/SignInStore.h"
 #include "foundation/CityConfigHelper.h"
 #include "foundation/net/ServiceCommand.h"
@@ -42,6 +43,18 @@ const TKAddressBook kSameNumber { 12, QStringLiteral("乙"), QStringLiteral("+86
 const QVariantMap kStoredConfig { { QStringLiteral("penb"), QStringLiteral("0") } };
 const QVariantList kStoredCities { QVariantMap {
     { CityConfigHelper::kCityName, QStringLiteral("杭州") }, { CityConfigHelper::kVoiceOrder, false } } };
+// The histories and the quick-call places a start before this one kept.
+const QVariantList kStoredPickUps { QVariantMap { { QStringLiteral("addr"), QStringLiteral("文三路") },
+    { QStringLiteral("lat"), 30.1 }, { QStringLiteral("lng"), 120.1 }, { QStringLiteral("pin"), 1 } } };
+const QVariantList kStoredDestinations { QVariantMap {
+    { QStringLiteral("addr"), QStringLiteral("西湖") }, { QStringLiteral("pin"), 0 } } };
+const QVariantMap kStoredPlaces { { QStringLiteral("homecfg"),
+    QVariantList { QVariantMap { { QStringLiteral("lat"), 30.1 }, { QStringLiteral("lng"), 120.1 },
+        { QStringLiteral("addr"), QStringLiteral("家") }, { QStringLiteral("desc"), QStringLiteral("文三路") } } } } };
+const QStringList kQuickCallTypes { QStringLiteral("homecfg"), QStringLiteral("workarray"),
+    QStringLiteral("freqarray") };
+const QStringList kPlaceMembers { QStringLiteral("lat"), QStringLiteral("lng"), QStringLiteral("addr"),
+    QStringLiteral("desc") };
 
 // The keys these readers write, and those of the session and the passenger's other preferences.
 const QString kKeptKeys[] = { SignInStore::kLastMobileKey, ContactInvitation::kInvitedListKey,
@@ -103,8 +116,8 @@ void clientConfig(const QVariantMap& reply)
     check(written(held) == written(taken ? result : QVariant(kStoredConfig)));
 }
 
-// The entries of a list that the file can hold replace the kept list, in their order; anything else, or a list of
-// which no entry can be kept, leaves the kept one in place.
+// The entries of a list that are dictionaries the file can hold replace the kept list, in their order; anything
+// else, or a list of which no entry can be kept, leaves the kept one in place.
 void cities(const QVariantMap& reply, const QString& city)
 {
     CityConfigHelper::setCityConfigArray(kStoredCities);
@@ -114,7 +127,7 @@ void cities(const QVariantMap& reply, const QString& city)
     if (received.typeId() == QMetaType::QVariantList) {
         QVariantList fitting;
         for (const QVariant& entry : received.toList()) {
-            if (fitsTheFile(QVariantList { entry }))
+            if (entry.typeId() == QMetaType::QVariantMap && fitsTheFile(QVariantList { entry }))
                 fitting.append(entry);
         }
         if (!fitting.isEmpty() || received.toList().isEmpty())
@@ -139,13 +152,44 @@ bool isPinned(const QVariant& entry)
     return entry.toMap().value(QStringLiteral("pin")).toInt() == 1;
 }
 
-// A downloaded list is stored, whatever its records: the pinned places come first, and every place has its text
-// and pin (a pick-up also its point), each a text or a number.
-void checkPlaces(const QVariant& downloaded, const std::optional<QVariantList>& places, bool withPoint)
+bool isPlain(const QVariant& value)
 {
-    check(places.has_value() == (downloaded.typeId() == QMetaType::QVariantList));
+    return NestedValue::levelsOf(value) == 0;
+}
+
+// A downloaded record the app can keep: a dictionary whose text and pin (a pick-up's also its point) are each a
+// text, a number or nothing, and whose pin is not null.
+bool isKeptRecord(const QVariant& record, bool withPoint)
+{
+    if (record.typeId() != QMetaType::QVariantMap)
+        return false;
+    const QVariantMap entry = record.toMap();
+    QStringList members { QStringLiteral("addr"), QStringLiteral("pin") };
+    if (withPoint)
+        members << QStringLiteral("lat") << QStringLiteral("lng");
+    const bool plain = std::all_of(
+        members.cbegin(), members.cend(), [&entry](const QString& key) { return isPlain(entry.value(key)); });
+    const QVariant pin = entry.value(QStringLiteral("pin"));
+    return plain && !(entry.contains(QStringLiteral("pin")) && pin.typeId() == QMetaType::Nullptr);
+}
+
+// A downloaded list replaces the kept one with the records the app can keep, the pinned places first and every
+// place with its text and pin (a pick-up also its point), each a text or a number. Anything that is no list, or
+// a list of which no record can be kept, leaves the kept one; a list that came empty is stored empty.
+void checkPlaces(
+    const QVariant& downloaded, const std::optional<QVariantList>& places, const QVariantList& before, bool withPoint)
+{
+    check(places.has_value());
     if (!places)
         return;
+    const QVariantList received = downloaded.toList();
+    const auto keptCount = std::count_if(received.cbegin(), received.cend(),
+        [withPoint](const QVariant& record) { return isKeptRecord(record, withPoint); });
+    if (downloaded.typeId() != QMetaType::QVariantList || (keptCount == 0 && !received.isEmpty())) {
+        check(written(*places) == written(before));
+        return;
+    }
+    check(places->size() == keptCount);
     bool pinned = true;
     for (const QVariant& place : *places) {
         check(!isPinned(place) || pinned);
@@ -153,30 +197,65 @@ void checkPlaces(const QVariant& downloaded, const std::optional<QVariantList>& 
         const QVariantMap entry = place.toMap();
         check(entry.contains(QStringLiteral("addr")) && entry.contains(QStringLiteral("pin")));
         check(!withPoint || (entry.contains(QStringLiteral("lat")) && entry.contains(QStringLiteral("lng"))));
-        check(std::all_of(
-            entry.cbegin(), entry.cend(), [](const QVariant& member) { return NestedValue::levelsOf(member) == 0; }));
+        check(std::all_of(entry.cbegin(), entry.cend(), isPlain));
     }
 }
 
 void addressHistories(const QVariantMap& reply)
 {
+    PinHelper::setFromAddr2(kStoredPickUps);
+    PinHelper::setToAddr2(kStoredDestinations);
     const QVariantMap result = reply.value(QStringLiteral("result")).toMap();
     PinHelper::setFromAddr(result.value(QStringLiteral("fromarray")));
     PinHelper::setToAddr(result.value(QStringLiteral("toarray")));
-    checkPlaces(result.value(QStringLiteral("fromarray")), PinHelper::getFromArray(), true);
-    checkPlaces(result.value(QStringLiteral("toarray")), PinHelper::getToArray(), false);
+    checkPlaces(result.value(QStringLiteral("fromarray")), PinHelper::getFromArray(), kStoredPickUps, true);
+    checkPlaces(result.value(QStringLiteral("toarray")), PinHelper::getToArray(), kStoredDestinations, false);
 }
 
+// A type's places the app can keep: a list whose first place is a dictionary of a text or a number (or nothing)
+// for each of its members, all of which the file can hold in the places' own dictionary.
+bool isKeptPlaces(const QString& key, const QVariant& value)
+{
+    const QVariantList places = value.toList();
+    if (value.typeId() != QMetaType::QVariantList || places.isEmpty()
+        || places.constFirst().typeId() != QMetaType::QVariantMap)
+        return false;
+    const QVariantMap place = places.constFirst().toMap();
+    const bool plain = std::all_of(kPlaceMembers.cbegin(), kPlaceMembers.cend(),
+        [&place](const QString& member) { return isPlain(place.value(member)); });
+    return plain && fitsTheFile(QVariantMap { { key, value } });
+}
+
+// A type the reply gives places: present, not null and not an empty list.
+bool isGiven(const QVariant& value)
+{
+    return value.isValid() && value.typeId() != QMetaType::Nullptr
+        && !(value.typeId() == QMetaType::QVariantList && value.toList().isEmpty());
+}
+
+// A result replaces the kept places with the types whose places the app can keep; a result of which every type
+// it gave was left out leaves the kept places, and anything that is no dictionary removes them.
 void quickCallPlaces(const QVariantMap& reply)
 {
+    PinHelper::saveLocationSelIndex(kStoredPlaces, -1);
     const QVariant result = reply.value(QStringLiteral("result"));
     const bool dictionary = result.typeId() == QMetaType::QVariantMap;
     PinHelper::saveLocationSelIndex(dictionary ? std::optional(result.toMap()) : std::nullopt, -1);
-    check(UserDefaults::standardUserDefaults()->contains(PinHelper::kQuickLocationKey) == dictionary);
-    for (int type = PinHelper::QuickCallHome; type <= PinHelper::QuickCallFrequent; ++type) {
-        if (const std::optional<QVariantList> places = PinHelper::getQuickCallTaxiLocation(type))
-            check(!places->isEmpty() && places->constFirst().typeId() == QMetaType::QVariantMap);
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    check(defaults->contains(PinHelper::kQuickLocationKey) == dictionary);
+    if (!dictionary)
+        return;
+    QVariantMap expected;
+    bool refused = false;
+    for (const QString& key : kQuickCallTypes) {
+        const QVariant value = result.toMap().value(key);
+        if (isKeptPlaces(key, value))
+            expected.insert(key, value);
+        else
+            refused = refused || isGiven(value);
     }
+    const QVariantMap stored = defaults->dictionaryForKey(PinHelper::kQuickLocationKey);
+    check(written(stored) == written(expected.isEmpty() && refused ? kStoredPlaces : expected));
 }
 
 // Only an answer to the invitation marks the contacts it was sent for; anything else keeps them chosen.

@@ -453,6 +453,30 @@ private Q_SLOTS:
         QCOMPARE(client.get("/yszc.html").status, 404);
         QCOMPARE(service.received().first().kind, ReceivedRequest::Kind::WebPage);
     }
+
+    // The pages of the app's own that it finds on the service's host: the review page and the web site.
+    void pagesOfTheApp_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("review") << "/taxi/web/p/review.htm"
+                                << "给我们评分";
+        QTest::newRow("web site") << "/"
+                                  << "岚途打车";
+    }
+
+    void pagesOfTheApp()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        TestEnvironment env;
+        LocalHttpService service;
+        Client client(service.listen());
+        const Answer page = client.get(path);
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.body.contains(QStringLiteral("<title>%1</title>").arg(title).toUtf8()));
+        QCOMPARE(service.received().last().kind, ReceivedRequest::Kind::WebPage);
+    }
 };
 
 QTEST_MAIN(TestLocalHttpService)

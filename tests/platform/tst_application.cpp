@@ -5,6 +5,7 @@
 #include "platform/views/ApplicationDelegate.h"
 #include "platform/views/Window.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/ScriptedDesktop.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UrlCatcher.h"
 
@@ -58,6 +59,29 @@ public:
         log.append(QStringLiteral("not opened ") + url.toString());
     }
 };
+
+// Keeps the addresses it is handed and their answers until the test gives them, as the desktop answers later;
+// installed while it lives.
+class LaterOpener final : public UrlOpener
+{
+public:
+    QList<QUrl> handed;
+    QList<Answer> answers;
+
+    LaterOpener() { UrlOpener::setInstance(this); }
+    ~LaterOpener() override { UrlOpener::setInstance(nullptr); }
+    Q_DISABLE_COPY_MOVE(LaterOpener)
+
+    void open(const QUrl& url, QObject*, Answer answer) override
+    {
+        handed.append(url);
+        answers.append(std::move(answer));
+    }
+};
+
+const QUrl kReviewPage(QStringLiteral("http://127.0.0.1:45678/taxi/web/p/review.htm"));
+// How long a test waits for a process it started to end: a bound for a loaded machine, not a time it takes.
+constexpr int kProcessBoundMs = 30000;
 
 void send(QWidget* window, QEvent::Type type)
 {
@@ -255,8 +279,9 @@ private Q_SLOTS:
         QCOMPARE(browser.opened.size(), opened ? 1 : 0);
     }
 
-    // A page that does not open, because it names no host or because nothing on the desktop took it, is
-    // reported to the delegate; an address of another scheme is refused before the desktop without a report.
+    // A page that does not open, because it names no host or because nothing on the desktop opened it, is
+    // reported to the delegate, when the desktop answers; an address of another scheme is refused before the
+    // desktop without a report.
     void aPageThatDoesNotOpenIsReported_data()
     {
         QTest::addColumn<QString>("url");
@@ -276,14 +301,73 @@ private Q_SLOTS:
         QFETCH(bool, asked);
         QFETCH(bool, reported);
         launch();
-        QList<QUrl> handed;
-        m_app->setUrlOpener([&handed, desktopOpens](const QUrl& page) {
-            handed.append(page);
-            return desktopOpens;
-        });
-        QCOMPARE(m_app->openURL(QUrl(url)), asked && desktopOpens);
-        QCOMPARE(handed, asked ? QList<QUrl> { QUrl(url) } : QList<QUrl> {});
+        LaterOpener desktop;
+        QCOMPARE(m_app->openURL(QUrl(url)), asked);
+        QCOMPARE(desktop.handed, asked ? QList<QUrl> { QUrl(url) } : QList<QUrl> {});
+        if (asked) {
+            QCOMPARE(m_delegate->log, QStringList());
+            desktop.answers.constFirst()(desktopOpens);
+        }
         QCOMPARE(m_delegate->log, reported ? QStringList { "not opened " + url } : QStringList {});
+    }
+
+    // The desktop's own opener against an xdg-open of the test's own: the exit status is the answer, and an
+    // xdg-open that is missing, or killed, has opened nothing.
+    void theDesktopOpenerAnswersWithItsStatus_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QByteArray>("ending");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("the browser opened it") << true << QByteArray("exit 0") << true;
+        QTest::newRow("the browser failed") << true << QByteArray("exit 1") << false;
+        QTest::newRow("no browser found") << true << QByteArray("exit 3") << false;
+        QTest::newRow("killed") << true << QByteArray("kill -9 $$") << false;
+        QTest::newRow("no xdg-open") << false << QByteArray() << false;
+    }
+
+    void theDesktopOpenerAnswersWithItsStatus()
+    {
+        QFETCH(bool, installed);
+        QFETCH(QByteArray, ending);
+        QFETCH(bool, opened);
+        ScriptedDesktop desktop(installed ? std::optional(ending) : std::nullopt);
+        QObject asker;
+        QList<bool> answers;
+        desktop.opener().open(kReviewPage, &asker, [&answers](bool answer) { answers.append(answer); });
+        QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty(), kProcessBoundMs);
+        QCOMPARE(answers, QList<bool> { opened });
+        QCOMPARE(desktop.handed(), installed ? QStringList { kReviewPage.toString() } : QStringList {});
+    }
+
+    // xdg-open waits for some browsers until they close: one still running when the bound comes has opened
+    // the page, and only an asker that is still there hears of it.
+    void aBrowserStillRunningHasOpenedThePage()
+    {
+        ScriptedDesktop desktop(QByteArray("exec tail -f /dev/null"));
+        QObject asker;
+        auto gone = std::make_unique<QObject>();
+        QList<bool> answers;
+        QList<bool> answersToTheGone;
+        desktop.opener().open(kReviewPage, &asker, [&answers](bool answer) { answers.append(answer); });
+        desktop.opener().open(
+            kReviewPage, gone.get(), [&answersToTheGone](bool answer) { answersToTheGone.append(answer); });
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.handed().size(), 2, kProcessBoundMs);
+        gone.reset();
+        m_env->scheduler().advance(DesktopUrlOpener::kAnswerWithinMs - 1);
+        QVERIFY(answers.isEmpty());
+        m_env->scheduler().advance(1);
+        QCOMPARE(answers, QList<bool> { true });
+        QVERIFY(answersToTheGone.isEmpty());
+    }
+
+    // "给我们评分" with BROWSER=/bin/false: the opener starts and fails, and the delegate hears of it.
+    void aBrowserThatFailsIsReported()
+    {
+        launch();
+        ScriptedDesktop desktop(QByteArray("exit 1"));
+        QVERIFY(m_app->openURL(kReviewPage));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_delegate->log, QStringList { "not opened " + kReviewPage.toString() }, kProcessBoundMs);
     }
 
     void deviceTokenReachesTheDelegate()

@@ -76,6 +76,7 @@ struct Stage
     QPointer<DestinationViewController> screen;
     std::shared_ptr<QVariantList> history = std::make_shared<QVariantList>();
     std::optional<QVariantMap> clientConfig = config(1, 1, QString(), 5);
+    int wentHome = 0;
 
     Stage()
     {
@@ -105,7 +106,9 @@ struct Stage
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
         screen = new DestinationViewController(QStringLiteral("王府井大街138号"), type, history, city, std::nullopt);
-        screen->setContextSource([this] { return DestinationViewController::AppContext { clientConfig }; });
+        screen->setContextSource([this] {
+            return DestinationViewController::AppContext { clientConfig, [this] { ++wentHome; } };
+        });
         navigation->pushViewControllerAnimated(screen, false);
         clock().advance(1000);
         return screen;
@@ -718,9 +721,12 @@ private Q_SLOTS:
         CnLoginInfo::instance()->orderInfo().insert("tlat", 39.9);
         CnLoginInfo::instance()->orderInfo().insert("tlng", 116.4);
         NavigationController* navigation = screen->navigationController();
+        // The way home is the application's: it pops the home navigation and dismisses what is over it.
         screen->orderDidFinished();
+        QCOMPARE(stage.wentHome, 1);
+        QCOMPARE(navigation->viewControllers().size(), 2);
+        navigation->popToRootViewControllerAnimated(false);
         stage.clock().advance(1000);
-        QCOMPARE(navigation->viewControllers().size(), 1);
         QTRY_VERIFY(!stage.screen);
         QCOMPARE(NotificationCenter::defaultCenter()->observerCount(changed), 0);
         QVERIFY(!CnLoginInfo::instance()->orderInfo().contains("tlat"));

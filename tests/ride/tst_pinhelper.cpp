@@ -44,6 +44,12 @@ QStringList shortForm(const QVariantList& list)
     return texts;
 }
 
+// The home place a passenger kept from an earlier download.
+QVariantList homePlaces()
+{
+    return { QVariantMap { { "lat", 30.1 }, { "lng", 120.1 }, { "addr", "家" }, { "desc", "文三路" } } };
+}
+
 QStringList numbered(const QString& prefix, int count, bool pinned)
 {
     QStringList texts;
@@ -292,6 +298,50 @@ private Q_SLOTS:
             QCOMPARE(stored->at(1).toMap().value(member), value);
     }
 
+    // A record that is no dictionary is left out as an odd one is; a reply of which every record was left out
+    // leaves the stored history as it was, and one that came empty empties it. The next start finds the same.
+    void aReplyOfOnlyOddRecordsKeepsTheStoredHistory_data()
+    {
+        QTest::addColumn<bool>("pickUp");
+        QTest::addColumn<QVariantList>("reply");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList stored { "S1*", "S2" };
+        for (const bool pickUp : { true, false }) {
+            const char* list = pickUp ? "pick-ups" : "destinations";
+            const QVariant good = history({ "U1" }, pickUp).constFirst();
+            QVariantMap deep = good.toMap();
+            deep.insert("addr", QVariantList { "U1" });
+            QVariantMap nullPin = good.toMap();
+            nullPin.insert("pin", QVariant::fromValue(nullptr));
+            QTest::addRow("%s: a text alone", list) << pickUp << QVariantList { "x" } << stored;
+            QTest::addRow("%s: a number and a list", list)
+                << pickUp << QVariantList { 7, QVariant(QVariantList { good }) } << stored;
+            QTest::addRow("%s: a record with a list for its text", list) << pickUp << QVariantList { deep } << stored;
+            QTest::addRow("%s: a record with a null pin", list) << pickUp << QVariantList { nullPin } << stored;
+            QTest::addRow("%s: a text beside a record", list)
+                << pickUp << QVariantList { "x", good } << QStringList { "U1" };
+            QTest::addRow("%s: empty", list) << pickUp << QVariantList() << QStringList();
+        }
+    }
+
+    void aReplyOfOnlyOddRecordsKeepsTheStoredHistory()
+    {
+        QFETCH(bool, pickUp);
+        QFETCH(QVariantList, reply);
+        QFETCH(QStringList, expected);
+        if (pickUp) {
+            PinHelper::setFromAddr2(history({ "S1*", "S2" }));
+            PinHelper::setFromAddr(reply);
+        } else {
+            PinHelper::setToAddr2(history({ "S1*", "S2" }, false));
+            PinHelper::setToAddr(reply);
+        }
+        m_env->restart();
+        const std::optional<QVariantList> stored = pickUp ? PinHelper::getFromArray() : PinHelper::getToArray();
+        QVERIFY(stored);
+        QCOMPARE(shortForm(*stored), expected);
+    }
+
     // Quick-call places of one type that are no record of texts and numbers, or that the preferences could not
     // hold, are left out where the reply comes in; the other types are stored and the next start finds them.
     // The file holds its dictionary, the places' dictionary, the type's list and the place around a member.
@@ -343,6 +393,41 @@ private Q_SLOTS:
         QCOMPARE(PinHelper::getQuickCallTaxiLocation(PinHelper::QuickCallFrequent), std::optional(frequent));
         QCOMPARE(PinHelper::getQuickCallTaxiLocation(PinHelper::QuickCallWork),
             kept ? std::optional(work.toList()) : std::nullopt);
+    }
+
+    // The places of a type that are left out count as a refused entry of the reply: a reply of which every type
+    // it gave was left out leaves the stored places as they were. A reply that gave no type a place (each absent,
+    // null or an empty list) clears them.
+    void aReplyOfOnlyOddPlacesKeepsTheStoredPlaces_data()
+    {
+        const QVariantList work { QVariantMap {
+            { "lat", 30.2 }, { "lng", 120.2 }, { "addr", "公司" }, { "desc", "黄龙路1号" } } };
+        const QVariant odd = QVariantList { "公司" };
+        QTest::addColumn<QVariantMap>("reply");
+        QTest::addColumn<QVariantMap>("expected");
+        const QVariantMap stored { { "homecfg", homePlaces() } };
+        QTest::newRow("a text for a type") << QVariantMap { { "workarray", "公司" } } << stored;
+        QTest::newRow("odd places beside an empty type")
+            << QVariantMap { { "homecfg", QVariantList() }, { "workarray", odd } } << stored;
+        QTest::newRow("every type odd") << QVariantMap { { "homecfg", odd }, { "workarray", odd }, { "freqarray", 5 } }
+                                        << stored;
+        QTest::newRow("odd places beside a type's good ones")
+            << QVariantMap { { "homecfg", odd }, { "workarray", work } } << QVariantMap { { "workarray", work } };
+        QTest::newRow("every type empty or null")
+            << QVariantMap { { "homecfg", QVariantList() }, { "workarray", QVariant::fromValue(nullptr) } }
+            << QVariantMap();
+        QTest::newRow("no type") << QVariantMap() << QVariantMap();
+    }
+
+    void aReplyOfOnlyOddPlacesKeepsTheStoredPlaces()
+    {
+        QFETCH(QVariantMap, reply);
+        QFETCH(QVariantMap, expected);
+        PinHelper::saveLocationSelIndex(QVariantMap { { "homecfg", homePlaces() } }, -1);
+        PinHelper::saveLocationSelIndex(reply, -1);
+        m_env->restart();
+        QVERIFY(defaults().contains(PinHelper::kQuickLocationKey));
+        QCOMPARE(defaults().dictionaryForKey(PinHelper::kQuickLocationKey), expected);
     }
 
     void needSynchronizeAddrLooksAtPickUpsOnly()

@@ -1,6 +1,7 @@
 #include "app/ShareWord.h"
 #include "foundation/CityConfigHelper.h"
 #include "foundation/net/ServiceError.h"
+#include "foundation/net/ServiceSettings.h"
 #include "platform/AppSettings.h"
 #include "platform/PropertyList.h"
 #include "ride/LeftMenuModel.h"
@@ -439,6 +440,18 @@ private Q_SLOTS:
         QCOMPARE(*timeline.content.title, "一起打车");
         QCOMPARE(*timeline.content.messageType, 2);
         AppSettings::clearOverrides();
+    }
+
+    // Without settings of their own, the review page and the web site the shares link to are on the service's
+    // host, wherever the API is (the run command's service listens on a port of its choosing).
+    void reviewPageAndSiteAreOnTheApiHost()
+    {
+        AppSettings::setOverride(ServiceSettings::kApiHostKey, "10.0.0.2");
+        AppSettings::setOverride(ServiceSettings::kApiPortKey, "4321");
+        QCOMPARE(MenuActions::reviewUrl(), QUrl("http://10.0.0.2:4321/taxi/web/p/review.htm"));
+        QCOMPARE(*MenuActions::share(MenuActions::Share::MessengerChat, {}).content.url, "http://10.0.0.2:4321/");
+        AppSettings::setOverride(MenuActions::kReviewUrlKey, "https://review.example/lantu");
+        QCOMPARE(MenuActions::reviewUrl(), QUrl("https://review.example/lantu"));
     }
 
 private:

@@ -9,12 +9,21 @@ UrlCatcher::UrlCatcher(const QStringList& schemes)
 {
     for (const QString& scheme : m_schemes)
         QDesktopServices::setUrlHandler(scheme, this, "open");
+    UrlOpener::setInstance(this);
 }
 
 UrlCatcher::~UrlCatcher()
 {
+    UrlOpener::setInstance(nullptr);
     for (const QString& scheme : m_schemes)
         QDesktopServices::unsetUrlHandler(scheme);
+}
+
+void UrlCatcher::open(const QUrl& url, QObject* context, Answer answer)
+{
+    Q_UNUSED(context)
+    opened.append(url);
+    answer(opens);
 }
 
 void UrlCatcher::open(const QUrl& url)

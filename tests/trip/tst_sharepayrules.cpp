@@ -1,3 +1,4 @@
+#include "foundation/net/ServiceSettings.h"
 #include "platform/AppSettings.h"
 #include "trip/ChatPaymentRules.h"
 #include "trip/ChatShareRules.h"
@@ -57,6 +58,8 @@ private Q_SLOTS:
 void TestSharePayRules::shareText()
 {
     QCOMPARE(ChatShareRules::shareText(QStringLiteral("服务的分享语")), QStringLiteral("服务的分享语"));
+    AppSettings::setOverride(ServiceSettings::kApiPortKey, QStringLiteral("4321"));
+    QVERIFY(ChatShareRules::shareText(QString()).contains(QStringLiteral("http://127.0.0.1:4321/ ")));
     AppSettings::setOverride(ChatShareRules::kSiteUrlKey, QStringLiteral("http://lantu.example/"));
     AppSettings::setOverride(ChatShareRules::kMicroblogNameKey, QStringLiteral("@岚途"));
     QCOMPARE(ChatShareRules::shareText(QString()),

@@ -26,6 +26,9 @@ const QString kRegeoPath = QStringLiteral("/v3/geocode/regeo");
 const QString kTilePrefix = QStringLiteral("/tiles/");
 const QString kPageSuffix = QStringLiteral(".htm");
 const QString kAgreementPath = QStringLiteral("/yszc.htm");
+// The app's review page ("给我们评分") and its web site (named in the shares), which the app finds on its API host.
+const QString kReviewPath = QStringLiteral("/taxi/web/p/review.htm");
+const QString kSitePath = QStringLiteral("/");
 constexpr int kRejectedSessionCode = -3;
 
 ReceivedRequest::Kind kindOf(QHttpServerRequest::Method method, const QString& path)
@@ -46,7 +49,7 @@ ReceivedRequest::Kind kindOf(QHttpServerRequest::Method method, const QString& p
         return ReceivedRequest::Kind::MapSearch;
     if (get && path.startsWith(kTilePrefix))
         return ReceivedRequest::Kind::Tile;
-    if (get && (path.endsWith(kPageSuffix) || SignInService::handlesPage(path)))
+    if (get && (path.endsWith(kPageSuffix) || path == kSitePath || SignInService::handlesPage(path)))
         return ReceivedRequest::Kind::WebPage;
     if (post && ConversationExtrasService::handlesGateway(path))
         return ReceivedRequest::Kind::WebPage;
@@ -420,6 +423,13 @@ ScriptedReply LocalHttpService::pageReply(const ReceivedRequest& received)
                 "欢迎使用岚途打车。请您在使用本软件前仔细阅读本协议。您使用本软件即表示您已阅读并同意本协议的全部"
                 "条款。我们会依照本协议保护您的个人信息，仅在提供打车服务所必需的范围内使用您的手机号码和位置。"));
     }
+    if (received.path == kReviewPath) {
+        return htmlPage(QStringLiteral("给我们评分"),
+            QStringLiteral(
+                "感谢您使用岚途打车！这是本地测试服务的评分页面，正式服务在这里打开应用商店里岚途打车的评分。"));
+    }
+    if (received.path == kSitePath)
+        return htmlPage(QStringLiteral("岚途打车"), QStringLiteral("岚途打车，一路有我。这是本地测试服务的网站首页。"));
     return htmlPage(received.path.section(QLatin1Char('/'), -1), QStringLiteral("本地测试页面"));
 }
 

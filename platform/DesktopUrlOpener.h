@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/UrlOpener.h"
+
+#include <QObject>
+
+namespace lantu {
+
+// The desktop's own opener: xdg-open, run as a process of its own for each address, whose exit status tells
+// whether the page opened; nothing waits for it. A program that does not start (no xdg-open) has opened
+// nothing. xdg-open waits for some browsers until they close, so only a status within kAnswerWithinMs
+// answers: a process still running by then counts as a browser showing the page, and its later status
+// changes nothing. The program makes one at start and installs it; processes still running when it goes are
+// ended, which leaves the browsers they started open. Main thread only.
+class DesktopUrlOpener final : public QObject, public UrlOpener
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kAnswerWithinMs = 10000;
+    static inline const QString kProgram = QStringLiteral("xdg-open");
+
+    DesktopUrlOpener() = default;
+    ~DesktopUrlOpener() override;
+    Q_DISABLE_COPY_MOVE(DesktopUrlOpener)
+
+    void open(const QUrl& url, QObject* context, Answer answer) override;
+};
+
+} // namespace lantu
