@@ -4,8 +4,8 @@
 #include "foundation/ui/UnavailableWebPage.h"
 #include "platform/AppPaths.h"
 #include "platform/Logging.h"
+#include "platform/views/Application.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QOpenGLContext>
@@ -84,8 +84,9 @@ std::unique_ptr<WebPage> WebPageFactory::create(QWidget* parent, const WebPage::
 bool WebPageFactory::followLink(const QUrl& url)
 {
     const WebLinkRule::Decision decision = WebLinkRule::decisionFor(url);
-    if (decision == WebLinkRule::Decision::OpenOutside)
-        QDesktopServices::openUrl(url);
+    Application* application = Application::sharedApplication();
+    if (decision == WebLinkRule::Decision::OpenOutside && application)
+        application->openURL(url);
     return decision == WebLinkRule::Decision::Load;
 }
 

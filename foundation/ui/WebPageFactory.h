@@ -20,7 +20,8 @@ public:
     // the engine's plain page otherwise. Without the module, a page where every load fails.
     static std::unique_ptr<WebPage> create(QWidget* parent, const WebPage::Decision& decision = {});
     // The navigation of the app's web pages, by WebLinkRule: true when a page may load the link; an App Store
-    // link goes to the system's opener instead, and nothing else leaves the page.
+    // link goes to the desktop's opener instead, as every page the app opens outside (a failure is told), and
+    // nothing else leaves the page.
     static bool followLink(const QUrl& url);
 
     // Where the module is looked for, in order: beside the program, in the installed library folder, and
