@@ -12,7 +12,6 @@ namespace lantu {
 namespace {
 
 const QString kReviewPath = QStringLiteral("/taxi/web/p/review.htm");
-const QString kDefaultMicroblogName = QStringLiteral("岚途打车");
 
 QString pagePath(MenuActions::Page page)
 {
@@ -39,11 +38,6 @@ MenuActions::Action webPage(MenuActions::Page page, const char* title, const QSt
         .event = event,
         .eventFirst = eventFirst,
         .homeIsDelegate = page == MenuActions::Page::Points };
-}
-
-QString siteUrl()
-{
-    return AppSettings::value(MenuActions::kSiteUrlKey, ServiceSettings::pageAddress(QStringLiteral("/")));
 }
 
 } // namespace
@@ -105,8 +99,8 @@ MenuActions::ShareAction MenuActions::share(Share share, const QVariantMap& clie
     const QString word = ShareWord::of(clientConfig);
     switch (share) {
     case Share::Microblog: {
-        const QString name = AppSettings::value(kMicroblogNameKey, kDefaultMicroblogName);
-        const QString text = QStringLiteral("%1@%2 软件下载： %3").arg(word, name, siteUrl());
+        const QString text
+            = QStringLiteral("%1@%2 软件下载： %3").arg(word, ShareWord::microblogName(), ShareWord::siteUrl());
         return { .content = { .text = text, .image = QStringLiteral("share_friend") },
             .platform = QStringLiteral("sina") };
     }
@@ -115,13 +109,13 @@ MenuActions::ShareAction MenuActions::share(Share share, const QVariantMap& clie
                      .image = QStringLiteral("Icon"),
                      .title = Localization::text("推荐这个超棒的打车APP"),
                      .messageType = 3,
-                     .url = siteUrl() },
+                     .url = ShareWord::siteUrl() },
             .platform = QStringLiteral("wxsession") };
     case Share::MessengerTimeline:
         return { .content = { .image = QStringLiteral("share_weixin_timeline_icon"),
                      .title = word,
                      .messageType = 2,
-                     .url = siteUrl() },
+                     .url = ShareWord::siteUrl() },
             .platform = QStringLiteral("wxtimeline") };
     }
     return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ShareWord.h"
 #include "platform/ShareContent.h"
 
 #include <QString>
@@ -15,8 +16,8 @@ class MenuActions final
 {
 public:
     static inline const QString kReviewUrlKey = QStringLiteral("share/reviewurl");
-    static inline const QString kMicroblogNameKey = QStringLiteral("share/microblogname");
-    static inline const QString kSiteUrlKey = QStringLiteral("share/siteurl");
+    static inline const QString kMicroblogNameKey = ShareWord::kMicroblogNameKey;
+    static inline const QString kSiteUrlKey = ShareWord::kSiteUrlKey;
 
     enum class Kind {
         Nothing,

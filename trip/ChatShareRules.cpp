@@ -1,14 +1,11 @@
 #include "trip/ChatShareRules.h"
 
-#include "foundation/net/ServiceSettings.h"
-#include "platform/AppSettings.h"
 #include "platform/Localization.h"
 
 namespace lantu {
 
 namespace {
 
-const QString kDefaultMicroblogName = QStringLiteral("岚途打车");
 constexpr int kCancelledCode = -2;
 
 } // namespace
@@ -17,9 +14,7 @@ QString ChatShareRules::shareText(const QString& serviceText)
 {
     if (!serviceText.isEmpty())
         return serviceText;
-    return Localization::text(kBuiltInText)
-        + AppSettings::value(kSiteUrlKey, ServiceSettings::pageAddress(QStringLiteral("/"))) + QLatin1Char(' ')
-        + AppSettings::value(kMicroblogNameKey, kDefaultMicroblogName);
+    return Localization::text(kBuiltInText) + ShareWord::siteUrl() + QLatin1Char(' ') + ShareWord::microblogName();
 }
 
 QString ChatShareRules::serviceText(const QVariantMap& reply)

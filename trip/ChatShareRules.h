@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ShareWord.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -11,8 +13,8 @@ namespace lantu {
 class ChatShareRules final
 {
 public:
-    static inline const QString kMicroblogNameKey = QStringLiteral("share/microblogname");
-    static inline const QString kSiteUrlKey = QStringLiteral("share/siteurl");
+    static inline const QString kMicroblogNameKey = ShareWord::kMicroblogNameKey;
+    static inline const QString kSiteUrlKey = ShareWord::kSiteUrlKey;
     static inline const char* const kBuiltInText = "岚途打车真心不错，打车神器果然名不虚传。强烈推荐各位使用！";
     static inline const char* const kSharedText = "分享成功";
     static inline const char* const kFailedText = "分享失败";
