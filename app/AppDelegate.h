@@ -131,6 +131,7 @@ public:
     AlertView* checkAlertExist() const;
     void showHomeSignedIn(bool newRegistUser) override;
     void showHomeSignedOut(bool waitingScreenUp) override;
+    void markHomeSignedOut() override;
     void refreshQuickCallTaxiView() override;
     bool isAlertUp() const override;
     void showSharedToast(const QString& text) override;
@@ -234,7 +235,7 @@ private:
     void setHomeLoggedIn(bool loggedIn);
     void makeRoot(ViewController* controller);
     void startSilentSignIn();
-    void storedSessionRead(bool late);
+    void signInWithStoredSession(bool late);
     void closeSignInOpenedMeanwhile();
     void tellPassenger(const char* text);
 

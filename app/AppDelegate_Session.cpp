@@ -90,6 +90,15 @@ void AppDelegate::showHomeSignedOut(bool waitingScreenUp)
     jumpHome(waitingScreenUp ? Presented::DismissedAfter : Presented::DismissedFirst);
 }
 
+void AppDelegate::markHomeSignedOut()
+{
+    if (!m_rootNaviViewController) {
+        showHomeSignedOut(false);
+        return;
+    }
+    setHomeLoggedIn(false);
+}
+
 void AppDelegate::refreshQuickCallTaxiView()
 {
     if (HomeScreen* home = homeViewController())

@@ -100,7 +100,7 @@ void AppDelegate::registerNotifications()
     center->addObserver(this, AppNotifications::kLogout, [this](const Notification&) { logOut(); });
     center->addObserver(this, AppNotifications::kStartSignedOut, [this](const Notification&) { startSignedOut(); });
     center->addObserver(this, CnLoginInfo::kStoredSessionReadNotification,
-        [this](const Notification& n) { storedSessionRead(n.userInfo.value(CnLoginInfo::kLateKey).toBool()); });
+        [this](const Notification& n) { signInWithStoredSession(n.userInfo.value(CnLoginInfo::kLateKey).toBool()); });
     center->addObserver(this, CnLoginInfo::kSessionUnreadNotification,
         [this](const Notification&) { tellPassenger(kSessionUnreadText); });
     center->addObserver(this, CnLoginInfo::kSessionNotKeptNotification,
@@ -170,14 +170,16 @@ void AppDelegate::tellPassenger(const char* text)
     Scheduler::instance()->singleShot(0, this, [this, text] { showSharedToast(Localization::text(text)); });
 }
 
-// The keychain gave the stored session: home shows the passenger, and a sign-in that home led to while the session
-// was on its way closes, as the passenger is signed in now. A session that came only after this run had started
+// The keychain gave the stored session: home shows the passenger and their places, and a sign-in that home led to
+// while the session was on its way closes, as the passenger is signed in now (one where the passenger had sent
+// something keeps the stored session from coming at all). A session that came only after this run had started
 // signed out (the keyring unlocked late) gets the start's silent sign-in too, unless the guide is still up: its
 // end starts one.
-void AppDelegate::storedSessionRead(bool late)
+void AppDelegate::signInWithStoredSession(bool late)
 {
     closeSignInOpenedMeanwhile();
     setHomeLoggedIn(true);
+    refreshQuickCallTaxiView();
     if (late && !isGuideShown())
         startSilentSignIn();
 }

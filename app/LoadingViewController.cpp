@@ -40,7 +40,8 @@ void LoadingViewController::autoLogin()
     }
     const QString uid = account->uid();
     if (CnHelper::isEmpty(uid)) {
-        post(account->keepsUnreadSession() ? AppNotifications::kStartSignedOut : AppNotifications::kLogout);
+        const bool leaveAsItIs = account->keepsUnreadSession() || account->ownSignInBegun();
+        post(leaveAsItIs ? AppNotifications::kStartSignedOut : AppNotifications::kLogout);
         return;
     }
     CnNetworkEngine::sharedInstance()->verifyTokenDelegate(uid, this);

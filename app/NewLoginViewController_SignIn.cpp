@@ -50,6 +50,7 @@ void NewLoginViewController::getVerifyCode()
         return;
     }
     resignFields();
+    CnLoginInfo::instance()->beginOwnSignIn();
     CnNetworkEngine::sharedInstance()->getVerifyCodeDelegate(
         SignInRules::mobileText(m_currentCountryCode, number), this);
     ProgressHud::showHUDAddedToAnimated(this, true);
@@ -82,6 +83,7 @@ void NewLoginViewController::signIn()
         { QStringLiteral("verify"), m_tfVerify->text() } };
     if (!CnHelper::isEmpty(m_aliUid))
         params.insert(QStringLiteral("aliuid"), m_aliUid);
+    CnLoginInfo::instance()->beginOwnSignIn();
     CnNetworkEngine::sharedInstance()->startUseDelegate(params, this);
     CnLoginInfo::instance()->setMobile(number);
     CnLoginInfo::instance()->save();

@@ -10,6 +10,7 @@
 #include "app/WalletQuickSignIn.h"
 #include "app/WalletSignInResult.h"
 #include "app/WalletWebSignIn.h"
+#include "foundation/CnLoginInfo.h"
 #include "foundation/net/CnNetworkEngine.h"
 #include "foundation/ui/CnToastView.h"
 #include "foundation/ui/ProgressHudAdditions.h"
@@ -60,6 +61,7 @@ void NewLoginViewController::verifyAliQuickLoginAfterDelay(const QVariantMap& in
 {
     m_aliUid = info.value(kQuickLoginUserId).toString();
     m_aliToken = info.value(kQuickLoginToken).toString();
+    CnLoginInfo::instance()->beginOwnSignIn();
     CnNetworkEngine::sharedInstance()->verifyAliQuickLoginWithUserIdDelegate(m_aliToken, m_aliUid, this);
 }
 
@@ -76,6 +78,7 @@ void NewLoginViewController::onAliQuickLoginResult(const Notification& notificat
     case WalletQuickSignIn::Result::Kind::Succeeded:
         setAliLoginUserId(result.userId);
         ProgressHudAdditions::showHUDAddedToWithTextAnimated(this, Localization::text("正在验证用户信息"), true);
+        CnLoginInfo::instance()->beginOwnSignIn();
         CnNetworkEngine::sharedInstance()->verifyAliQuickLoginWithUserIdDelegate(result.token, result.userId, this);
         return;
     }

@@ -105,8 +105,10 @@ void SignedInSession::startSignedOut()
     qCInfo(lcApp) << "starting signed out; the stored session stays for the next start";
     m_signedIn = false;
     m_unreadPassenger = CnLoginInfo::instance()->unreadSessionUid();
-    if (m_delegate)
-        m_delegate->showHomeSignedOut(false);
+    if (m_delegate) {
+        m_delegate->markHomeSignedOut();
+        m_delegate->refreshQuickCallTaxiView();
+    }
     forgetPassenger();
 }
 

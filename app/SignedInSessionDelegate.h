@@ -22,6 +22,9 @@ public:
     // signed out with nothing over it (made, and made the root, when there is no home navigation). With a
     // waiting screen up, the home navigation goes back to its root before the waiting screen is dismissed.
     virtual void showHomeSignedOut(bool waitingScreenUp) { Q_UNUSED(waitingScreenUp) }
+    // The home screen shows the passenger signed out and everything over it stays: what the passenger opened while
+    // the start waited for the keychain (a sign-in under way among them) is theirs.
+    virtual void markHomeSignedOut() { }
     // The quick-call places changed: the home screen, when there is one, redraws all of its buttons.
     virtual void refreshQuickCallTaxiView() { }
     // Whether an alert is up already (the application object's checkAlertExist).

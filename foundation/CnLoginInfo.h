@@ -63,6 +63,14 @@ public:
     bool keepsUnreadSession() const { return m_stored == StoredSession::Unread; }
     // Whose session that is (empty when only older versions' items could not be read).
     QString unreadSessionUid() const { return keepsUnreadSession() ? m_unreadUid : QString(); }
+    // The passenger began a sign-in of their own (asked for a code, or sent a sign-in). From then on a stored
+    // session that the keychain gives, in time or late, is left for the next start: it neither signs this run in
+    // nor is taken over the passenger's sign-in, which replaces it when it succeeds.
+    void beginOwnSignIn();
+    bool ownSignInBegun() const { return m_ownSignInBegun; }
+    // This run is signed out while a stored session waits for the next start: what the preferences keep of a
+    // passenger (the quick-call places among them) is that session's, and not to be shown.
+    bool passengersDataSetAside() const { return keepsUnreadSession() && !isSignedIn(); }
 
     // A user id names files and keys, so only letters and digits are accepted.
     static bool isAcceptableUid(const QString& uid);
@@ -130,7 +138,9 @@ private:
 
     void loadSaved();
     void readStoredSession(const QString& uid, bool late);
-    void storedSessionRead(const QString& uid, const Answers& answers, bool late);
+    void storedSessionGiven(const QString& uid, const Answers& answers, bool late);
+    void setStoredSessionAside(const QString& uid);
+    static bool removalDue(const QString& account);
     bool anySecretUnavailable(const Answers& answers) const;
     void adoptSession(const QString& uid);
     void migrateFromKeychain(bool late);
@@ -153,12 +163,15 @@ private:
     void saveSignedOutSession();
     void forgetSecrets(const QStringList& accounts);
     void removeSecrets(const QStringList& accounts);
-    void removeDueSecrets();
-    void setRemovalDue(const QString& account, bool due);
+    void removeDueSecrets(const QStringList& beingWritten = {});
+    void removeDueSecretsWithoutPrompt();
+    static void removalAnswered(const QString& account, const Keychain::Answer& answer);
+    static void setRemovalDue(const QString& account, bool due);
     void saveProfile();
     void savePerUserFiles();
     void moveUnreadableSettingsAside(const QString& path);
     void storeSecret(const QString& account, const QString& value);
+    void storeSessionIndex(const QVariant& idx);
     void tellOnce(const QString& notification);
 
     QString m_uid;
@@ -179,7 +192,7 @@ private:
     QVariant m_taxiCount;
 
     // The context of this object's keychain calls: no answer reaches an account state that is gone.
-    QObject m_keychainAnswers;
+    QObject m_keychainContext;
     bool m_loaded = false;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_loadedWaiters;
     StoredSession m_stored = StoredSession::Known;
@@ -191,6 +204,7 @@ private:
     // The keychain did not take the session of this run's sign-in: the next start would be signed out.
     bool m_sessionNotKept = false;
     bool m_watchingKeychain = false;
+    bool m_ownSignInBegun = false;
     QStringList m_told;
 };
 

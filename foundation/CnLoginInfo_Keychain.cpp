@@ -25,7 +25,8 @@ bool anyAnswered(const QHash<QString, Keychain::Answer>& answers, Keychain::Outc
 
 } // namespace
 
-// A signed-out installation keeps nothing secret, so its start asks the keychain nothing.
+// A signed-out installation keeps nothing secret, so its start asks the keychain nothing that could raise a
+// prompt; secrets of a passenger who left go where the keychain can remove them without one.
 void CnLoginInfo::loadSaved()
 {
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
@@ -37,6 +38,7 @@ void CnLoginInfo::loadSaved()
         dropLeftoverSecrets();
         adoptSession(uid);
         finishLoading();
+        removeDueSecretsWithoutPrompt();
         return;
     }
     readStoredSession(uid, false);
@@ -47,16 +49,22 @@ void CnLoginInfo::readStoredSession(const QString& uid, bool late)
     m_stored = StoredSession::Reading;
     m_keychainMayHoldSecrets = true;
     readSecrets(
-        Keys::sessionSecrets(), [this, uid, late](const Answers& answers) { storedSessionRead(uid, answers, late); });
+        Keys::sessionSecrets(), [this, uid, late](const Answers& answers) { storedSessionGiven(uid, answers, late); });
 }
 
-// The keychain's item "idx" wins over the preferences' value. A token an older build left in the preferences
-// stands in for one the keychain cannot give. A sign-in of this run that came first has replaced the stored
-// session; what the keychain says of the old one no longer matters.
-void CnLoginInfo::storedSessionRead(const QString& uid, const Answers& answers, bool late)
+// The keychain's item "idx" wins over the preferences' value, unless it is due for removal: then it is what an
+// earlier passenger left, as the write of this session's index was not taken. A token an older build left in the
+// preferences stands in for one the keychain cannot give. A sign-in of this run that came first has replaced the
+// stored session; what the keychain says of the old one no longer matters. One the passenger has begun leaves it
+// for the next start.
+void CnLoginInfo::storedSessionGiven(const QString& uid, const Answers& answers, bool late)
 {
     if (m_stored != StoredSession::Reading) {
         finishLoading();
+        return;
+    }
+    if (m_ownSignInBegun) {
+        setStoredSessionAside(uid);
         return;
     }
     if (anySecretUnavailable(answers)) {
@@ -71,9 +79,11 @@ void CnLoginInfo::storedSessionRead(const QString& uid, const Answers& answers, 
     }
     m_stored = StoredSession::Known;
     m_token = secretOrLeftover(Keys::kTokenKey, answers.value(Keys::kTokenKey));
-    m_password = secretOrLeftover(Keys::kPasswordKey, answers.value(Keys::kPasswordKey));
+    m_password = removalDue(Keys::kPasswordKey)
+        ? QString()
+        : secretOrLeftover(Keys::kPasswordKey, answers.value(Keys::kPasswordKey));
     const Keychain::Answer idx = answers.value(Keys::kIdxAccount);
-    if (idx.outcome == Keychain::Outcome::Done && !idx.value.isEmpty())
+    if (idx.outcome == Keychain::Outcome::Done && !idx.value.isEmpty() && !removalDue(Keys::kIdxAccount))
         m_idx = idx.value.toInt();
     adoptSession(uid);
     if (!m_uid.isEmpty())
@@ -82,6 +92,22 @@ void CnLoginInfo::storedSessionRead(const QString& uid, const Answers& answers, 
     if (!m_uid.isEmpty())
         tellStoredSessionRead(late);
     removeDueSecrets();
+}
+
+// Taken as a stored session the keychain could not give, without telling the passenger anything: it stays for
+// the next start, untouched, unless the passenger's own sign-in replaces it.
+void CnLoginInfo::setStoredSessionAside(const QString& uid)
+{
+    qCInfo(lcAccount) << "the passenger has begun a sign-in; the stored session is left for the next start";
+    m_stored = StoredSession::Unread;
+    m_unreadUid = uid;
+    m_idx = 0;
+    finishLoading();
+}
+
+void CnLoginInfo::beginOwnSignIn()
+{
+    m_ownSignInBegun = true;
 }
 
 // A secret the keychain could not give leaves the stored session unread, whichever it is: read as missing, the
@@ -102,11 +128,12 @@ void CnLoginInfo::tellStoredSessionRead(bool late)
 
 // The keyring was unlocked after this run had stopped asking it. Removals left undone go now; a stored session
 // the run could not read is read again and taken as if it had come in time, unless a sign-in of this run has
-// replaced it; a sign-in of this run that the keychain did not take is stored again, so the next start keeps it.
+// replaced it or the passenger has begun one; a sign-in of this run that the keychain did not take is stored again,
+// so the next start keeps it.
 void CnLoginInfo::keychainAnswersAgain()
 {
     removeDueSecrets();
-    if (m_stored == StoredSession::Unread) {
+    if (m_stored == StoredSession::Unread && !m_ownSignInBegun) {
         qCInfo(lcAccount) << "the keychain answers again; the stored session is read again";
         if (m_unreadUid.isEmpty())
             migrateFromKeychain(true);
@@ -123,7 +150,7 @@ void CnLoginInfo::watchKeychain()
     if (m_watchingKeychain)
         return;
     m_watchingKeychain = true;
-    Keychain::instance()->whenAnsweringAgain(&m_keychainAnswers, [this] { keychainAnswersAgain(); });
+    Keychain::instance()->whenAnsweringAgain(&m_keychainContext, [this] { keychainAnswersAgain(); });
 }
 
 // The items of older versions are read once and deleted. When the keychain cannot be read they stay, and so does
@@ -140,6 +167,10 @@ void CnLoginInfo::legacyItemsRead(const Answers& answers, bool late)
 {
     if (m_stored != StoredSession::Reading) {
         finishLoading();
+        return;
+    }
+    if (m_ownSignInBegun) {
+        setStoredSessionAside(QString());
         return;
     }
     if (anyAnswered(answers, Keychain::Outcome::Unavailable)) {
@@ -172,7 +203,7 @@ void CnLoginInfo::readSecrets(const QStringList& accounts, std::function<void(co
     const auto answers = std::make_shared<Answers>();
     for (const QString& account : accounts) {
         const bool last = &account == &accounts.constLast();
-        Keychain::instance()->read(Keys::service(), account, &m_keychainAnswers,
+        Keychain::instance()->read(Keys::service(), account, &m_keychainContext,
             [answers, account, last, then](const Keychain::Answer& answer) {
                 answers->insert(account, answer);
                 if (last)
@@ -197,7 +228,7 @@ QString CnLoginInfo::secretOrLeftover(const QString& account, const Keychain::An
         return stored;
     }
     Keychain::instance()->write(
-        Keys::service(), account, leftover, &m_keychainAnswers, [account](const Keychain::Answer& written) {
+        Keys::service(), account, leftover, &m_keychainContext, [account](const Keychain::Answer& written) {
             if (written.outcome != Keychain::Outcome::Done)
                 return;
             UserDefaults* defaults = UserDefaults::standardUserDefaults();

@@ -7,8 +7,6 @@
 #include "foundation/Logging.h"
 #include "platform/UserDefaults.h"
 
-#include <memory>
-
 namespace lantu {
 
 namespace {
@@ -35,35 +33,49 @@ void CnLoginInfo::takeUndecidedSession()
         return;
     const QString uid = defaults->stringForKey(Keys::kSessionUndecidedKey);
     setSessionUndecided(QString());
-    if (!uid.isEmpty() && uid == defaults->stringForKey(Keys::kUidKey))
+    if (!uid.isEmpty() && uid == defaults->stringForKey(Keys::kUidKey)) {
+        defaults->synchronize();
         return;
+    }
     qCWarning(lcAccount) << "the last run ended before the keychain took its sign-in; it was not kept";
     for (const QString& account : Keys::sessionSecrets())
         setRemovalDue(account, true);
+    defaults->synchronize();
     tellOnce(kEarlierSessionNotKeptNotification);
 }
 
+// Written with whatever else the caller changes, in the caller's one write of the preferences.
 void CnLoginInfo::setSessionUndecided(const QString& uid)
 {
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    if (uid.isEmpty() && !defaults->contains(Keys::kSessionUndecidedKey))
-        return;
     if (uid.isEmpty())
         defaults->removeObjectForKey(Keys::kSessionUndecidedKey);
     else
         defaults->setObjectForKey(uid, Keys::kSessionUndecidedKey);
-    defaults->synchronize();
 }
 
 void CnLoginInfo::storeSecret(const QString& account, const QString& value)
 {
     m_keychainMayHoldSecrets = true;
     Keychain::instance()->write(
-        Keys::service(), account, value, &m_keychainAnswers, [this, account](const Keychain::Answer& answer) {
-            if (answer.outcome == Keychain::Outcome::Done)
+        Keys::service(), account, value, &m_keychainContext, [account](const Keychain::Answer& answer) {
+            if (answer.outcome == Keychain::Outcome::Done) {
                 setRemovalDue(account, false);
-            else
+                UserDefaults::standardUserDefaults()->synchronize();
+            } else {
                 qCWarning(lcAccount) << "could not keep" << account << "in the keychain";
+            }
+        });
+}
+
+// An index the keychain did not take leaves whatever it held under "idx" (an earlier passenger's): that is due for
+// removal, so that no start reads it with this session's token.
+void CnLoginInfo::storeSessionIndex(const QVariant& idx)
+{
+    Keychain::instance()->write(Keys::service(), Keys::kIdxAccount, QString::number(idx.toInt()), &m_keychainContext,
+        [](const Keychain::Answer& answer) {
+            setRemovalDue(Keys::kIdxAccount, answer.outcome != Keychain::Outcome::Done);
+            UserDefaults::standardUserDefaults()->synchronize();
         });
 }
 
@@ -80,48 +92,46 @@ void CnLoginInfo::savePassword()
 // The user id, its token and its index are written together, each replacing the stored one, so that no field
 // of an earlier passenger's session stays with this one: the user id is stored only once the keychain holds the
 // token, and an earlier passenger's id goes at once. Until the keychain answers, the preferences say that a
-// sign-in waits for it, so that a run ending meanwhile (its prompt open) is told at the next start.
+// sign-in waits for it, so that a run ending meanwhile (its prompt open, or killed) is told at the next start: the
+// mark is on disk before the keychain is handed the token, and goes in the same write that stores the user id.
 void CnLoginInfo::saveSession()
 {
     m_stored = StoredSession::Known;
     const Session session { m_uid, m_token, m_idx };
     const quint64 save = ++m_sessionSaves;
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    if (defaults->stringForKey(Keys::kUidKey) != session.uid) {
+    if (defaults->stringForKey(Keys::kUidKey) != session.uid)
         defaults->removeObjectForKey(Keys::kUidKey);
-        defaults->synchronize();
-    }
+    setSessionUndecided(session.uid);
+    defaults->synchronize();
     m_keychainMayHoldSecrets = true;
-    const auto answered = std::make_shared<bool>(false);
-    Keychain::instance()->write(Keys::service(), Keys::kTokenKey, session.token, &m_keychainAnswers,
-        [this, save, session, answered](const Keychain::Answer& answer) {
-            *answered = true;
+    Keychain::instance()->write(Keys::service(), Keys::kTokenKey, session.token, &m_keychainContext,
+        [this, save, session](const Keychain::Answer& answer) {
             if (save != m_sessionSaves)
                 return;
-            setSessionUndecided(QString());
             if (answer.outcome == Keychain::Outcome::Done)
                 sessionStored(session);
             else
                 sessionNotKept();
         });
-    if (!*answered)
-        setSessionUndecided(session.uid);
 }
 
 // A session stored replaces whatever older versions left in the keychain; the removals still due go with them.
 void CnLoginInfo::sessionStored(const Session& session)
 {
     m_sessionNotKept = false;
-    setRemovalDue(Keys::kTokenKey, false);
-    setRemovalDue(Keys::kIdxAccount, false);
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    setSessionUndecided(QString());
+    setRemovalDue(Keys::kTokenKey, false);
     defaults->setObjectForKey(session.uid, Keys::kUidKey);
     defaults->setObjectForKey(session.idx, Keys::kIdxKey);
-    Keychain::instance()->write(Keys::service(), Keys::kIdxAccount, QString::number(session.idx.toInt()));
-    if (!defaults->contains(Keys::kFirstLoadKey))
-        removeLegacyItems();
     defaults->synchronize();
-    removeDueSecrets();
+    storeSessionIndex(session.idx);
+    if (!defaults->contains(Keys::kFirstLoadKey)) {
+        removeLegacyItems();
+        defaults->synchronize();
+    }
+    removeDueSecrets({ Keys::kIdxAccount });
 }
 
 // "idx" stays: it is the account index of today's versions too.
@@ -139,6 +149,7 @@ void CnLoginInfo::sessionNotKept()
     qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
     m_sessionNotKept = true;
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
+    setSessionUndecided(QString());
     forgetStoredUserId(defaults);
     for (const QString& account : Keys::sessionSecrets())
         setRemovalDue(account, true);
@@ -152,9 +163,9 @@ void CnLoginInfo::saveSignedOutSession()
 {
     ++m_sessionSaves;
     m_sessionNotKept = false;
-    setSessionUndecided(QString());
     if (!m_uid.isEmpty() || !m_token.isEmpty())
         qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
+    setSessionUndecided(QString());
     forgetStoredUserId(UserDefaults::standardUserDefaults());
     forgetSecrets({ Keys::kTokenKey, Keys::kIdxAccount });
 }
@@ -172,20 +183,44 @@ void CnLoginInfo::forgetSecrets(const QStringList& accounts)
 void CnLoginInfo::removeSecrets(const QStringList& accounts)
 {
     for (const QString& account : accounts) {
-        Keychain::instance()->remove(
-            Keys::service(), account, &m_keychainAnswers, [this, account](const Keychain::Answer& answer) {
-                setRemovalDue(account, answer.outcome == Keychain::Outcome::Unavailable);
-            });
+        Keychain::instance()->remove(Keys::service(), account, &m_keychainContext,
+            [account](const Keychain::Answer& answer) { removalAnswered(account, answer); });
     }
 }
 
-void CnLoginInfo::removeDueSecrets()
+void CnLoginInfo::removalAnswered(const QString& account, const Keychain::Answer& answer)
 {
-    const QStringList due = UserDefaults::standardUserDefaults()->objectForKey(Keys::kRemovalsDueKey).toStringList();
+    setRemovalDue(account, answer.outcome == Keychain::Outcome::Unavailable);
+    UserDefaults::standardUserDefaults()->synchronize();
+}
+
+// An account whose write is on its way is left out: its answer decides whether it is still due.
+void CnLoginInfo::removeDueSecrets(const QStringList& beingWritten)
+{
+    QStringList due = UserDefaults::standardUserDefaults()->objectForKey(Keys::kRemovalsDueKey).toStringList();
+    for (const QString& account : beingWritten)
+        due.removeAll(account);
     if (!due.isEmpty())
         removeSecrets(due);
 }
 
+// A start signed out raises no prompt: what is due goes only where the keychain is open (the keyring unlocked by
+// another program meanwhile); otherwise it waits for the next time the keychain answers.
+void CnLoginInfo::removeDueSecretsWithoutPrompt()
+{
+    const QStringList due = UserDefaults::standardUserDefaults()->objectForKey(Keys::kRemovalsDueKey).toStringList();
+    for (const QString& account : due) {
+        Keychain::instance()->removeWithoutPrompt(Keys::service(), account, &m_keychainContext,
+            [account](const Keychain::Answer& answer) { removalAnswered(account, answer); });
+    }
+}
+
+bool CnLoginInfo::removalDue(const QString& account)
+{
+    return UserDefaults::standardUserDefaults()->objectForKey(Keys::kRemovalsDueKey).toStringList().contains(account);
+}
+
+// Written with whatever else the caller changes, in the caller's one write of the preferences.
 void CnLoginInfo::setRemovalDue(const QString& account, bool due)
 {
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
@@ -200,7 +235,6 @@ void CnLoginInfo::setRemovalDue(const QString& account, bool due)
         defaults->removeObjectForKey(Keys::kRemovalsDueKey);
     else
         defaults->setObjectForKey(accounts, Keys::kRemovalsDueKey);
-    defaults->synchronize();
 }
 
 } // namespace lantu

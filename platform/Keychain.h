@@ -41,11 +41,16 @@ public:
         = 0;
     virtual void remove(const QString& service, const QString& account, QObject* context = nullptr, Reply reply = {})
         = 0;
+    // A removal only where the store can make it without asking the user (its collection is unlocked): otherwise
+    // it is answered "unavailable", raises no prompt, and the store is still asked as before.
+    virtual void removeWithoutPrompt(
+        const QString& service, const QString& account, QObject* context = nullptr, Reply reply = {})
+        = 0;
     // Runs `then` each time the store answers again after it had stopped answering (a keyring unlocked after the
     // calls waiting on its prompt were given up on), until `context` is gone.
     virtual void whenAnsweringAgain(QObject* context, std::function<void()> then) = 0;
-    // At exit: waits at most `bound` for the calls still in flight and delivers their answers, so what was stored
-    // just before the window closed is kept.
+    // At exit: waits at most `bound` for the writes and removals still in flight and delivers their answers, so
+    // what was stored just before the window closed is kept. A read is not waited for: nobody is left to use it.
     virtual void finishPending(std::chrono::milliseconds bound) = 0;
 
     static Keychain* instance();

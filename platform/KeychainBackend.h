@@ -12,7 +12,12 @@ namespace lantu {
 class KeychainBackend
 {
 public:
-    enum class Call { Read, Write, Remove };
+    enum class Call {
+        Read,
+        Write,
+        Remove,
+        RemoveWithoutPrompt, // only where no prompt is needed; "unavailable" otherwise
+    };
     struct Request
     {
         Call call = Call::Read;

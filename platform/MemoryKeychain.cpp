@@ -5,6 +5,10 @@ namespace lantu {
 void MemoryKeychain::run(const Request& request, Answerer answer)
 {
     ++m_calls;
+    if (request.call == Call::RemoveWithoutPrompt && m_answering != Answering::AtOnce) {
+        answer({});
+        return;
+    }
     switch (m_answering) {
     case Answering::AtOnce:
         answer(apply(request));
@@ -43,6 +47,7 @@ Keychain::Answer MemoryKeychain::apply(const Request& request)
         m_items.insert(entry, request.value);
         return { Outcome::Done, {} };
     case Call::Remove:
+    case Call::RemoveWithoutPrompt:
         return { m_items.remove(entry) > 0 ? Outcome::Done : Outcome::Missing, {} };
     }
     return {};

@@ -14,7 +14,8 @@ namespace lantu {
 // Keychain entries in memory, behind a QueuedKeychain; for tests. It answers at once, inside the call, or holds
 // its answers until the test releases them (a keyring waiting on its prompt; never released, one that never
 // answers), or refuses every call as a locked or missing Secret Service does: nothing changes, and every answer
-// is "unavailable". A held call takes effect when it is answered.
+// is "unavailable". A held call takes effect when it is answered. A store that does not answer at once counts as
+// locked: a removal without a prompt is answered "unavailable" at once.
 class MemoryKeychain final : public KeychainBackend
 {
 public:

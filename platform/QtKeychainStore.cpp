@@ -92,6 +92,26 @@ void remove(const Request& request, const Answerer& answer, Found before)
     });
 }
 
+// An item in an unlocked collection goes without a prompt; a locked one, or a keyring that cannot say, is left.
+void removeIfOpen(const Request& request, const Answerer& answer)
+{
+    SecretServiceItems::find(request.service, request.account, [request, answer](Found found) {
+        switch (found) {
+        case Found::Nothing:
+            answer({ Outcome::Missing, {} });
+            return;
+        case Found::Unlocked:
+            remove(request, answer, found);
+            return;
+        case Found::Locked:
+        case Found::OtherKeyring:
+        case Found::Unknown:
+            answer({});
+            return;
+        }
+    });
+}
+
 void removeIfKept(const Request& request, const Answerer& answer)
 {
     SecretServiceItems::find(request.service, request.account, [request, answer](Found found) {
@@ -125,6 +145,9 @@ void QtKeychainStore::run(const Request& request, Answerer answer)
             return;
         case Call::Remove:
             removeIfKept(request, answer);
+            return;
+        case Call::RemoveWithoutPrompt:
+            removeIfOpen(request, answer);
             return;
         }
     });

@@ -6,6 +6,7 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <algorithm>
 #include <mutex>
 
 namespace lantu {
@@ -97,6 +98,11 @@ void QueuedKeychain::remove(const QString& service, const QString& account, QObj
     call({ KeychainBackend::Call::Remove, service, account, {} }, context, std::move(reply));
 }
 
+void QueuedKeychain::removeWithoutPrompt(const QString& service, const QString& account, QObject* context, Reply reply)
+{
+    call({ KeychainBackend::Call::RemoveWithoutPrompt, service, account, {} }, context, std::move(reply));
+}
+
 void QueuedKeychain::call(Request request, QObject* context, Reply reply)
 {
     m_queue.push_back({ std::move(request), context, context != nullptr, std::move(reply) });
@@ -157,7 +163,8 @@ void QueuedKeychain::answered(quint64 serial, const Answer& answer)
     const Pending done = std::move(*m_inFlight);
     m_inFlight.reset();
     learn(done.request, answer);
-    if (answer.outcome == Outcome::Unavailable && !m_unavailable) {
+    const bool mayPrompt = done.request.call != KeychainBackend::Call::RemoveWithoutPrompt;
+    if (answer.outcome == Outcome::Unavailable && mayPrompt && !m_unavailable) {
         qCWarning(lcKeychain) << "the keychain cannot be used; it is not asked again in this run";
         m_unavailable = true;
     }
@@ -207,6 +214,7 @@ std::optional<Keychain::Answer> QueuedKeychain::answerFromMemory(const Request& 
             return Answer { Outcome::Done, {} };
         break;
     case KeychainBackend::Call::Remove:
+    case KeychainBackend::Call::RemoveWithoutPrompt:
         if (!known.value())
             return Answer { Outcome::Missing, {} };
         break;
@@ -231,6 +239,7 @@ void QueuedKeychain::learn(const Request& request, const Answer& answer)
         m_known.insert(entry, request.value);
         break;
     case KeychainBackend::Call::Remove:
+    case KeychainBackend::Call::RemoveWithoutPrompt:
         m_known.insert(entry, std::nullopt);
         break;
     }
@@ -243,12 +252,18 @@ void QueuedKeychain::deliver(const Pending& pending, const Answer& answer)
     pending.reply(answer);
 }
 
+int QueuedKeychain::changesPending() const
+{
+    const auto isChange = [](const Pending& pending) { return pending.request.call != KeychainBackend::Call::Read; };
+    return int(std::count_if(m_queue.cbegin(), m_queue.cend(), isChange)) + (m_inFlight && isChange(*m_inFlight));
+}
+
 // The window is gone; the event loop no longer runs. Only the keychain's own answers are delivered here, so
-// nothing else of the app runs in the middle of its shutdown.
+// nothing else of the app runs in the middle of its shutdown. Reads ahead of a change are waited for with it.
 void QueuedKeychain::finishPending(std::chrono::milliseconds bound)
 {
     const auto end = std::chrono::steady_clock::now() + bound;
-    while (pendingCount() > 0 && !m_unavailable) {
+    while (changesPending() > 0 && !m_unavailable) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !m_relay->waitForPosted(int(left.count())))
             break;

@@ -41,6 +41,8 @@ public:
     void write(const QString& service, const QString& account, const QString& value, QObject* context = nullptr,
         Reply reply = {}) override;
     void remove(const QString& service, const QString& account, QObject* context = nullptr, Reply reply = {}) override;
+    void removeWithoutPrompt(
+        const QString& service, const QString& account, QObject* context = nullptr, Reply reply = {}) override;
     void whenAnsweringAgain(QObject* context, std::function<void()> then) override;
     void finishPending(std::chrono::milliseconds bound) override;
 
@@ -48,6 +50,8 @@ public:
     bool isAnswering() const { return !m_unavailable; }
     // Calls made and not answered yet.
     int pendingCount() const { return int(m_queue.size()) + (m_inFlight ? 1 : 0); }
+    // Writes and removals among them.
+    int changesPending() const;
 
 private:
     using Request = KeychainBackend::Request;

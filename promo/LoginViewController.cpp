@@ -114,6 +114,7 @@ void LoginViewController::login()
     }
     ProgressHudAdditions::showHUDAddedToWithTextAnimated(this, Localization::text("正在登录，请稍后"), true);
     CnLoginInfo::instance()->setMobile(number);
+    CnLoginInfo::instance()->beginOwnSignIn();
     m_loginTag = CnNetworkEngine::sharedInstance()->loginPasswordDelegate(number, password, this);
 }
 

@@ -1,6 +1,7 @@
 #include "ride/PinHelper.h"
 
 #include "foundation/CnHelper.h"
+#include "foundation/CnLoginInfo.h"
 #include "platform/Logging.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
@@ -406,8 +407,11 @@ void PinHelper::clearToAddr()
     remove(kToKey);
 }
 
+// The places of a stored session this run could not take are that passenger's, kept for the next start.
 std::optional<QVariantList> PinHelper::getQuickCallTaxiLocation(int type)
 {
+    if (CnLoginInfo::instance()->passengersDataSetAside())
+        return std::nullopt;
     const QVariant places = defaults()->dictionaryForKey(kQuickLocationKey).value(quickCallKey(type));
     if (places.typeId() != QMetaType::QVariantList)
         return std::nullopt;

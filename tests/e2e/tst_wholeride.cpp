@@ -27,6 +27,7 @@
 #include "platform/views/Animation.h"
 #include "platform/views/Application.h"
 #include "platform/views/Button.h"
+#include "platform/views/Image.h"
 #include "platform/views/Label.h"
 #include "platform/views/MapAnnotation.h"
 #include "platform/views/MapPinView.h"
@@ -46,6 +47,7 @@
 #include "ride/HomeViewController.h"
 #include "ride/NearbyTaxiState.h"
 #include "ride/PinHelper.h"
+#include "ride/QuickCallTaxiView.h"
 #include "ride/WaitViewController.h"
 #include "tests/e2e/UserAtWindow.h"
 #include "tests/support/KeychainCall.h"
@@ -105,6 +107,11 @@ const QPoint kUncoveredHomeStrip(40, 300);
 // Where the conversation list's handle sits on its top edge.
 const QPoint kListHandle(160, 12);
 const QString kMobile = QStringLiteral("13912345678");
+const QString kOtherMobile = QStringLiteral("13698765432");
+const QString kNicknameTitle = QStringLiteral("填写昵称，方便司机联系您");
+
+// What the passenger does on the window while the start waits for the keychain, each step including the last.
+enum class Meanwhile { Nothing, Opened, CodeAsked, SignInSent };
 // However the keychain is (slow, locked, waiting on its prompt, missing), the window shows within this much real
 // time of the start.
 constexpr qint64 kFirstFrameMs = 3000;
@@ -154,6 +161,8 @@ QVariantMap passengersData()
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Meanwhile)
 
 // A passenger's whole ride through the app as the program puts it together, against the local test service
 // and its driver, in the phone-sized window: every step is a click or a key sent to the window where the
@@ -518,12 +527,28 @@ private:
         STEP(m_user.waitFor(QStringLiteral("下一步")), "the home screen");
     }
 
-    // The keychain gave up on the stored session: home shows the passenger signed out, says why, and the session
-    // stays stored for the next start.
+    // The home quick-call buttons that show a stored place, of home, work and the frequent place.
+    QList<int> placesOnTheButtons()
+    {
+        HomeViewController* home = screen<HomeViewController>();
+        QList<int> shown;
+        for (int type = 0; home && type < 3; ++type) {
+            const Button* button = home->qcView()->button(type);
+            static const char* const names[] = { "home", "work", "often" };
+            const Image unset = Image::named(QStringLiteral("quick_ico_%1_unactivated.png").arg(names[type]));
+            if (button && button->backgroundImage(Button::State::Normal).bitmap() != unset.bitmap())
+                shown << type;
+        }
+        return shown;
+    }
+
+    // The keychain gave up on the stored session: home shows the passenger signed out, says why, shows none of the
+    // stored passenger's places, and the session stays stored for the next start.
     void signedOutForNowSessionKept(const QString& uid)
     {
         STEP(m_user.waitFor(kSessionUnreadText, QueuedKeychain::kAnswerTimeoutMs + 2000), "the passenger is told why");
         STEP(m_user.waitFor(QStringLiteral("一键登录")), "home signed out");
+        STEP(placesOnTheButtons().isEmpty(), "no place of the stored passenger on the quick-call buttons");
         STEP(UserDefaults::standardUserDefaults()->stringForKey(QStringLiteral("qelt_uid")) == uid,
             "the stored session stays");
     }
@@ -536,6 +561,8 @@ private:
         STEP(CnLoginInfo::instance()->uid() == uid, "as the same passenger");
         STEP(m_user.waitWithoutTime([this] { return m_program->delegate().pushSession()->isTcpAuthed(); }),
             "the push channel signs in with the stored session");
+        STEP(m_user.waitUntil([this] { return !placesOnTheButtons().isEmpty(); }),
+            "the quick-call buttons show the passenger's places");
     }
 
     // A returning passenger's sign-in from the home screen: the number the app remembers, the SMS code, "登 录".
@@ -551,6 +578,70 @@ private:
         STEP(m_user.click(QStringLiteral("登 录")), "登 录");
         STEP(m_user.waitUntil([] { return !UserAtWindow::shownTexts().contains(QStringLiteral("一键登录")); }),
             "the home screen shows the passenger signed in");
+    }
+
+    // On the sign-in screen, another number than the stored passenger's: up to the code asked, or the sign-in sent
+    // and the new passenger's nickname screen. The service's answers are waited for with the clock standing still.
+    void signInWithAnotherNumber(Meanwhile upTo)
+    {
+        if (upTo < Meanwhile::CodeAsked)
+            return;
+        STEP(m_user.click(QStringLiteral("输入您的手机号码")), "the number field");
+        m_user.type(kOtherMobile);
+        m_smsCode.clear();
+        STEP(m_user.click(QStringLiteral("获取验证码")), "获取验证码");
+        STEP(m_user.waitWithoutTime([this] { return !m_smsCode.isEmpty(); }), "the service sends a code");
+        if (upTo < Meanwhile::SignInSent)
+            return;
+        STEP(m_user.click(QStringLiteral("输入验证码")), "the code field");
+        m_user.type(m_smsCode);
+        STEP(m_user.click(QStringLiteral("登 录")), "登 录");
+        STEP(m_user.waitWithoutTime([this] { return m_user.find(kNicknameTitle) != nullptr; }),
+            "the new passenger's nickname screen");
+    }
+
+    // The keychain gives up on the stored session while the passenger is on the sign-in: it stays open, and the
+    // window says why (that the stored session could not be read, or that the sign-in cannot be kept).
+    void throughTheGiveUp(const QString& uid, Meanwhile meanwhile)
+    {
+        const QString told = meanwhile == Meanwhile::SignInSent ? kSessionNotKeptText : kSessionUnreadText;
+        QWidget* toast = m_user.waitFor(told, QueuedKeychain::kAnswerTimeoutMs + 2000);
+        STEP(toast && UserAtWindow::isDrawnOnTop(toast), "the give-up is told on the window");
+        UserAtWindow::snapshot(shots(), QStringLiteral("give-up-over-the-sign-in"));
+        const QString onScreen = meanwhile == Meanwhile::SignInSent ? kNicknameTitle : QStringLiteral("获取验证码");
+        STEP(m_user.find(onScreen), "the passenger's screen stays");
+        if (meanwhile < Meanwhile::SignInSent)
+            STEP(UserDefaults::standardUserDefaults()->stringForKey(QStringLiteral("qelt_uid")) == uid,
+                "the stored session stays");
+    }
+
+    // The passenger's own sign-in, begun before the stored session came, goes on to the end: signed in as the new
+    // passenger, whose session the keychain holds in place of the stored one.
+    void theNewPassengerWins(const QString& storedUid, Meanwhile meanwhile)
+    {
+        m_user.wait(1000);
+        if (meanwhile == Meanwhile::CodeAsked) {
+            STEP(m_user.find(QStringLiteral("登 录")), "the sign-in stays open");
+            signInWithAnotherNumber(Meanwhile::SignInSent);
+            STOP_AFTER_A_FAILED_STEP();
+        }
+        STEP(m_user.find(kNicknameTitle), "the nickname screen stays");
+        STEP(m_user.click(QStringLiteral("2-16个字符")), "the nickname field");
+        m_user.type(QStringLiteral("新乘客"));
+        STEP(m_user.click(QStringLiteral("确 定")), "确 定");
+        STEP(m_user.waitUntil([] { return !UserAtWindow::shownTexts().contains(QStringLiteral("一键登录")); }),
+            "home signed in");
+        const CnLoginInfo* account = CnLoginInfo::instance();
+        STEP(account->isSignedIn() && account->uid() != storedUid, "as the new passenger");
+        MemoryKeychain& keychain = m_service.env().keychain();
+        const QString service = QString::fromLatin1(CnLoginInfo::kKeychainService);
+        STEP(m_user.waitUntil([&] {
+            return keychain.value(service, QStringLiteral("qelt_token")) == account->token()
+                && keychain.value(service, QStringLiteral("idx")) == QString::number(account->idxValue());
+        }),
+            "the keychain holds the new passenger's token and index");
+        STEP(UserDefaults::standardUserDefaults()->stringForKey(QStringLiteral("qelt_uid")) == account->uid(),
+            "the next start is the new passenger's");
     }
 
     // The desktop's keyring brought into a state between two starts of the app: stopped, or started anew.
@@ -913,26 +1004,32 @@ private Q_SLOTS:
 
     // The keyring's unlock prompt opens with the window and takes the focus, while the keychain holds the stored
     // session's answer; the passenger answers it early, after a while, or after the app gave up waiting, and may
-    // come back to the window first and open the sign-in meanwhile. Whatever the order, home finds the pick-up
-    // address and asks what follows it, the passenger is signed in with the stored session (after a late answer
-    // too), and a sign-in opened meanwhile closes.
+    // come back to the window first and go on to the sign-in meanwhile. Whatever the order, home finds the pick-up
+    // address and asks what follows it. A sign-in where the passenger sent nothing closes when the stored session
+    // comes, which signs the passenger in (after a late answer too); the give-up leaves it open, and says why on
+    // the window. Once the passenger asked for a code, their own sign-in goes on and wins: it ends signed in as the
+    // new passenger, whose token and index replace the stored passenger's in the keychain.
     void aPromptTakingTheFocusAtStart_data()
     {
         QTest::addColumn<int>("answeredAfterMs");
-        QTest::addColumn<bool>("focusBackFirst");
-        QTest::addColumn<bool>("signInMeanwhile");
-        QTest::newRow("answered after 1 s, then the window") << 1000 << false << false;
-        QTest::newRow("the window, then answered after 6 s") << 6000 << true << false;
-        QTest::newRow("answered after 6 s over the sign-in") << 6000 << true << true;
-        QTest::newRow("answered after the give-up") << 12000 << false << false;
-        QTest::newRow("answered after the give-up over the sign-in") << 12000 << true << true;
+        QTest::addColumn<int>("backAfterMs");
+        QTest::addColumn<Meanwhile>("meanwhile");
+        QTest::newRow("answered after 1 s, then the window") << 1000 << -1 << Meanwhile::Nothing;
+        QTest::newRow("the window, then answered after 6 s") << 6000 << 4000 << Meanwhile::Nothing;
+        QTest::newRow("answered after 6 s over the sign-in") << 6000 << 4000 << Meanwhile::Opened;
+        QTest::newRow("answered after the give-up") << 12000 << -1 << Meanwhile::Nothing;
+        QTest::newRow("answered after the give-up over the sign-in") << 12000 << 10000 << Meanwhile::Opened;
+        QTest::newRow("a sign-in opened before the give-up") << 12000 << 4000 << Meanwhile::Opened;
+        QTest::newRow("a code asked before the stored session") << 6000 << 1000 << Meanwhile::CodeAsked;
+        QTest::newRow("a sign-in sent before the stored session") << 6000 << 1000 << Meanwhile::SignInSent;
+        QTest::newRow("a sign-in sent before a late stored session") << 12000 << 1000 << Meanwhile::SignInSent;
     }
 
     void aPromptTakingTheFocusAtStart()
     {
         QFETCH(int, answeredAfterMs);
-        QFETCH(bool, focusBackFirst);
-        QFETCH(bool, signInMeanwhile);
+        QFETCH(int, backAfterMs);
+        QFETCH(Meanwhile, meanwhile);
         if (m_keyring)
             QSKIP("this run has the desktop's keyring");
         const QString uid = CnLoginInfo::instance()->uid();
@@ -947,6 +1044,7 @@ private Q_SLOTS:
         keychain.setAnswering(MemoryKeychain::Answering::Holding);
         m_service.env().restart();
         m_service.service().clearReceived();
+        const qint64 started = clock().now();
         launch();
         QWidget* window = m_program->delegate().window();
         STEP(m_user.waitWithoutTime([window] { return window->isActiveWindow(); }), "the window has the focus");
@@ -960,34 +1058,45 @@ private Q_SLOTS:
             prompt.hide();
             window->activateWindow();
         };
+        const auto waitUntilAfterStart = [this, started](int ms) { m_user.wait(int(started + ms - clock().now())); };
         const bool lateAnswer = answeredAfterMs > QueuedKeychain::kAnswerTimeoutMs;
-        if (focusBackFirst) {
-            m_user.wait(answeredAfterMs - 2000);
+        const bool backAfterTheGiveUp = backAfterMs > QueuedKeychain::kAnswerTimeoutMs;
+        if (backAfterMs >= 0) {
+            waitUntilAfterStart(backAfterMs - (backAfterTheGiveUp ? 2000 : 0));
             backToTheWindow();
             STEP(m_user.waitWithoutTime([window] { return window->isActiveWindow(); }), "the window has it again");
-            if (lateAnswer)
+            if (backAfterTheGiveUp)
                 signedOutForNowSessionKept(uid);
             STOP_AFTER_A_FAILED_STEP();
-            if (signInMeanwhile) {
-                STEP(m_user.click(lateAnswer ? QStringLiteral("一键登录") : QStringLiteral("下一步")),
+            if (meanwhile != Meanwhile::Nothing) {
+                STEP(m_user.click(backAfterTheGiveUp ? QStringLiteral("一键登录") : QStringLiteral("下一步")),
                     "the passenger goes on");
                 STEP(m_user.waitFor(QStringLiteral("获取验证码")), "home leads to the sign-in");
             }
-            m_user.wait(1000);
-        } else {
-            m_user.wait(answeredAfterMs);
+            signInWithAnotherNumber(meanwhile);
+            STOP_AFTER_A_FAILED_STEP();
+            STEP(clock().now() - started < answeredAfterMs, "the passenger went on before the answer");
+            if (lateAnswer && !backAfterTheGiveUp)
+                throughTheGiveUp(uid, meanwhile);
+            STOP_AFTER_A_FAILED_STEP();
         }
+        waitUntilAfterStart(answeredAfterMs);
         STEP(keychain.heldCount() == 1, "the keychain still holds its answer");
         keychain.setAnswering(MemoryKeychain::Answering::AtOnce);
         keychain.answerHeld();
-        if (!focusBackFirst) {
+        if (backAfterMs < 0) {
             m_user.wait(500);
             backToTheWindow();
         }
-        STEP(
-            m_user.waitUntil([this] { return !m_user.find(QStringLiteral("获取验证码")); }), "no sign-in is left open");
-        signedInAgain(uid);
-        STOP_AFTER_A_FAILED_STEP();
+        if (meanwhile >= Meanwhile::CodeAsked) {
+            theNewPassengerWins(uid, meanwhile);
+            STOP_AFTER_A_FAILED_STEP();
+        } else {
+            STEP(m_user.waitUntil([this] { return !m_user.find(QStringLiteral("获取验证码")); }),
+                "no sign-in is left open");
+            signedInAgain(uid);
+            STOP_AFTER_A_FAILED_STEP();
+        }
         STEP(m_user.waitUntil(
                  [] {
                      const QStringList shown = UserAtWindow::shownTexts();

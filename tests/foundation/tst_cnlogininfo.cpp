@@ -97,6 +97,26 @@ void restartWith(TestEnvironment& env, Answering answering)
         env.scheduler().advance(QueuedKeychain::kAnswerTimeoutMs);
 }
 
+// A store that tells the test of each call before the keychain's entries take it.
+class CallSpy final : public KeychainBackend
+{
+public:
+    CallSpy(KeychainBackend& store, std::function<void(const Request&)> seen)
+        : m_store(store)
+        , m_seen(std::move(seen))
+    {
+    }
+    void run(const Request& request, Answerer answer) override
+    {
+        m_seen(request);
+        m_store.run(request, std::move(answer));
+    }
+
+private:
+    KeychainBackend& m_store;
+    std::function<void(const Request&)> m_seen;
+};
+
 QByteArray preferencesText(TestEnvironment& env)
 {
     env.defaults().synchronize();
@@ -559,8 +579,8 @@ private Q_SLOTS:
 
     // Removals the keychain could not make (a sign-in's write waiting on the prompt and given up, then a sign-out;
     // or another passenger's stored session replaced while the keychain could not be read) are made once it
-    // answers: in the same run when it answers late, otherwise at the next sign-in. A start signed out in between
-    // asks the keychain nothing.
+    // answers: in the same run when it answers late, otherwise at the next start where the keychain is open (no
+    // prompt), or at the next sign-in. A start signed out while the keychain is locked raises no prompt.
     void removalsWaitForTheKeychain()
     {
         QFETCH(bool, replacedUnread);
@@ -591,11 +611,15 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(env.defaults().contains("keychain_removals_due"));
-        const int calls = env.keychain().callCount();
+        restartWith(env, Answering::Holding);
+        QVERIFY(!env.loginInfo().isSignedIn());
+        QCOMPARE(env.keychain().heldCount(), 0);
+        QCOMPARE(env.keychain().value(kService, "qelt_token"), std::optional<QString>("tok+&#1001"));
+        QVERIFY(env.defaults().contains("keychain_removals_due"));
         restartWith(env, Answering::AtOnce);
         QVERIFY(!env.loginInfo().isSignedIn());
-        QCOMPARE(env.keychain().callCount(), calls);
-        QCOMPARE(env.keychain().value(kService, "qelt_token"), std::optional<QString>("tok+&#1001"));
+        QCOMPARE(storedSession(env).mid(3), QStringList({ "qelt_token=(none)", "idx=(none)", "qelt_password=(none)" }));
+        QVERIFY(!env.defaults().contains("keychain_removals_due"));
 
         signIn(env.loginInfo(), "1003");
         QCOMPARE(storedSession(env).mid(3), QStringList({ "qelt_token=tok+&#1003", "idx=12", "qelt_password=(none)" }));
@@ -617,8 +641,8 @@ private Q_SLOTS:
     }
 
     // The run ended while the keychain had still to take a sign-in's token (its prompt open): the next start is
-    // signed out and says so once, and whatever the keychain took after the end goes at the next sign-in. The
-    // same passenger signing in again leaves the stored session, which the next start reads as usual.
+    // signed out and says so once, and whatever the keychain took after the end goes, there where the keyring is
+    // open. The same passenger signing in again leaves the stored session, which the next start reads as usual.
     void aSignInUndecidedAtTheEndIsToldAtTheNextStart()
     {
         QFETCH(QString, storedUid);
@@ -642,13 +666,156 @@ private Q_SLOTS:
         QCOMPARE(env.loginInfo().uid(), nextStart);
         QCOMPARE(tellings.earlierNotKept, told);
         QVERIFY(!env.defaults().contains("keychain_session_undecided"));
-        QCOMPARE(env.defaults().contains("keychain_removals_due"), told == 1);
+        QVERIFY(!env.defaults().contains("keychain_removals_due"));
+        if (told)
+            QCOMPARE(
+                storedSession(env).mid(3), QStringList({ "qelt_token=(none)", "idx=(none)", "qelt_password=(none)" }));
 
         restartWith(env, Answering::AtOnce);
         QCOMPARE(tellings.earlierNotKept, told);
         if (told)
             signIn(env.loginInfo(), "1003");
         QVERIFY(!env.defaults().contains("keychain_removals_due"));
+    }
+
+    void aSignInNotKeptLeavesNoSecretOfTheEarlierPassenger_data()
+    {
+        QTest::addColumn<Answering>("nextStart");
+        QTest::addColumn<QString>("passwordAfterNextStart");
+        QTest::newRow("the keyring open at the next start") << Answering::AtOnce << "(none)";
+        QTest::newRow("the keyring locked at the next start") << Answering::Holding << "pw-1001";
+    }
+
+    // A stored session the keychain could not give, then another passenger's sign-in (with a password) that it
+    // could not keep: the earlier passenger's secrets belong to nobody now. A start signed out removes them where
+    // the keyring is open, without a prompt; where it is locked they wait, asking nothing, for the next sign-in.
+    void aSignInNotKeptLeavesNoSecretOfTheEarlierPassenger()
+    {
+        QFETCH(Answering, nextStart);
+        QFETCH(QString, passwordAfterNextStart);
+        TestEnvironment env;
+        env.loginInfo().load();
+        signIn(env.loginInfo(), "1001");
+        env.loginInfo().setPassword("pw-1001");
+        env.loginInfo().save();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("keychain"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stays stored for the next start"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("next start is signed out"));
+        restartWith(env, Answering::Holding);
+        env.loginInfo().setUid("1002");
+        env.loginInfo().setToken("tok+&#1002");
+        env.loginInfo().setPassword("pw-1002");
+        env.loginInfo().save();
+        QVERIFY(env.loginInfo().isSignedIn());
+
+        restartWith(env, nextStart);
+        QVERIFY(!env.loginInfo().isSignedIn());
+        QCOMPARE(env.keychain().heldCount(), 1);
+        const QStringList secrets = storedSession(env).mid(3);
+        QCOMPARE(secrets.last(), "qelt_password=" + passwordAfterNextStart);
+        QCOMPARE(secrets.first() == "qelt_token=(none)", nextStart == Answering::AtOnce);
+
+        env.keychain().setAnswering(Answering::AtOnce);
+        signIn(env.loginInfo(), "1003");
+        QCOMPARE(storedSession(env).mid(3), QStringList({ "qelt_token=tok+&#1003", "idx=12", "qelt_password=(none)" }));
+        QVERIFY(!env.defaults().contains("keychain_removals_due"));
+    }
+
+    // The keychain took a new session's token but not its index: what it still holds under "idx" is an earlier
+    // passenger's, and no start reads it with the new token; it goes once the keychain answers again.
+    void anIndexNotKeptIsNotReadWithAnotherToken()
+    {
+        TestEnvironment env;
+        env.loginInfo().load();
+        signIn(env.loginInfo(), "1001");
+        env.loginInfo().setIdx(7);
+        env.loginInfo().save();
+        QCOMPARE(env.keychain().value(kService, "idx"), std::optional<QString>("7"));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be used"));
+        env.keychain().setUnavailableAccounts({ "idx" });
+        signIn(env.loginInfo(), "1002");
+        QCOMPARE(env.keychain().value(kService, "qelt_token"), std::optional<QString>("tok+&#1002"));
+        QCOMPARE(env.keychain().value(kService, "idx"), std::optional<QString>("7"));
+        QVERIFY(env.defaults().objectForKey("keychain_removals_due").toStringList().contains("idx"));
+
+        env.keychain().setUnavailableAccounts({});
+        restartWith(env, Answering::AtOnce);
+        QCOMPARE(env.loginInfo().uid(), QString("1002"));
+        QCOMPARE(env.loginInfo().idx().toInt(), 12);
+        QCOMPARE(env.keychain().value(kService, "idx"), std::nullopt);
+        QVERIFY(!env.defaults().contains("keychain_removals_due"));
+    }
+
+    // The mark of a sign-in the keychain has still to take is on disk before the keychain is handed the token: a
+    // run killed at any moment after leaves the mark, or the stored user id with the token.
+    void theUndecidedMarkIsOnDiskBeforeTheTokenIsHandedOver()
+    {
+        TestEnvironment env;
+        env.loginInfo().load();
+        const QString preferences = env.defaults().filePath();
+        QStringList onDiskAtTheWrite;
+        auto spy = std::make_shared<CallSpy>(env.keychain(), [&](const KeychainBackend::Request& request) {
+            QFile file(preferences);
+            if (request.account == "qelt_token" && file.open(QIODevice::ReadOnly))
+                onDiskAtTheWrite << QString::fromUtf8(file.readAll());
+        });
+        env.setKeychainStore(spy);
+        env.restart();
+        env.loginInfo().load();
+        signIn(env.loginInfo(), "1002");
+        QCOMPARE(onDiskAtTheWrite.size(), 1);
+        QVERIFY(onDiskAtTheWrite.first().contains("keychain_session_undecided"));
+        QVERIFY(onDiskAtTheWrite.first().contains("1002"));
+        QVERIFY(!preferencesText(env).contains("keychain_session_undecided"));
+        QVERIFY(preferencesText(env).contains("qelt_uid"));
+    }
+
+    void aSignInBegunLeavesTheStoredSessionForTheNextStart_data()
+    {
+        QTest::addColumn<bool>("late");
+        QTest::newRow("the stored session comes in time") << false;
+        QTest::newRow("the stored session comes late") << true;
+    }
+
+    // Once the passenger has begun a sign-in of their own, the stored session that the keychain gives afterwards
+    // signs nobody in and tells nothing; it stays for the next start, until the passenger's sign-in replaces it
+    // and its secrets.
+    void aSignInBegunLeavesTheStoredSessionForTheNextStart()
+    {
+        QFETCH(bool, late);
+        TestEnvironment env;
+        env.loginInfo().load();
+        env.loginInfo().setPassword("pw-1001");
+        signIn(env.loginInfo(), "1001");
+        env.loginInfo().setPassword("pw-1001");
+        env.loginInfo().save();
+        env.keychain().setAnswering(Answering::Holding);
+        env.restart();
+        CnLoginInfo& info = env.loginInfo();
+        info.load();
+        Told told;
+        if (late) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer within"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stays stored for the next start"));
+            env.scheduler().advance(QueuedKeychain::kAnswerTimeoutMs);
+        }
+        info.beginOwnSignIn();
+        env.keychain().setAnswering(Answering::AtOnce);
+        env.keychain().answerHeld();
+        QVERIFY(info.isLoaded());
+        QVERIFY(!info.isSignedIn());
+        QVERIFY(info.keepsUnreadSession());
+        QVERIFY(info.passengersDataSetAside());
+        QCOMPARE(told.read, QStringList());
+        QCOMPARE(told.unread, late ? 1 : 0);
+        QCOMPARE(env.defaults().stringForKey("qelt_uid"), QString("1001"));
+
+        signIn(info, "1002");
+        QVERIFY(!info.passengersDataSetAside());
+        QCOMPARE(storedSession(env).mid(3), QStringList({ "qelt_token=tok+&#1002", "idx=12", "qelt_password=(none)" }));
+        restartWith(env, Answering::AtOnce);
+        QCOMPARE(env.loginInfo().uid(), QString("1002"));
     }
 
     // The user id is stored once the keychain holds its token: a start in between finds no half session, and a

@@ -4,6 +4,7 @@
 #include "platform/Scheduler.h"
 #include "tests/support/EventWait.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 
@@ -285,6 +286,58 @@ private Q_SLOTS:
         QCOMPARE(log.answers, QStringList({ "write:done", "write u:unavailable", "write t:done" }));
         QCOMPARE(store->value(kService, "token"), std::optional<QString>("t"));
         QCOMPARE(store->callCount(), 3);
+    }
+
+    void aRemovalWithoutPromptLeavesALockedStoreAlone_data()
+    {
+        QTest::addColumn<Answering>("answering");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("open") << Answering::AtOnce << "done" << true;
+        QTest::newRow("locked, its prompt waiting") << Answering::Holding << "unavailable" << false;
+        QTest::newRow("refusing") << Answering::Refusing << "unavailable" << false;
+    }
+
+    // A removal that may not raise a prompt is made only where the store is open; one it cannot make is answered
+    // at once, holds nothing up, and does not stop the queue: the next call asks the store as usual.
+    void aRemovalWithoutPromptLeavesALockedStoreAlone()
+    {
+        QFETCH(Answering, answering);
+        QFETCH(QString, answer);
+        QFETCH(bool, removed);
+        const auto store = std::make_shared<MemoryKeychain>();
+        store->setValue(kService, "token", "t");
+        store->setAnswering(answering);
+        QueuedKeychain keychain(store);
+        Log log;
+        keychain.removeWithoutPrompt(kService, "token", &log.context, log.note("remove"));
+        QCOMPARE(log.answers, QStringList({ "remove:" + answer }));
+        QCOMPARE(store->value(kService, "token").has_value(), !removed);
+        QCOMPARE(store->heldCount(), 0);
+        QVERIFY(keychain.isAnswering());
+    }
+
+    // At exit a read is not waited for, whether it is in flight or queued: its answer has nobody left to use it.
+    // A write is, with the reads ahead of it.
+    void finishingWaitsForChangesOnly()
+    {
+        const auto store = std::make_shared<MemoryKeychain>();
+        store->setAnswering(Answering::Holding);
+        QueuedKeychain keychain(store);
+        Log log;
+        keychain.read(kService, "token", &log.context, log.note("read"));
+        keychain.read(kService, "idx", &log.context, log.note("read idx"));
+        QElapsedTimer waited;
+        waited.start();
+        keychain.finishPending(std::chrono::minutes(1));
+        QVERIFY2(waited.elapsed() < 30000, "the drain waited for reads");
+        QCOMPARE(keychain.pendingCount(), 2);
+        QCOMPARE(keychain.changesPending(), 0);
+
+        keychain.write(kService, "token", "t", &log.context, log.note("write"));
+        QCOMPARE(keychain.changesPending(), 1);
+        keychain.remove(kService, "idx", &log.context, log.note("remove"));
+        QCOMPARE(keychain.changesPending(), 2);
     }
 
     // Answers from the store's own thread come on the queue's thread; none reaches a context that is gone, nor a
