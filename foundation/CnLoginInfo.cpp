@@ -63,6 +63,7 @@ QString CnLoginInfo::personFilePath(const QString& uid)
 void CnLoginInfo::load()
 {
     m_loaded = false;
+    m_ownSignInBegun = false;
     watchKeychain();
     takeUndecidedSession();
     UserDefaults* defaults = UserDefaults::standardUserDefaults();

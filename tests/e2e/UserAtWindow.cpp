@@ -257,8 +257,15 @@ void UserAtWindow::type(const QString& text)
 
 void UserAtWindow::pressReturn()
 {
-    if (QWindow* window = QGuiApplication::focusWindow())
-        QTest::keyClick(window, Qt::Key_Return);
+    pressKey(Qt::Key_Return);
+}
+
+void UserAtWindow::pressKey(Qt::Key key, int times)
+{
+    for (int press = 0; press < times; ++press) {
+        if (QWindow* window = QGuiApplication::focusWindow())
+            QTest::keyClick(window, key);
+    }
     wait(Animation::kFrameMs);
 }
 

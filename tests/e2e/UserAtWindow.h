@@ -52,6 +52,8 @@ public:
     // Key presses for each character, to the window with the focus.
     void type(const QString& text);
     void pressReturn();
+    // A key without text (End, Backspace), pressed `times` times, to the window with the focus.
+    void pressKey(Qt::Key key, int times = 1);
 
     // Whether the widget is drawn with its centre inside its window and nothing over that point.
     static bool isShown(QWidget* widget);

@@ -107,7 +107,6 @@ const QPoint kUncoveredHomeStrip(40, 300);
 // Where the conversation list's handle sits on its top edge.
 const QPoint kListHandle(160, 12);
 const QString kMobile = QStringLiteral("13912345678");
-const QString kOtherMobile = QStringLiteral("13698765432");
 const QString kNicknameTitle = QStringLiteral("填写昵称，方便司机联系您");
 
 // What the passenger does on the window while the start waits for the keychain, each step including the last.
@@ -190,6 +189,8 @@ private:
     std::unique_ptr<Program> m_program;
     UserAtWindow m_user { m_service.env().scheduler() };
     QString m_smsCode;
+    // How many passengers other than the first one signed in.
+    int m_otherPassengers = 0;
     // The desktop's own keyring and its prompter, in a run that has a session bus of its own for them
     // (LANTU_TEST_OWN_KEYRING); otherwise the keychain's entries are in memory.
     std::unique_ptr<StandInPrompter> m_prompter;
@@ -586,13 +587,23 @@ private:
     {
         if (upTo < Meanwhile::CodeAsked)
             return;
-        STEP(m_user.click(QStringLiteral("输入您的手机号码")), "the number field");
-        m_user.type(kOtherMobile);
+        const QString remembered = UserDefaults::standardUserDefaults()->stringForKey(QStringLiteral("qelt_mobile"));
+        STEP(m_user.click(remembered), "the number field, with the number the app remembers");
+        m_user.pressKey(Qt::Key_End);
+        m_user.pressKey(Qt::Key_Backspace, int(remembered.size()));
+        const QString another = QStringLiteral("1369876%1").arg(++m_otherPassengers, 4, 10, QLatin1Char('0'));
+        m_user.type(another);
+        STEP(m_user.find(another), "another number typed in");
         m_smsCode.clear();
         STEP(m_user.click(QStringLiteral("获取验证码")), "获取验证码");
         STEP(m_user.waitWithoutTime([this] { return !m_smsCode.isEmpty(); }), "the service sends a code");
-        if (upTo < Meanwhile::SignInSent)
-            return;
+        if (upTo == Meanwhile::SignInSent)
+            sendTheSignIn();
+    }
+
+    // The code the service sent, typed in, and "登 录": the new passenger's nickname screen.
+    void sendTheSignIn()
+    {
         STEP(m_user.click(QStringLiteral("输入验证码")), "the code field");
         m_user.type(m_smsCode);
         STEP(m_user.click(QStringLiteral("登 录")), "登 录");
@@ -622,7 +633,7 @@ private:
         m_user.wait(1000);
         if (meanwhile == Meanwhile::CodeAsked) {
             STEP(m_user.find(QStringLiteral("登 录")), "the sign-in stays open");
-            signInWithAnotherNumber(Meanwhile::SignInSent);
+            sendTheSignIn();
             STOP_AFTER_A_FAILED_STEP();
         }
         STEP(m_user.find(kNicknameTitle), "the nickname screen stays");
@@ -1002,6 +1013,34 @@ private Q_SLOTS:
         STEP(m_user.find(QStringLiteral("一键登录")) && !m_user.find(kSessionUnreadText), "signed out, as told");
     }
 
+    // A client configuration nested too deeply to store is not stored: the next start over the same files finds
+    // the passenger signed in with everything kept.
+    void aDeepConfigurationKeepsThePassengersData()
+    {
+        m_service.service().setReply(ServiceCommand::ClientConfig,
+            ScriptedReply::raw(deepClientConfiguration(300), QByteArrayLiteral("application/json")));
+        m_service.service().clearReceived();
+        launch();
+        STEP(m_user.waitFor(QStringLiteral("下一步")), "the home screen");
+        STEP(
+            m_user.waitUntil(
+                [this] { return !m_service.service().receivedCommand(ServiceCommand::ClientConfig).isEmpty(); }, 30000),
+            "the home screen asks for the configuration");
+        m_user.wait(2000);
+        const QVariantMap kept = passengersData();
+        STEP(!kept.value("uid").toString().isEmpty() && !kept.value(PinHelper::kToKey).toList().isEmpty(),
+            "a signed-in passenger with a destination history");
+        m_service.service().clearReplies();
+
+        m_program.reset();
+        m_service.env().restart();
+        launch();
+        STEP(m_user.waitFor(QStringLiteral("下一步")), "the home screen after the restart");
+        m_user.wait(2000);
+        STEP(!m_user.find(QStringLiteral("一键登录")), "still signed in");
+        STEP(passengersData() == kept, "the session, histories and places are kept");
+    }
+
     // The keyring's unlock prompt opens with the window and takes the focus, while the keychain holds the stored
     // session's answer; the passenger answers it early, after a while, or after the app gave up waiting, and may
     // come back to the window first and go on to the sign-in meanwhile. Whatever the order, home finds the pick-up
@@ -1178,34 +1217,6 @@ private Q_SLOTS:
             "the keyring holds the new session's token only");
         STEP(keyringEntry("qelt_password")->outcome == Keychain::Outcome::Missing, "and no password of the one before");
         STEP(m_prompter->promptCount() == promptsBefore, "no prompt meanwhile");
-    }
-
-    // A client configuration nested too deeply to store is not stored: the next start over the same files finds
-    // the passenger signed in with everything kept.
-    void aDeepConfigurationKeepsThePassengersData()
-    {
-        m_service.service().setReply(ServiceCommand::ClientConfig,
-            ScriptedReply::raw(deepClientConfiguration(300), QByteArrayLiteral("application/json")));
-        m_service.service().clearReceived();
-        launch();
-        STEP(m_user.waitFor(QStringLiteral("下一步")), "the home screen");
-        STEP(
-            m_user.waitUntil(
-                [this] { return !m_service.service().receivedCommand(ServiceCommand::ClientConfig).isEmpty(); }, 30000),
-            "the home screen asks for the configuration");
-        m_user.wait(2000);
-        const QVariantMap kept = passengersData();
-        STEP(!kept.value("uid").toString().isEmpty() && !kept.value(PinHelper::kToKey).toList().isEmpty(),
-            "a signed-in passenger with a destination history");
-        m_service.service().clearReplies();
-
-        m_program.reset();
-        m_service.env().restart();
-        launch();
-        STEP(m_user.waitFor(QStringLiteral("下一步")), "the home screen after the restart");
-        m_user.wait(2000);
-        STEP(!m_user.find(QStringLiteral("一键登录")), "still signed in");
-        STEP(passengersData() == kept, "the session, histories and places are kept");
     }
 
     // A ride no driver has taken is kept when the window is closed: its waiting screen comes back after the
