@@ -45,6 +45,7 @@ public:
         steps.append(waitingScreenUp ? "out, waiting" : "out");
         alertUp = std::any_of(alerts.cbegin(), alerts.cend(), [](const AppAlert& a) { return a.outlivesSignOut; });
     }
+    void markHomeSignedOut() override { steps.append("marked out"); }
     void refreshQuickCallTaxiView() override { steps.append("refresh"); }
     bool isAlertUp() const override { return alertUp; }
     void showAlert(const AppAlert& alert) override
@@ -417,8 +418,9 @@ private Q_SLOTS:
         QTest::newRow("another passenger signs in") << "1002" << QStringList({ "from", "to", "quick", "profile" });
     }
 
-    // The keychain did not give the stored session: home shows the passenger signed out, and the passenger's
-    // stored places stay for the next start, or for the passenger's own sign-in in this run; another passenger's
+    // The keychain did not give the stored session: home shows the passenger signed out where it stands (what the
+    // passenger opened meanwhile stays) and redraws its quick-call buttons without the stored places, which stay
+    // for the next start, or for the passenger's own sign-in in this run; another passenger's
     // sign-in forgets them, as a sign-out would have.
     void startingSignedOutForgetsNothingStored()
     {
@@ -432,7 +434,7 @@ private Q_SLOTS:
         f.account().load();
         QVERIFY(f.account().keepsUnreadSession());
         f.session.startSignedOut();
-        QCOMPARE(f.screens.steps, QStringList({ "out" }));
+        QCOMPARE(f.screens.steps, QStringList({ "marked out", "refresh" }));
         QVERIFY(f.memory.cleared.isEmpty());
 
         f.account().setUid(nextUid);

@@ -1155,8 +1155,8 @@ private Q_SLOTS:
     // The desktop's keyring keeps no token of a passenger who left. A sign-in's token waits on the locked keyring's
     // prompt and is given up; the passenger signs out, and the removals cannot be made; the prompt is answered
     // later: the token lands, and goes. Then a stored session that could not be read (its prompt closed) is replaced
-    // by a sign-in the keyring cannot keep: the next start, signed out, asks the keyring nothing, and the next
-    // sign-in leaves only its own token.
+    // by a sign-in the keyring cannot keep: the next start, signed out with the keyring unlocked meanwhile, removes
+    // the earlier passenger's secrets without a prompt, and the next sign-in leaves only its own token.
     void noTokenOfAPassengerWhoLeft()
     {
         if (!m_keyring)
@@ -1205,7 +1205,13 @@ private Q_SLOTS:
         STOP_AFTER_A_FAILED_STEP();
         m_user.wait(2000);
         STEP(m_user.find(QStringLiteral("一键登录")), "the next start is signed out");
-        STEP(keyringEntry("qelt_token")->value == leavingToken, "it asked the keyring nothing");
+        STEP(m_user.waitWithoutTime([] {
+            const std::optional<Keychain::Answer> token = keyringEntry("qelt_token");
+            const std::optional<Keychain::Answer> idx = keyringEntry("idx");
+            return token && token->outcome == Keychain::Outcome::Missing && idx
+                && idx->outcome == Keychain::Outcome::Missing;
+        }),
+            "the unlocked keyring keeps no secret of the passenger who left");
         signInAgain();
         STOP_AFTER_A_FAILED_STEP();
         const QString newToken = CnLoginInfo::instance()->token();
