@@ -48,6 +48,9 @@ public:
     bool isAnswering() const { return !m_unavailable; }
     // Calls made and not answered yet.
     int pendingCount() const { return int(m_queue.size()) + (m_inFlight ? 1 : 0); }
+    // How many times the exit drain woke for an answer from another thread: at most once for each answer it
+    // delivered.
+    int drainWakeUps() const;
 
 private:
     using Request = KeychainBackend::Request;
