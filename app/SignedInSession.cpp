@@ -259,12 +259,15 @@ void SignedInSession::addressesDownloaded(const QVariantMap& result)
     m_addressMemory->setToAddr(result.value(QStringLiteral("toarray")));
 }
 
+// Places that are no dictionary are as a malformed reply, of which nothing can be kept: the stored ones stay.
 void SignedInSession::quickPlacesDownloaded(const QVariant& result)
 {
-    if (m_addressMemory) {
-        m_addressMemory->saveLocationSelIndex(
-            result.typeId() == QMetaType::QVariantMap ? std::optional(result.toMap()) : std::nullopt, -1);
+    if (result.typeId() != QMetaType::QVariantMap) {
+        qCWarning(lcApp) << "downloaded quick-call places that are no dictionary left the stored ones";
+        return;
     }
+    if (m_addressMemory)
+        m_addressMemory->saveLocationSelIndex(result.toMap(), -1);
     if (m_delegate)
         m_delegate->refreshQuickCallTaxiView();
 }

@@ -14,12 +14,11 @@ namespace lantu {
 namespace {
 
 // The first of the process's end, its failure to start and the time bound answers; the others find it gone.
-UrlOpener::Answer once(QObject* context, UrlOpener::Answer answer)
+UrlOpener::Answer once(UrlOpener::Answer answer)
 {
     auto pending = std::make_shared<UrlOpener::Answer>(std::move(answer));
-    return [pending, asker = QPointer<QObject>(context)](bool opened) {
-        const UrlOpener::Answer first = std::exchange(*pending, nullptr);
-        if (first && asker)
+    return [pending](bool opened) {
+        if (const UrlOpener::Answer first = std::exchange(*pending, nullptr))
             first(opened);
     };
 }
@@ -38,10 +37,22 @@ DesktopUrlOpener::~DesktopUrlOpener()
 // The address may carry the passenger's session in its query: the log names its host alone.
 void DesktopUrlOpener::open(const QUrl& url, QObject* context, Answer answer)
 {
-    const Answer tell = once(context, std::move(answer));
+    const QString address = url.toString(QUrl::FullyEncoded);
+    if (m_handingOver.contains(address)) {
+        qCInfo(lcApplication).noquote() << "a page at" << url.host() << "is already being handed to" << kProgram;
+        answer(true);
+        return;
+    }
+    m_handingOver.insert(address);
+    const Answer tell
+        = once([this, address, asker = QPointer<QObject>(context), answer = std::move(answer)](bool opened) {
+              m_handingOver.remove(address);
+              if (asker)
+                  answer(opened);
+          });
     auto* process = new QProcess(this);
     process->setProgram(kProgram);
-    process->setArguments({ url.toString(QUrl::FullyEncoded) });
+    process->setArguments({ address });
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     connect(

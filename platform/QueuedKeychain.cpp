@@ -60,14 +60,19 @@ public:
             return false;
         m_posted.release();
         const std::lock_guard lock(m_mutex);
+        ++m_wakeUps;
         return true;
     }
+
+    int wakeUps() const { return m_wakeUps; }
 
 private:
     std::mutex m_mutex;
     QueuedKeychain* m_queue;
     QThread* m_thread;
     QSemaphore m_posted;
+    // Touched on the queue's thread only.
+    int m_wakeUps = 0;
 };
 
 QueuedKeychain::QueuedKeychain(std::shared_ptr<KeychainBackend> backend, int answerTimeoutMs)
@@ -80,6 +85,11 @@ QueuedKeychain::QueuedKeychain(std::shared_ptr<KeychainBackend> backend, int ans
 QueuedKeychain::~QueuedKeychain()
 {
     m_relay->detach();
+}
+
+int QueuedKeychain::drainWakeUps() const
+{
+    return m_relay->wakeUps();
 }
 
 void QueuedKeychain::read(const QString& service, const QString& account, QObject* context, Reply reply)

@@ -16,7 +16,7 @@ public:
     bool needQuick = true;
     QVariant from;
     QVariant to;
-    // Set once the quick-call places were stored (with nothing when the download had no result).
+    // Set once the quick-call places were stored.
     std::optional<std::optional<QVariantMap>> quick;
     QStringList cleared;
 

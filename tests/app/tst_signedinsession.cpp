@@ -292,28 +292,39 @@ private Q_SLOTS:
         QVERIFY(f.account().tmpName().isEmpty());
     }
 
-    // The downloads' failures show nothing beyond the common rules.
+    // The downloads' failures show nothing beyond the common rules, and neither they nor places that are no
+    // dictionary change what is stored.
     void downloadFailures_data()
     {
         QTest::addColumn<ServiceCommand>("cmd");
         QTest::addColumn<int>("code");
+        QTest::addColumn<QVariant>("result");
         QTest::addColumn<QStringList>("posted");
-        QTest::newRow("histories, refused") << ServiceCommand::DownloadMyFromTo << 1002 << QStringList {};
+        const QVariant none = QVariantMap();
+        QTest::newRow("histories, refused") << ServiceCommand::DownloadMyFromTo << 1002 << none << QStringList {};
         QTest::newRow("histories, session rejected")
-            << ServiceCommand::DownloadMyFromTo << -3 << QStringList { AppNotifications::kInvalidToken };
-        QTest::newRow("places, refused") << ServiceCommand::DownloadQuickTaxi << 1002 << QStringList {};
-        QTest::newRow("places, code in the network range") << ServiceCommand::DownloadQuickTaxi << 3 << QStringList {};
+            << ServiceCommand::DownloadMyFromTo << -3 << none << QStringList { AppNotifications::kInvalidToken };
+        QTest::newRow("places, refused") << ServiceCommand::DownloadQuickTaxi << 1002 << none << QStringList {};
+        QTest::newRow("places, code in the network range")
+            << ServiceCommand::DownloadQuickTaxi << 3 << none << QStringList {};
+        QTest::newRow("places that are a list")
+            << ServiceCommand::DownloadQuickTaxi << 0 << QVariant(QVariantList { quickPlaces() }) << QStringList {};
+        QTest::newRow("places that are a text")
+            << ServiceCommand::DownloadQuickTaxi << 0 << QVariant(QStringLiteral("homecfg")) << QStringList {};
+        QTest::newRow("places that are null")
+            << ServiceCommand::DownloadQuickTaxi << 0 << QVariant::fromValue(nullptr) << QStringList {};
     }
 
     void downloadFailures()
     {
         QFETCH(ServiceCommand, cmd);
         QFETCH(int, code);
+        QFETCH(QVariant, result);
         QFETCH(QStringList, posted);
         Fixture f;
         f.memory.needAddr = cmd == ServiceCommand::DownloadMyFromTo;
         f.memory.needQuick = cmd == ServiceCommand::DownloadQuickTaxi;
-        f.service.service().setReply(cmd, ScriptedReply::code(cmd, code));
+        f.service.service().setReply(cmd, ScriptedReply::code(cmd, code, {}, result));
         f.session.loginOk(false);
         QVERIFY(f.answered());
         QCOMPARE(f.postedNames(), posted);

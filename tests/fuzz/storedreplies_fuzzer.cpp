@@ -234,17 +234,16 @@ bool isGiven(const QVariant& value)
 }
 
 // A result replaces the kept places with the types whose places the app can keep; a result of which every type
-// it gave was left out leaves the kept places, and anything that is no dictionary removes them.
+// it gave was left out leaves the kept places. The signed-in session hands over only a result that is a
+// dictionary (anything else leaves them too).
 void quickCallPlaces(const QVariantMap& reply)
 {
-    PinHelper::saveLocationSelIndex(kStoredPlaces, -1);
     const QVariant result = reply.value(QStringLiteral("result"));
-    const bool dictionary = result.typeId() == QMetaType::QVariantMap;
-    PinHelper::saveLocationSelIndex(dictionary ? std::optional(result.toMap()) : std::nullopt, -1);
-    UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    check(defaults->contains(PinHelper::kQuickLocationKey) == dictionary);
-    if (!dictionary)
+    if (result.typeId() != QMetaType::QVariantMap)
         return;
+    PinHelper::saveLocationSelIndex(kStoredPlaces, -1);
+    PinHelper::saveLocationSelIndex(result.toMap(), -1);
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
     QVariantMap expected;
     bool refused = false;
     for (const QString& key : kQuickCallTypes) {

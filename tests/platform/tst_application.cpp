@@ -9,6 +9,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UrlCatcher.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +81,7 @@ public:
 };
 
 const QUrl kReviewPage(QStringLiteral("http://127.0.0.1:45678/taxi/web/p/review.htm"));
+const QUrl kAboutPage(QStringLiteral("http://127.0.0.1:45678/taxi/web/p/about.htm"));
 // How long a test waits for a process it started to end: a bound for a loaded machine, not a time it takes.
 constexpr int kProcessBoundMs = 30000;
 
@@ -350,7 +352,7 @@ private Q_SLOTS:
         QList<bool> answersToTheGone;
         desktop.opener().open(kReviewPage, &asker, [&answers](bool answer) { answers.append(answer); });
         desktop.opener().open(
-            kReviewPage, gone.get(), [&answersToTheGone](bool answer) { answersToTheGone.append(answer); });
+            kAboutPage, gone.get(), [&answersToTheGone](bool answer) { answersToTheGone.append(answer); });
         QTRY_COMPARE_WITH_TIMEOUT(desktop.handed().size(), 2, kProcessBoundMs);
         gone.reset();
         m_env->scheduler().advance(DesktopUrlOpener::kAnswerWithinMs - 1);
@@ -358,6 +360,47 @@ private Q_SLOTS:
         m_env->scheduler().advance(1);
         QCOMPARE(answers, QList<bool> { true });
         QVERIFY(answersToTheGone.isEmpty());
+    }
+
+    void quickTapsHandAPageOverOnce_data()
+    {
+        QTest::addColumn<QUrl>("tapped");
+        // In the order of their texts.
+        QTest::addColumn<QStringList>("handed");
+        const QString review = kReviewPage.toString();
+        QTest::newRow("the same page") << kReviewPage << QStringList { review };
+        QTest::newRow("another page") << kAboutPage << QStringList { kAboutPage.toString(), review };
+    }
+
+    // Thirty quick taps on a link where the browser fails: while the page is being handed over, a tap on the same
+    // address starts no second xdg-open and is told nothing, so the failure shows once; another address is
+    // handed over beside it (the two in either order). Once the desktop has answered, a tap hands the page over
+    // again.
+    void quickTapsHandAPageOverOnce()
+    {
+        QFETCH(QUrl, tapped);
+        QFETCH(QStringList, handed);
+        launch();
+        ScriptedDesktop desktop(QByteArray("exit 1"));
+        QVERIFY(m_app->openURL(kReviewPage));
+        for (int tap = 1; tap < 30; ++tap)
+            QVERIFY(m_app->openURL(tapped));
+        const auto running = [&desktop] { return desktop.opener().findChildren<QProcess*>().size(); };
+        QCOMPARE(running(), handed.size());
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 0, kProcessBoundMs);
+        QStringList told;
+        for (const QString& page : std::as_const(handed))
+            told.append("not opened " + page);
+        QStringList log = m_delegate->log;
+        log.sort();
+        QCOMPARE(log, told);
+        QStringList pages = desktop.handed();
+        pages.sort();
+        QCOMPARE(pages, handed);
+
+        QVERIFY(m_app->openURL(kReviewPage));
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.handed().size(), handed.size() + 1, kProcessBoundMs);
+        QCOMPARE(desktop.handed().constLast(), kReviewPage.toString());
     }
 
     // "给我们评分" with BROWSER=/bin/false: the opener starts and fails, and the delegate hears of it.

@@ -4,6 +4,7 @@
 #include "platform/Scheduler.h"
 #include "tests/support/EventWait.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
@@ -12,8 +13,6 @@
 #include <deque>
 #include <mutex>
 #include <thread>
-
-#include <time.h>
 
 using namespace lantu;
 
@@ -101,13 +100,69 @@ private:
     std::thread m_thread { [this] { answerCalls(); } };
 };
 
-// The processor time this thread has used.
-qint64 threadCpuMs()
+// The event dispatcher of a thread of the test's own, which runs posted events only (no timers, no sockets). An
+// event another thread posts to it is delivered before that thread goes on: the poster waits in wakeUp() until
+// a round of delivery begun after its event came has ended. So an answer posted from the backend's thread is
+// taken before the relay has returned from posting it, its worst moment, every time.
+class DeliveringBeforeThePosterGoesOn final : public QAbstractEventDispatcher
 {
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+public:
+    void startingUp() override { m_own = QThread::currentThread(); }
+
+    bool processEvents(QEventLoop::ProcessEventsFlags flags) override
+    {
+        quint64 round = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            if (flags.testFlag(QEventLoop::WaitForMoreEvents))
+                m_wake.wait(lock, [this] { return m_posted || m_interrupted; });
+            m_posted = m_interrupted = false;
+            round = ++m_begun;
+        }
+        QCoreApplication::sendPostedEvents();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ended = round;
+        }
+        m_wake.notify_all();
+        return true;
+    }
+
+    void wakeUp() override
+    {
+        std::unique_lock lock(m_mutex);
+        m_posted = true;
+        m_wake.notify_all();
+        if (QThread::currentThread() == m_own)
+            return;
+        const quint64 begun = m_begun;
+        m_wake.wait(lock, [this, begun] { return m_ended > begun; });
+    }
+
+    void interrupt() override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_interrupted = true;
+        m_wake.notify_all();
+    }
+
+    void registerSocketNotifier(QSocketNotifier*) override { }
+    void unregisterSocketNotifier(QSocketNotifier*) override { }
+    void registerTimer(int, qint64, Qt::TimerType, QObject*) override { }
+    bool unregisterTimer(int) override { return false; }
+    bool unregisterTimers(QObject*) override { return false; }
+    QList<TimerInfo> registeredTimers(QObject*) const override { return {}; }
+    int remainingTime(int) override { return -1; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    QThread* m_own = nullptr;
+    bool m_posted = false;
+    bool m_interrupted = false;
+    quint64 m_begun = 0;
+    quint64 m_ended = 0;
+};
 
 // The answers a test's calls got, each named by the call.
 struct Log
@@ -386,25 +441,34 @@ private Q_SLOTS:
         QCOMPARE(other, 0);
     }
 
-    // At exit, with a call the store never answers: the drain waits for it without spinning, also after many
-    // answers from another thread went through the event loop, whichever came first of an answer's delivery and
-    // the end of its posting.
+    // At exit, with a write the store never answers: the drain waits for it without waking, after answers from
+    // another thread went through the event loop, each taken before its posting had ended. The queue runs on a
+    // thread of the test's own, whose event loop takes each answer at that moment; the manual clock, which the
+    // main thread leaves alone meanwhile, holds the queue's time bound.
     void finishingWaitsWithoutSpinning()
     {
-        Scheduler::setInstance(nullptr);
-        const auto store = std::make_shared<AnsweringThread>();
-        QueuedKeychain keychain(store);
-        Log log;
-        constexpr int kAnswers = 200;
-        for (int call = 0; call < kAnswers; ++call)
-            keychain.write(kService, QString::number(call), "1", &log.context, log.note("write"));
-        QVERIFY(waitUntil([&log] { return log.answers.size() == kAnswers; }));
-        store->stopAnswering();
-        keychain.write(kService, "held", "1", &log.context, log.note("held"));
-        const std::chrono::milliseconds bound(400);
-        const qint64 cpuBefore = threadCpuMs();
-        keychain.finishPending(bound);
-        QVERIFY2(threadCpuMs() - cpuBefore < bound.count() / 2, "the drain spun");
+        constexpr int kAnswers = 20;
+        int answered = 0;
+        int wakeUps = -1;
+        std::unique_ptr<QThread> queueThread(QThread::create([&answered, &wakeUps] {
+            const auto store = std::make_shared<AnsweringThread>();
+            QueuedKeychain keychain(store);
+            Log log;
+            for (int call = 0; call < kAnswers; ++call)
+                keychain.write(kService, QString::number(call), "1", &log.context, log.note("write"));
+            while (log.answers.size() < kAnswers)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            store->stopAnswering();
+            keychain.write(kService, "held", "1", &log.context, log.note("held"));
+            keychain.finishPending(std::chrono::milliseconds(400));
+            answered = int(log.answers.size());
+            wakeUps = keychain.drainWakeUps();
+        }));
+        queueThread->setEventDispatcher(new DeliveringBeforeThePosterGoesOn);
+        queueThread->start();
+        QVERIFY(queueThread->wait());
+        QCOMPARE(answered, kAnswers);
+        QCOMPARE(wakeUps, 0);
     }
 };
 

@@ -126,6 +126,10 @@ private Q_SLOTS:
             << "2026-11-01 06:05:00Z" << Rows { 0, 1, 3 } << "2026-11-01 06:05:00Z" << 1500.0;
         QTest::newRow("fall back: the first 01:50 passed while the picker was open")
             << "2026-11-01 00:30:00" << Rows { 0, 1, 5 } << "2026-11-01 06:20:00Z" << 1800.0;
+        // Confirmed at 01:55 EDT, before the clocks fall back: the slot is the second 01:50, 55 minutes on, where
+        // a plain local-time reading of the wall time can give the first, which has passed (the minimum then).
+        QTest::newRow("fall back: confirmed before the change, the first 01:50 just passed")
+            << "2026-11-01 00:30:00" << Rows { 0, 1, 5 } << "2026-11-01 05:55:00Z" << 3300.0;
         // Opened before the first 01:00 and confirmed at 01:20 EDT: 01:50 EDT is still ahead, where a plain
         // local-time reading of the wall time can give 01:50 EST, an hour later.
         QTest::newRow("fall back: confirmed in the first 01:xx, the first 01:50 still ahead")

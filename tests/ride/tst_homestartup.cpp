@@ -12,6 +12,7 @@
 #include "platform/views/NavigationController.h"
 #include "platform/views/Window.h"
 #include "promo/AboutViewController.h"
+#include "ride/DestinationViewController.h"
 #include "ride/HomeViewController.h"
 #include "ride/RideSubsystem.h"
 #include "tests/app/AppStandIns.h"
@@ -45,7 +46,8 @@ QString sharedToastText()
 } // namespace
 
 // The program's start with the ride subsystem: the home screen becomes the root of the home navigation,
-// and the position it accepts is the one the push heartbeat reads from the application object.
+// the position it accepts is the one the push heartbeat reads from the application object, and the screens it
+// opens take the application's way home.
 class TestHomeStartUp : public QObject
 {
     Q_OBJECT
@@ -143,6 +145,36 @@ private Q_SLOTS:
             home->locationManager(), { QGeoPositionInfo(QGeoCoordinate(0, 0), QDateTime::currentDateTimeUtc()) });
         QCOMPARE(delegate.currentLocation().latitude, onMap.latitude());
         QTRY_VERIFY_WITH_TIMEOUT(standIns.service.engine().requestArray().isEmpty(), 5000);
+    }
+
+    // The publishing screen that home opens goes home the application's one way when told its order finished:
+    // home on top of the home navigation, under no bar, and what was presented over the navigation dismissed.
+    void thePublishingScreenGoesHomeTheApplicationsWay()
+    {
+        AppStandIns standIns;
+        AppSettings::setOverride(LocationManager::kSourceKey, LocationManager::kNoSource);
+        ManualScheduler& clock = standIns.service.env().scheduler();
+        CnHelper::closeGuides();
+        RideSubsystem ride;
+        AppDelegate delegate(&ride);
+        standIns.application.launch(&delegate);
+        auto* home = dynamic_cast<HomeViewController*>(delegate.homeViewController());
+        QVERIFY(home);
+        NavigationController* navigation = delegate.rootNaviViewController();
+        auto* publishing = new DestinationViewController(QStringLiteral("王府井大街138号"), 1,
+            std::make_shared<QVariantList>(), QStringLiteral("北京"), std::nullopt);
+        home->pushViewControllerCustom(publishing);
+        navigation->presentViewControllerAnimatedCompletion(new ViewController, false);
+        clock.advance(1000);
+        QCOMPARE(navigation->topViewController(), publishing);
+        QVERIFY(navigation->presentedViewController());
+        QVERIFY(!navigation->isNavigationBarHidden());
+
+        static_cast<OrderDelegate*>(publishing)->orderDidFinished();
+        clock.advance(1000);
+        QCOMPARE(navigation->topViewController(), home);
+        QVERIFY(!navigation->presentedViewController());
+        QVERIFY(navigation->isNavigationBarHidden());
     }
 };
 
