@@ -110,6 +110,8 @@ void HomeViewController::registerNotifications()
         this, Application::kDidBecomeActiveNotification, [this](const Notification&) { applicationDidBecomeActive(); });
     center->addObserver(this, Application::kWillResignActiveNotification,
         [this](const Notification&) { applicationWillResignActive(); });
+    center->addObserver(this, Application::kDidEnterBackgroundNotification,
+        [this](const Notification&) { applicationDidEnterBackground(); });
     center->addObserver(this, AppNotifications::kNameNotSet,
         [this](const Notification& notification) { userNameNotSet(notification); });
     center->addObserver(this, AppNotifications::kAccountInfo,
@@ -119,10 +121,10 @@ void HomeViewController::registerNotifications()
 void HomeViewController::unRegisterNotifications()
 {
     NotificationCenter* center = NotificationCenter::defaultCenter();
-    for (const QString& name :
-        { KeyboardNotifications::kWillShowNotification, KeyboardNotifications::kWillHideNotification,
-            Application::kDidBecomeActiveNotification, Application::kWillResignActiveNotification,
-            AppNotifications::kNameNotSet, AppNotifications::kAccountInfo })
+    for (const QString& name : { KeyboardNotifications::kWillShowNotification,
+             KeyboardNotifications::kWillHideNotification, Application::kDidBecomeActiveNotification,
+             Application::kWillResignActiveNotification, Application::kDidEnterBackgroundNotification,
+             AppNotifications::kNameNotSet, AppNotifications::kAccountInfo })
         center->removeObserver(this, name);
     Scheduler* scheduler = Scheduler::instance();
     scheduler->cancel(m_zoomRectCall);
@@ -134,7 +136,7 @@ void HomeViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
     const Application* application = Application::sharedApplication();
-    if (!m_mapView->delegate() && application->applicationState() == Application::State::Active)
+    if (!m_mapView->delegate() && application->isInForeground())
         attachMapDelegate();
     if (!m_locationManager->delegate())
         m_locationManager->setDelegate(this);
@@ -174,7 +176,7 @@ void HomeViewController::viewDidDisappear(bool animated)
 }
 
 // Only while the home screen is the top screen of its navigation. The map may have moved while the screen did
-// not listen (another window had the focus), and the pick-up catches up with it.
+// not listen (its window was hidden), and the pick-up catches up with it.
 void HomeViewController::applicationDidBecomeActive()
 {
     const NavigationController* navigation = navigationController();
@@ -186,9 +188,17 @@ void HomeViewController::applicationDidBecomeActive()
     catchUpLookup();
 }
 
+// Another window has the focus (the keyring's unlock prompt, say), while this one is still on show behind it:
+// the pick-up goes on following the map and the passenger's position. Only a held talk button lets go: its
+// release may never reach this window.
 void HomeViewController::applicationWillResignActive()
 {
     talkTouchUp();
+}
+
+// Hidden or minimised, the window shows nothing to follow.
+void HomeViewController::applicationDidEnterBackground()
+{
     if (m_mapView->delegate())
         detachMapDelegate();
     stopLocation();
@@ -272,9 +282,9 @@ void HomeViewController::zoomRect()
 
 // The address lookup follows the end of each map movement, which the map reports only to its delegate. The
 // first zoom may move nothing (the map was already at that level), and a movement may end while the screen is
-// not the delegate (another screen covers it, or another window, such as the keyring's unlock prompt, has the
-// focus): the pick-up would stay unresolved, or describe a point no longer under the pin, until the passenger
-// moved the map. So the drop and the lookup run for the centre as soon as the screen has the map again.
+// not the delegate (another screen covers it, or its window is hidden or minimised): the pick-up would stay
+// unresolved, or describe a point no longer under the pin, until the passenger moved the map. So the drop and
+// the lookup run for the centre as soon as the screen has the map again.
 void HomeViewController::catchUpLookup()
 {
     const bool due = m_resolution->lookup() == 0 || m_movementUnheard;

@@ -148,6 +148,7 @@ public:
     void unRegisterNotifications();
     void applicationDidBecomeActive();
     void applicationWillResignActive();
+    void applicationDidEnterBackground();
 
     // The first zoom of the map.
     void checkFirstLoad();

@@ -68,8 +68,8 @@ void HomeViewController::initMap()
 }
 
 // The map makes an annotation's view when the annotation comes; those that came while the screen was not its
-// delegate (it appears at launch before the application is active) got the map's plain marker and are
-// made again.
+// delegate (it appears at launch before the application is active, or while its window is hidden) got the
+// map's plain marker and are made again.
 void HomeViewController::attachMapDelegate()
 {
     const std::pair<QGeoCoordinate, double> region(m_mapView->centerCoordinate(), m_mapView->zoomLevel());

@@ -25,9 +25,10 @@ struct LocalNotification;
 //
 // The life cycle on the desktop: the app is active while its window has focus and inactive when the focus
 // goes elsewhere; minimised or hidden, it is in the background; shown again, it enters the foreground and
-// becomes active at once, as a phone app does (a later loss of focus makes it inactive again). Quitting
-// (closing the window) terminates it. Each change reaches the delegate in the phone's order; tests drive
-// the changes through the window's events or the operations below. Screens hear of becoming active,
+// becomes active at once, as a phone app does (a later loss of focus makes it inactive again). Inactive
+// behind another window, the app's window is still on show, unlike in the background (isInForeground).
+// Quitting (closing the window) terminates it. Each change reaches the delegate in the phone's order; tests
+// drive the changes through the window's events or the operations below. Screens hear of becoming active,
 // resigning and entering the background through the NotificationCenter; the keyboard's notifications
 // (KeyboardNotifications) run as long as the application object.
 class Application final : public QObject
@@ -60,6 +61,8 @@ public:
 
     ApplicationDelegate* delegate() const { return m_delegate.get(); }
     State applicationState() const { return m_state; }
+    // Launched and not in the background: the window is on show, with the focus or behind another window.
+    bool isInForeground() const { return m_launched && m_state != State::Background; }
     Window* keyWindow() const;
 
     void windowDidActivate();

@@ -126,11 +126,14 @@ private Q_SLOTS:
         m_env.reset();
     }
 
+    // Before the launch the window is not yet on show for the screens.
     void launchFinishesAndBecomesActive()
     {
+        QVERIFY(!m_app->isInForeground());
         m_app->launch(m_delegate.get());
         QCOMPARE(m_delegate->log, QStringList({ "launched", "active" }));
         QCOMPARE(m_app->applicationState(), Application::State::Active);
+        QVERIFY(m_app->isInForeground());
         QCOMPARE(m_app->keyWindow(), m_delegate->window.get());
     }
 
@@ -216,6 +219,7 @@ private Q_SLOTS:
         }
         QCOMPARE(m_delegate->log, calls);
         QCOMPARE(int(m_app->applicationState()), state);
+        QCOMPARE(m_app->isInForeground(), state != int(Application::State::Background));
     }
 
     void backgroundTaskExpiresAfterTheAllowance_data()

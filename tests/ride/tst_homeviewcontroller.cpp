@@ -1,6 +1,7 @@
 #include "app/AppNotifications.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/ServiceCommand.h"
+#include "foundation/ui/BaseViewController.h"
 #include "foundation/ui/CnTextField.h"
 #include "platform/Analytics.h"
 #include "platform/AppSettings.h"
@@ -158,53 +159,108 @@ private Q_SLOTS:
         QVERIFY(home->coordinate().distanceTo(home->mapView()->centerCoordinate()) < 1);
     }
 
-    // The map reports a movement's end only to the screen that listens, and the screen stops listening while
-    // another window has the focus (the keyring's unlock prompt at start, say). Once the focus is back, the
-    // pick-up is looked up for the point under the pin whenever the map moved meanwhile, and only then.
-    void pickUpCatchesUpWhenTheFocusComesBack_data()
+    // The map reports a movement's end only to the screen that listens. Another window taking the focus (the
+    // keyring's unlock prompt at start, say) leaves this one on show behind it: the pick-up follows the map as
+    // before, and the position keeps coming. Hidden or minimised, the window is in the background: the screen
+    // stops listening and locating, and once the window is back the pick-up is looked up for the point under
+    // the pin whenever the map moved meanwhile, and only then.
+    void pickUpFollowsTheMapWhileTheWindowIsOnShow_data()
     {
         QTest::addColumn<QString>("away");
-        QTest::addColumn<bool>("lookedUpAgain");
-        QTest::newRow("the first zoom while away") << QStringLiteral("first zoom") << true;
-        QTest::newRow("a movement ends while away") << QStringLiteral("movement under way") << true;
-        QTest::newRow("a movement begins and ends while away") << QStringLiteral("movement") << true;
-        QTest::newRow("nothing moves while away") << QStringLiteral("nothing") << false;
+        QTest::addColumn<QString>("moving");
+        for (const char* away : { "another window has the focus", "hidden", "minimised" }) {
+            QTest::addRow("the first zoom, %s", away) << away << QStringLiteral("first zoom");
+            QTest::addRow("a movement ends, %s", away) << away << QStringLiteral("movement under way");
+            QTest::addRow("a movement begins and ends, %s", away) << away << QStringLiteral("movement");
+            QTest::addRow("nothing moves, %s", away) << away << QStringLiteral("nothing");
+        }
     }
 
-    void pickUpCatchesUpWhenTheFocusComesBack()
+    void pickUpFollowsTheMapWhileTheWindowIsOnShow()
     {
         QFETCH(QString, away);
-        QFETCH(bool, lookedUpAgain);
-        Fixture f;
+        QFETCH(QString, moving);
+        // Launched once the window is up, the application follows that window's events.
+        Fixture f(false);
         f.storePosition(onMap(kBeijing));
         HomeViewController* home = f.open();
+        f.application.launch(nullptr);
         f.clock().advance(MapView::kAnimationMs);
-        const auto focus = [](bool back) {
-            NotificationCenter::defaultCenter()->postNotificationName(
-                back ? Application::kDidBecomeActiveNotification : Application::kWillResignActiveNotification, nullptr);
+        Window* window = f.window.get();
+        const bool onShow = away == QStringLiteral("another window has the focus");
+        const auto leave = [&] {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            if (onShow)
+                QCoreApplication::sendEvent(window, &deactivate);
+            else if (away == QStringLiteral("hidden"))
+                window->hide();
+            else
+                window->setWindowState(Qt::WindowMinimized);
+        };
+        const auto comeBack = [&] {
+            QEvent activate(QEvent::WindowActivate);
+            if (onShow)
+                QCoreApplication::sendEvent(window, &activate);
+            else if (away == QStringLiteral("hidden"))
+                window->show();
+            else
+                window->setWindowState(Qt::WindowNoState);
         };
         const qint64 dropMs = HomeViewController::kPinLiftMs + HomeViewController::kPinDropMs;
-        if (away != QStringLiteral("first zoom")) {
+        if (moving != QStringLiteral("first zoom")) {
             f.zoomFirst();
             f.clock().advance(MapView::kAnimationMs + dropMs);
         }
-        const quint64 lookups = home->resolution().lookup();
         const QGeoCoordinate elsewhere = onMap(north(0.01));
-        if (away == QStringLiteral("movement under way")) {
+        if (moving == QStringLiteral("movement under way")) {
             home->mapView()->setCenterCoordinate(elsewhere, true);
             f.clock().advance(MapView::kAnimationMs / 2);
             QVERIFY(home->mapView()->isMoving());
         }
-        focus(false);
-        if (away == QStringLiteral("first zoom"))
+        leave();
+        const quint64 lookups = home->resolution().lookup();
+        QCOMPARE(f.application.isInForeground(), onShow);
+        if (moving == QStringLiteral("first zoom"))
             home->zoomRect();
-        else if (away == QStringLiteral("movement"))
+        else if (moving == QStringLiteral("movement"))
             home->mapView()->setCenterCoordinate(elsewhere, true);
         f.clock().advance(MapView::kAnimationMs + dropMs);
         QVERIFY(!home->mapView()->isMoving());
-        focus(true);
+        const bool moved = moving != QStringLiteral("nothing");
+        QCOMPARE(home->resolution().lookup() > lookups, onShow && moved);
+        if (onShow)
+            QVERIFY(home->coordinate().distanceTo(home->mapView()->centerCoordinate()) < 1);
+        QCOMPARE(home->mapView()->delegate() == home, onShow);
+        QCOMPARE(home->locationManager()->isUpdating(), onShow);
+        comeBack();
         f.clock().advance(dropMs);
-        QCOMPARE(home->resolution().lookup() > lookups, lookedUpAgain);
+        QCOMPARE(home->resolution().lookup() > lookups, moved);
+        QVERIFY(home->coordinate().distanceTo(home->mapView()->centerCoordinate()) < 1);
+        QCOMPARE(home->mapView()->delegate(), home);
+        QVERIFY(home->locationManager()->isUpdating());
+    }
+
+    // Home coming back on top while another window has the focus (a screen over it closed on its own) takes
+    // the map at once: the pick-up does not wait for the focus.
+    void backOnTopBehindAnotherWindowTakesTheMap()
+    {
+        Fixture f(false);
+        f.storePosition(onMap(kBeijing));
+        HomeViewController* home = f.open();
+        f.application.launch(nullptr);
+        f.clock().advance(MapView::kAnimationMs);
+        f.zoomFirst();
+        NavigationController* navigation = home->navigationController();
+        navigation->pushViewControllerAnimated(new BaseViewController, false);
+        QVERIFY(!home->mapView()->delegate());
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(f.window.get(), &deactivate);
+        navigation->popViewControllerAnimated(false);
+        QCOMPARE(home->mapView()->delegate(), home);
+        const quint64 lookups = home->resolution().lookup();
+        home->mapView()->setCenterCoordinate(onMap(north(0.01)), true);
+        f.clock().advance(MapView::kAnimationMs + HomeViewController::kPinLiftMs + HomeViewController::kPinDropMs);
+        QVERIFY(home->resolution().lookup() > lookups);
         QVERIFY(home->coordinate().distanceTo(home->mapView()->centerCoordinate()) < 1);
     }
 
