@@ -118,6 +118,7 @@ constexpr qint64 kFirstFrameMs = 3000;
 constexpr int kProcessBoundMs = 30000;
 const QString kSessionUnreadText = QString::fromUtf8(AppDelegate::kSessionUnreadText);
 const QString kSessionNotKeptText = QString::fromUtf8(AppDelegate::kSessionNotKeptText);
+const QString kEarlierSessionNotKeptText = QString::fromUtf8(AppDelegate::kEarlierSessionNotKeptText);
 
 // Measures how long the main thread goes without running its event loop, by a timer that should fire every 10 ms
 // of real time.
@@ -1531,6 +1532,25 @@ private Q_SLOTS:
         STEP(overTheConversation, "over the driver's conversation");
         m_driver.runCommand(QStringLiteral("race off"));
         m_driver.runCommand(QStringLiteral("refusal full"));
+    }
+
+    // The last run ended (closed, or killed) while the keychain had still to take its sign-in: the preferences
+    // keep the mark of that sign-in and no user id. The next start is signed out and says so on its window, over
+    // its first screen. Last of the run: it leaves the passenger signed out.
+    void aSignInTheLastRunDidNotKeepIsToldOnTheWindow()
+    {
+        m_user.closeWindow(m_program->delegate().window());
+        m_program.reset();
+        UserDefaults* defaults = UserDefaults::standardUserDefaults();
+        defaults->setObjectForKey(QStringLiteral("1999999"), QStringLiteral("keychain_session_undecided"));
+        defaults->removeObjectForKey(QStringLiteral("qelt_uid"));
+        STEP(defaults->synchronize(), "the preferences as the last run left them");
+        m_service.env().restart();
+        launch();
+        QWidget* toast = m_user.waitFor(kEarlierSessionNotKeptText);
+        STEP(toast && UserAtWindow::isDrawnOnTop(toast), "the passenger is told on the window");
+        STEP(m_user.find(QStringLiteral("一键登录")), "home signed out");
+        UserAtWindow::snapshot(shots(), QStringLiteral("earlier-sign-in-not-kept"));
     }
 };
 
