@@ -92,29 +92,12 @@ void remove(const Request& request, const Answerer& answer, Found before)
     });
 }
 
-// An item in an unlocked collection goes without a prompt; a locked one, or a keyring that cannot say, is left.
-void removeIfOpen(const Request& request, const Answerer& answer)
-{
-    SecretServiceItems::find(request.service, request.account, [request, answer](Found found) {
-        switch (found) {
-        case Found::Nothing:
-            answer({ Outcome::Missing, {} });
-            return;
-        case Found::Unlocked:
-            remove(request, answer, found);
-            return;
-        case Found::Locked:
-        case Found::OtherKeyring:
-        case Found::Unknown:
-            answer({});
-            return;
-        }
-    });
-}
-
+// A removal without a prompt takes only an item of an unlocked collection; a locked one, or one of a keyring that
+// cannot say whether it is locked, stays.
 void removeIfKept(const Request& request, const Answerer& answer)
 {
-    SecretServiceItems::find(request.service, request.account, [request, answer](Found found) {
+    const bool withoutPrompt = request.call == KeychainBackend::Call::RemoveWithoutPrompt;
+    SecretServiceItems::find(request.service, request.account, [request, answer, withoutPrompt](Found found) {
         switch (found) {
         case Found::Nothing:
             answer({ Outcome::Missing, {} });
@@ -122,9 +105,14 @@ void removeIfKept(const Request& request, const Answerer& answer)
         case Found::Unknown:
             answer({});
             return;
-        case Found::Unlocked:
         case Found::Locked:
         case Found::OtherKeyring:
+            if (withoutPrompt) {
+                answer({});
+                return;
+            }
+            [[fallthrough]];
+        case Found::Unlocked:
             remove(request, answer, found);
             return;
         }
@@ -144,10 +132,8 @@ void QtKeychainStore::run(const Request& request, Answerer answer)
             write(request, answer);
             return;
         case Call::Remove:
-            removeIfKept(request, answer);
-            return;
         case Call::RemoveWithoutPrompt:
-            removeIfOpen(request, answer);
+            removeIfKept(request, answer);
             return;
         }
     });

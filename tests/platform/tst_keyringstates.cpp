@@ -29,6 +29,8 @@ Outcome outcomeOf(const std::optional<Keychain::Answer>& answer)
 
 } // namespace
 
+Q_DECLARE_METATYPE(lantu::Keychain::Outcome)
+
 // The keychain against the desktop's keyring (gnome-keyring) in each state users meet: unlocked, locked with its
 // unlock prompt left open, locked with a prompt that cannot be shown, and absent. Runs in a session bus of its
 // own, where the test starts the keyring and stands in for its prompter.
@@ -164,6 +166,35 @@ private Q_SLOTS:
             QCOMPARE(answer->outcome, Outcome::Unavailable);
         }
         QCOMPARE(entries(m_noPrompt), QStringList({ "t", "7" }));
+    }
+
+    void aRemovalWithoutPrompt_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QStringList>("entriesAfter");
+        QTest::newRow("unlocked") << false << Outcome::Done << QStringList({ "(not read)", "7" });
+        QTest::newRow("locked") << true << Outcome::Unavailable << QStringList({ "t", "7" });
+    }
+
+    // A removal that may not prompt takes the entry from an unlocked keyring; a locked one raises no prompt, keeps
+    // the entry, and is asked as usual afterwards.
+    void aRemovalWithoutPrompt()
+    {
+        QFETCH(bool, locked);
+        QFETCH(Outcome, outcome);
+        QFETCH(QStringList, entriesAfter);
+        QVERIFY(storeEntries(m_leftOpen));
+        QVERIFY(m_leftOpen.start(locked ? State::Locked : State::Unlocked));
+        const int prompts = m_prompter.promptCount();
+        {
+            const std::unique_ptr<QueuedKeychain> keychain = secretService();
+            QCOMPARE(outcomeOf(KeychainCall::removeWithoutPrompt(*keychain, kService, "token", 20000)), outcome);
+            QVERIFY(keychain->isAnswering());
+            QTest::qWait(300);
+            QCOMPARE(m_prompter.promptCount(), prompts);
+        }
+        QCOMPARE(entries(m_leftOpen), entriesAfter);
     }
 
     // No Secret Service at all: every call is unavailable, at once.

@@ -45,4 +45,14 @@ std::optional<Keychain::Answer> KeychainCall::remove(
         timeoutMs);
 }
 
+std::optional<Keychain::Answer> KeychainCall::removeWithoutPrompt(
+    Keychain& keychain, const QString& service, const QString& account, int timeoutMs)
+{
+    return await(
+        [&](QObject* context, Keychain::Reply reply) {
+            keychain.removeWithoutPrompt(service, account, context, std::move(reply));
+        },
+        timeoutMs);
+}
+
 } // namespace lantu

@@ -17,6 +17,8 @@ public:
         Keychain& keychain, const QString& service, const QString& account, const QString& value, int timeoutMs = 5000);
     static std::optional<Keychain::Answer> remove(
         Keychain& keychain, const QString& service, const QString& account, int timeoutMs = 5000);
+    static std::optional<Keychain::Answer> removeWithoutPrompt(
+        Keychain& keychain, const QString& service, const QString& account, int timeoutMs = 5000);
 
 private:
     KeychainCall() = delete;
