@@ -1,7 +1,9 @@
 #include "app/AliLoginWebViewController.h"
+#include "app/AppDelegate.h"
 #include "app/NameViewController.h"
 #include "app/NewLoginViewController.h"
 #include "foundation/net/ServiceSettings.h"
+#include "foundation/ui/CnToastView.h"
 #include "platform/AppSettings.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/ViewController.h"
@@ -63,6 +65,18 @@ const ScreenShot counting("signin_counting", [](TestEnvironment& environment) ->
     screen->numberTextField()->setText(QStringLiteral("13800138000"));
     screen->startCounting();
     environment.scheduler().advance(17 * 1000);
+    clearFocus(*window);
+    return window;
+});
+
+// The keychain gave up on the stored session while the passenger was on the sign-in: it stays, and the window says
+// why.
+const ScreenShot keyringGiveUp("signin_keyring_unread", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
+    auto* screen = new NewLoginViewController;
+    auto window = presented(environment, screen);
+    screen->numberTextField()->setText(QStringLiteral("13800138000"));
+    CnToastView::showToastText(window.get(), QString::fromUtf8(AppDelegate::kSessionUnreadText));
+    environment.scheduler().advance(CnToastView::kFadeInMs);
     clearFocus(*window);
     return window;
 });
