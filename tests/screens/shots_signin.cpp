@@ -2,6 +2,7 @@
 #include "app/NameViewController.h"
 #include "app/NewLoginViewController.h"
 #include "foundation/net/ServiceSettings.h"
+#include "foundation/ui/WebPageFactory.h"
 #include "platform/AppSettings.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/ViewController.h"
@@ -95,6 +96,7 @@ const ScreenShot walletError("wallet_signin_error", [](TestEnvironment& environm
     page->setReturnUrl(QStringLiteral("http://127.0.0.1:%1/wallet/return.htm").arg(port));
     auto window = presented(environment, page);
     service->setParent(window.get());
+    environment.scheduler().advance(WebPageFactory::kEngineDelayMs);
     const QDeadlineTimer deadline(kLoadMs);
     while (!page->errView() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
