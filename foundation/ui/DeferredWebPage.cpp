@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace lantu {
 
 DeferredWebPage::DeferredWebPage(QWidget* parent, qint64 delayMs, MakePage makePage)
