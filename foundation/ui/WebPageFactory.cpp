@@ -1,6 +1,7 @@
 #include "foundation/ui/WebPageFactory.h"
 
 #include "foundation/WebLinkRule.h"
+#include "foundation/ui/DeferredWebPage.h"
 #include "foundation/ui/UnavailableWebPage.h"
 #include "platform/AppPaths.h"
 #include "platform/Logging.h"
@@ -75,10 +76,12 @@ QStringList WebPageFactory::moduleCandidates()
 
 std::unique_ptr<WebPage> WebPageFactory::create(QWidget* parent, const WebPage::Decision& decision)
 {
-    static const CreateFunction createFunction = loadModule();
-    if (!createFunction)
-        return std::make_unique<UnavailableWebPage>(parent);
-    return std::unique_ptr<WebPage>(createFunction(parent, decision ? &decision : nullptr));
+    return std::make_unique<DeferredWebPage>(parent, kEngineDelayMs, [decision](QWidget* view) {
+        static const CreateFunction createFunction = loadModule();
+        if (!createFunction)
+            return std::unique_ptr<WebPage>(std::make_unique<UnavailableWebPage>(view));
+        return std::unique_ptr<WebPage>(createFunction(view, decision ? &decision : nullptr));
+    });
 }
 
 bool WebPageFactory::followLink(const QUrl& url)

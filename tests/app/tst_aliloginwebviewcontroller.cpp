@@ -1,6 +1,7 @@
 #include "app/AliLoginWebViewController.h"
 #include "app/AppNotifications.h"
 #include "app/NewLoginViewController.h"
+#include "foundation/ui/WebPageFactory.h"
 #include "platform/NotificationCenter.h"
 #include "platform/views/AlertView.h"
 #include "platform/views/NavigationController.h"
@@ -71,6 +72,7 @@ struct Fixture
         page->setUrlString(address(path));
         page->setReturnUrl(address(QStringLiteral("/wallet/return.htm")));
         navigation->pushViewControllerAnimated(page, false);
+        service.env().scheduler().advance(WebPageFactory::kEngineDelayMs);
         return page;
     }
 
@@ -131,6 +133,7 @@ bool passGateway(Fixture& f, NewLoginViewController* login)
             kLoadMs))
         return false;
     auto* page = qobject_cast<AliLoginWebViewController*>(login->navigationController()->topViewController());
+    f.service.env().scheduler().advance(WebPageFactory::kEngineDelayMs);
     if (!QTest::qWaitFor([&] { return loadedWithoutError(page, QStringLiteral("/wallet/gateway.do")); }, kLoadMs))
         return false;
     if (evaluate(page->webPage(), QStringLiteral("document.getElementById('link0').textContent")).toString()

@@ -10,6 +10,7 @@
 #include "foundation/net/ServiceCommand.h"
 #include "foundation/ui/CnToastView.h"
 #include "foundation/ui/TermsViewController.h"
+#include "foundation/ui/WebPageFactory.h"
 #include "platform/Analytics.h"
 #include "platform/AppSettings.h"
 #include "platform/IdleTimer.h"
@@ -1454,6 +1455,38 @@ private Q_SLOTS:
             m_user.waitUntil([this] { return UserAtWindow::isShown(screen<HistoryViewController>()); }), "the history");
         STEP(barWithBackButton(), "the history still shows its bar");
         STEP(m_user.click(QStringLiteral("返回")), "the history's 返回");
+        STEP(homeWithoutBar(), "home, without a bar");
+    }
+
+    // "应用推荐" from the title's right menu: its screen comes in at once and is busy under its title while the
+    // web engine has yet to start; the engine's page comes after and loads the page.
+    void aWebPageShowsAtOnceWhileTheEngineStarts()
+    {
+        STEP(homeWithoutBar(), "the home screen");
+        m_user.clickAt(m_program->delegate().window(), kRightTitleButton);
+        STEP(m_user.waitFor(QStringLiteral("应用推荐")), "the right menu");
+        m_user.wait(1000);
+        STEP(m_user.click(QStringLiteral("应用推荐")), "应用推荐");
+        STEP(m_user.waitUntil([this] { return UserAtWindow::isShown(screen<TermsViewController>()); }),
+            "the page's screen comes in");
+        TermsViewController* page = screen<TermsViewController>();
+        STEP(UserAtWindow::isShown(m_user.find(QStringLiteral("加载中..."))), "busy under the bar");
+        STEP(page->webView()->findChildren<QWidget*>().isEmpty(), "while the engine's page is still to come");
+        UserAtWindow::snapshot(shots(), QStringLiteral("web-page-before-the-engine"));
+        const QString path = QStringLiteral("/taxi/web/p/recommend_app.htm");
+        m_user.wait(int(WebPageFactory::kEngineDelayMs));
+        STEP(m_user.waitWithoutTime(
+                 [&] {
+                     const QList<ReceivedRequest> received = m_service.service().received();
+                     return !page->webPage()->isLoading()
+                         && UserAtWindow::isShown(m_user.find(QStringLiteral("应用推荐")))
+                         && std::any_of(received.cbegin(), received.cend(),
+                             [&](const ReceivedRequest& request) { return request.path == path; });
+                 },
+                 60000),
+            "the page loads under its title");
+        STEP(!page->webView()->findChildren<QWidget*>().isEmpty() && !page->errView(), "in the engine's page");
+        STEP(m_user.click(QStringLiteral("返回")), "the page's 返回");
         STEP(homeWithoutBar(), "home, without a bar");
     }
 

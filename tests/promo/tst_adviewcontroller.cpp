@@ -1,3 +1,4 @@
+#include "foundation/ui/WebPageFactory.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/NavigationItem.h"
 #include "platform/views/Window.h"
@@ -47,7 +48,8 @@ private Q_SLOTS:
             QVERIFY(screen->webPage()->url().isEmpty());
     }
 
-    // The page loads under its title; the spinner stops when it is done, also when the load fails.
+    // The page loads under its title; the spinner turns while the engine starts, and stops when the page is
+    // done, also when the load fails.
     void loadsThePage_data()
     {
         QTest::addColumn<QString>("path");
@@ -69,6 +71,9 @@ private Q_SLOTS:
         QCOMPARE(screen->navigationItem()->title(), QString("新春特惠"));
         QCOMPARE(screen->indicatorView()->geometry(), AdViewController::kIndicatorFrame);
         QVERIFY(screen->indicatorView()->isAnimating());
+        QVERIFY(screen->webView()->findChildren<QWidget*>().isEmpty());
+        service.env().scheduler().advance(WebPageFactory::kEngineDelayMs);
+        QVERIFY(!screen->webView()->findChildren<QWidget*>().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!screen->indicatorView()->isAnimating(), kWaitMs);
         QCOMPARE(screen->webView()->geometry(), QRect(0, 0, 320, screen->webView()->height()));
     }

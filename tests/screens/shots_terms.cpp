@@ -1,6 +1,7 @@
 #include "foundation/net/ServiceSettings.h"
 #include "foundation/ui/BaseViewController.h"
 #include "foundation/ui/TermsViewController.h"
+#include "foundation/ui/WebPageFactory.h"
 #include "platform/AppSettings.h"
 #include "platform/Localization.h"
 #include "platform/views/NavigationController.h"
@@ -69,7 +70,7 @@ TermsViewController* pushedFromHome(
     screen->setTitleString(title);
     screen->setUrlString(url);
     home->pushViewControllerCustom(screen);
-    environment.scheduler().advance(BaseViewController::kCustomTransitionMs);
+    environment.scheduler().advance(WebPageFactory::kEngineDelayMs);
     return screen;
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/ui/ProgressHudAdditions.h"
 #include "foundation/ui/TermsViewController.h"
+#include "foundation/ui/WebPageFactory.h"
 #include "platform/AppSettings.h"
 #include "platform/views/BarButtonItem.h"
 #include "platform/views/Button.h"
@@ -51,10 +52,10 @@ QString titleShown(BaseViewController* screen)
     return label ? label->text() : QString();
 }
 
-// The page's engine view, as the web engine module made it.
+// The page's engine view, as the web engine module made it; none before the engine's page is made.
 QWebEngineView* engineView(TermsViewController* screen)
 {
-    return qobject_cast<QWebEngineView*>(screen->webView());
+    return screen->webView() ? screen->webView()->findChild<QWebEngineView*>() : nullptr;
 }
 
 Button* retryButton(TermsViewController* screen)
@@ -84,8 +85,9 @@ private:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_fixture->port()).arg(path);
     }
 
-    // The home screen hides its bar and opens the page screen with the custom push.
-    TermsViewController* pushedFromHome(const QString& path, DelegateRecorder* delegate = nullptr)
+    // The home screen hides its bar and opens the page screen with the custom push, whose transition ends
+    // before the engine's page is made.
+    TermsViewController* pushedBeforeTheEngine(const QString& path, DelegateRecorder* delegate = nullptr)
     {
         m_navigation->setNavigationBarHiddenAnimated(true, false);
         auto* screen = new TermsViewController;
@@ -94,6 +96,13 @@ private:
         screen->setDelegate(delegate);
         m_home->pushViewControllerCustom(screen);
         m_fixture->env().scheduler().advance(BaseViewController::kCustomTransitionMs);
+        return screen;
+    }
+
+    TermsViewController* pushedFromHome(const QString& path, DelegateRecorder* delegate = nullptr)
+    {
+        TermsViewController* screen = pushedBeforeTheEngine(path, delegate);
+        m_fixture->env().scheduler().advance(WebPageFactory::kEngineDelayMs - BaseViewController::kCustomTransitionMs);
         return screen;
     }
 
@@ -192,7 +201,8 @@ private Q_SLOTS:
         screen->setDelegate(&delegate);
         QPointer<TermsViewController> guard(screen);
         m_home->presentViewControllerAnimatedCompletion(new NavigationController(screen), true);
-        QCOMPARE(titleShown(screen), QStringLiteral("软件许可及服务协议"));
+        QCOMPARE(titleShown(screen), QStringLiteral("加载中..."));
+        m_fixture->env().scheduler().advance(WebPageFactory::kEngineDelayMs);
         QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("软件许可及服务协议"), kLoadMs);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
         QCOMPARE(requestsFor(QStringLiteral("/yszc.htm")), 1);
@@ -214,7 +224,15 @@ private Q_SLOTS:
         ScriptedReply held = LocalHttpService::htmlPage(QStringLiteral("我的等级：金卡"), QStringLiteral("积分 1200"));
         held.hold = true;
         m_fixture->service().setPage(QStringLiteral("/taxi/web/p/level.htm"), held);
-        TermsViewController* screen = pushedFromHome(QStringLiteral("/taxi/web/p/level.htm?idx=7&token=abc"));
+        TermsViewController* screen = pushedBeforeTheEngine(QStringLiteral("/taxi/web/p/level.htm?idx=7&token=abc"));
+        // On top and busy once its transition is over, while the engine has yet to start.
+        QCOMPARE(m_navigation->topViewController(), screen);
+        QVERIFY(screen->isVisible());
+        QCOMPARE(titleShown(screen), QStringLiteral("加载中..."));
+        QVERIFY(screen->webPage()->isLoading());
+        QVERIFY(!engineView(screen));
+        m_fixture->env().scheduler().advance(WebPageFactory::kEngineDelayMs - BaseViewController::kCustomTransitionMs);
+        QVERIFY(engineView(screen));
         QTRY_COMPARE_WITH_TIMEOUT(m_fixture->service().heldCount(), 1, kLoadMs);
         QTRY_COMPARE_WITH_TIMEOUT(titleShown(screen), QStringLiteral("加载中..."), kLoadMs);
         QCOMPARE(m_fixture->service().received().last().queryValue("token"), QStringLiteral("abc"));
@@ -233,7 +251,7 @@ private Q_SLOTS:
         TermsViewController* screen = pushedFromHome(path);
         QTRY_VERIFY_WITH_TIMEOUT(screen->errView(), kLoadMs);
         QCOMPARE(titleShown(screen), QStringLiteral("加载失败"));
-        QVERIFY(engineView(screen)->isHidden());
+        QVERIFY(screen->webView()->isHidden());
         QCOMPARE(screen->errView()->geometry(), QRect(0, 75, 320, 138));
         QVERIFY(retryButton(screen));
         QCOMPARE(retryButton(screen)->currentTitle(), QStringLiteral("重新加载"));
@@ -264,6 +282,7 @@ private Q_SLOTS:
         m_home->pushViewControllerCustom(screen);
         QVERIFY(screen->errView());
         QCOMPARE(titleShown(screen), QStringLiteral("加载失败"));
+        m_fixture->env().scheduler().advance(WebPageFactory::kEngineDelayMs);
         QVERIFY(engineView(screen)->url().isEmpty());
     }
 

@@ -1,4 +1,5 @@
 #include "foundation/ui/WebPageFactory.h"
+#include "platform/ManualScheduler.h"
 
 #include <QFile>
 #include <QOpenGLContext>
@@ -29,7 +30,7 @@ struct Report
 } // namespace
 
 // This test links no web engine, as the program: the engine and its OpenGL context come only with the first
-// page, which then works as a page of the linked engine would.
+// page, once the screen that asked for it has come in, and it then works as a page of the linked engine would.
 class TestWebPageFactory : public QObject
 {
     Q_OBJECT
@@ -37,16 +38,34 @@ class TestWebPageFactory : public QObject
 private Q_SLOTS:
     void engineComesWithTheFirstPage()
     {
+        ManualScheduler clock;
+        Scheduler::setInstance(&clock);
         QVERIFY(!engineMapped());
         QVERIFY(!QOpenGLContext::globalShareContext());
         QWidget host;
         host.resize(320, 480);
         host.show();
         std::unique_ptr<WebPage> page = WebPageFactory::create(&host);
+        page->widget()->setGeometry(host.rect());
+        page->widget()->show();
         QList<Report> reports;
         page->setLoadingChanged([&](WebPage::LoadStatus status, const QUrl& url) { reports.append({ status, url }); });
         const QUrl address(QStringLiteral("data:text/html,<title>lantu</title><p>page</p>"));
         page->load(address);
+        // The load is under way at once, in a view of its own, while the engine is still to start.
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports.first().status, WebPage::LoadStatus::Started);
+        QVERIFY(page->isLoading());
+        QCOMPARE(page->url(), address);
+        clock.advance(WebPageFactory::kEngineDelayMs - 1);
+        QVERIFY(!engineMapped());
+        QVERIFY(page->widget()->findChildren<QWidget*>().isEmpty());
+        clock.advance(1);
+        Scheduler::setInstance(nullptr);
+        QVERIFY(engineMapped());
+        QWidget* engineView = page->widget()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(engineView && engineView->isVisible());
+        QCOMPARE(engineView->geometry(), page->widget()->rect());
         QTRY_VERIFY_WITH_TIMEOUT(
             !reports.isEmpty() && reports.last().status == WebPage::LoadStatus::Succeeded, kLoadMs);
         QCOMPARE(reports.first().status, WebPage::LoadStatus::Started);
