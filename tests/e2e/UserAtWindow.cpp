@@ -193,7 +193,11 @@ bool UserAtWindow::click(QWidget* widget)
     // A user waits for a screen to settle (a slide, a fade) before clicking.
     QPointer<QWidget> target = widget;
     waitUntil([&] { return !target || isShown(target); }, kSettleMs);
-    if (!target || !onScreen(widget)) {
+    if (!target) {
+        qWarning() << "what was to be clicked went away";
+        return false;
+    }
+    if (!onScreen(widget)) {
         qWarning() << "nothing to click:" << widget;
         return false;
     }
