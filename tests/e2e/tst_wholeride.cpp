@@ -11,6 +11,7 @@
 #include "foundation/ui/CnToastView.h"
 #include "foundation/ui/TermsViewController.h"
 #include "platform/Analytics.h"
+#include "platform/AppNetwork.h"
 #include "platform/AppSettings.h"
 #include "platform/IdleTimer.h"
 #include "platform/LocalNotifications.h"
@@ -71,6 +72,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -187,7 +190,7 @@ private:
     ChatReplies m_chatReplies { m_service.service(), m_driver };
     std::unique_ptr<Application> m_application;
     std::unique_ptr<Program> m_program;
-    UserAtWindow m_user { m_service.env().scheduler() };
+    UserAtWindow m_user { m_service.env().scheduler(), [this] { return answersOnTheirWay(); } };
     QString m_smsCode;
     // How many passengers other than the first one signed in.
     int m_otherPassengers = 0;
@@ -197,6 +200,17 @@ private:
     std::unique_ptr<KeyringDaemon> m_keyring;
 
     QString shots() const { return QStringLiteral("e2e"); }
+
+    // The app's requests still running outnumber those whose replies the service holds or delays: an answer is
+    // on its way over the loopback network.
+    bool answersOnTheirWay()
+    {
+        const QList<QNetworkReply*> replies
+            = AppNetwork::manager()->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+        const auto running = std::count_if(
+            replies.cbegin(), replies.cend(), [](const QNetworkReply* reply) { return reply->isRunning(); });
+        return running > m_service.service().deferredCount();
+    }
 
     // The screen of that type on show in the app's window.
     template <typename Screen> Screen* screen() const
