@@ -93,9 +93,19 @@ QWidget* drawnAt(QWidget* parent, QPoint point)
 
 } // namespace
 
-UserAtWindow::UserAtWindow(ManualScheduler& clock)
+UserAtWindow::UserAtWindow(ManualScheduler& clock, std::function<bool()> answersOnTheirWay)
     : m_clock(clock)
+    , m_answersOnTheirWay(std::move(answersOnTheirWay))
 {
+}
+
+void UserAtWindow::advanceFrame(qint64 ms)
+{
+    if (m_answersOnTheirWay && m_answersOnTheirWay()) {
+        if (!QTest::qWaitFor([this] { return !m_answersOnTheirWay(); }, kAnswersBoundMs))
+            qWarning() << "answers still on their way after" << kAnswersBoundMs << "ms; the clock moves regardless";
+    }
+    m_clock.advance(ms);
 }
 
 QWidget* UserAtWindow::find(const QString& text) const
@@ -138,11 +148,11 @@ QWidget* UserAtWindow::waitFor(const QString& text, int timeoutMs)
 bool UserAtWindow::waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     for (int waited = 0; waited <= timeoutMs; waited += Animation::kFrameMs) {
-        // The loopback service answers in real time; a short real wait lets its replies in.
+        // What came over the loopback network, and what the last frame set off, is taken in.
         runEventLoop();
         if (condition())
             return true;
-        m_clock.advance(Animation::kFrameMs);
+        advanceFrame(Animation::kFrameMs);
     }
     return condition();
 }
@@ -156,7 +166,7 @@ void UserAtWindow::wait(int ms)
 {
     for (int waited = 0; waited < ms; waited += Animation::kFrameMs) {
         runEventLoop();
-        m_clock.advance(qMin<qint64>(Animation::kFrameMs, ms - waited));
+        advanceFrame(qMin<qint64>(Animation::kFrameMs, ms - waited));
     }
     QCoreApplication::processEvents();
 }
@@ -193,7 +203,11 @@ bool UserAtWindow::click(QWidget* widget)
     // A user waits for a screen to settle (a slide, a fade) before clicking.
     QPointer<QWidget> target = widget;
     waitUntil([&] { return !target || isShown(target); }, kSettleMs);
-    if (!target || !onScreen(widget)) {
+    if (!target) {
+        qWarning() << "what was to be clicked went away";
+        return false;
+    }
+    if (!onScreen(widget)) {
         qWarning() << "nothing to click:" << widget;
         return false;
     }

@@ -17,13 +17,19 @@ class ManualScheduler;
 // into what has the focus. Every click and key goes to the top-level window at a point of the screen, so
 // hit-testing, stacking and event filters decide who gets it, as for a user; nothing calls a screen's
 // handler. Time moves on the manual clock, and the event loop runs for the network between steps.
+// The loopback service answers in real time, within moments; a busy computer can make that longer than the
+// clock's seconds. So the clock moves only once the answers on their way are in: a timeout on the clock then
+// ends only a request the service holds or delays, as scripted, never one a loaded machine is still carrying.
 class UserAtWindow final
 {
 public:
     // How long a click waits for its target to come out from under a sliding or fading view.
     static constexpr int kSettleMs = 1000;
+    // How long, in real time, the clock waits for the answers on their way before it moves regardless.
+    static constexpr int kAnswersBoundMs = 30000;
 
-    explicit UserAtWindow(ManualScheduler& clock);
+    // answersOnTheirWay tells whether the app awaits an answer the service has not held or delayed.
+    explicit UserAtWindow(ManualScheduler& clock, std::function<bool()> answersOnTheirWay = {});
 
     // The visible widget showing this text (a button's title, a label, a text field's text or placeholder),
     // topmost first, in any visible window; nothing when none shows it.
@@ -71,8 +77,11 @@ public:
 
 private:
     QWidget* find(const std::function<bool(const QString&)>& matches) const;
+    // One frame of the clock, once the answers on their way are in.
+    void advanceFrame(qint64 ms);
 
     ManualScheduler& m_clock;
+    std::function<bool()> m_answersOnTheirWay;
 };
 
 } // namespace lantu

@@ -12,6 +12,7 @@
 #include "foundation/ui/TermsViewController.h"
 #include "foundation/ui/WebPageFactory.h"
 #include "platform/Analytics.h"
+#include "platform/AppNetwork.h"
 #include "platform/AppSettings.h"
 #include "platform/IdleTimer.h"
 #include "platform/LocalNotifications.h"
@@ -72,6 +73,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -189,7 +192,7 @@ private:
     ChatReplies m_chatReplies { m_service.service(), m_driver };
     std::unique_ptr<Application> m_application;
     std::unique_ptr<Program> m_program;
-    UserAtWindow m_user { m_service.env().scheduler() };
+    UserAtWindow m_user { m_service.env().scheduler(), [this] { return answersOnTheirWay(); } };
     QString m_smsCode;
     // How many passengers other than the first one signed in.
     int m_otherPassengers = 0;
@@ -199,6 +202,17 @@ private:
     std::unique_ptr<KeyringDaemon> m_keyring;
 
     QString shots() const { return QStringLiteral("e2e"); }
+
+    // The app's requests still running outnumber those whose replies the service holds or delays: an answer is
+    // on its way over the loopback network.
+    bool answersOnTheirWay()
+    {
+        const QList<QNetworkReply*> replies
+            = AppNetwork::manager()->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+        const auto running = std::count_if(
+            replies.cbegin(), replies.cend(), [](const QNetworkReply* reply) { return reply->isRunning(); });
+        return running > m_service.service().deferredCount();
+    }
 
     // The screen of that type on show in the app's window.
     template <typename Screen> Screen* screen() const
@@ -283,12 +297,30 @@ private:
 
     enum class List { Closed, Open };
 
+    // The home screen's pick-up field holds the address, which "下一步" takes: a start, or the screen's
+    // return, may still be finding it, or the lookup may have given up for now ("请输入起点").
+    bool pickUpInTheField()
+    {
+        const HomeViewController* home = screen<HomeViewController>();
+        const QStringList shown = UserAtWindow::shownTexts();
+        return home && !home->ctf_from()->text().isEmpty() && !shown.contains(QStringLiteral("获取中..."))
+            && !shown.contains(QStringLiteral("获取地址中..."));
+    }
+
+    // The passenger waits for the pick-up address before "下一步": without it, the app asks for one.
+    void nextFromHome()
+    {
+        STEP(m_user.waitUntil([this] { return pickUpInTheField(); }, 30000), "the pick-up address");
+        STEP(m_user.click(QStringLiteral("下一步")), "下一步");
+    }
+
     // From the home screen: "下一步", the destination typed in, "发布打车", up to the waiting screen. The
     // destination's suggestions are closed by the return key first, or left open: "发布打车" shows below
     // their rows, and its click ends the editing and publishes.
     void publish(const QString& destination, const QString& picture = QString(), List list = List::Closed)
     {
-        STEP(m_user.click(QStringLiteral("下一步")), "下一步");
+        nextFromHome();
+        STOP_AFTER_A_FAILED_STEP();
         STEP(m_user.waitFor(QStringLiteral("终点和时间")), "the destination screen");
         STEP(m_user.click(QStringLiteral("请输入目的地")), "the destination field");
         m_user.type(destination);
@@ -395,7 +427,8 @@ private:
     // at the earliest one when none is given), "确定", "发布打车", up to the waiting screen of the booking.
     void publishBooking(const QString& destination, const std::optional<QDateTime>& slot = std::nullopt)
     {
-        STEP(m_user.click(QStringLiteral("下一步")), "下一步");
+        nextFromHome();
+        STOP_AFTER_A_FAILED_STEP();
         STEP(m_user.waitFor(QStringLiteral("终点和时间")), "the destination screen");
         STEP(m_user.click(QStringLiteral("请输入目的地")), "the destination field");
         m_user.type(destination);
@@ -476,8 +509,7 @@ private:
     std::function<bool()> openFromHome(const QString& name)
     {
         if (name == QStringLiteral("publishing")) {
-            if (!m_user.click(QStringLiteral("下一步")))
-                fail("下一步");
+            nextFromHome();
             return [this] { return UserAtWindow::isShown(screen<DestinationViewController>()); };
         }
         m_user.clickAt(m_program->delegate().window(), kLeftTitleButton);
@@ -802,9 +834,7 @@ private Q_SLOTS:
         STEP(m_user.click(QStringLiteral("确 定")), "确 定");
         STEP(m_user.waitUntil([] { return !UserAtWindow::shownTexts().contains(QStringLiteral("一键登录")); }),
             "the home screen shows the passenger signed in");
-        STEP(m_user.waitUntil(
-                 [] { return !UserAtWindow::shownTexts().contains(QStringLiteral("获取地址中...")); }, 30000),
-            "the pick-up address is found");
+        STEP(m_user.waitUntil([this] { return pickUpInTheField(); }, 30000), "the pick-up address is found");
         UserAtWindow::snapshot(shots(), QStringLiteral("home-signed-in"));
     }
 
@@ -925,9 +955,7 @@ private Q_SLOTS:
         STEP(m_user.waitFor(QStringLiteral("下一步")), "the home screen");
         m_user.wait(2000);
         STEP(!m_user.find(QStringLiteral("一键登录")), "still signed in");
-        STEP(m_user.waitUntil(
-                 [] { return !UserAtWindow::shownTexts().contains(QStringLiteral("获取地址中...")); }, 30000),
-            "the pick-up address is found");
+        STEP(m_user.waitUntil([this] { return pickUpInTheField(); }, 30000), "the pick-up address is found");
     }
 
     // A keychain that never answers (a keyring waiting on a prompt nobody answers): the window shows and answers
@@ -1148,8 +1176,13 @@ private Q_SLOTS:
             "the pin shows the pick-up address");
         HomeViewController* home = screen<HomeViewController>();
         STEP(home && !home->ctf_from()->text().isEmpty(), "the pick-up field holds it");
-        for (const ServiceCommand command : { ServiceCommand::ClientConfig, ServiceCommand::GetAdHome })
-            STEP(!m_service.service().receivedCommand(command).isEmpty(), "the requests that follow the address");
+        // A remembered name shows at once; the city, and with it these requests, comes with the geocoders'
+        // answers, on their way in real time: the clock stands still so that no timeout cuts them short.
+        STEP(m_user.waitWithoutTime([this] {
+            return !m_service.service().receivedCommand(ServiceCommand::ClientConfig).isEmpty()
+                && !m_service.service().receivedCommand(ServiceCommand::GetAdHome).isEmpty();
+        }),
+            "the requests that follow the address");
         STEP(m_user.waitUntil([home] { return home->qcView()->isShowIng(); }, 10000), "the quick-call buttons rise");
         UserAtWindow::snapshot(shots(), QStringLiteral("prompt-answered"));
     }

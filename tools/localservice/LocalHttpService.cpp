@@ -216,8 +216,11 @@ void LocalHttpService::handle(const QHttpServerRequest& request, QHttpServerResp
         m_held.push_back(Held { std::make_unique<QHttpServerResponder>(std::move(responder)), socket, reply, arrival });
     } else if (reply.delayMs > 0) {
         auto delayed = std::make_shared<QHttpServerResponder>(std::move(responder));
-        Scheduler::instance()->singleShot(
-            reply.delayMs, this, [this, delayed, socket, reply, arrival] { answer(*delayed, socket, reply, arrival); });
+        ++m_delayed;
+        Scheduler::instance()->singleShot(reply.delayMs, this, [this, delayed, socket, reply, arrival] {
+            --m_delayed;
+            answer(*delayed, socket, reply, arrival);
+        });
     } else {
         answer(responder, socket, reply, arrival);
     }

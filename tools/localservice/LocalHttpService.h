@@ -113,6 +113,8 @@ public:
     QList<ReceivedRequest> receivedCommand(ServiceCommand cmd) const;
     void clearReceived() { m_received.clear(); }
     int heldCount() const { return static_cast<int>(m_held.size()); }
+    // Requests received whose replies wait, held or delayed on the clock, as scripted.
+    int deferredCount() const { return heldCount() + m_delayed; }
     // Answers every held request with its scripted reply.
     void releaseHeld();
     // Answers every request of the file path ("/taxi/f/js.do") with the reply instead of the files put in,
@@ -172,6 +174,7 @@ private:
     QHash<QString, ScriptedReply> m_pages;
     QList<ReceivedRequest> m_received;
     std::list<Held> m_held;
+    int m_delayed = 0;
     quint64 m_sequence = 0;
 };
 
