@@ -106,9 +106,23 @@ QVariant evaluate(WebPage* view, const QString& script)
     return answer;
 }
 
-// A passenger's click on the link with the id, sent to the window at the link's place in the page.
+// The page has drawn two frames since it was asked: the engine routes a click by what it last drew, and on a busy
+// machine a click that comes before the loaded page's first frame finds nothing to reach.
+bool drawn(WebPage* view)
+{
+    evaluate(view,
+        QStringLiteral("window.drawnFrames = 0;"
+                       " requestAnimationFrame(() => requestAnimationFrame(() => ++window.drawnFrames)); 0"));
+    return QTest::qWaitFor(
+        [view] { return evaluate(view, QStringLiteral("window.drawnFrames")).toInt() > 0; }, kLoadMs);
+}
+
+// A passenger's click on the link with the id, sent to the window at the link's place in the page, once the page
+// is drawn.
 bool clickLink(WebPage* view, const QString& id)
 {
+    if (!drawn(view))
+        return false;
     const QVariantList centre = evaluate(view,
         QStringLiteral("(function() { var r = document.getElementById('%1').getBoundingClientRect();"
                        " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
