@@ -1,7 +1,7 @@
+#include "foundation/CnLoginInfo.h"
 #include "foundation/ui/WebEngineSandbox.h"
 #include "platform/AppSettings.h"
 #include "platform/DesktopUrlOpener.h"
-#include "platform/Keychain.h"
 #include "platform/SystemSound.h"
 #include "platform/sound/SoundEffectSystemSound.h"
 #include "platform/views/Application.h"
@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
     Program program;
     program.launch(application, url, olderSignIn);
     const int code = QApplication::exec();
-    Keychain::instance()->finishPending(kKeychainExitWait);
+    CnLoginInfo::instance()->exit(kKeychainExitWait);
     UrlOpener::setInstance(nullptr);
     SystemSound::setInstance(nullptr);
     return code;

@@ -9,8 +9,9 @@ namespace lantu {
 
 // The passenger's address memory as the signed-in session sees it: the pick-up and destination histories and
 // the quick-call places, which a sign-in downloads when none is stored and a sign-out forgets, with the time
-// the update reminder was last declined. The ride-request subsystem keeps it (its PinHelper); the program
-// hands its implementation to the application object, tests a recording one. Main thread only.
+// the update reminder was last declined. It holds one passenger's at a time; PassengerData hands it over. The
+// ride-request subsystem keeps it (its PinHelper); the program hands its implementation to the application object,
+// tests a recording one. Main thread only.
 class AddressMemory
 {
 public:
@@ -29,6 +30,10 @@ public:
     virtual void clearToAddr() = 0;
     virtual void clearQuickLocation() = 0;
     virtual void clearUserProfile() = 0;
+    // All of it as stored, record by record (absent ones left out), to be set aside whole; and put back whole, in
+    // place of whatever is held.
+    virtual QVariantMap passengersRecords() = 0;
+    virtual void putBackPassengersRecords(const QVariantMap& records) = 0;
 
 protected:
     AddressMemory() = default;

@@ -76,6 +76,8 @@ public:
     // The toasts of a keychain that did not give the stored session, and of one that cannot keep a sign-in.
     static inline const char* const kSessionUnreadText = "未能从密钥环读取登录信息，请重新登录";
     static inline const char* const kSessionNotKeptText = "密钥环不可用，下次启动需重新登录";
+    // The keyring took that sign-in later in the run after all.
+    static inline const char* const kSessionKeptAfterAllText = "密钥环已保存登录，下次启动无需重新登录";
     // The toast at a start after a run that ended before the keychain had taken its sign-in.
     static inline const char* const kEarlierSessionNotKeptText = "上次登录未能保存到密钥环，请重新登录";
     // The share kit's key, as the kit got it at start.

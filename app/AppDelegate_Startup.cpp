@@ -99,12 +99,14 @@ void AppDelegate::registerNotifications()
     center->addObserver(this, AppNotifications::kLoginOk, [this](const Notification& n) { loginOk(&n); });
     center->addObserver(this, AppNotifications::kLogout, [this](const Notification&) { logOut(); });
     center->addObserver(this, AppNotifications::kStartSignedOut, [this](const Notification&) { startSignedOut(); });
-    center->addObserver(this, CnLoginInfo::kStoredSessionReadNotification,
+    center->addObserver(this, CnLoginInfo::kSignedInWithStoredSessionNotification,
         [this](const Notification& n) { signInWithStoredSession(n.userInfo.value(CnLoginInfo::kLateKey).toBool()); });
     center->addObserver(this, CnLoginInfo::kSessionUnreadNotification,
         [this](const Notification&) { tellPassenger(kSessionUnreadText); });
     center->addObserver(this, CnLoginInfo::kSessionNotKeptNotification,
         [this](const Notification&) { tellPassenger(kSessionNotKeptText); });
+    center->addObserver(this, CnLoginInfo::kSessionKeptAfterAllNotification,
+        [this](const Notification&) { tellPassenger(kSessionKeptAfterAllText); });
     center->addObserver(this, CnLoginInfo::kEarlierSessionNotKeptNotification,
         [this](const Notification&) { tellPassenger(kEarlierSessionNotKeptText); });
     center->addObserver(this, AppNotifications::kAutoLoginFailed, [this](const Notification&) { loginFailed(); });

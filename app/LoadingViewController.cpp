@@ -30,7 +30,9 @@ LoadingViewController::~LoadingViewController()
     CnNetworkEngine::sharedInstance()->clearDelegate(this);
 }
 
-// The stored session may still be on its way from the keychain; the check waits for it.
+// The stored session may still be on its way from the keychain; the check waits for it. A run signed out for now
+// (a stored session left for the next start, or the passenger's own sign-in under way) leaves the screens as they
+// are.
 void LoadingViewController::autoLogin()
 {
     CnLoginInfo* account = CnLoginInfo::instance();
@@ -40,8 +42,8 @@ void LoadingViewController::autoLogin()
     }
     const QString uid = account->uid();
     if (CnHelper::isEmpty(uid)) {
-        const bool leaveAsItIs = account->keepsUnreadSession() || account->ownSignInBegun();
-        post(leaveAsItIs ? AppNotifications::kStartSignedOut : AppNotifications::kLogout);
+        const bool forNow = SessionLife::isSignedOutForNow(account->sessionState());
+        post(forNow ? AppNotifications::kStartSignedOut : AppNotifications::kLogout);
         return;
     }
     CnNetworkEngine::sharedInstance()->verifyTokenDelegate(uid, this);

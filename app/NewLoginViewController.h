@@ -2,6 +2,7 @@
 
 #include "app/AliLoginWebViewControllerDelegate.h"
 #include "app/SignInRules.h"
+#include "foundation/SignInAttempt.h"
 #include "foundation/ui/BaseViewController.h"
 #include "foundation/ui/CnTextField.h"
 #include "platform/views/Animation.h"
@@ -169,6 +170,8 @@ private:
     QString m_fillName;
     QString m_aliUid;
     QString m_aliToken;
+    // The passenger's own sign-in on this screen, which a stored session coming meanwhile must not take over.
+    SignInAttempt m_attempt;
     // Not a child object, so held here.
     std::unique_ptr<PassThroughTapRecognizer> m_backgroundTap;
 };

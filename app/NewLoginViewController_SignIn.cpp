@@ -50,7 +50,7 @@ void NewLoginViewController::getVerifyCode()
         return;
     }
     resignFields();
-    CnLoginInfo::instance()->beginOwnSignIn();
+    m_attempt.codeAsked();
     CnNetworkEngine::sharedInstance()->getVerifyCodeDelegate(
         SignInRules::mobileText(m_currentCountryCode, number), this);
     ProgressHud::showHUDAddedToAnimated(this, true);
@@ -83,7 +83,7 @@ void NewLoginViewController::signIn()
         { QStringLiteral("verify"), m_tfVerify->text() } };
     if (!CnHelper::isEmpty(m_aliUid))
         params.insert(QStringLiteral("aliuid"), m_aliUid);
-    CnLoginInfo::instance()->beginOwnSignIn();
+    m_attempt.sent();
     CnNetworkEngine::sharedInstance()->startUseDelegate(params, this);
     CnLoginInfo::instance()->setMobile(number);
     CnLoginInfo::instance()->save();
@@ -149,7 +149,10 @@ void NewLoginViewController::cnNetworkEngineErrorTag(CnNetworkEngine* engine, co
     Q_UNUSED(engine)
     Q_UNUSED(tag)
     ProgressHud::hideHUDForViewAnimated(this, true);
-    if (ServiceError::failedCommand(error) == ServiceCommand::SetName && !ServiceError::isNetworkTrouble(error))
+    const ServiceCommand failed = ServiceError::failedCommand(error);
+    if (failed == ServiceCommand::StartUse || failed == ServiceCommand::VerifyAliQuickLogin)
+        m_attempt.answered();
+    if (failed == ServiceCommand::SetName && !ServiceError::isNetworkTrouble(error))
         nicknameFailed(error);
     else
         showFailure(error);
@@ -186,6 +189,7 @@ void NewLoginViewController::verifyCodeSent(const QVariantMap& reply)
 void NewLoginViewController::loginSuccess(const QVariantMap& reply)
 {
     if (!SignInStore::storeSession(reply.value(QStringLiteral("result")).toMap())) {
+        m_attempt.answered();
         showNotice(SignInRules::unusableAccountNotice());
         return;
     }

@@ -10,7 +10,6 @@
 #include "app/WalletQuickSignIn.h"
 #include "app/WalletSignInResult.h"
 #include "app/WalletWebSignIn.h"
-#include "foundation/CnLoginInfo.h"
 #include "foundation/net/CnNetworkEngine.h"
 #include "foundation/ui/CnToastView.h"
 #include "foundation/ui/ProgressHudAdditions.h"
@@ -61,7 +60,7 @@ void NewLoginViewController::verifyAliQuickLoginAfterDelay(const QVariantMap& in
 {
     m_aliUid = info.value(kQuickLoginUserId).toString();
     m_aliToken = info.value(kQuickLoginToken).toString();
-    CnLoginInfo::instance()->beginOwnSignIn();
+    m_attempt.sent();
     CnNetworkEngine::sharedInstance()->verifyAliQuickLoginWithUserIdDelegate(m_aliToken, m_aliUid, this);
 }
 
@@ -78,7 +77,7 @@ void NewLoginViewController::onAliQuickLoginResult(const Notification& notificat
     case WalletQuickSignIn::Result::Kind::Succeeded:
         setAliLoginUserId(result.userId);
         ProgressHudAdditions::showHUDAddedToWithTextAnimated(this, Localization::text("正在验证用户信息"), true);
-        CnLoginInfo::instance()->beginOwnSignIn();
+        m_attempt.sent();
         CnNetworkEngine::sharedInstance()->verifyAliQuickLoginWithUserIdDelegate(result.token, result.userId, this);
         return;
     }
@@ -93,12 +92,14 @@ void NewLoginViewController::walletSignInVerified(const QVariantMap& reply)
 {
     switch (WalletSignInResult::verificationFor(reply)) {
     case WalletSignInResult::Verification::Failed:
+        m_attempt.answered();
         CnToastView::toastInViewWithText(this, Localization::text("支付宝登录失败"));
         break;
     case WalletSignInResult::Verification::SignIn:
         loginSuccess(reply);
         break;
     case WalletSignInResult::Verification::BindMobile:
+        m_attempt.codeAsked();
         enterBindMode(SignInStore::textOf(reply.value(QStringLiteral("result"))
                                               .toMap()
                                               .value(QStringLiteral("passengerinfo"))

@@ -3,6 +3,7 @@
 #include "app/AddressMemory.h"
 #include "app/AppNotifications.h"
 #include "app/Logging.h"
+#include "app/PassengerData.h"
 #include "app/PushSession.h"
 #include "app/PushedEvents.h"
 #include "app/ReplyFailureRule.h"
@@ -28,6 +29,11 @@ SignedInSession::SignedInSession(
     , m_pushSession(pushSession)
     , m_pushedEvents(pushedEvents)
 {
+    NotificationCenter::defaultCenter()->addObserver(
+        this, CnLoginInfo::kPassengerChangedNotification, [this](const Notification& notification) {
+            passengerChanged(notification.userInfo.value(CnLoginInfo::kSignedInKey).toString(),
+                notification.userInfo.value(CnLoginInfo::kKeptKey).toString());
+        });
 }
 
 SignedInSession::~SignedInSession()
@@ -39,9 +45,6 @@ void SignedInSession::loginOk(bool newRegistUser)
 {
     qCInfo(lcApp) << "signed in";
     m_signedIn = true;
-    if (!m_unreadPassenger.isEmpty() && m_unreadPassenger != CnLoginInfo::instance()->uid())
-        forgetAddresses();
-    m_unreadPassenger.clear();
     if (m_delegate)
         m_delegate->showHomeSignedIn(newRegistUser);
     m_pushSession.startTcpSocket();
@@ -70,14 +73,41 @@ void SignedInSession::makeAssistantConversation()
     m_store.managedObjectContext()->save();
 }
 
+// Whoever the passenger is now, the address memory is theirs or nothing; home redraws what it holds.
+void SignedInSession::passengerChanged(const QString& signedIn, const QString& kept)
+{
+    if (!m_addressMemory)
+        return;
+    if (PassengerData(*m_addressMemory).handOver(signedIn, kept) && m_delegate)
+        m_delegate->refreshQuickCallTaxiView();
+}
+
 void SignedInSession::downloadAddresses()
 {
     if (!m_addressMemory)
         return;
     if (m_addressMemory->needSynchronizeAddr())
-        CnNetworkEngine::sharedInstance()->downloadMyFromTo(this);
+        askFor(CnNetworkEngine::sharedInstance()->downloadMyFromTo(this));
     if (m_addressMemory->needSynchronizeQuickLocation())
-        CnNetworkEngine::sharedInstance()->downloadQuickTaxi(this);
+        askFor(CnNetworkEngine::sharedInstance()->downloadQuickTaxi(this));
+}
+
+void SignedInSession::askFor(CnAPIRequest* request)
+{
+    if (!request)
+        return;
+    m_downloadsFor.insert(request, CnLoginInfo::instance()->uid());
+    // A request that ends without an answer leaves no entry behind.
+    connect(request, &QObject::destroyed, this, [this, request] { m_downloadsFor.remove(request); });
+}
+
+bool SignedInSession::isForThisPassenger(const CnAPIRequest* tag)
+{
+    const QString askedFor = m_downloadsFor.take(tag);
+    if (askedFor == CnLoginInfo::instance()->uid())
+        return true;
+    qCInfo(lcApp) << "an address download for a passenger who has left is dropped";
+    return false;
 }
 
 void SignedInSession::logOut()
@@ -94,7 +124,6 @@ void SignedInSession::logOut()
     CnLoginInfo* account = CnLoginInfo::instance();
     account->reset();
     account->save();
-    forgetAddresses();
     if (m_delegate)
         m_delegate->refreshQuickCallTaxiView();
     forgetPassenger();
@@ -104,22 +133,11 @@ void SignedInSession::startSignedOut()
 {
     qCInfo(lcApp) << "starting signed out; the stored session stays for the next start";
     m_signedIn = false;
-    m_unreadPassenger = CnLoginInfo::instance()->unreadSessionUid();
     if (m_delegate) {
         m_delegate->markHomeSignedOut();
         m_delegate->refreshQuickCallTaxiView();
     }
     forgetPassenger();
-}
-
-void SignedInSession::forgetAddresses()
-{
-    if (!m_addressMemory)
-        return;
-    m_addressMemory->clearFromAddr();
-    m_addressMemory->clearToAddr();
-    m_addressMemory->clearQuickLocation();
-    m_addressMemory->clearUserProfile();
 }
 
 // The order on the waiting screen that no driver has taken is shown again after the next sign-in.
@@ -191,10 +209,12 @@ void SignedInSession::cnNetworkEngineDataReceivedTag(
         nickNameStored(m_nickNameSenders.take(tag));
         break;
     case ServiceCommand::DownloadMyFromTo:
-        addressesDownloaded(result.toMap());
+        if (isForThisPassenger(tag))
+            addressesDownloaded(result.toMap());
         break;
     case ServiceCommand::DownloadQuickTaxi:
-        quickPlacesDownloaded(result);
+        if (isForThisPassenger(tag))
+            quickPlacesDownloaded(result);
         break;
     default:
         break;

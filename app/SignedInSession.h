@@ -17,9 +17,10 @@ class StoreOperations;
 
 // The passenger's signed-in state for the whole app: entering it (the push session opens, the assistant's
 // conversation "100000" is made once per passenger, the address histories and quick-call places are
-// downloaded when none is stored), leaving it (a waiting order on screen is kept for the next sign-in, the
-// push session closes, the account and the address memory are forgotten, and so is what the app held in
-// memory for the passenger who leaves), leaving it with an alert (a failed sign-in, a frozen account, or
+// downloaded when none is held), leaving it (a waiting order on screen is kept for the next sign-in, the
+// push session closes, the account is forgotten, and so is what the app held in memory for the passenger who
+// leaves), the address memory changing hands whenever the account says who is signed in has changed
+// (PassengerData), leaving it with an alert (a failed sign-in, a frozen account, or
 // half a second after the session was taken over elsewhere) and the signed-in passenger's nickname change,
 // which the account screen asks for through the application object. It is the asker of the nickname change
 // and the two downloads and handles their answers. Owned by the application object, which shows the
@@ -49,8 +50,8 @@ public:
     void loginOk(bool newRegistUser);
     // Also the start-up's way to the signed-out home screen when no passenger is signed in.
     void logOut();
-    // The start-up's way there when the keychain did not give the stored session: nothing stored is forgotten,
-    // unless another passenger signs in during this run.
+    // The start-up's way there when the run is signed out for now (the stored session left for the next start, or
+    // the passenger's own sign-in under way): home shows the passenger signed out where it stands.
     void startSignedOut();
     void loginFailed();
     void accountFreezed();
@@ -68,11 +69,13 @@ public:
     void cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag) override;
 
 private:
+    void passengerChanged(const QString& signedIn, const QString& kept);
     void makeAssistantConversation();
     void downloadAddresses();
+    void askFor(CnAPIRequest* request);
+    bool isForThisPassenger(const CnAPIRequest* tag);
     void keepWaitingOrder();
     void forgetPassenger();
-    void forgetAddresses();
     void nickNameStored(const QString& senderUid);
     void nickNameFailed(const Error& error);
     void addressesDownloaded(const QVariantMap& result);
@@ -80,8 +83,6 @@ private:
     // An alert shown before the sign-out it announces asks to outlive it.
     void showAlert(const char* message, bool beforeSignOut = false);
 
-    // The passenger whose stored session the keychain did not give at start, while no one has signed in since.
-    QString m_unreadPassenger;
     StoreOperations& m_store;
     PushSession& m_pushSession;
     PushedEvents& m_pushedEvents;
@@ -93,6 +94,9 @@ private:
     bool m_signedIn = false;
     // The passenger who sent each nickname change that has not ended, by its request.
     QHash<const CnAPIRequest*, QString> m_nickNameSenders;
+    // The passenger each address download was asked for, by its request: an answer that comes after another
+    // passenger signed in is not theirs to keep.
+    QHash<const CnAPIRequest*, QString> m_downloadsFor;
 };
 
 } // namespace lantu

@@ -63,14 +63,20 @@ QString CnLoginInfo::personFilePath(const QString& uid)
 void CnLoginInfo::load()
 {
     m_loaded = false;
-    m_ownSignInBegun = false;
+    m_signInsUnderWay.clear();
+    m_held.reset();
+    m_sessionUid.clear();
+    m_passengersTold.reset();
     watchKeychain();
     takeUndecidedSession();
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    if (defaults->contains(Keys::kFirstLoadKey))
+    if (defaults->contains(Keys::kFirstLoadKey)) {
         loadSaved();
-    else
-        migrateFromKeychain(false);
+        return;
+    }
+    m_storedUid.clear();
+    m_life = SessionLife::State::Reading;
+    migrateFromKeychain();
 }
 
 void CnLoginInfo::whenLoaded(QObject* context, std::function<void()> then)
@@ -96,20 +102,6 @@ void CnLoginInfo::finishLoading()
     }
 }
 
-// A session is a user id with its token. Half of one (a user id whose token the keychain does not hold, or
-// a token whose user id is gone or refused) is dropped whole: a user id without its token looks signed in
-// and the service refuses it as signed in elsewhere, a token alone belongs to nobody.
-void CnLoginInfo::adoptSession(const QString& uid)
-{
-    if (!uid.isEmpty() && !m_token.isEmpty())
-        setUid(uid);
-    if (m_uid.isEmpty() && (!uid.isEmpty() || !m_token.isEmpty())) {
-        qCWarning(lcAccount) << "the saved session is incomplete; starting signed out";
-        m_token = QString();
-        m_idx = 0;
-    }
-}
-
 void CnLoginInfo::loadProfileValues()
 {
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
@@ -126,18 +118,21 @@ void CnLoginInfo::loadProfileValues()
     m_taxiCount = 0;
 }
 
+// A save while signed in stores the session: a sign-in of this run when it is another passenger's than the session
+// this run signed in with (or the first), the same session again otherwise. Half a session (a user id without its
+// token, or a token without its user id) cannot be resumed: it ends the session, as a sign-out does.
 void CnLoginInfo::save()
 {
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     if (!m_mobile.isEmpty())
         defaults->setObjectForKey(m_mobile, Keys::kMobileKey);
-    const bool signedIn = !m_uid.isEmpty() && !m_token.isEmpty();
-    if (signedIn || m_stored == StoredSession::Known) {
-        savePassword();
-        if (signedIn)
-            saveSession();
-        else
-            saveSignedOutSession();
+    if (!m_uid.isEmpty() && !m_token.isEmpty()) {
+        const bool samePassenger = SessionLife::isSignedIn(m_life) && m_uid == m_sessionUid;
+        m_sessionUid = m_uid;
+        handle(samePassenger ? Event::SessionSaved : Event::SignInSucceeded);
+    } else if (!m_uid.isEmpty() || !m_token.isEmpty()) {
+        qCWarning(lcAccount) << "half a session is not kept: the next start is signed out";
+        handle(Event::SignOut);
     }
     if (!m_deviceToken.isEmpty())
         defaults->setObjectForKey(m_deviceToken, Keys::kDeviceTokenKey);
@@ -197,15 +192,7 @@ void CnLoginInfo::reset()
     m_title = QString();
     m_credit = QVariant();
     m_taxiCount = QVariant();
-    if (m_stored != StoredSession::Known)
-        return;
-
-    forgetSecrets({ Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid,
-        Keys::kPasswordKey, Keys::kTokenKey, Keys::kIdxAccount });
-    UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    for (const QString& key : { Keys::kMobileKey, Keys::kPasswordKey, Keys::kTokenKey, Keys::kUidKey, Keys::kIdxKey })
-        defaults->removeObjectForKey(key);
-    defaults->synchronize();
+    handle(Event::SignOut);
 }
 
 void CnLoginInfo::setUid(const QString& uid)

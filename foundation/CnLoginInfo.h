@@ -1,14 +1,17 @@
 #pragma once
 
+#include "foundation/SessionLife.h"
 #include "platform/Keychain.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -22,25 +25,42 @@ namespace lantu {
 // Used on the main thread only, apart from instance().
 //
 // The keychain answers later, or not at all while a locked keyring waits on its prompt, and nobody waits for
-// it: the session in memory is what the app uses. A stored session whose secrets the keychain could not give
-// stays stored exactly as it is, for the next start, and this run starts signed out; only a new sign-in replaces
-// it. The user id goes into the preferences only once the keychain holds its token.
+// it: the session in memory is what the app uses. What happens to the session (the keychain's answers, the
+// passenger's sign-ins and sign-out, the exit) goes through the session's life (SessionLife), whose one table
+// decides; this class keeps the values and carries the steps out. A stored session whose secrets the keychain
+// could not give stays stored exactly as it is, for the next start, and this run starts signed out; only a new
+// sign-in replaces it. The user id goes into the preferences only once the keychain holds its token.
 class CnLoginInfo final
 {
 public:
     static constexpr const char* kKeychainService = "QuorvinTaxi2";
     // Posted through the notification centre, each at most once in a run, for the passenger to be told: the
-    // stored session could not be read at start (this run starts signed out), or a sign-in could not be kept for
-    // the next start.
+    // stored session could not be read at start (this run starts signed out), a sign-in could not be kept for
+    // the next start, and that the keychain took it after all.
     static inline const QString kSessionUnreadNotification = QStringLiteral("LantuStoredSessionUnread");
     static inline const QString kSessionNotKeptNotification = QStringLiteral("LantuSessionNotKept");
+    static inline const QString kSessionKeptAfterAllNotification = QStringLiteral("LantuSessionKeptAfterAll");
     // Posted at start, at most once, when the previous run ended while the keychain had still to take its
     // sign-in (its prompt open): that sign-in was not kept, and this run starts signed out.
     static inline const QString kEarlierSessionNotKeptNotification = QStringLiteral("LantuEarlierSessionNotKept");
     // Posted when a passenger is signed in with the session the keychain gave; kLateKey is true in its user info
-    // when the keychain gave it only after this run had started signed out (the keyring was unlocked late).
-    static inline const QString kStoredSessionReadNotification = QStringLiteral("LantuStoredSessionRead");
+    // when this run had started signed out before (the keyring unlocked late, or the passenger's own sign-in
+    // given up).
+    static inline const QString kSignedInWithStoredSessionNotification = QStringLiteral("LantuStoredSessionRead");
     static inline const QString kLateKey = QStringLiteral("late");
+    // Posted each time who is signed in, or whose stored session waits for the next start, has changed, once the
+    // run knows: kSignedInKey is the signed-in passenger's user id (empty when nobody is), kKeptKey the user id of
+    // a stored session this run leaves for the next start (empty when none waits). Not posted while the stored
+    // session is still being read.
+    static inline const QString kPassengerChangedNotification = QStringLiteral("LantuPassengerChanged");
+    static inline const QString kSignedInKey = QStringLiteral("signedIn");
+    static inline const QString kKeptKey = QStringLiteral("kept");
+
+    // How a passenger's own sign-in ended without signing in.
+    enum class SignInEnd {
+        GivenUp, // its screen closed
+        Failed, // a sign-in sent where no code had been asked failed
+    };
 
     CnLoginInfo();
     Q_DISABLE_COPY_MOVE(CnLoginInfo)
@@ -54,23 +74,22 @@ public:
     void save();
     void reset();
     void print() const { }
+    // The app is closing: the keychain's writes and removals on their way are waited for, at most `bound`.
+    void exit(std::chrono::milliseconds bound);
 
     bool isLoaded() const { return m_loaded; }
     // Runs `then` once loaded: at once when it is, otherwise later unless `context` is gone by then.
     void whenLoaded(QObject* context, std::function<void()> then);
-    // The keychain did not give the stored session at start: it stays stored, untouched, until a sign-in of this
-    // run replaces it.
-    bool keepsUnreadSession() const { return m_stored == StoredSession::Unread; }
-    // Whose session that is (empty when only older versions' items could not be read).
-    QString unreadSessionUid() const { return keepsUnreadSession() ? m_unreadUid : QString(); }
-    // The passenger began a sign-in of their own (asked for a code, or sent a sign-in). From then on a stored
-    // session that the keychain gives, in time or late, is left for the next start: it neither signs this run in
-    // nor is taken over the passenger's sign-in, which replaces it when it succeeds.
-    void beginOwnSignIn();
-    bool ownSignInBegun() const { return m_ownSignInBegun; }
-    // This run is signed out while a stored session waits for the next start: what the preferences keep of a
-    // passenger (the quick-call places among them) is that session's, and not to be shown.
-    bool passengersDataSetAside() const { return keepsUnreadSession() && !isSignedIn(); }
+    SessionLife::State sessionState() const { return m_life; }
+    // The user id the preferences keep for the next start to resume (empty when none is kept).
+    static QString storedSessionUid();
+    // The passenger began a sign-in of their own (asked for a code, or sent a sign-in); the ticket names it until
+    // it ends. While one is under way, a stored session the keychain gives is held and signs nobody in; when the
+    // last one ends without signing in, the stored session is used as if nothing had begun. A sign-in that succeeds
+    // ends them all. Tickets of another account state, or ended already, are ignored.
+    quint64 beginSignIn();
+    void endSignIn(quint64 ticket, SignInEnd end);
+    bool isSignInUnderWay(quint64 ticket) const { return m_signInsUnderWay.contains(ticket); }
 
     // A user id names files and keys, so only letters and digits are accepted.
     static bool isAcceptableUid(const QString& uid);
@@ -122,57 +141,73 @@ public:
     static QString personFilePath(const QString& uid);
 
 private:
-    // What this run knows of the session stored for the next start.
-    enum class StoredSession {
-        Known, // read at start, or replaced by this run
-        Reading, // the keychain has not answered yet
-        Unread, // the keychain could not give it
-    };
     using Answers = QHash<QString, Keychain::Answer>;
+    using Event = SessionLife::Event;
+    // A session as the keychain gave it: the stored one, or the items of an older version.
     struct Session
     {
         QString uid;
         QString token;
         QVariant idx;
+        QString password;
+        bool older = false;
+        QString mobile;
+        QString deviceToken;
+    };
+    struct Passengers
+    {
+        QString signedIn;
+        QString kept;
+        bool operator==(const Passengers&) const = default;
     };
 
+    // The steps of the session's life, carried out (CnLoginInfo_Life.cpp).
+    void handle(Event event, const std::optional<Session>& given = std::nullopt);
+    void useStoredSession(SessionLife::Stored use, const std::optional<Session>& given);
+    void takeSession(const Session& session);
+    void carryOut(SessionLife::Asks asks);
+    void tell(SessionLife::Tell tell, bool late);
+    void tellPassengerChanged();
+    void tellOnce(const QString& notification);
+
     void loadSaved();
-    void readStoredSession(const QString& uid, bool late);
-    void storedSessionGiven(const QString& uid, const Answers& answers, bool late);
-    void setStoredSessionAside(const QString& uid);
-    static bool removalDue(const QString& account);
-    bool anySecretUnavailable(const Answers& answers) const;
-    void adoptSession(const QString& uid);
-    void migrateFromKeychain(bool late);
-    void legacyItemsRead(const Answers& answers, bool late);
-    void removeLegacyItems();
-    void tellStoredSessionRead(bool late);
-    void keychainAnswersAgain();
-    void watchKeychain();
-    void takeUndecidedSession();
-    void setSessionUndecided(const QString& uid);
     void finishLoading();
     void loadProfileValues();
+    void saveProfile();
+    void savePerUserFiles();
+    void moveUnreadableSettingsAside(const QString& path);
+
+    // Reading the keychain (CnLoginInfo_Keychain.cpp).
+    void readStoredSession();
+    void storedSessionAnswered(const QString& uid, const Answers& answers);
+    void handleGivenSession(const Session& session);
+    static bool removalDue(const QString& account);
+    bool anySecretUnavailable(const Answers& answers) const;
+    void migrateFromKeychain();
+    void olderItemsAnswered(const Answers& answers);
+    void keychainAnswersAgain();
+    void watchKeychain();
     void readSecrets(const QStringList& accounts, std::function<void(const Answers&)> then);
     QString secretOrLeftover(const QString& account, const Keychain::Answer& answer);
     void dropLeftoverSecrets();
+
+    // Keeping and removing (CnLoginInfo_KeychainKept.cpp).
+    void takeUndecidedSession();
+    void setSessionUndecided(const QString& uid);
+    void storeSession();
     void savePassword();
-    void saveSession();
-    void sessionStored(const Session& session);
+    void sessionStored(const QString& uid, const QVariant& idx);
     void sessionNotKept();
-    void saveSignedOutSession();
+    void removeLegacyItems();
+    void removeSession();
     void forgetSecrets(const QStringList& accounts);
     void removeSecrets(const QStringList& accounts);
     void removeDueSecrets(const QStringList& beingWritten = {});
     void removeDueSecretsWithoutPrompt();
     static void removalAnswered(const QString& account, const Keychain::Answer& answer);
     static void setRemovalDue(const QString& account, bool due);
-    void saveProfile();
-    void savePerUserFiles();
-    void moveUnreadableSettingsAside(const QString& path);
     void storeSecret(const QString& account, const QString& value);
     void storeSessionIndex(const QVariant& idx);
-    void tellOnce(const QString& notification);
 
     QString m_uid;
     QString m_token;
@@ -195,17 +230,23 @@ private:
     QObject m_keychainContext;
     bool m_loaded = false;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_loadedWaiters;
-    StoredSession m_stored = StoredSession::Known;
-    QString m_unreadUid;
+    SessionLife::State m_life = SessionLife::State::SignedOut;
+    // The user id of the stored session while this run reads it or leaves it for the next start (empty for the items
+    // of older versions).
+    QString m_storedUid;
+    // The stored session the keychain gave while the passenger's own sign-in was under way.
+    std::optional<Session> m_held;
+    // The passenger whose session this run signed in with, so that a save tells a new sign-in from the same one.
+    QString m_sessionUid;
+    QSet<quint64> m_signInsUnderWay;
+    std::optional<Passengers> m_passengersTold;
     // Whether the keychain may hold this installation's secrets; while it cannot, signing out asks it nothing.
     bool m_keychainMayHoldSecrets = false;
     // Counts the saves of a session, so that only the latest one's answer stores its user id.
     quint64 m_sessionSaves = 0;
-    // The keychain did not take the session of this run's sign-in: the next start would be signed out.
-    bool m_sessionNotKept = false;
     bool m_watchingKeychain = false;
-    bool m_ownSignInBegun = false;
     QStringList m_told;
+    std::chrono::milliseconds m_exitBound { 0 };
 };
 
 } // namespace lantu

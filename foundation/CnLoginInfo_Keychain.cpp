@@ -5,7 +5,6 @@
 
 #include "foundation/CnLoginInfoKeys.h"
 #include "foundation/Logging.h"
-#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
@@ -33,81 +32,76 @@ void CnLoginInfo::loadSaved()
     m_mobile = defaults->stringForKey(Keys::kMobileKey);
     m_idx = defaults->objectForKey(Keys::kIdxKey);
     m_deviceToken = defaults->stringForKey(Keys::kDeviceTokenKey);
-    const QString uid = defaults->stringForKey(Keys::kUidKey);
-    if (uid.isEmpty()) {
+    m_storedUid = defaults->stringForKey(Keys::kUidKey);
+    if (m_storedUid.isEmpty()) {
         dropLeftoverSecrets();
-        adoptSession(uid);
+        m_life = SessionLife::State::SignedOut;
+        tellPassengerChanged();
         finishLoading();
         removeDueSecretsWithoutPrompt();
         return;
     }
-    readStoredSession(uid, false);
+    m_life = SessionLife::State::Reading;
+    readStoredSession();
 }
 
-void CnLoginInfo::readStoredSession(const QString& uid, bool late)
+// The stored session's secrets, or the items of older versions when no user id was stored.
+void CnLoginInfo::readStoredSession()
 {
-    m_stored = StoredSession::Reading;
+    if (m_storedUid.isEmpty()) {
+        migrateFromKeychain();
+        return;
+    }
     m_keychainMayHoldSecrets = true;
-    readSecrets(
-        Keys::sessionSecrets(), [this, uid, late](const Answers& answers) { storedSessionGiven(uid, answers, late); });
+    const QString uid = m_storedUid;
+    readSecrets(Keys::sessionSecrets(), [this, uid](const Answers& answers) { storedSessionAnswered(uid, answers); });
 }
 
 // The keychain's item "idx" wins over the preferences' value, unless it is due for removal: then it is what an
 // earlier passenger left, as the write of this session's index was not taken. A token an older build left in the
-// preferences stands in for one the keychain cannot give. A sign-in of this run that came first has replaced the
-// stored session; what the keychain says of the old one no longer matters. One the passenger has begun leaves it
-// for the next start.
-void CnLoginInfo::storedSessionGiven(const QString& uid, const Answers& answers, bool late)
+// preferences stands in for one the keychain cannot give. What the answer leads to is the life's to decide; an
+// answer that comes once the run has moved on (a sign-in of this run replaced the stored session) changes nothing.
+void CnLoginInfo::storedSessionAnswered(const QString& uid, const Answers& answers)
 {
-    if (m_stored != StoredSession::Reading) {
-        finishLoading();
-        return;
-    }
-    if (m_ownSignInBegun) {
-        setStoredSessionAside(uid);
-        return;
-    }
+    const bool reading = SessionLife::isReading(m_life) && uid == m_storedUid;
     if (anySecretUnavailable(answers)) {
-        qCWarning(lcAccount) << "the keychain did not give the stored session; it stays stored for the next start,"
-                                " and this run starts signed out";
-        m_stored = StoredSession::Unread;
-        m_unreadUid = uid;
-        m_idx = 0;
-        tellOnce(kSessionUnreadNotification);
-        finishLoading();
+        if (reading)
+            qCWarning(lcAccount) << "the keychain did not give the stored session; it stays stored for the next start";
+        handle(Event::StoredSessionUnavailable);
         return;
     }
-    m_stored = StoredSession::Known;
-    m_token = secretOrLeftover(Keys::kTokenKey, answers.value(Keys::kTokenKey));
-    m_password = removalDue(Keys::kPasswordKey)
+    if (!reading) {
+        handle(Event::StoredSessionGiven);
+        return;
+    }
+    Session session;
+    session.uid = uid;
+    session.token = secretOrLeftover(Keys::kTokenKey, answers.value(Keys::kTokenKey));
+    session.password = removalDue(Keys::kPasswordKey)
         ? QString()
         : secretOrLeftover(Keys::kPasswordKey, answers.value(Keys::kPasswordKey));
     const Keychain::Answer idx = answers.value(Keys::kIdxAccount);
-    if (idx.outcome == Keychain::Outcome::Done && !idx.value.isEmpty() && !removalDue(Keys::kIdxAccount))
-        m_idx = idx.value.toInt();
-    adoptSession(uid);
-    if (!m_uid.isEmpty())
-        loadProfileValues();
-    finishLoading();
-    if (!m_uid.isEmpty())
-        tellStoredSessionRead(late);
-    removeDueSecrets();
+    const bool idxKept
+        = idx.outcome == Keychain::Outcome::Done && !idx.value.isEmpty() && !removalDue(Keys::kIdxAccount);
+    session.idx
+        = idxKept ? QVariant(idx.value.toInt()) : UserDefaults::standardUserDefaults()->objectForKey(Keys::kIdxKey);
+    handleGivenSession(session);
 }
 
-// Taken as a stored session the keychain could not give, without telling the passenger anything: it stays for
-// the next start, untouched, unless the passenger's own sign-in replaces it.
-void CnLoginInfo::setStoredSessionAside(const QString& uid)
+// A session is a user id with its token. Half of one (a user id whose token the keychain does not hold, or one
+// that is refused) is no session: a user id without its token looks signed in and the service refuses it as signed
+// in elsewhere.
+void CnLoginInfo::handleGivenSession(const Session& session)
 {
-    qCInfo(lcAccount) << "the passenger has begun a sign-in; the stored session is left for the next start";
-    m_stored = StoredSession::Unread;
-    m_unreadUid = uid;
+    if (isAcceptableUid(session.uid) && !session.token.isEmpty()) {
+        handle(Event::StoredSessionGiven, session);
+        return;
+    }
+    if (!session.uid.isEmpty() || !session.token.isEmpty())
+        qCWarning(lcAccount) << "the saved session is incomplete; starting signed out";
+    m_token = QString();
     m_idx = 0;
-    finishLoading();
-}
-
-void CnLoginInfo::beginOwnSignIn()
-{
-    m_ownSignInBegun = true;
+    handle(Event::NoStoredSession);
 }
 
 // A secret the keychain could not give leaves the stored session unread, whichever it is: read as missing, the
@@ -120,29 +114,11 @@ bool CnLoginInfo::anySecretUnavailable(const Answers& answers) const
     return !leftoverSession && anyAnswered(answers, Keychain::Outcome::Unavailable);
 }
 
-void CnLoginInfo::tellStoredSessionRead(bool late)
-{
-    NotificationCenter::defaultCenter()->postNotificationName(
-        kStoredSessionReadNotification, nullptr, { { kLateKey, late } });
-}
-
-// The keyring was unlocked after this run had stopped asking it. Removals left undone go now; a stored session
-// the run could not read is read again and taken as if it had come in time, unless a sign-in of this run has
-// replaced it or the passenger has begun one; a sign-in of this run that the keychain did not take is stored again,
-// so the next start keeps it.
+// The keyring was unlocked after this run had stopped asking it.
 void CnLoginInfo::keychainAnswersAgain()
 {
-    removeDueSecrets();
-    if (m_stored == StoredSession::Unread && !m_ownSignInBegun) {
-        qCInfo(lcAccount) << "the keychain answers again; the stored session is read again";
-        if (m_unreadUid.isEmpty())
-            migrateFromKeychain(true);
-        else
-            readStoredSession(m_unreadUid, true);
-    } else if (m_sessionNotKept && isSignedIn()) {
-        qCInfo(lcAccount) << "the keychain answers again; the session is stored again";
-        save();
-    }
+    qCInfo(lcAccount) << "the keychain answers again";
+    handle(Event::KeychainAnswersAgain);
 }
 
 void CnLoginInfo::watchKeychain()
@@ -155,46 +131,52 @@ void CnLoginInfo::watchKeychain()
 
 // The items of older versions are read once and deleted. When the keychain cannot be read they stay, and so does
 // the missing "first_load", so the next start tries again; a session stored before then replaces them.
-void CnLoginInfo::migrateFromKeychain(bool late)
+void CnLoginInfo::migrateFromKeychain()
 {
-    m_stored = StoredSession::Reading;
     readSecrets({ Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid, Keys::kIdxAccount,
                     Keys::kLegacyDeviceToken },
-        [this, late](const Answers& answers) { legacyItemsRead(answers, late); });
+        [this](const Answers& answers) { olderItemsAnswered(answers); });
 }
 
-void CnLoginInfo::legacyItemsRead(const Answers& answers, bool late)
+// Without a session among the items, what else they hold (the number, the device token) is taken over at once.
+void CnLoginInfo::olderItemsAnswered(const Answers& answers)
 {
-    if (m_stored != StoredSession::Reading) {
-        finishLoading();
-        return;
-    }
-    if (m_ownSignInBegun) {
-        setStoredSessionAside(QString());
-        return;
-    }
+    const bool reading = SessionLife::isReading(m_life) && m_storedUid.isEmpty();
     if (anyAnswered(answers, Keychain::Outcome::Unavailable)) {
-        qCWarning(lcAccount) << "the keychain did not give the items of older versions; they stay for the next start";
-        m_stored = StoredSession::Unread;
-    } else {
-        m_stored = StoredSession::Known;
-        const auto item = [&answers](const QString& account) { return answers.value(account).value; };
-        m_mobile = item(Keys::kLegacyMobile);
-        m_password = item(Keys::kLegacyPassword);
-        m_token = item(Keys::kLegacyToken);
-        m_idx = item(Keys::kIdxAccount).toInt();
-        m_deviceToken = item(Keys::kLegacyDeviceToken);
-        adoptSession(item(Keys::kLegacyUid));
-        m_keychainMayHoldSecrets = anyAnswered(answers, Keychain::Outcome::Done);
-        removeLegacyItems();
+        if (reading)
+            qCWarning(lcAccount)
+                << "the keychain did not give the items of older versions; they stay for the next start";
+        handle(Event::OlderItemsUnavailable);
+        m_title = Keys::defaultTitle();
+        m_credit = 0;
+        m_taxiCount = 0;
+        save();
+        return;
     }
-    m_title = Keys::defaultTitle();
-    m_credit = 0;
-    m_taxiCount = 0;
+    if (!reading) {
+        handle(Event::StoredSessionGiven);
+        return;
+    }
+    const auto item = [&answers](const QString& account) { return answers.value(account).value; };
+    Session session;
+    session.older = true;
+    session.uid = item(Keys::kLegacyUid);
+    session.token = item(Keys::kLegacyToken);
+    session.idx = item(Keys::kIdxAccount).toInt();
+    session.password = item(Keys::kLegacyPassword);
+    session.mobile = item(Keys::kLegacyMobile);
+    session.deviceToken = item(Keys::kLegacyDeviceToken);
+    m_keychainMayHoldSecrets = anyAnswered(answers, Keychain::Outcome::Done);
+    handleGivenSession(session);
+    if (m_life == SessionLife::State::SignedOut || m_life == SessionLife::State::SignedOutBesideSignIn) {
+        m_mobile = session.mobile;
+        m_deviceToken = session.deviceToken;
+        removeLegacyItems();
+        m_title = Keys::defaultTitle();
+        m_credit = 0;
+        m_taxiCount = 0;
+    }
     save();
-    finishLoading();
-    if (m_stored == StoredSession::Known && !m_uid.isEmpty())
-        tellStoredSessionRead(late);
 }
 
 // Answers come in the order of the calls, so the last one's answer comes when every one has.
@@ -248,14 +230,6 @@ void CnLoginInfo::dropLeftoverSecrets()
     defaults->removeObjectForKey(Keys::kTokenKey);
     defaults->removeObjectForKey(Keys::kPasswordKey);
     defaults->synchronize();
-}
-
-void CnLoginInfo::tellOnce(const QString& notification)
-{
-    if (m_told.contains(notification))
-        return;
-    m_told << notification;
-    NotificationCenter::defaultCenter()->postNotificationName(notification);
 }
 
 } // namespace lantu

@@ -69,12 +69,15 @@ void CnLoginInfo::storeSecret(const QString& account, const QString& value)
 }
 
 // An index the keychain did not take leaves whatever it held under "idx" (an earlier passenger's): that is due for
-// removal, so that no start reads it with this session's token.
+// removal, so that no start reads it with this session's token. The mark is on disk before the write is handed over
+// (the caller's write of the preferences), and goes only once the keychain holds the index.
 void CnLoginInfo::storeSessionIndex(const QVariant& idx)
 {
     Keychain::instance()->write(Keys::service(), Keys::kIdxAccount, QString::number(idx.toInt()), &m_keychainContext,
         [](const Keychain::Answer& answer) {
-            setRemovalDue(Keys::kIdxAccount, answer.outcome != Keychain::Outcome::Done);
+            if (answer.outcome != Keychain::Outcome::Done)
+                return;
+            setRemovalDue(Keys::kIdxAccount, false);
             UserDefaults::standardUserDefaults()->synchronize();
         });
 }
@@ -94,44 +97,45 @@ void CnLoginInfo::savePassword()
 // token, and an earlier passenger's id goes at once. Until the keychain answers, the preferences say that a
 // sign-in waits for it, so that a run ending meanwhile (its prompt open, or killed) is told at the next start: the
 // mark is on disk before the keychain is handed the token, and goes in the same write that stores the user id.
-void CnLoginInfo::saveSession()
+void CnLoginInfo::storeSession()
 {
-    m_stored = StoredSession::Known;
-    const Session session { m_uid, m_token, m_idx };
+    const QString uid = m_uid;
+    const QVariant idx = m_idx;
     const quint64 save = ++m_sessionSaves;
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    if (defaults->stringForKey(Keys::kUidKey) != session.uid)
+    if (defaults->stringForKey(Keys::kUidKey) != uid)
         defaults->removeObjectForKey(Keys::kUidKey);
-    setSessionUndecided(session.uid);
+    setSessionUndecided(uid);
     defaults->synchronize();
     m_keychainMayHoldSecrets = true;
-    Keychain::instance()->write(Keys::service(), Keys::kTokenKey, session.token, &m_keychainContext,
-        [this, save, session](const Keychain::Answer& answer) {
+    Keychain::instance()->write(Keys::service(), Keys::kTokenKey, m_token, &m_keychainContext,
+        [this, save, uid, idx](const Keychain::Answer& answer) {
             if (save != m_sessionSaves)
                 return;
             if (answer.outcome == Keychain::Outcome::Done)
-                sessionStored(session);
+                sessionStored(uid, idx);
             else
                 sessionNotKept();
         });
 }
 
 // A session stored replaces whatever older versions left in the keychain; the removals still due go with them.
-void CnLoginInfo::sessionStored(const Session& session)
+void CnLoginInfo::sessionStored(const QString& uid, const QVariant& idx)
 {
-    m_sessionNotKept = false;
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     setSessionUndecided(QString());
     setRemovalDue(Keys::kTokenKey, false);
-    defaults->setObjectForKey(session.uid, Keys::kUidKey);
-    defaults->setObjectForKey(session.idx, Keys::kIdxKey);
+    setRemovalDue(Keys::kIdxAccount, true);
+    defaults->setObjectForKey(uid, Keys::kUidKey);
+    defaults->setObjectForKey(idx, Keys::kIdxKey);
     defaults->synchronize();
-    storeSessionIndex(session.idx);
+    storeSessionIndex(idx);
     if (!defaults->contains(Keys::kFirstLoadKey)) {
         removeLegacyItems();
         defaults->synchronize();
     }
     removeDueSecrets({ Keys::kIdxAccount });
+    handle(Event::SessionKept);
 }
 
 // "idx" stays: it is the account index of today's versions too.
@@ -147,27 +151,29 @@ void CnLoginInfo::removeLegacyItems()
 void CnLoginInfo::sessionNotKept()
 {
     qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
-    m_sessionNotKept = true;
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     setSessionUndecided(QString());
     forgetStoredUserId(defaults);
     for (const QString& account : Keys::sessionSecrets())
         setRemovalDue(account, true);
     defaults->synchronize();
-    tellOnce(kSessionNotKeptNotification);
+    handle(Event::SessionNotKept);
 }
 
-// Without its user id and token the session cannot be resumed, so nothing is left that would make the next
-// start look signed in. A missing keychain "idx" reads as the preferences' 0.
-void CnLoginInfo::saveSignedOutSession()
+// A session that ended (a sign-out, or half a session found at start) leaves nothing that would make the next start
+// look signed in, and no secret: its token, index and password, and the items older versions kept. A token write
+// still on its way stores no user id when it is answered.
+void CnLoginInfo::removeSession()
 {
     ++m_sessionSaves;
-    m_sessionNotKept = false;
-    if (!m_uid.isEmpty() || !m_token.isEmpty())
-        qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
+    forgetSecrets({ Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid,
+        Keys::kPasswordKey, Keys::kTokenKey, Keys::kIdxAccount });
+    UserDefaults* defaults = UserDefaults::standardUserDefaults();
     setSessionUndecided(QString());
-    forgetStoredUserId(UserDefaults::standardUserDefaults());
-    forgetSecrets({ Keys::kTokenKey, Keys::kIdxAccount });
+    for (const QString& key : { Keys::kMobileKey, Keys::kPasswordKey, Keys::kTokenKey })
+        defaults->removeObjectForKey(key);
+    forgetStoredUserId(defaults);
+    defaults->synchronize();
 }
 
 // Removals only: a removal never makes the keyring create itself or prompt for a new password.

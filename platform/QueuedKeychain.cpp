@@ -182,18 +182,24 @@ void QueuedKeychain::answered(quint64 serial, const Answer& answer)
     pump();
 }
 
+// A removal that may not prompt never stops the store: it is stuck behind another program's prompt, not on one of
+// ours, so the calls after it still go to the store, and its late answer is of no use.
 void QueuedKeychain::giveUp()
 {
     if (!m_inFlight)
         return;
-    qCWarning(lcKeychain) << "the keychain did not answer within" << m_answerTimeoutMs
-                          << "ms; it is not asked again until it answers";
-    m_givenUpSerial = m_inFlightSerial;
-    m_givenUpRequest = m_inFlight->request;
     const Pending stuck = std::move(*m_inFlight);
     m_inFlight.reset();
-    m_unavailable = true;
     learn(stuck.request, {});
+    if (stuck.request.call == KeychainBackend::Call::RemoveWithoutPrompt) {
+        qCWarning(lcKeychain) << "a removal without a prompt did not answer within" << m_answerTimeoutMs << "ms";
+    } else {
+        qCWarning(lcKeychain) << "the keychain did not answer within" << m_answerTimeoutMs
+                              << "ms; it is not asked again until it answers";
+        m_givenUpSerial = m_inFlightSerial;
+        m_givenUpRequest = stuck.request;
+        m_unavailable = true;
+    }
     deliver(stuck, {});
     pump();
 }
@@ -262,7 +268,7 @@ void QueuedKeychain::deliver(const Pending& pending, const Answer& answer)
     pending.reply(answer);
 }
 
-int QueuedKeychain::changesPending() const
+int QueuedKeychain::pendingChangeCount() const
 {
     const auto isChange = [](const Pending& pending) { return pending.request.call != KeychainBackend::Call::Read; };
     return int(std::count_if(m_queue.cbegin(), m_queue.cend(), isChange)) + (m_inFlight && isChange(*m_inFlight));
@@ -273,7 +279,7 @@ int QueuedKeychain::changesPending() const
 void QueuedKeychain::finishPending(std::chrono::milliseconds bound)
 {
     const auto end = std::chrono::steady_clock::now() + bound;
-    while (changesPending() > 0 && !m_unavailable) {
+    while (pendingChangeCount() > 0 && !m_unavailable) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !m_relay->waitForPosted(int(left.count())))
             break;

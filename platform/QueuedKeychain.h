@@ -51,7 +51,7 @@ public:
     // Calls made and not answered yet.
     int pendingCount() const { return int(m_queue.size()) + (m_inFlight ? 1 : 0); }
     // Writes and removals among them.
-    int changesPending() const;
+    int pendingChangeCount() const;
     // How many times the exit drain woke for an answer from another thread: at most once for each answer it
     // delivered.
     int drainWakeUps() const;

@@ -114,7 +114,7 @@ void LoginViewController::login()
     }
     ProgressHudAdditions::showHUDAddedToWithTextAnimated(this, Localization::text("正在登录，请稍后"), true);
     CnLoginInfo::instance()->setMobile(number);
-    CnLoginInfo::instance()->beginOwnSignIn();
+    m_attempt.sent();
     m_loginTag = CnNetworkEngine::sharedInstance()->loginPasswordDelegate(number, password, this);
 }
 
@@ -127,6 +127,7 @@ void LoginViewController::cnNetworkEngineDataReceivedTag(
     m_loginTag = nullptr;
     ProgressHud::hideHUDForViewAnimated(this, true);
     if (!OlderSignInStore::storeAccount(data.value(QStringLiteral("result")).toMap(), m_passwordTextField->text())) {
+        m_attempt.answered();
         CnToastView::toastInViewWithText(this, Localization::text("登录失败，请重试"));
         return;
     }
@@ -141,6 +142,7 @@ void LoginViewController::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const
         return;
     m_loginTag = nullptr;
     ProgressHud::hideHUDForViewAnimated(this, true);
+    m_attempt.answered();
     const OlderSignInRules::Notice notice = OlderSignInRules::passwordFailure(error);
     if (notice.kind == OlderSignInRules::Notice::Kind::FrozenAlert)
         OlderSignInLooks::showFrozenAlert();

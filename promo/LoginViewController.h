@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/SignInAttempt.h"
 #include "foundation/net/CnAPIRequest.h"
 #include "foundation/ui/BaseViewController.h"
 #include "foundation/ui/CnTextField.h"
@@ -48,6 +49,8 @@ private:
     QPointer<CnTextField> m_numberTextField;
     QPointer<CnTextField> m_passwordTextField;
     QPointer<Button> m_loginButton;
+    // The passenger's own sign-in on this screen, which a stored session coming meanwhile must not take over.
+    SignInAttempt m_attempt;
 };
 
 } // namespace lantu

@@ -148,6 +148,7 @@ void NumberViewController::gotoNext()
         CnToastView::toastInViewWithText(this, problem);
         return;
     }
+    m_attempt.codeAsked();
     m_registTag = CnNetworkEngine::sharedInstance()->verifyMobileDelegate(
         OlderSignInRules::verifyMobileParams(number, m_isForgetPwd), this);
     CnLoginInfo::instance()->setMobile(number);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/SignInAttempt.h"
 #include "foundation/net/CnAPIRequest.h"
 #include "foundation/ui/BaseViewController.h"
 #include "foundation/ui/CnTextField.h"
@@ -62,6 +63,8 @@ private:
     QPointer<Button> m_nextButton;
     QPointer<QWidget> m_termsView;
     QPointer<Label> m_forgetHintLabel;
+    // The passenger's own sign-in on this screen, which a stored session coming meanwhile must not take over.
+    SignInAttempt m_attempt;
 };
 
 } // namespace lantu

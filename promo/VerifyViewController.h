@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/SignInAttempt.h"
 #include "foundation/net/CnAPIRequest.h"
 #include "foundation/ui/BaseViewController.h"
 #include "foundation/ui/CnTextField.h"
@@ -64,6 +65,8 @@ private:
     QPointer<CnTextField> m_codeTextField;
     QPointer<Button> m_actionButton;
     QPointer<Button> m_resendBtn;
+    // The passenger's own sign-in on this screen, which a stored session coming meanwhile must not take over.
+    SignInAttempt m_attempt;
 };
 
 } // namespace lantu

@@ -1,7 +1,6 @@
 #include "ride/PinHelper.h"
 
 #include "foundation/CnHelper.h"
-#include "foundation/CnLoginInfo.h"
 #include "platform/Logging.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
@@ -22,6 +21,13 @@ const QString kDesc = QStringLiteral("desc");
 const std::array<QString, 4> kPlaceKeys { kLat, kLng, kAddr, kDesc };
 const std::array<QString, 3> kQuickCallKeys { QStringLiteral("homecfg"), QStringLiteral("workarray"),
     QStringLiteral("freqarray") };
+
+const QString kUpdateDeclinedKey = QStringLiteral("checkUpdateInterval");
+
+std::array<QString, 4> passengersKeys()
+{
+    return { PinHelper::kFromKey, PinHelper::kToKey, PinHelper::kQuickLocationKey, kUpdateDeclinedKey };
+}
 
 UserDefaults* defaults()
 {
@@ -407,11 +413,8 @@ void PinHelper::clearToAddr()
     remove(kToKey);
 }
 
-// The places of a stored session this run could not take are that passenger's, kept for the next start.
 std::optional<QVariantList> PinHelper::getQuickCallTaxiLocation(int type)
 {
-    if (CnLoginInfo::instance()->passengersDataSetAside())
-        return std::nullopt;
     const QVariant places = defaults()->dictionaryForKey(kQuickLocationKey).value(quickCallKey(type));
     if (places.typeId() != QMetaType::QVariantList)
         return std::nullopt;
@@ -491,7 +494,28 @@ void PinHelper::clearLastOrderCity(const QString& uid)
 
 void PinHelper::clearUserProfile()
 {
-    remove(QStringLiteral("checkUpdateInterval"));
+    remove(kUpdateDeclinedKey);
+}
+
+QVariantMap PinHelper::passengersRecords()
+{
+    QVariantMap records;
+    for (const QString& key : passengersKeys()) {
+        if (defaults()->contains(key))
+            records.insert(key, defaults()->objectForKey(key));
+    }
+    return records;
+}
+
+void PinHelper::putBackPassengersRecords(const QVariantMap& records)
+{
+    for (const QString& key : passengersKeys()) {
+        if (records.contains(key))
+            defaults()->setObjectForKey(records.value(key), key);
+        else
+            defaults()->removeObjectForKey(key);
+    }
+    defaults()->synchronize();
 }
 
 } // namespace lantu

@@ -79,6 +79,11 @@ public:
     // Forgets when the update reminder was last dismissed.
     static void clearUserProfile();
 
+    // The records above that belong to the passenger (the histories, the quick-call places and the update reminder's
+    // time), by key, as stored; those not stored are left out. Put back, they replace every one of them.
+    static QVariantMap passengersRecords();
+    static void putBackPassengersRecords(const QVariantMap& records);
+
 private:
     PinHelper() = delete;
 };

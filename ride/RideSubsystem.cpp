@@ -60,4 +60,14 @@ void RideSubsystem::clearUserProfile()
     PinHelper::clearUserProfile();
 }
 
+QVariantMap RideSubsystem::passengersRecords()
+{
+    return PinHelper::passengersRecords();
+}
+
+void RideSubsystem::putBackPassengersRecords(const QVariantMap& records)
+{
+    PinHelper::putBackPassengersRecords(records);
+}
+
 } // namespace lantu

@@ -23,6 +23,8 @@ public:
     void clearToAddr() override;
     void clearQuickLocation() override;
     void clearUserProfile() override;
+    QVariantMap passengersRecords() override;
+    void putBackPassengersRecords(const QVariantMap& records) override;
 };
 
 } // namespace lantu

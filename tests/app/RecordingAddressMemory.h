@@ -33,6 +33,11 @@ public:
     void clearToAddr() override { cleared.append(QStringLiteral("to")); }
     void clearQuickLocation() override { cleared.append(QStringLiteral("quick")); }
     void clearUserProfile() override { cleared.append(QStringLiteral("profile")); }
+    // What is held, record by record: empty unless a test says otherwise; what was put back is recorded.
+    QVariantMap records;
+    QList<QVariantMap> putBack;
+    QVariantMap passengersRecords() override { return records; }
+    void putBackPassengersRecords(const QVariantMap& back) override { putBack.append(back); }
 };
 
 } // namespace lantu

@@ -1,6 +1,7 @@
 #include "app/AppLifecycle.h"
 #include "app/AppNotifications.h"
 #include "app/MessageRinger.h"
+#include "app/PassengerData.h"
 #include "app/PushSession.h"
 #include "app/PushedEvents.h"
 #include "app/SignedInSession.h"
@@ -90,6 +91,7 @@ struct Fixture
         events.setNotificationSender(&sender);
         service.signIn(kUid, QStringLiteral("token-1001"), 3);
         service.env().loginInfo().save();
+        memory.cleared.clear();
         for (const QString& name : { AppNotifications::kNameSet, AppNotifications::kInvalidToken })
             NotificationCenter::defaultCenter()->addObserver(
                 &observer, name, [this](const Notification& n) { posted.append(n); });
@@ -421,37 +423,46 @@ private Q_SLOTS:
         QVERIFY(!f.events.hasUnHandledAcceptOrder("7001"));
     }
 
-    void startingSignedOutForgetsNothingStored_data()
+    void startingSignedOutSetsTheMemoryAside_data()
     {
         QTest::addColumn<QString>("nextUid");
-        QTest::addColumn<QStringList>("cleared");
-        QTest::newRow("the same passenger signs in") << kUid << QStringList();
-        QTest::newRow("another passenger signs in") << "1002" << QStringList({ "from", "to", "quick", "profile" });
+        QTest::addColumn<int>("putBack");
+        QTest::newRow("the same passenger signs in") << kUid << 1;
+        QTest::newRow("another passenger signs in") << "1002" << 0;
     }
 
     // The keychain did not give the stored session: home shows the passenger signed out where it stands (what the
-    // passenger opened meanwhile stays) and redraws its quick-call buttons without the stored places, which stay
-    // for the next start, or for the passenger's own sign-in in this run; another passenger's
-    // sign-in forgets them, as a sign-out would have.
-    void startingSignedOutForgetsNothingStored()
+    // passenger opened meanwhile stays), and the stored passenger's address memory is set aside, home redrawing its
+    // quick-call buttons without it. That passenger's own sign-in in this run puts it back; another passenger's
+    // starts without it, and it is gone.
+    void startingSignedOutSetsTheMemoryAside()
     {
         QFETCH(QString, nextUid);
-        QFETCH(QStringList, cleared);
+        QFETCH(int, putBack);
         Fixture f;
+        const QVariantMap records { { QStringLiteral("QuickCallTaxiLocation"), quickPlaces() } };
+        f.memory.records = records;
         f.service.env().keychain().setAnswering(MemoryKeychain::Answering::Refusing);
         f.service.env().restart();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("keychain"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stays stored for the next start"));
         f.account().load();
-        QVERIFY(f.account().keepsUnreadSession());
         f.session.startSignedOut();
-        QCOMPARE(f.screens.steps, QStringList({ "marked out", "refresh" }));
-        QVERIFY(f.memory.cleared.isEmpty());
+        QCOMPARE(f.screens.steps, QStringList({ "refresh", "marked out", "refresh" }));
+        QCOMPARE(f.memory.cleared, QStringList({ "from", "to", "quick", "profile" }));
+        QCOMPARE(f.defaults().dictionaryForKey(PassengerData::kAsideKey),
+            QVariantMap({ { "uid", kUid }, { "records", records } }));
 
+        f.memory.cleared.clear();
         f.account().setUid(nextUid);
         f.account().setToken(QStringLiteral("token-") + nextUid);
-        f.session.loginOk(false);
-        QCOMPARE(f.memory.cleared, cleared);
+        f.account().save();
+        QCOMPARE(f.memory.cleared, QStringList({ "from", "to", "quick", "profile" }));
+        QCOMPARE(f.memory.putBack.size(), putBack);
+        if (putBack)
+            QCOMPARE(f.memory.putBack.first(), records);
+        QVERIFY(!f.defaults().contains(PassengerData::kAsideKey));
+        QCOMPARE(f.defaults().stringForKey(PassengerData::kOwnerKey), nextUid);
     }
 
     // Only a log-out that ends a session of this run says so in the log: the start-up's log-out with nobody
@@ -511,7 +522,7 @@ private Q_SLOTS:
         QCOMPARE(f.screens.steps, QStringList({ "alert", "out", "refresh" }));
         f.clock().advance(100);
         QCOMPARE(f.screens.steps, QStringList({ "alert", "out", "refresh", "out", "refresh", "out", "refresh" }));
-        QCOMPARE(f.memory.cleared.size(), 12);
+        QCOMPARE(f.memory.cleared, QStringList({ "from", "to", "quick", "profile" }));
         QCOMPARE(f.screens.alerts.size(), 1);
         QVERIFY(!f.push.tcpActive());
     }

@@ -62,16 +62,31 @@ public:
         center->addObserver(this, CnLoginInfo::kSessionUnreadNotification, [this](const Notification&) { ++unread; });
         center->addObserver(this, CnLoginInfo::kSessionNotKeptNotification, [this](const Notification&) { ++notKept; });
         center->addObserver(
+            this, CnLoginInfo::kSessionKeptAfterAllNotification, [this](const Notification&) { ++keptAfterAll; });
+        center->addObserver(this, CnLoginInfo::kPassengerChangedNotification, [this](const Notification& n) {
+            passengers << n.userInfo.value(CnLoginInfo::kSignedInKey).toString() + "/"
+                    + n.userInfo.value(CnLoginInfo::kKeptKey).toString();
+        });
+        center->addObserver(
             this, CnLoginInfo::kEarlierSessionNotKeptNotification, [this](const Notification&) { ++earlierNotKept; });
-        center->addObserver(this, CnLoginInfo::kStoredSessionReadNotification, [this](const Notification& n) {
+        center->addObserver(this, CnLoginInfo::kSignedInWithStoredSessionNotification, [this](const Notification& n) {
             read << (n.userInfo.value(CnLoginInfo::kLateKey).toBool() ? "late" : "in time");
         });
     }
     int unread = 0;
     int notKept = 0;
     int earlierNotKept = 0;
+    int keptAfterAll = 0;
     QStringList read;
+    // Who is signed in and whose stored session waits, as told: "signed-in/kept".
+    QStringList passengers;
 };
+
+// A stored session waits for the next start, unused by this run.
+bool keepsStoredSession(const CnLoginInfo& info)
+{
+    return SessionLife::keepsStoredSession(info.sessionState());
+}
 
 using Answering = MemoryKeychain::Answering;
 
@@ -194,6 +209,7 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         env.loginInfo().load();
+        signIn(env.loginInfo(), "1001");
         env.loginInfo().setPassword("s3cret-pw");
         env.loginInfo().save();
         QVERIFY(!preferencesText(env).contains("s3cret-pw"));
@@ -462,8 +478,8 @@ private Q_SLOTS:
         CnLoginInfo& unread = env.loginInfo();
         QVERIFY(unread.isLoaded());
         QCOMPARE(sessionLeftovers(unread), QStringList());
-        QVERIFY(unread.keepsUnreadSession());
-        QCOMPARE(unread.unreadSessionUid(), QString("1001"));
+        QVERIFY(keepsStoredSession(unread));
+        QCOMPARE(CnLoginInfo::storedSessionUid(), QString("1001"));
         QCOMPARE(told.unread, 1);
 
         unread.save();
@@ -479,7 +495,7 @@ private Q_SLOTS:
         QCOMPARE(env.loginInfo().token(), QString("tok+&#1001"));
         QCOMPARE(env.loginInfo().idx().toInt(), 12);
         QCOMPARE(env.loginInfo().password(), QString("pw"));
-        QVERIFY(!env.loginInfo().keepsUnreadSession());
+        QVERIFY(!keepsStoredSession(env.loginInfo()));
     }
 
     void aSecretTheKeychainCannotGiveLeavesTheSessionUnread_data()
@@ -511,7 +527,7 @@ private Q_SLOTS:
         restartWith(env, Answering::AtOnce);
         CnLoginInfo& unread = env.loginInfo();
         QCOMPARE(sessionLeftovers(unread), QStringList());
-        QVERIFY(unread.keepsUnreadSession());
+        QVERIFY(keepsStoredSession(unread));
         QCOMPARE(told.unread, 1);
         unread.setDeviceToken("<dev>");
         unread.save();
@@ -550,7 +566,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stays stored for the next start"));
         restartWith(env, Answering::Holding);
         CnLoginInfo& info = env.loginInfo();
-        QVERIFY(info.keepsUnreadSession());
+        QVERIFY(keepsStoredSession(info));
         Told told;
         if (signInMeanwhile) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("next start is signed out"));
@@ -561,7 +577,7 @@ private Q_SLOTS:
         env.keychain().answerHeld();
         QCOMPARE(info.uid(), signedIn);
         QCOMPARE(told.read, read);
-        QCOMPARE(info.keepsUnreadSession(), signedIn.isEmpty());
+        QCOMPARE(keepsStoredSession(info), signedIn.isEmpty());
         if (!signedIn.isEmpty()) {
             QCOMPARE(info.token(), "tok+&#" + signedIn);
             QCOMPARE(info.idx().toInt(), 12);
@@ -771,19 +787,31 @@ private Q_SLOTS:
         QVERIFY(preferencesText(env).contains("qelt_uid"));
     }
 
-    void aSignInBegunLeavesTheStoredSessionForTheNextStart_data()
+    void aSignInUnderWayHoldsTheStoredSession_data()
     {
         QTest::addColumn<bool>("late");
-        QTest::newRow("the stored session comes in time") << false;
-        QTest::newRow("the stored session comes late") << true;
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("signedIn");
+        QTest::newRow("in time, the sign-in succeeds") << false << "succeeds"
+                                                       << "1002";
+        QTest::newRow("late, the sign-in succeeds") << true << "succeeds"
+                                                    << "1002";
+        QTest::newRow("in time, the sign-in given up") << false << "given up"
+                                                       << "1001";
+        QTest::newRow("late, the sign-in given up") << true << "given up"
+                                                    << "1001";
+        QTest::newRow("in time, the sign-in failed") << false << "failed"
+                                                     << "1001";
     }
 
-    // Once the passenger has begun a sign-in of their own, the stored session that the keychain gives afterwards
-    // signs nobody in and tells nothing; it stays for the next start, until the passenger's sign-in replaces it
-    // and its secrets.
-    void aSignInBegunLeavesTheStoredSessionForTheNextStart()
+    // While the passenger's own sign-in is under way, the stored session that the keychain gives (in time, or after
+    // the give-up once the keyring answers) signs nobody in and tells nothing: it is held. A sign-in that succeeds
+    // replaces it and its secrets; one given up or failed leaves it to be used as if nothing had begun.
+    void aSignInUnderWayHoldsTheStoredSession()
     {
         QFETCH(bool, late);
+        QFETCH(QString, end);
+        QFETCH(QString, signedIn);
         TestEnvironment env;
         env.loginInfo().load();
         env.loginInfo().setPassword("pw-1001");
@@ -800,22 +828,52 @@ private Q_SLOTS:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stays stored for the next start"));
             env.scheduler().advance(QueuedKeychain::kAnswerTimeoutMs);
         }
-        info.beginOwnSignIn();
+        const quint64 ticket = info.beginSignIn();
         env.keychain().setAnswering(Answering::AtOnce);
         env.keychain().answerHeld();
         QVERIFY(info.isLoaded());
         QVERIFY(!info.isSignedIn());
-        QVERIFY(info.keepsUnreadSession());
-        QVERIFY(info.passengersDataSetAside());
+        QCOMPARE(info.sessionState(), SessionLife::State::HeldBesideSignIn);
+        QCOMPARE(told.passengers, QStringList { "/1001" });
         QCOMPARE(told.read, QStringList());
         QCOMPARE(told.unread, late ? 1 : 0);
         QCOMPARE(env.defaults().stringForKey("qelt_uid"), QString("1001"));
 
-        signIn(info, "1002");
-        QVERIFY(!info.passengersDataSetAside());
-        QCOMPARE(storedSession(env).mid(3), QStringList({ "qelt_token=tok+&#1002", "idx=12", "qelt_password=(none)" }));
+        if (end == "succeeds")
+            signIn(info, "1002");
+        else
+            info.endSignIn(ticket, end == "failed" ? CnLoginInfo::SignInEnd::Failed : CnLoginInfo::SignInEnd::GivenUp);
+        QCOMPARE(info.uid(), signedIn);
+        QCOMPARE(told.passengers, QStringList({ "/1001", signedIn + "/" }));
+        QCOMPARE(told.read, end == "succeeds" ? QStringList() : QStringList { "late" });
+        const QString password = signedIn == "1001" ? "pw-1001" : "(none)";
+        QCOMPARE(storedSession(env).mid(3),
+            QStringList({ "qelt_token=tok+&#" + signedIn, "idx=12", "qelt_password=" + password }));
         restartWith(env, Answering::AtOnce);
-        QCOMPARE(env.loginInfo().uid(), QString("1002"));
+        QCOMPARE(env.loginInfo().uid(), signedIn);
+    }
+
+    // A sign-in's end counts only once, and only when no other is under way: the stored session waits for the last.
+    void theStoredSessionWaitsForTheLastSignInUnderWay()
+    {
+        TestEnvironment env;
+        env.loginInfo().load();
+        signIn(env.loginInfo(), "1001");
+        env.keychain().setAnswering(Answering::Holding);
+        env.restart();
+        CnLoginInfo& info = env.loginInfo();
+        info.load();
+        const quint64 first = info.beginSignIn();
+        const quint64 second = info.beginSignIn();
+        env.keychain().setAnswering(Answering::AtOnce);
+        env.keychain().answerHeld();
+        info.endSignIn(first, CnLoginInfo::SignInEnd::GivenUp);
+        info.endSignIn(first, CnLoginInfo::SignInEnd::GivenUp);
+        QCOMPARE(info.sessionState(), SessionLife::State::HeldBesideSignIn);
+        info.endSignIn(second, CnLoginInfo::SignInEnd::Failed);
+        QCOMPARE(info.uid(), QString("1001"));
+        info.endSignIn(second, CnLoginInfo::SignInEnd::Failed);
+        QCOMPARE(info.sessionState(), SessionLife::State::SignedIn);
     }
 
     // The user id is stored once the keychain holds its token: a start in between finds no half session, and a

@@ -387,12 +387,12 @@ private Q_SLOTS:
         keychain.finishPending(std::chrono::minutes(1));
         QVERIFY2(waited.elapsed() < 30000, "the drain waited for reads");
         QCOMPARE(keychain.pendingCount(), 2);
-        QCOMPARE(keychain.changesPending(), 0);
+        QCOMPARE(keychain.pendingChangeCount(), 0);
 
         keychain.write(kService, "token", "t", &log.context, log.note("write"));
-        QCOMPARE(keychain.changesPending(), 1);
+        QCOMPARE(keychain.pendingChangeCount(), 1);
         keychain.remove(kService, "idx", &log.context, log.note("remove"));
-        QCOMPARE(keychain.changesPending(), 2);
+        QCOMPARE(keychain.pendingChangeCount(), 2);
     }
 
     // Answers from the store's own thread come on the queue's thread; none reaches a context that is gone, nor a

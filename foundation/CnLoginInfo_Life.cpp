@@ -1,0 +1,176 @@
+// The session's life carried out: every event goes through the life's table, and its step is done here, always in
+// the same order: the stored session used as the step says, who is signed in told, loading finished once the run
+// knows it, the keychain asked, and the passenger told.
+
+#include "foundation/CnLoginInfo.h"
+
+#include "foundation/CnLoginInfoKeys.h"
+#include "foundation/Logging.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+namespace lantu {
+
+namespace {
+
+using Keys = CnLoginInfoKeys;
+using State = SessionLife::State;
+using Ask = SessionLife::Ask;
+using Tell = SessionLife::Tell;
+
+} // namespace
+
+void CnLoginInfo::handle(Event event, const std::optional<Session>& given)
+{
+    const State before = m_life;
+    const SessionLife::Step step = SessionLife::step(before, event);
+    if (step.next != before) {
+        qCInfo(lcAccount).noquote() << "session:" << SessionLife::name(before) << "+" << SessionLife::name(event)
+                                    << "->" << SessionLife::name(step.next);
+    }
+    const bool late = m_loaded;
+    m_life = step.next;
+    if (event == Event::SignInSucceeded)
+        m_signInsUnderWay.clear();
+    if (SessionLife::keepsStoredSession(step.next) && !SessionLife::keepsStoredSession(before))
+        m_idx = 0;
+    useStoredSession(step.stored, given);
+    tellPassengerChanged();
+    if (SessionLife::isReading(before) && !SessionLife::isReading(step.next))
+        finishLoading();
+    carryOut(step.asks);
+    tell(step.tell, late);
+}
+
+void CnLoginInfo::useStoredSession(SessionLife::Stored use, const std::optional<Session>& given)
+{
+    switch (use) {
+    case SessionLife::Stored::Held:
+        m_held = given;
+        return;
+    case SessionLife::Stored::Taken:
+        if (const std::optional<Session> session = given ? given : m_held)
+            takeSession(*session);
+        m_held.reset();
+        return;
+    case SessionLife::Stored::Left:
+        if (m_life != State::HeldBesideSignIn)
+            m_held.reset();
+        return;
+    }
+}
+
+// The items of an older version are taken over once: whatever else they held is kept in today's places, and the
+// items go.
+void CnLoginInfo::takeSession(const Session& session)
+{
+    m_token = session.token;
+    m_password = session.password;
+    m_idx = session.idx;
+    setUid(session.uid);
+    m_sessionUid = m_uid;
+    if (!session.older) {
+        loadProfileValues();
+        return;
+    }
+    m_mobile = session.mobile;
+    m_deviceToken = session.deviceToken;
+    m_keychainMayHoldSecrets = true;
+    removeLegacyItems();
+    m_title = Keys::defaultTitle();
+    m_credit = 0;
+    m_taxiCount = 0;
+}
+
+// Removals go before the session's writes: a removal due of an account that a write of the same session then fills
+// would otherwise empty it again.
+void CnLoginInfo::carryOut(SessionLife::Asks asks)
+{
+    if (asks.testFlag(Ask::RemoveSession))
+        removeSession();
+    if (asks.testFlag(Ask::RemoveDue))
+        removeDueSecrets();
+    if (asks.testFlag(Ask::ReadStoredSession))
+        readStoredSession();
+    if (asks.testFlag(Ask::StoreSession)) {
+        savePassword();
+        storeSession();
+    }
+    if (asks.testFlag(Ask::FinishChanges))
+        Keychain::instance()->finishPending(m_exitBound);
+}
+
+void CnLoginInfo::tell(Tell what, bool late)
+{
+    switch (what) {
+    case Tell::Nothing:
+        return;
+    case Tell::SignedInWithStoredSession:
+        if (isSignedIn()) {
+            NotificationCenter::defaultCenter()->postNotificationName(
+                kSignedInWithStoredSessionNotification, nullptr, { { kLateKey, late } });
+        }
+        return;
+    case Tell::SessionUnread:
+        tellOnce(kSessionUnreadNotification);
+        return;
+    case Tell::SessionNotKept:
+        tellOnce(kSessionNotKeptNotification);
+        return;
+    case Tell::SessionKeptAfterAll:
+        tellOnce(kSessionKeptAfterAllNotification);
+        return;
+    }
+}
+
+// While the stored session is being read the run does not know yet whose it is; once it does, every change is told.
+void CnLoginInfo::tellPassengerChanged()
+{
+    if (SessionLife::isReading(m_life) || m_life == State::Ended)
+        return;
+    const Passengers now { isSignedIn() ? m_uid : QString(),
+        SessionLife::keepsStoredSession(m_life) ? m_storedUid : QString() };
+    if (m_passengersTold == now)
+        return;
+    m_passengersTold = now;
+    NotificationCenter::defaultCenter()->postNotificationName(
+        kPassengerChangedNotification, nullptr, { { kSignedInKey, now.signedIn }, { kKeptKey, now.kept } });
+}
+
+void CnLoginInfo::tellOnce(const QString& notification)
+{
+    if (m_told.contains(notification))
+        return;
+    m_told << notification;
+    NotificationCenter::defaultCenter()->postNotificationName(notification);
+}
+
+quint64 CnLoginInfo::beginSignIn()
+{
+    // Unique in the process, so that a ticket of an account state a test replaced is never taken for one of its own.
+    static quint64 lastTicket = 0;
+    const quint64 ticket = ++lastTicket;
+    m_signInsUnderWay.insert(ticket);
+    handle(Event::SignInBegun);
+    return ticket;
+}
+
+void CnLoginInfo::endSignIn(quint64 ticket, SignInEnd end)
+{
+    if (!m_signInsUnderWay.remove(ticket) || !m_signInsUnderWay.isEmpty())
+        return;
+    handle(end == SignInEnd::Failed ? Event::SignInFailed : Event::SignInGivenUp);
+}
+
+void CnLoginInfo::exit(std::chrono::milliseconds bound)
+{
+    m_exitBound = bound;
+    handle(Event::Exit);
+}
+
+QString CnLoginInfo::storedSessionUid()
+{
+    return UserDefaults::standardUserDefaults()->stringForKey(Keys::kUidKey);
+}
+
+} // namespace lantu

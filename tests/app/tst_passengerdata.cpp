@@ -1,0 +1,255 @@
+#include "app/AddressMemory.h"
+#include "app/PassengerData.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QTest>
+
+using namespace lantu;
+
+namespace {
+
+// An address memory that holds its records as the preferences would: forgetting one removes it.
+class HeldMemory final : public AddressMemory
+{
+public:
+    QVariantMap held;
+    std::function<void()> forgetting;
+
+    bool needSynchronizeAddr() override { return !held.contains("from"); }
+    bool needSynchronizeQuickLocation() override { return !held.contains("quick"); }
+    void setFromAddr(const QVariant& downloaded) override { held.insert("from", downloaded); }
+    void setToAddr(const QVariant& downloaded) override { held.insert("to", downloaded); }
+    void saveLocationSelIndex(const std::optional<QVariantMap>& place, int) override
+    {
+        held.insert("quick", place.value_or(QVariantMap()));
+    }
+    void clearFromAddr() override
+    {
+        if (forgetting)
+            forgetting();
+        held.remove("from");
+    }
+    void clearToAddr() override { held.remove("to"); }
+    void clearQuickLocation() override { held.remove("quick"); }
+    void clearUserProfile() override { held.remove("profile"); }
+    QVariantMap passengersRecords() override { return held; }
+    void putBackPassengersRecords(const QVariantMap& records) override { held = records; }
+};
+
+// A passenger's memory: their pick-up history and their home.
+QVariantMap memoryOf(const QString& uid)
+{
+    const QVariantList from { QVariant(QStringLiteral("上车点 ") + uid) };
+    const QVariantMap quick { { QStringLiteral("homecfg"), QVariant(QStringLiteral("家 ") + uid) } };
+    return { { "from", from }, { "quick", quick } };
+}
+
+QVariantMap asideFor(const QString& uid)
+{
+    return { { "uid", uid }, { "records", memoryOf(uid) } };
+}
+
+// "nobody" for an empty memory, otherwise whose it is.
+QString whose(const QVariantMap& memory)
+{
+    if (memory.isEmpty())
+        return "nobody";
+    for (const QString& uid : { "1001", "1002", "1003" }) {
+        if (memory == memoryOf(uid))
+            return uid;
+    }
+    return "mixed";
+}
+
+} // namespace
+
+class TestPassengerData : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theMemoryFollowsWhoIsSignedIn_data()
+    {
+        // Before: whose memory is held, who the preferences say holds it ("-": nothing recorded), whose is set aside
+        // and whose session the preferences keep for the next start. Then who is signed in and whose session is kept.
+        // After: whose memory is held, whose is set aside, and whether what is held changed.
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("aside");
+        QTest::addColumn<QString>("storedUid");
+        QTest::addColumn<QString>("signedIn");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("heldAfter");
+        QTest::addColumn<QString>("asideAfter");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("the same passenger") << "1001"
+                                            << "1001"
+                                            << ""
+                                            << "1001"
+                                            << "1001"
+                                            << ""
+                                            << "1001"
+                                            << "" << false;
+        QTest::newRow("another passenger signs in") << "1001"
+                                                    << "1001"
+                                                    << ""
+                                                    << "1001"
+                                                    << "1002"
+                                                    << ""
+                                                    << "nobody"
+                                                    << "" << true;
+        QTest::newRow("a sign-out") << "1001"
+                                    << "1001"
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "nobody"
+                                    << "" << true;
+        QTest::newRow("signed out, the session kept") << "1001"
+                                                      << "1001"
+                                                      << ""
+                                                      << "1001"
+                                                      << ""
+                                                      << "1001"
+                                                      << "nobody"
+                                                      << "1001" << true;
+        QTest::newRow("still kept") << "nobody"
+                                    << ""
+                                    << "1001"
+                                    << "1001"
+                                    << ""
+                                    << "1001"
+                                    << "nobody"
+                                    << "1001" << false;
+        QTest::newRow("the kept passenger signs in") << "nobody"
+                                                     << ""
+                                                     << "1001"
+                                                     << "1001"
+                                                     << "1001"
+                                                     << ""
+                                                     << "1001"
+                                                     << "" << true;
+        QTest::newRow("another one signs in over the kept one") << "nobody"
+                                                                << ""
+                                                                << "1001"
+                                                                << "1001"
+                                                                << "1002"
+                                                                << ""
+                                                                << "nobody"
+                                                                << "" << false;
+        QTest::newRow("the kept session gone") << "nobody"
+                                               << ""
+                                               << "1001"
+                                               << ""
+                                               << ""
+                                               << ""
+                                               << "nobody"
+                                               << "" << false;
+        QTest::newRow("nothing recorded: the stored passenger's") << "1001"
+                                                                  << "-"
+                                                                  << ""
+                                                                  << "1001"
+                                                                  << "1001"
+                                                                  << ""
+                                                                  << "1001"
+                                                                  << "" << false;
+        QTest::newRow("nothing recorded, another passenger") << "1001"
+                                                             << "-"
+                                                             << ""
+                                                             << "1001"
+                                                             << "1002"
+                                                             << ""
+                                                             << "nobody"
+                                                             << "" << true;
+        QTest::newRow("nothing recorded, nothing stored") << "1001"
+                                                          << "-"
+                                                          << ""
+                                                          << ""
+                                                          << "1003"
+                                                          << ""
+                                                          << "nobody"
+                                                          << "" << true;
+        QTest::newRow("set aside, killed before it was forgotten") << "1001"
+                                                                   << ""
+                                                                   << "1001"
+                                                                   << "1001"
+                                                                   << "1001"
+                                                                   << ""
+                                                                   << "1001"
+                                                                   << "" << true;
+        QTest::newRow("set aside, killed before it was forgotten, still kept") << "1001"
+                                                                               << ""
+                                                                               << "1001"
+                                                                               << "1001"
+                                                                               << ""
+                                                                               << "1001"
+                                                                               << "nobody"
+                                                                               << "1001" << true;
+        QTest::newRow("put back, killed before it was recorded") << "1001"
+                                                                 << ""
+                                                                 << "1001"
+                                                                 << "1001"
+                                                                 << "1002"
+                                                                 << ""
+                                                                 << "nobody"
+                                                                 << "" << true;
+    }
+
+    // Whatever path led there, the memory held is the signed-in passenger's or nobody's; a kept passenger's waits
+    // aside for them, and no passenger's reaches another.
+    void theMemoryFollowsWhoIsSignedIn()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, owner);
+        QFETCH(QString, aside);
+        QFETCH(QString, storedUid);
+        QFETCH(QString, signedIn);
+        QFETCH(QString, kept);
+        TestEnvironment env;
+        HeldMemory memory;
+        if (held != "nobody")
+            memory.held = memoryOf(held);
+        if (owner != "-")
+            env.defaults().setObjectForKey(owner, PassengerData::kOwnerKey);
+        if (!aside.isEmpty())
+            env.defaults().setObjectForKey(asideFor(aside), PassengerData::kAsideKey);
+        if (!storedUid.isEmpty())
+            env.defaults().setObjectForKey(storedUid, "qelt_uid");
+
+        const bool changed = PassengerData(memory).handOver(signedIn, kept);
+        QTEST(whose(memory.held), "heldAfter");
+        QTEST(env.defaults().dictionaryForKey(PassengerData::kAsideKey).value("uid").toString(), "asideAfter");
+        QTEST(changed, "changed");
+        QCOMPARE(env.defaults().stringForKey(PassengerData::kOwnerKey), signedIn);
+        QFETCH(QString, asideAfter);
+        if (!asideAfter.isEmpty())
+            QCOMPARE(env.defaults().dictionaryForKey(PassengerData::kAsideKey), asideFor(asideAfter));
+
+        // The same hand-over again changes nothing.
+        const QVariantMap after = memory.held;
+        QVERIFY(!PassengerData(memory).handOver(signedIn, kept));
+        QCOMPARE(memory.held, after);
+    }
+
+    // What is set aside, and that nobody holds the memory now, are on disk before the memory itself is forgotten:
+    // a run killed between the two leaves the next hand-over to finish.
+    void theAsideIsOnDiskBeforeTheMemoryGoes()
+    {
+        TestEnvironment env;
+        HeldMemory memory;
+        memory.held = memoryOf("1001");
+        env.defaults().setObjectForKey("1001", PassengerData::kOwnerKey);
+        QVariantMap onDiskAtTheForget;
+        memory.forgetting = [&] {
+            const UserDefaults onDisk(env.defaults().filePath());
+            onDiskAtTheForget = { { "aside", onDisk.dictionaryForKey(PassengerData::kAsideKey) },
+                { "owner", onDisk.stringForKey(PassengerData::kOwnerKey) } };
+        };
+        PassengerData(memory).handOver(QString(), "1001");
+        QCOMPARE(onDiskAtTheForget, QVariantMap({ { "aside", asideFor("1001") }, { "owner", QString() } }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPassengerData)
+#include "tst_passengerdata.moc"
