@@ -139,6 +139,101 @@ QByteArray preferencesText(TestEnvironment& env)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Every call the account state makes of the keychain, written down as "verb account", then passed on to the queue.
+class RecordingKeychain final : public Keychain
+{
+public:
+    explicit RecordingKeychain(Keychain& queue)
+        : m_queue(queue)
+    {
+    }
+
+    QStringList calls;
+
+    void read(const QString& service, const QString& account, QObject* context, Reply reply) override
+    {
+        calls << "read " + account;
+        m_queue.read(service, account, context, std::move(reply));
+    }
+    void write(
+        const QString& service, const QString& account, const QString& value, QObject* context, Reply reply) override
+    {
+        calls << "write " + account;
+        m_queue.write(service, account, value, context, std::move(reply));
+    }
+    void remove(const QString& service, const QString& account, QObject* context, Reply reply) override
+    {
+        calls << "remove " + account;
+        m_queue.remove(service, account, context, std::move(reply));
+    }
+    void removeWithoutPrompt(const QString& service, const QString& account, QObject* context, Reply reply) override
+    {
+        calls << "remove quietly " + account;
+        m_queue.removeWithoutPrompt(service, account, context, std::move(reply));
+    }
+    void whenAnsweringAgain(QObject* context, std::function<void()> then) override
+    {
+        m_queue.whenAnsweringAgain(context, std::move(then));
+    }
+    void finishPending(std::chrono::milliseconds bound) override
+    {
+        calls << "finish";
+        m_queue.finishPending(bound);
+    }
+
+private:
+    Keychain& m_queue;
+};
+
+// Brings a run into one of the life's states, over a stored session of "1001" with a password; returns the ticket of
+// the passenger's own sign-in when one is under way.
+quint64 reach(TestEnvironment& env, const QString& state)
+{
+    env.loginInfo().load();
+    const bool nothingStored = state.startsWith("signed out");
+    if (!nothingStored) {
+        signIn(env.loginInfo(), "1001");
+        env.loginInfo().setPassword("pw-1001");
+        env.loginInfo().save();
+    }
+    const bool reading = state.startsWith("reading") || state.startsWith("held") || state.startsWith("unread");
+    env.keychain().setAnswering(reading ? Answering::Holding : Answering::AtOnce);
+    env.restart();
+    CnLoginInfo& info = env.loginInfo();
+    info.load();
+    if (state.startsWith("unread"))
+        env.scheduler().advance(QueuedKeychain::kAnswerTimeoutMs);
+    quint64 ticket = 0;
+    if (state.endsWith("beside a sign-in"))
+        ticket = info.beginSignIn();
+    if (state.startsWith("held")) {
+        env.keychain().setAnswering(Answering::AtOnce);
+        env.keychain().answerHeld();
+    }
+    if (state == "signed in, not kept") {
+        env.keychain().setAnswering(Answering::Holding);
+        signIn(info, "1002");
+        env.scheduler().advance(QueuedKeychain::kAnswerTimeoutMs);
+    }
+    if (state == "ended")
+        info.exit(std::chrono::milliseconds(0));
+    return ticket;
+}
+
+// What the passenger (or the app for them) was told, in short.
+QStringList toldOf(const Told& told)
+{
+    QStringList said;
+    if (told.unread)
+        said << "unread";
+    if (told.notKept)
+        said << "not kept";
+    if (told.keptAfterAll)
+        said << "kept after all";
+    for (const QString& read : told.read)
+        said << "signed in " + read;
+    return said;
+}
 } // namespace
 
 class TestCnLoginInfo : public QObject
@@ -545,14 +640,15 @@ private Q_SLOTS:
         QTest::addColumn<Answering>("lateAnswer");
         QTest::addColumn<QString>("signedIn");
         QTest::addColumn<QStringList>("read");
-        QTest::newRow("answered late") << false << Answering::AtOnce << "1001" << QStringList { "late" };
-        QTest::newRow("refused late") << false << Answering::Refusing << "" << QStringList {};
-        QTest::newRow("answered after a sign-in") << true << Answering::AtOnce << "1002" << QStringList {};
+        QTest::addColumn<int>("keptAfterAll");
+        QTest::newRow("answered late") << false << Answering::AtOnce << "1001" << QStringList { "late" } << 0;
+        QTest::newRow("refused late") << false << Answering::Refusing << "" << QStringList {} << 0;
+        QTest::newRow("answered after a sign-in") << true << Answering::AtOnce << "1002" << QStringList {} << 1;
     }
 
     // The keychain gave up on the stored session and answers after all (a keyring unlocked late): the session is
     // read again and signs the passenger in, as if it had come in time; unless a sign-in of this run replaced
-    // it, whose session the keychain then keeps after all.
+    // it, whose session the keychain then keeps after all, which the passenger who was told otherwise hears once.
     void aLateAnswerReadsTheStoredSessionAgain()
     {
         QFETCH(bool, signInMeanwhile);
@@ -577,6 +673,7 @@ private Q_SLOTS:
         env.keychain().answerHeld();
         QCOMPARE(info.uid(), signedIn);
         QCOMPARE(told.read, read);
+        QTEST(told.keptAfterAll, "keptAfterAll");
         QCOMPARE(keepsStoredSession(info), signedIn.isEmpty());
         if (!signedIn.isEmpty()) {
             QCOMPARE(info.token(), "tok+&#" + signedIn);
@@ -785,6 +882,159 @@ private Q_SLOTS:
         QVERIFY(onDiskAtTheWrite.first().contains("1002"));
         QVERIFY(!preferencesText(env).contains("keychain_session_undecided"));
         QVERIFY(preferencesText(env).contains("qelt_uid"));
+    }
+
+    // A new session's account index is due for removal on disk, with the user id it goes with, before its write is
+    // handed to the keychain: a run killed between the two leaves no earlier passenger's index to be read with the
+    // new token. The mark goes once the keychain holds the index.
+    void theIndexIsDueOnDiskBeforeItsWriteIsHandedOver()
+    {
+        TestEnvironment env;
+        env.loginInfo().load();
+        signIn(env.loginInfo(), "1001");
+        env.loginInfo().setIdx(7);
+        env.loginInfo().save();
+        const QString preferences = env.defaults().filePath();
+        QStringList onDiskAtTheWrite;
+        auto spy = std::make_shared<CallSpy>(env.keychain(), [&](const KeychainBackend::Request& request) {
+            if (request.account != "idx" || request.call != KeychainBackend::Call::Write)
+                return;
+            const UserDefaults onDisk(preferences);
+            onDiskAtTheWrite << onDisk.stringForKey("qelt_uid")
+                    + " due: " + onDisk.objectForKey("keychain_removals_due").toStringList().join(",");
+        });
+        env.setKeychainStore(spy);
+        env.restart();
+        env.loginInfo().load();
+        signIn(env.loginInfo(), "1002");
+        QCOMPARE(onDiskAtTheWrite, QStringList { "1002 due: idx" });
+        QVERIFY(!env.defaults().contains("keychain_removals_due"));
+        QCOMPARE(env.keychain().value(kService, "idx"), std::optional<QString>("12"));
+    }
+
+    void theAccountCarriesItsLifeOut_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("told");
+        const auto row
+            = [](const char* state, const char* event, const char* next, const char* asked, const char* told) {
+                  QTest::addRow("%s + %s", state, event) << state << event << next << asked << told;
+              };
+        row("reading", "stored session given", "signed in", "", "signed in in time");
+        row("reading", "no stored session", "signed out",
+            "remove mobile, remove password, remove token, remove uid, remove qelt_password, remove qelt_token, remove "
+            "idx",
+            "");
+        row("reading", "stored session unavailable", "unread", "", "unread");
+        row("reading", "sign-in begun", "reading beside a sign-in", "", "");
+        row("reading", "sign-in succeeded", "signed in", "remove qelt_password, write qelt_token", "");
+        row("reading", "sign-out", "reading", "", "");
+        row("reading", "exit", "ended", "finish", "");
+        row("reading beside a sign-in", "stored session given", "held beside a sign-in", "", "");
+        row("reading beside a sign-in", "no stored session", "signed out beside a sign-in",
+            "remove mobile, remove password, remove token, remove uid, remove qelt_password, remove qelt_token, remove "
+            "idx",
+            "");
+        row("reading beside a sign-in", "stored session unavailable", "unread beside a sign-in", "", "unread");
+        row("reading beside a sign-in", "sign-in given up", "reading", "", "");
+        row("reading beside a sign-in", "sign-in failed", "reading", "", "");
+        row("reading beside a sign-in", "sign-in succeeded", "signed in", "remove qelt_password, write qelt_token", "");
+        row("reading beside a sign-in", "exit", "ended", "finish", "");
+        row("held beside a sign-in", "sign-in begun", "held beside a sign-in", "", "");
+        row("held beside a sign-in", "sign-in given up", "signed in", "", "signed in late");
+        row("held beside a sign-in", "sign-in failed", "signed in", "", "signed in late");
+        row("held beside a sign-in", "sign-in succeeded", "signed in",
+            "remove qelt_password, write qelt_token, write idx", "");
+        row("held beside a sign-in", "sign-out", "held beside a sign-in", "", "");
+        row("held beside a sign-in", "exit", "ended", "finish", "");
+        row("unread", "keychain answers again", "signed in", "read qelt_token, read idx, read qelt_password",
+            "signed in late");
+        row("unread", "sign-in begun", "unread beside a sign-in", "", "");
+        row("unread", "sign-in succeeded", "signed in, not kept", "remove qelt_password, write qelt_token", "not kept");
+        row("unread", "sign-out", "unread", "", "");
+        row("unread", "exit", "ended", "finish", "");
+        row("unread beside a sign-in", "keychain answers again", "held beside a sign-in",
+            "read qelt_token, read idx, read qelt_password", "");
+        row("unread beside a sign-in", "sign-in given up", "unread", "", "");
+        row("unread beside a sign-in", "sign-in failed", "unread", "", "");
+        row("unread beside a sign-in", "sign-in succeeded", "signed in, not kept",
+            "remove qelt_password, write qelt_token", "not kept");
+        row("signed in", "sign-in begun", "signed in", "", "");
+        row("signed in", "sign-in succeeded", "signed in", "remove qelt_password, write qelt_token, write idx", "");
+        row("signed in", "session saved", "signed in", "write qelt_password, write qelt_token, write idx", "");
+        row("signed in", "sign-out", "signed out",
+            "remove mobile, remove password, remove token, remove uid, remove qelt_password, remove qelt_token, remove "
+            "idx",
+            "");
+        row("signed in", "exit", "ended", "finish", "");
+        row("signed in, not kept", "keychain answers again", "signed in",
+            "remove qelt_password, remove qelt_token, remove idx, write qelt_token, write idx", "kept after all");
+        row("signed in, not kept", "sign-in succeeded", "signed in, not kept", "remove qelt_password, write qelt_token",
+            "");
+        row("signed in, not kept", "session saved", "signed in, not kept", "remove qelt_password, write qelt_token",
+            "");
+        row("signed in, not kept", "sign-out", "signed out",
+            "remove mobile, remove password, remove token, remove uid, remove qelt_password, remove qelt_token, remove "
+            "idx",
+            "");
+        row("signed in, not kept", "exit", "ended", "finish", "");
+        row("signed out", "sign-in begun", "signed out beside a sign-in", "", "");
+        row("signed out", "sign-in succeeded", "signed in", "write qelt_token, write idx", "");
+        row("signed out", "sign-out", "signed out", "", "");
+        row("signed out", "exit", "ended", "finish", "");
+        row("signed out beside a sign-in", "sign-in given up", "signed out", "", "");
+        row("signed out beside a sign-in", "sign-in failed", "signed out", "", "");
+        row("signed out beside a sign-in", "sign-in succeeded", "signed in", "write qelt_token, write idx", "");
+        row("ended", "sign-in begun", "ended", "", "");
+        row("ended", "sign-in succeeded", "ended", "", "");
+        row("ended", "sign-out", "ended", "", "");
+    }
+
+    // The account state carries out each step of its life as the life's table says, through the keychain and the
+    // notices it really makes: reached the way a run reaches it, each state meets each event a run can bring it.
+    void theAccountCarriesItsLifeOut()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, event);
+        TestEnvironment env;
+        const quint64 ticket = reach(env, state);
+        CnLoginInfo& info = env.loginInfo();
+        QCOMPARE(QString::fromLatin1(SessionLife::name(info.sessionState())), state);
+        RecordingKeychain keychain(env.keychainQueue());
+        Keychain::setInstance(&keychain);
+        Told told;
+        if (event == "stored session given" || event == "no stored session") {
+            if (event == "no stored session")
+                env.keychain().removeValue(kService, "qelt_token");
+            env.keychain().setAnswering(Answering::AtOnce);
+            env.keychain().answerHeld();
+        } else if (event == "stored session unavailable") {
+            env.scheduler().advance(QueuedKeychain::kAnswerTimeoutMs);
+        } else if (event == "keychain answers again") {
+            env.keychain().setAnswering(Answering::AtOnce);
+            env.keychain().answerHeld();
+        } else if (event == "sign-in begun") {
+            info.beginSignIn();
+        } else if (event == "sign-in given up" || event == "sign-in failed") {
+            info.endSignIn(
+                ticket, event == "sign-in failed" ? CnLoginInfo::SignInEnd::Failed : CnLoginInfo::SignInEnd::GivenUp);
+        } else if (event == "sign-in succeeded") {
+            signIn(info, "1003");
+        } else if (event == "session saved") {
+            info.save();
+        } else if (event == "sign-out") {
+            info.reset();
+        } else if (event == "exit") {
+            info.exit(std::chrono::milliseconds(0));
+        }
+        Keychain::setInstance(&env.keychainQueue());
+        QTEST(QString::fromLatin1(SessionLife::name(info.sessionState())), "next");
+        keychain.calls.removeDuplicates();
+        QTEST(keychain.calls.join(", "), "asked");
+        QTEST(toldOf(told).join(", "), "told");
     }
 
     void aSignInUnderWayHoldsTheStoredSession_data()

@@ -164,6 +164,35 @@ private:
     quint64 m_ended = 0;
 };
 
+// A store whose removals without a prompt wait behind another program's prompt until the test answers them; every
+// other call goes to entries in memory.
+class StuckRemovals final : public KeychainBackend
+{
+public:
+    explicit StuckRemovals(MemoryKeychain& store)
+        : m_store(store)
+    {
+    }
+
+    void run(const Request& request, Answerer answer) override
+    {
+        if (request.call == Call::RemoveWithoutPrompt)
+            m_stuck.push_back(std::move(answer));
+        else
+            m_store.run(request, std::move(answer));
+    }
+
+    void answerStuck(const Keychain::Answer& answer)
+    {
+        for (const Answerer& stuck : std::exchange(m_stuck, {}))
+            stuck(answer);
+    }
+
+private:
+    MemoryKeychain& m_store;
+    std::vector<Answerer> m_stuck;
+};
+
 // The answers a test's calls got, each named by the call.
 struct Log
 {
@@ -369,6 +398,29 @@ private Q_SLOTS:
         QCOMPARE(log.answers, QStringList({ "remove:" + answer }));
         QCOMPARE(store->value(kService, "token").has_value(), !removed);
         QCOMPARE(store->heldCount(), 0);
+        QVERIFY(keychain.isAnswering());
+    }
+
+    // A removal without a prompt stuck behind another program's prompt is given up on after the answer timeout
+    // without stopping the queue: the calls after it still reach the store, and its late answer changes nothing.
+    void aRemovalWithoutPromptGivenUpLeavesTheStoreAnswering()
+    {
+        MemoryKeychain entries;
+        entries.setValue(kService, "token", "t1");
+        const auto store = std::make_shared<StuckRemovals>(entries);
+        QueuedKeychain keychain(store);
+        Log log;
+        keychain.removeWithoutPrompt(kService, "token", &log.context, log.note("remove"));
+        keychain.write(kService, "token", "t2", &log.context, log.note("write"));
+        QVERIFY(log.answers.isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removal without a prompt did not answer"));
+        m_clock.advance(QueuedKeychain::kAnswerTimeoutMs);
+        QCOMPARE(log.answers, QStringList({ "remove:unavailable", "write:done" }));
+        QVERIFY(keychain.isAnswering());
+
+        store->answerStuck({ Outcome::Done, {} });
+        keychain.read(kService, "token", &log.context, log.note("read"));
+        QCOMPARE(log.answers.last(), QStringLiteral("read:done=t2"));
         QVERIFY(keychain.isAnswering());
     }
 
