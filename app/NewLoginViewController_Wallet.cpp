@@ -99,7 +99,6 @@ void NewLoginViewController::walletSignInVerified(const QVariantMap& reply)
         loginSuccess(reply);
         break;
     case WalletSignInResult::Verification::BindMobile:
-        m_attempt.codeAsked();
         enterBindMode(SignInStore::textOf(reply.value(QStringLiteral("result"))
                                               .toMap()
                                               .value(QStringLiteral("passengerinfo"))

@@ -63,7 +63,8 @@ private:
     QPointer<Button> m_nextButton;
     QPointer<QWidget> m_termsView;
     QPointer<Label> m_forgetHintLabel;
-    // The passenger's own sign-in on this screen, which a stored session coming meanwhile must not take over.
+    // The passenger's own sign-in, begun on this screen and gone on with on the screens it leads to, which a stored
+    // session coming meanwhile must not take over.
     SignInAttempt m_attempt;
 };
 

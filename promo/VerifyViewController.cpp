@@ -105,7 +105,6 @@ void VerifyViewController::buttonPressed()
     m_codeTextField->clearFocus();
     const QVariantMap params { { QStringLiteral("mob"), m_phoneNumber },
         { QStringLiteral("verify"), m_codeTextField->text() } };
-    m_attempt.sent();
     m_verifyRequestTag = CnNetworkEngine::sharedInstance()->verifyCodeDelegate(params, this);
     ProgressHudAdditions::showHUDAddedToWithTextAnimated(this, Localization::text("正在验证，请稍后"), true);
 }
@@ -113,7 +112,6 @@ void VerifyViewController::buttonPressed()
 void VerifyViewController::resendBtnPressed()
 {
     startCounting();
-    m_attempt.codeAsked();
     m_registTag = CnNetworkEngine::sharedInstance()->verifyMobileDelegate(
         OlderSignInRules::verifyMobileParams(CnLoginInfo::instance()->mobile(), m_isForgetPwd), this);
 }
@@ -134,7 +132,6 @@ void VerifyViewController::cnNetworkEngineDataReceivedTag(
 void VerifyViewController::signedIn(const QVariantMap& result)
 {
     if (!OlderSignInStore::storeAccount(result, QString())) {
-        m_attempt.answered();
         CnToastView::toastInViewWithText(this, Localization::text("验证失败，请重试"));
         return;
     }
@@ -160,7 +157,6 @@ void VerifyViewController::cnNetworkEngineErrorTag(CnNetworkEngine* engine, cons
     if (codeRequest) {
         m_verifyRequestTag = nullptr;
         ProgressHud::hideHUDForViewAnimated(this, true);
-        m_attempt.answered();
     } else {
         m_registTag = nullptr;
     }

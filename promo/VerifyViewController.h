@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/SignInAttempt.h"
 #include "foundation/net/CnAPIRequest.h"
 #include "foundation/ui/BaseViewController.h"
 #include "foundation/ui/CnTextField.h"
@@ -65,8 +64,6 @@ private:
     QPointer<CnTextField> m_codeTextField;
     QPointer<Button> m_actionButton;
     QPointer<Button> m_resendBtn;
-    // The passenger's own sign-in on this screen, which a stored session coming meanwhile must not take over.
-    SignInAttempt m_attempt;
 };
 
 } // namespace lantu

@@ -734,6 +734,66 @@ private Q_SLOTS:
             QStringLiteral("支付宝用户5678"));
     }
 
+    void aSignInHereHoldsTheStoredSession_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("a code asked") << "code";
+        QTest::newRow("the sign-in sent") << "sign-in";
+        QTest::newRow("the wallet's web sign-in") << "wallet page";
+        QTest::newRow("the wallet's quick sign-in") << "wallet result";
+        QTest::newRow("a number asked for the wallet account") << "bind";
+    }
+
+    // Whatever the passenger began here (a code asked, a sign-in sent, the wallet's sign-in, a number to bind asked
+    // for), the stored session that the keychain gives meanwhile signs nobody in and closes nothing; once the
+    // passenger closes the screen without signing in, it is taken.
+    void aSignInHereHoldsTheStoredSession()
+    {
+        QFETCH(QString, place);
+        Fixture f;
+        TestEnvironment& env = f.service.env();
+        f.service.signIn(QStringLiteral("1001"), QStringLiteral("t-1001"), 2);
+        env.loginInfo().save();
+        env.keychain().setAnswering(MemoryKeychain::Answering::Holding);
+        env.restart();
+        env.loginInfo().load();
+        ScriptedReply held
+            = ScriptedReply::json(place == "sign-in" ? signInReply(QStringLiteral("小王"))
+                                                     : walletReply(QStringLiteral("t"), QStringLiteral("小王")));
+        held.hold = true;
+        f.service.service().setReply(ServiceCommand::StartUse, held);
+        f.service.service().setReply(ServiceCommand::VerifyAliQuickLogin,
+            place == "bind" ? ScriptedReply::json(walletReply(QString(), QStringLiteral("支付宝用户5678"))) : held);
+        if (place == "code") {
+            f.enter(kMainlandNumber);
+            f.click(f.login->getVerifyButton());
+        } else if (place == "sign-in") {
+            f.enter(kMainlandNumber, QStringLiteral("1234"));
+            f.click(f.login->loginButton());
+        } else if (place == "wallet result") {
+            const QVariantMap success { { "memo",
+                QVariantMap { { "ResultStatus", "9000" }, { "result", "token=\"tk-9\"&userId=\"2088009\"" } } } };
+            NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kQuickLoginResult, nullptr,
+                { { AppNotifications::kAliLoginResultKey, quickResultUrl(success) } });
+        } else {
+            f.login->aliLoginSuccessWithToken(QStringLiteral("2088007"), QStringLiteral("tk-7"));
+            f.clock().advance(NewLoginViewController::kVerifyDelayMs);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(f.service.service().heldCount() == 1 || f.answered(), kWaitMs);
+        if (place == "bind")
+            QTRY_VERIFY_WITH_TIMEOUT(f.login->btnAliQuickLogin()->isHidden(), kWaitMs);
+
+        env.keychain().setAnswering(MemoryKeychain::Answering::AtOnce);
+        env.keychain().answerHeld();
+        QCOMPARE(env.loginInfo().sessionState(), SessionLife::State::HeldBesideSignIn);
+        QVERIFY(!env.loginInfo().isSignedIn());
+        QVERIFY(!f.signInClosed());
+
+        f.login->cancel();
+        f.clock().advance(ViewController::kPresentationMs);
+        QTRY_COMPARE_WITH_TIMEOUT(env.loginInfo().uid(), QStringLiteral("1001"), kWaitMs);
+    }
+
     void cancelCloses()
     {
         Fixture f;

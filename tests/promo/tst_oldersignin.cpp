@@ -205,6 +205,54 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!f.entry, kWaitMs);
     }
 
+    void aSignInHereHoldsTheStoredSession_data()
+    {
+        QTest::addColumn<bool>("password");
+        QTest::newRow("a code asked for the number") << false;
+        QTest::newRow("a password sent") << true;
+    }
+
+    // The older sign-in open over a run that still reads the stored session: whatever the passenger began there (a
+    // code asked for the number, a password sent) keeps the stored session that comes meanwhile from signing anybody
+    // in, and the sign-in goes on.
+    void aSignInHereHoldsTheStoredSession()
+    {
+        QFETCH(bool, password);
+        Fixture f;
+        TestEnvironment& env = f.service.env();
+        f.service.signIn(QStringLiteral("1001"), QStringLiteral("t-1001"), 2);
+        env.loginInfo().save();
+        env.keychain().setAnswering(MemoryKeychain::Answering::Holding);
+        env.restart();
+        env.loginInfo().load();
+        if (password) {
+            ScriptedReply held = ScriptedReply::code(ServiceCommand::Login, 0, {},
+                QVariantMap { { "pid", "3002" }, { "token", "t-3002" },
+                    { "passengerinfo", QVariantMap { { "name", "老乘客" } } } });
+            held.hold = true;
+            f.service.service().setReply(ServiceCommand::Login, held);
+            f.numberScreen()->gotoLogin();
+            auto* login = f.waitFor<LoginViewController>();
+            QVERIFY(login);
+            login->numberTextField()->setText(kPasswordNumber);
+            login->passwordTextField()->setText(kPassword);
+            login->login();
+            QTRY_COMPARE_WITH_TIMEOUT(f.service.service().heldCount(), 1, kWaitMs);
+        } else {
+            f.next(kNewNumber);
+            QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
+        }
+        env.keychain().setAnswering(MemoryKeychain::Answering::AtOnce);
+        env.keychain().answerHeld();
+        QCOMPARE(env.loginInfo().sessionState(), SessionLife::State::HeldBesideSignIn);
+        QVERIFY(!env.loginInfo().isSignedIn());
+        QVERIFY(f.entry);
+        if (!password)
+            return;
+        f.service.service().releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(env.loginInfo().uid(), QStringLiteral("3002"), kWaitMs);
+    }
+
     // A number with a password goes to the password screen; its sign-in keeps the password in the keychain.
     void passwordSignIn()
     {
