@@ -36,7 +36,8 @@ const QGeoCoordinate kWangfujing(39.9135, 116.4108);
 
 // WaitingForKeychain: marked signed in while the keychain has still to give the session; KeyringUnread: signed
 // out since the keychain could not give it, and saying so; EarlierSignInNotKept: signed out since the last run
-// ended before the keychain took its sign-in, and saying so.
+// ended before the keychain took its sign-in, and saying so; KeptAfterAll: signed in, the keyring having taken late
+// the sign-in it had been said not to keep, and saying so.
 enum class State {
     SignedOut,
     SignedIn,
@@ -46,7 +47,8 @@ enum class State {
     LongAddress,
     WaitingForKeychain,
     KeyringUnread,
-    EarlierSignInNotKept
+    EarlierSignInNotKept,
+    KeptAfterAll
 };
 
 // The pick-up history of a passenger who has ridden a few times, two places pinned.
@@ -165,9 +167,11 @@ ScreenShot::Make home(State state, int height)
         } else if (state == State::LongAddress) {
             home->setStartLabelText(QStringLiteral("北京市东城区王府井大街138号新东安广场东侧入口"));
             clock.advance(HomeViewController::kTooltipResizeMs);
-        } else if (state == State::KeyringUnread || state == State::EarlierSignInNotKept) {
+        } else if (state == State::KeyringUnread || state == State::EarlierSignInNotKept
+            || state == State::KeptAfterAll) {
             const char* told = state == State::KeyringUnread ? AppDelegate::kSessionUnreadText
-                                                             : AppDelegate::kEarlierSessionNotKeptText;
+                : state == State::EarlierSignInNotKept       ? AppDelegate::kEarlierSessionNotKeptText
+                                                             : AppDelegate::kSessionKeptAfterAllText;
             CnToastView::showToastText(stage.window.get(), QString::fromUtf8(told));
             clock.advance(CnToastView::kFadeInMs);
         }
@@ -191,6 +195,7 @@ const ScreenShot waitingForKeychain("home_waiting_for_keychain", home(State::Wai
 const ScreenShot keyringUnread("home_keyring_unread", home(State::KeyringUnread, Screen::kShortHeight));
 const ScreenShot earlierSignInNotKept(
     "home_earlier_sign_in_not_kept", home(State::EarlierSignInNotKept, Screen::kShortHeight));
+const ScreenShot keptAfterAll("home_sign_in_kept_after_all", home(State::KeptAfterAll, Screen::kShortHeight));
 // An address too long for the pick-up field ends with an ellipsis before the edit icon.
 const ScreenShot longAddress("home_long_address", home(State::LongAddress, Screen::kShortHeight));
 
