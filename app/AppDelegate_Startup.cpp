@@ -172,11 +172,11 @@ void AppDelegate::tellPassenger(const char* text)
     Scheduler::instance()->singleShot(0, this, [this, text] { showSharedToast(Localization::text(text)); });
 }
 
-// The keychain gave the stored session: home shows the passenger and their places, and a sign-in that home led to
-// while the session was on its way closes, as the passenger is signed in now (one where the passenger had sent
-// something keeps the stored session from coming at all). A session that came only after this run had started
-// signed out (the keyring unlocked late) gets the start's silent sign-in too, unless the guide is still up: its
-// end starts one.
+// The passenger is signed in with the stored session: home shows them and their places, and a sign-in that home led
+// to while the session was on its way closes (one where the passenger's own sign-in was under way held the session
+// until it ended without signing in). A session taken only after this run had started signed out (the keyring
+// unlocked late, or the passenger's sign-in given up) gets the start's silent sign-in too, unless the guide is
+// still up: its end starts one.
 void AppDelegate::signInWithStoredSession(bool late)
 {
     closeSignInOpenedMeanwhile();
