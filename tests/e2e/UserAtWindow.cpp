@@ -93,7 +93,7 @@ QWidget* drawnAt(QWidget* parent, QPoint point)
 
 } // namespace
 
-UserAtWindow::UserAtWindow(ManualScheduler& clock, std::function<bool()> answersOnTheirWay)
+UserAtWindow::UserAtWindow(ManualScheduler& clock, std::function<QStringList()> answersOnTheirWay)
     : m_clock(clock)
     , m_answersOnTheirWay(std::move(answersOnTheirWay))
 {
@@ -101,9 +101,11 @@ UserAtWindow::UserAtWindow(ManualScheduler& clock, std::function<bool()> answers
 
 void UserAtWindow::advanceFrame(qint64 ms)
 {
-    if (m_answersOnTheirWay && m_answersOnTheirWay()) {
-        if (!QTest::qWaitFor([this] { return !m_answersOnTheirWay(); }, kAnswersBoundMs))
-            qWarning() << "answers still on their way after" << kAnswersBoundMs << "ms; the clock moves regardless";
+    QStringList awaited = m_answersOnTheirWay ? m_answersOnTheirWay() : QStringList();
+    if (!awaited.isEmpty()) {
+        if (!QTest::qWaitFor([&] { return (awaited = m_answersOnTheirWay()).isEmpty(); }, kAnswersBoundMs))
+            qWarning() << "answers still on their way after" << kAnswersBoundMs
+                       << "ms; the clock moves regardless:" << awaited;
     }
     m_clock.advance(ms);
 }

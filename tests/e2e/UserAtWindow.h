@@ -28,8 +28,9 @@ public:
     // How long, in real time, the clock waits for the answers on their way before it moves regardless.
     static constexpr int kAnswersBoundMs = 30000;
 
-    // answersOnTheirWay tells whether the app awaits an answer the service has not held or delayed.
-    explicit UserAtWindow(ManualScheduler& clock, std::function<bool()> answersOnTheirWay = {});
+    // answersOnTheirWay names the requests whose answers the app awaits, other than those the service holds or
+    // delays on purpose.
+    explicit UserAtWindow(ManualScheduler& clock, std::function<QStringList()> answersOnTheirWay = {});
 
     // The visible widget showing this text (a button's title, a label, a text field's text or placeholder),
     // topmost first, in any visible window; nothing when none shows it.
@@ -81,7 +82,7 @@ private:
     void advanceFrame(qint64 ms);
 
     ManualScheduler& m_clock;
-    std::function<bool()> m_answersOnTheirWay;
+    std::function<QStringList()> m_answersOnTheirWay;
 };
 
 } // namespace lantu

@@ -51,6 +51,7 @@
 #include "ride/PinHelper.h"
 #include "ride/QuickCallTaxiView.h"
 #include "ride/WaitViewController.h"
+#include "tests/e2e/AnswersOnTheirWay.h"
 #include "tests/e2e/UserAtWindow.h"
 #include "tests/support/KeychainCall.h"
 #include "tests/support/KeyringDaemon.h"
@@ -73,8 +74,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -192,7 +191,9 @@ private:
     ChatReplies m_chatReplies { m_service.service(), m_driver };
     std::unique_ptr<Application> m_application;
     std::unique_ptr<Program> m_program;
-    UserAtWindow m_user { m_service.env().scheduler(), [this] { return answersOnTheirWay(); } };
+    // The app's requests whose answers the clock waits for.
+    AnswersOnTheirWay m_answers { AppNetwork::manager(), m_service.service() };
+    UserAtWindow m_user { m_service.env().scheduler(), [this] { return m_answers.requests(); } };
     QString m_smsCode;
     // How many passengers other than the first one signed in.
     int m_otherPassengers = 0;
@@ -202,17 +203,6 @@ private:
     std::unique_ptr<KeyringDaemon> m_keyring;
 
     QString shots() const { return QStringLiteral("e2e"); }
-
-    // The app's requests still running outnumber those whose replies the service holds or delays: an answer is
-    // on its way over the loopback network.
-    bool answersOnTheirWay()
-    {
-        const QList<QNetworkReply*> replies
-            = AppNetwork::manager()->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-        const auto running = std::count_if(
-            replies.cbegin(), replies.cend(), [](const QNetworkReply* reply) { return reply->isRunning(); });
-        return running > m_service.service().deferredCount();
-    }
 
     // The screen of that type on show in the app's window.
     template <typename Screen> Screen* screen() const
