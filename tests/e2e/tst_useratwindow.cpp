@@ -4,10 +4,13 @@
 #include "platform/AppNetwork.h"
 #include "platform/AppSettings.h"
 #include "tests/e2e/AnswersOnTheirWay.h"
+#include "tests/e2e/UserAtWindow.h"
 #include "tests/support/LocalServiceFixture.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -16,6 +19,13 @@ using namespace lantu;
 
 namespace {
 
+// A budget small enough for a quick test; a step of kStepMs waiting this long before each frame would take
+// minutes.
+constexpr int kBudgetMs = 1000;
+constexpr int kStepMs = 2000;
+// What the failing step may take in real time: its budget and plenty more for a loaded machine, still far less
+// than a budget for each of its frames.
+constexpr qint64 kStepBoundMs = 20 * kBudgetMs;
 const QString kHeldPage = QStringLiteral("/taxi/web/p/held.htm");
 
 // A loopback server that takes connections and reads what comes, and never answers.
@@ -38,12 +48,21 @@ private:
     QByteArray m_received;
 };
 
-// The app's service client and network manager, and the local service.
+// The app's service client and network manager, the local service, and the user at a small window.
 struct Stage
 {
     LocalServiceFixture service;
     SilentServer silent;
     AnswersOnTheirWay answers { AppNetwork::manager(), service.service() };
+    UserAtWindow user { service.env().scheduler(), [this] { return answers.requests(); }, kBudgetMs };
+    QWidget window;
+    QPushButton button { QStringLiteral("确定"), &window };
+
+    Stage()
+    {
+        window.resize(200, 100);
+        window.show();
+    }
 
     // The app asks for the taxis around a point, of the local service or of the silent server.
     void askForTaxis(bool silently)
@@ -64,12 +83,51 @@ struct Stage
 
 } // namespace
 
-// Which of the app's requests UserAtWindow's clock waits for.
+// UserAtWindow's wait for the answers on their way: one budget for each step, whose end fails the step and names
+// the request; and which answers count as on their way.
 class TestUserAtWindow : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void aStepFailsWithinItsBudgetNamingTheRequest_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("waiting for a condition") << QStringLiteral("waitUntil");
+        QTest::newRow("waiting") << QStringLiteral("wait");
+        QTest::newRow("a click") << QStringLiteral("click");
+    }
+
+    // The request goes to a server that never answers, and the service holds nothing: the step waits for it no
+    // longer than its budget, all its frames together, with the clock standing, and then fails naming the
+    // request; the rest of the step goes by at once. Later steps no longer wait for it.
+    void aStepFailsWithinItsBudgetNamingTheRequest()
+    {
+        QFETCH(QString, action);
+        Stage stage;
+        stage.askForTaxis(true);
+        QTRY_VERIFY(stage.silent.hasRequest());
+        const qint64 start = stage.service.env().scheduler().now();
+        QElapsedTimer step;
+        step.start();
+        if (action == QStringLiteral("waitUntil"))
+            QVERIFY(!stage.user.waitUntil([] { return false; }, kStepMs));
+        else if (action == QStringLiteral("wait"))
+            stage.user.wait(kStepMs);
+        else
+            QVERIFY(stage.user.click(QStringLiteral("确定")));
+        stage.user.wait(kStepMs);
+        QVERIFY2(step.elapsed() < kStepBoundMs, qPrintable(QString::number(step.elapsed())));
+        QCOMPARE(stage.service.env().scheduler().now(), start);
+        const QString late = stage.user.lateAnswers();
+        QVERIFY2(late.contains(stage.silentRequest()), qPrintable(late));
+
+        stage.user.beginStep();
+        stage.user.wait(kStepMs);
+        QCOMPARE(stage.service.env().scheduler().now(), start + kStepMs);
+        QVERIFY(stage.user.lateAnswers().isEmpty());
+    }
+
     void heldRepliesStandOnlyForTheAppsRequests_data()
     {
         QTest::addColumn<QString>("appsRequest");

@@ -82,11 +82,13 @@
 
 using namespace lantu;
 
-// A step of the user's path: on failure, a picture of the windows and the texts they show.
+// A step of the user's path: on failure, or when the answers it waited for did not come, a picture of the windows
+// and the texts they show. A step that holds begins the next one.
 #define STEP(condition, step)                                                                                          \
     do {                                                                                                               \
-        if (!(condition))                                                                                              \
+        if (!(condition) || !m_user.lateAnswers().isEmpty())                                                           \
             return fail(step);                                                                                         \
+        m_user.beginStep();                                                                                            \
     } while (false)
 
 // A step in a helper failed, which returns from the helper only: the test ends there too.
@@ -721,12 +723,17 @@ private:
         return m_prompter->registerOnBus() && ended;
     }
 
+    // A picture of the windows and a failure naming the step, the answers it waited for in vain and what the
+    // windows show.
     void fail(const char* step)
     {
         UserAtWindow::snapshot(
             shots(), QStringLiteral("failed-%1").arg(QString::fromLatin1(QTest::currentTestFunction())));
+        QString failure = QString::fromUtf8(step);
+        if (const QString late = m_user.lateAnswers(); !late.isEmpty())
+            failure += QStringLiteral("; ") + late;
         QFAIL(qPrintable(QStringLiteral("%1; the windows show: %2")
-                             .arg(QString::fromUtf8(step), UserAtWindow::shownTexts().join(QStringLiteral(" | ")))));
+                             .arg(failure, UserAtWindow::shownTexts().join(QStringLiteral(" | ")))));
     }
 
 private Q_SLOTS:
@@ -788,6 +795,15 @@ private Q_SLOTS:
         LocalNotifications::setInstance(nullptr);
         IdleTimer::setInstance(nullptr);
         QVSockCenter::setSharedInstance(nullptr);
+    }
+
+    void init() { m_user.beginStep(); }
+
+    // The actions after a test's last step wait for answers too.
+    void cleanup()
+    {
+        if (!QTest::currentTestFailed() && !m_user.lateAnswers().isEmpty())
+            fail("the test's last actions");
     }
 
     // The first start shows the guide; its last page's button leads to the home screen.
