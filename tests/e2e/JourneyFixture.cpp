@@ -29,7 +29,7 @@ namespace lantu {
 
 namespace {
 
-// One fix in the service's city, as the position source gives it.
+// kFix, as the position source gives it.
 const QByteArray kPosition = "$GPGGA,083000.00,3954.4740,N,11624.6480,E,1,09,0.9,48.0,M,-8.0,M,,*48\n"
                              "$GPRMC,083000.00,A,3954.4740,N,11624.6480,E,9.7,0.0,150624,,,A*59\n";
 const QString kMobile = QStringLiteral("13912345678");

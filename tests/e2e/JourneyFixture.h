@@ -26,6 +26,7 @@
 #include "trip/HistroyTableCell.h"
 
 #include <QDateTime>
+#include <QGeoCoordinate>
 #include <QObject>
 #include <QPoint>
 #include <QTest>
@@ -80,6 +81,8 @@ public:
 protected:
     enum class List { Closed, Open };
 
+    // The fix the position source gives (39°54.474' N, 116°24.648' E), where home's pin stands after a start.
+    static inline const QGeoCoordinate kFix { 39.9079, 116.4108 };
     // The delay after which the service's driver takes a published ride.
     static constexpr qint64 kAcceptDelayMs = 20000;
     // Where the title bar's left and right buttons sit.

@@ -23,6 +23,12 @@ class ManualScheduler;
 // The waits for answers of one step (from one beginStep() to the next) share one budget of real time; an answer
 // that has not come when it runs out fails the step: the clock no longer moves and every action returns at once
 // until the next step, and lateAnswers() names the requests, which later steps no longer wait for.
+// What the standing clock hides: no clock timeout fires before an answer already on its way, though a passenger
+// on a slow network meets just that order: the pick-up lookup giving up after 6 seconds, a request after 30, the
+// keychain after 10 with a request out. Where the app says what such an order shows, a journey holds or delays
+// the reply on purpose, which the clock does not wait for: the geocoder's answer after "请输入起点"
+// (tst_pickupaddress), a tip's answer after its request gave up (tst_waitingride), the keychain's answer after
+// its give-up (tst_keychainatstart).
 class UserAtWindow final
 {
 public:

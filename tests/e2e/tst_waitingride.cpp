@@ -1,4 +1,6 @@
 #include "app/PushSession.h"
+#include "foundation/net/CnAPIRequest.h"
+#include "foundation/net/ServiceCommand.h"
 #include "foundation/ui/CnToastView.h"
 #include "platform/views/Animation.h"
 #include "platform/views/Label.h"
@@ -8,11 +10,13 @@
 #include "trip/ChatMainViewController.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 using namespace lantu;
 
 // A ride while it waits for a driver: kept over the window's close, cancelled before any driver, cancelled as
-// a driver takes it (the refusal and its toast), and the tip raised to its limit.
+// a driver takes it (the refusal and its toast), and its tip raised, with an answer that comes too late and up
+// to its limit.
 class TestWaitingRide : public JourneyFixture
 {
     Q_OBJECT
@@ -135,6 +139,56 @@ private Q_SLOTS:
         STEP(pastThePushSignIn(), "the push channel signs in");
         STEP(m_user.find(QStringLiteral("下一步")) && !m_user.find(QStringLiteral("等待司机接单")),
             "the taken ride does not come back as waiting");
+    }
+
+    // A slow network: the answer to a tip raise comes only after the request's 30 seconds, held by the service on
+    // purpose (the clock waits only for answers on their way). The request gives up: the passenger is told of the
+    // network trouble, and the tip stays what the service confirmed, on the screen and in the kept ride that a
+    // start after a close brings back; the late answer changes nothing. This ride's driver would come only after
+    // all that: the passenger cancels the ride first.
+    void aTipAnsweredAfterItsRequestGaveUp()
+    {
+        m_driver.acceptPublishedOrders(4 * CnAPIRequest::kTimeoutMs);
+        const auto driverAsBefore = qScopeGuard([this] { m_driver.acceptPublishedOrders(kAcceptDelayMs); });
+        publish(QStringLiteral("鼓楼"));
+        STOP_AFTER_A_FAILED_STEP();
+        const auto tipShown = [this] {
+            const WaitViewController* waiting = screen<WaitViewController>();
+            return waiting ? waiting->priceLabel()->text() : QString();
+        };
+        STEP(m_user.waitUntil([this] { return UserAtWindow::isShown(m_user.find(QStringLiteral("+5元"))); }, 60000),
+            "the tip panel rises");
+        LocalHttpService& service = m_service.service();
+        ScriptedReply late = ScriptedReply::code(
+            ServiceCommand::SetPrice, 0, QString(), QVariantMap { { QStringLiteral("price"), 5 } });
+        late.hold = true;
+        service.setReply(ServiceCommand::SetPrice, late);
+        const auto answered = qScopeGuard([&service] {
+            service.clearReply(ServiceCommand::SetPrice);
+            service.releaseHeld();
+        });
+        const qint64 raised = clock().now();
+        STEP(m_user.click(QStringLiteral("+5元")), "+5元");
+        STEP(m_user.waitUntil([&service] { return service.heldCount() == 1; }), "the raise goes out");
+        const QString trouble = QStringLiteral("网络异常，请检查");
+        STEP(m_user.waitUntil([&trouble] { return queuedToast(trouble); }, CnAPIRequest::kTimeoutMs + 5000),
+            "the passenger is told of the network trouble");
+        STEP(clock().now() - raised >= CnAPIRequest::kTimeoutMs, "once the request's 30 seconds are over");
+        STEP(tipShown() == QStringLiteral("0"), "the tip the service confirmed");
+        UserAtWindow::snapshot(shots(), QStringLiteral("tip-timed-out"));
+        service.releaseHeld();
+        m_user.wait(2000);
+        STEP(tipShown() == QStringLiteral("0") && !UserAtWindow::shownTexts().contains(QStringLiteral("正在加价...")),
+            "the late answer changes nothing");
+        closeAndStartAgain();
+        STEP(pastThePushSignIn(), "the push channel signs in");
+        STEP(m_user.waitFor(QStringLiteral("等待司机接单")), "the kept ride comes back");
+        STEP(tipShown() == QStringLiteral("0"), "with the tip the service confirmed");
+        cancelTheRide();
+        STOP_AFTER_A_FAILED_STEP();
+        STEP(m_user.waitUntil([this] { return !m_user.find(QStringLiteral("等待司机接单")); }),
+            "the waiting screen goes");
+        STEP(homeWithoutBar(), "back home");
     }
 
     // The tip raised to its limit and once more: "小费最高只能加到50元" shows in the waiting screen. A cancel then

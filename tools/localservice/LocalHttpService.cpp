@@ -116,6 +116,11 @@ void LocalHttpService::setReply(ServiceCommand cmd, const ScriptedReply& reply)
     m_replies.insert(cmd, reply);
 }
 
+void LocalHttpService::clearReply(ServiceCommand cmd)
+{
+    m_replies.remove(cmd);
+}
+
 void LocalHttpService::setReplyMaker(ServiceCommand cmd, ReplyMaker maker)
 {
     m_replyMakers.insert(cmd, std::move(maker));

@@ -78,6 +78,8 @@ public:
     using ReplyMaker = std::function<ScriptedReply(const ReceivedRequest& request)>;
 
     void setReply(ServiceCommand cmd, const ScriptedReply& reply);
+    // The command's service part answers it again instead of the reply set for it.
+    void clearReply(ServiceCommand cmd);
     // Takes precedence over a reply set for the command; nothing removes it.
     void setReplyMaker(ServiceCommand cmd, ReplyMaker maker);
     void clearReplies();
