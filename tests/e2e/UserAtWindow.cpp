@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -93,19 +94,55 @@ QWidget* drawnAt(QWidget* parent, QPoint point)
 
 } // namespace
 
-UserAtWindow::UserAtWindow(ManualScheduler& clock, std::function<bool()> answersOnTheirWay)
+UserAtWindow::UserAtWindow(ManualScheduler& clock, std::function<QStringList()> answersOnTheirWay, int answersBudgetMs)
     : m_clock(clock)
     , m_answersOnTheirWay(std::move(answersOnTheirWay))
+    , m_answersBudgetMs(answersBudgetMs)
 {
 }
 
-void UserAtWindow::advanceFrame(qint64 ms)
+void UserAtWindow::beginStep()
 {
-    if (m_answersOnTheirWay && m_answersOnTheirWay()) {
-        if (!QTest::qWaitFor([this] { return !m_answersOnTheirWay(); }, kAnswersBoundMs))
-            qWarning() << "answers still on their way after" << kAnswersBoundMs << "ms; the clock moves regardless";
+    m_answersWaitedMs = 0;
+    m_lateAnswers.clear();
+}
+
+QString UserAtWindow::lateAnswers() const
+{
+    if (m_lateAnswers.isEmpty())
+        return QString();
+    return QStringLiteral("answers still on their way after %1 ms of the step: %2")
+        .arg(QString::number(m_answersWaitedMs), m_lateAnswers.join(QStringLiteral("; ")));
+}
+
+QStringList UserAtWindow::awaitedAnswers() const
+{
+    QStringList awaited = m_answersOnTheirWay ? m_answersOnTheirWay() : QStringList();
+    awaited.removeIf([this](const QString& request) { return m_givenUp.contains(request); });
+    return awaited;
+}
+
+bool UserAtWindow::advanceFrame(qint64 ms)
+{
+    if (!m_lateAnswers.isEmpty())
+        return false;
+    QStringList awaited = awaitedAnswers();
+    if (!awaited.isEmpty()) {
+        QElapsedTimer waiting;
+        waiting.start();
+        const bool in = QTest::qWaitFor([&] { return (awaited = awaitedAnswers()).isEmpty(); },
+            int(qMax<qint64>(0, m_answersBudgetMs - m_answersWaitedMs)));
+        m_answersWaitedMs += waiting.elapsed();
+        if (!in) {
+            // A request nobody answers would cost every later step its whole budget too.
+            m_lateAnswers = awaited;
+            m_givenUp += awaited;
+            qWarning().noquote() << lateAnswers();
+            return false;
+        }
     }
     m_clock.advance(ms);
+    return true;
 }
 
 QWidget* UserAtWindow::find(const QString& text) const
@@ -152,7 +189,8 @@ bool UserAtWindow::waitUntil(const std::function<bool()>& condition, int timeout
         runEventLoop();
         if (condition())
             return true;
-        advanceFrame(Animation::kFrameMs);
+        if (!advanceFrame(Animation::kFrameMs))
+            return false;
     }
     return condition();
 }
@@ -166,7 +204,8 @@ void UserAtWindow::wait(int ms)
 {
     for (int waited = 0; waited < ms; waited += Animation::kFrameMs) {
         runEventLoop();
-        advanceFrame(qMin<qint64>(Animation::kFrameMs, ms - waited));
+        if (!advanceFrame(qMin<qint64>(Animation::kFrameMs, ms - waited)))
+            return;
     }
     QCoreApplication::processEvents();
 }
@@ -203,6 +242,8 @@ bool UserAtWindow::click(QWidget* widget)
     // A user waits for a screen to settle (a slide, a fade) before clicking.
     QPointer<QWidget> target = widget;
     waitUntil([&] { return !target || isShown(target); }, kSettleMs);
+    if (!m_lateAnswers.isEmpty())
+        return false;
     if (!target) {
         qWarning() << "what was to be clicked went away";
         return false;

@@ -20,16 +20,32 @@ class ManualScheduler;
 // The loopback service answers in real time, within moments; a busy computer can make that longer than the
 // clock's seconds. So the clock moves only once the answers on their way are in: a timeout on the clock then
 // ends only a request the service holds or delays, as scripted, never one a loaded machine is still carrying.
+// The waits for answers of one step (from one beginStep() to the next) share one budget of real time; an answer
+// that has not come when it runs out fails the step: the clock no longer moves and every action returns at once
+// until the next step, and lateAnswers() names the requests, which later steps no longer wait for.
+// What the standing clock hides: no clock timeout fires before an answer already on its way, though a passenger
+// on a slow network meets just that order: the pick-up lookup giving up after 6 seconds, a request after 30, the
+// keychain after 10 with a request out. Where the app says what such an order shows, a journey holds or delays
+// the reply on purpose, which the clock does not wait for: the geocoder's answer after "请输入起点"
+// (tst_pickupaddress), a tip's answer after its request gave up (tst_waitingride), the keychain's answer after
+// its give-up (tst_keychainatstart).
 class UserAtWindow final
 {
 public:
     // How long a click waits for its target to come out from under a sliding or fading view.
     static constexpr int kSettleMs = 1000;
-    // How long, in real time, the clock waits for the answers on their way before it moves regardless.
-    static constexpr int kAnswersBoundMs = 30000;
+    // How long, in real time, one step waits for answers on their way, all its frames together.
+    static constexpr int kAnswersBudgetMs = 30000;
 
-    // answersOnTheirWay tells whether the app awaits an answer the service has not held or delayed.
-    explicit UserAtWindow(ManualScheduler& clock, std::function<bool()> answersOnTheirWay = {});
+    // answersOnTheirWay names the requests whose answers the app awaits, other than those the service holds or
+    // delays on purpose.
+    explicit UserAtWindow(ManualScheduler& clock, std::function<QStringList()> answersOnTheirWay = {},
+        int answersBudgetMs = kAnswersBudgetMs);
+
+    // A new step begins, with the whole budget for answers.
+    void beginStep();
+    // The requests whose answers this step's budget ran out on, and for how long it waited; empty while none did.
+    QString lateAnswers() const;
 
     // The visible widget showing this text (a button's title, a label, a text field's text or placeholder),
     // topmost first, in any visible window; nothing when none shows it.
@@ -77,11 +93,21 @@ public:
 
 private:
     QWidget* find(const std::function<bool(const QString&)>& matches) const;
-    // One frame of the clock, once the answers on their way are in.
-    void advanceFrame(qint64 ms);
+    // One frame of the clock, once the answers on their way are in; false, the clock standing, when the step's
+    // budget for them runs out or has run out.
+    bool advanceFrame(qint64 ms);
+    // The requests awaited, less those an earlier step gave up on.
+    QStringList awaitedAnswers() const;
 
     ManualScheduler& m_clock;
-    std::function<bool()> m_answersOnTheirWay;
+    std::function<QStringList()> m_answersOnTheirWay;
+    int m_answersBudgetMs;
+    // The real time this step has waited for answers.
+    qint64 m_answersWaitedMs = 0;
+    // What this step's budget ran out on.
+    QStringList m_lateAnswers;
+    // What any step's budget ran out on: no later step waits for it.
+    QStringList m_givenUp;
 };
 
 } // namespace lantu

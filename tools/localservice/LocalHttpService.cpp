@@ -116,6 +116,11 @@ void LocalHttpService::setReply(ServiceCommand cmd, const ScriptedReply& reply)
     m_replies.insert(cmd, reply);
 }
 
+void LocalHttpService::clearReply(ServiceCommand cmd)
+{
+    m_replies.remove(cmd);
+}
+
 void LocalHttpService::setReplyMaker(ServiceCommand cmd, ReplyMaker maker)
 {
     m_replyMakers.insert(cmd, std::move(maker));
@@ -193,12 +198,22 @@ QList<ReceivedRequest> LocalHttpService::receivedCommand(ServiceCommand cmd) con
     return matching;
 }
 
+QList<ReceivedRequest> LocalHttpService::deferred() const
+{
+    QList<ReceivedRequest> waiting;
+    for (const Held& held : m_held)
+        waiting.append(held.request);
+    for (const auto& [arrival, request] : m_delayed)
+        waiting.append(request);
+    return waiting;
+}
+
 void LocalHttpService::releaseHeld()
 {
     std::list<Held> held;
     held.swap(m_held);
     for (Held& entry : held)
-        answer(*entry.responder, entry.socket, entry.reply, entry.arrival);
+        answer(*entry.responder, entry.socket, entry.reply, entry.request.arrivedAt);
 }
 
 void LocalHttpService::handle(const QHttpServerRequest& request, QHttpServerResponder&& responder)
@@ -213,12 +228,13 @@ void LocalHttpService::handle(const QHttpServerRequest& request, QHttpServerResp
 
     const QPointer<QTcpSocket> socket = responder.socket();
     if (reply.hold) {
-        m_held.push_back(Held { std::make_unique<QHttpServerResponder>(std::move(responder)), socket, reply, arrival });
+        m_held.push_back(
+            Held { std::make_unique<QHttpServerResponder>(std::move(responder)), socket, reply, received });
     } else if (reply.delayMs > 0) {
         auto delayed = std::make_shared<QHttpServerResponder>(std::move(responder));
-        ++m_delayed;
+        m_delayed.emplace(arrival, received);
         Scheduler::instance()->singleShot(reply.delayMs, this, [this, delayed, socket, reply, arrival] {
-            --m_delayed;
+            m_delayed.erase(arrival);
             answer(*delayed, socket, reply, arrival);
         });
     } else {

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -77,6 +78,8 @@ public:
     using ReplyMaker = std::function<ScriptedReply(const ReceivedRequest& request)>;
 
     void setReply(ServiceCommand cmd, const ScriptedReply& reply);
+    // The command's service part answers it again instead of the reply set for it.
+    void clearReply(ServiceCommand cmd);
     // Takes precedence over a reply set for the command; nothing removes it.
     void setReplyMaker(ServiceCommand cmd, ReplyMaker maker);
     void clearReplies();
@@ -113,8 +116,8 @@ public:
     QList<ReceivedRequest> receivedCommand(ServiceCommand cmd) const;
     void clearReceived() { m_received.clear(); }
     int heldCount() const { return static_cast<int>(m_held.size()); }
-    // Requests received whose replies wait, held or delayed on the clock, as scripted.
-    int deferredCount() const { return heldCount() + m_delayed; }
+    // The requests received whose replies wait, held or delayed on the clock, as scripted.
+    QList<ReceivedRequest> deferred() const;
     // Answers every held request with its scripted reply.
     void releaseHeld();
     // Answers every request of the file path ("/taxi/f/js.do") with the reply instead of the files put in,
@@ -130,7 +133,7 @@ private:
         std::unique_ptr<QHttpServerResponder> responder;
         QPointer<QTcpSocket> socket;
         ScriptedReply reply;
-        quint64 arrival;
+        ReceivedRequest request;
     };
 
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
@@ -174,7 +177,8 @@ private:
     QHash<QString, ScriptedReply> m_pages;
     QList<ReceivedRequest> m_received;
     std::list<Held> m_held;
-    int m_delayed = 0;
+    // The requests whose delayed replies are still to go, by arrival.
+    std::map<quint64, ReceivedRequest> m_delayed;
     quint64 m_sequence = 0;
 };
 

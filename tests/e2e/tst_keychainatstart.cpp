@@ -1,0 +1,284 @@
+#include "app/AppDelegate.h"
+#include "foundation/CnLoginInfo.h"
+#include "foundation/net/ServiceCommand.h"
+#include "platform/MemoryKeychain.h"
+#include "platform/QueuedKeychain.h"
+#include "platform/UserDefaults.h"
+#include "ride/HomeViewController.h"
+#include "ride/QuickCallTaxiView.h"
+#include "tests/e2e/JourneyFixture.h"
+#include "tests/e2e/LoopGaps.h"
+
+#include <QScopeGuard>
+
+using namespace lantu;
+
+namespace {
+
+// What the passenger does on the window while the start waits for the keychain, each step including the last.
+enum class Meanwhile { Nothing, Opened, CodeAsked, SignInSent };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Meanwhile)
+
+// Starts of the app whose keychain does not answer at once: it never answers (a keyring waiting on a prompt
+// nobody answers), it answers once the passenger has answered the keyring's prompt, which took the focus from the
+// window, early or late and whatever the passenger did on the window meanwhile, or the last run ended before it
+// took its sign-in.
+class TestKeychainAtStart : public JourneyFixture
+{
+    Q_OBJECT
+
+private:
+    // On the sign-in screen, another number than the stored passenger's: up to the code asked, or the sign-in sent
+    // and the new passenger's nickname screen. The service's answers are waited for with the clock standing still.
+    void signInWithAnotherNumber(Meanwhile upTo)
+    {
+        if (upTo < Meanwhile::CodeAsked)
+            return;
+        const QString remembered = UserDefaults::standardUserDefaults()->stringForKey(QStringLiteral("qelt_mobile"));
+        STEP(m_user.click(remembered), "the number field, with the number the app remembers");
+        m_user.pressKey(Qt::Key_End);
+        m_user.pressKey(Qt::Key_Backspace, int(remembered.size()));
+        const QString another = QStringLiteral("1369876%1").arg(++m_otherPassengers, 4, 10, QLatin1Char('0'));
+        m_user.type(another);
+        STEP(m_user.find(another), "another number typed in");
+        m_smsCode.clear();
+        STEP(m_user.click(QStringLiteral("获取验证码")), "获取验证码");
+        STEP(m_user.waitWithoutTime([this] { return !m_smsCode.isEmpty(); }), "the service sends a code");
+        if (upTo == Meanwhile::SignInSent)
+            sendTheSignIn();
+    }
+
+    // The code the service sent, typed in, and "登 录": the new passenger's nickname screen.
+    void sendTheSignIn()
+    {
+        STEP(m_user.click(QStringLiteral("输入验证码")), "the code field");
+        m_user.type(m_smsCode);
+        STEP(m_user.click(QStringLiteral("登 录")), "登 录");
+        STEP(m_user.waitWithoutTime([this] { return m_user.find(kNicknameTitle) != nullptr; }),
+            "the new passenger's nickname screen");
+    }
+
+    // The keychain gives up on the stored session while the passenger is on the sign-in: it stays open, and the
+    // window says why (that the stored session could not be read, or that the sign-in cannot be kept).
+    void throughTheGiveUp(const QString& uid, Meanwhile meanwhile)
+    {
+        const QString told = meanwhile == Meanwhile::SignInSent ? kSessionNotKeptText : kSessionUnreadText;
+        QWidget* toast = m_user.waitFor(told, QueuedKeychain::kAnswerTimeoutMs + 2000);
+        STEP(toast && UserAtWindow::isDrawnOnTop(toast), "the give-up is told on the window");
+        UserAtWindow::snapshot(shots(), QStringLiteral("give-up-over-the-sign-in"));
+        const QString onScreen = meanwhile == Meanwhile::SignInSent ? kNicknameTitle : QStringLiteral("获取验证码");
+        STEP(m_user.find(onScreen), "the passenger's screen stays");
+        if (meanwhile < Meanwhile::SignInSent)
+            STEP(UserDefaults::standardUserDefaults()->stringForKey(QStringLiteral("qelt_uid")) == uid,
+                "the stored session stays");
+    }
+
+    // The passenger's own sign-in, begun before the stored session came, goes on to the end: signed in as the new
+    // passenger, whose session the keychain holds in place of the stored one.
+    void theNewPassengerWins(const QString& storedUid, Meanwhile meanwhile)
+    {
+        m_user.wait(1000);
+        if (meanwhile == Meanwhile::CodeAsked) {
+            STEP(m_user.find(QStringLiteral("登 录")), "the sign-in stays open");
+            sendTheSignIn();
+            STOP_AFTER_A_FAILED_STEP();
+        }
+        STEP(m_user.find(kNicknameTitle), "the nickname screen stays");
+        STEP(m_user.click(QStringLiteral("2-16个字符")), "the nickname field");
+        m_user.type(QStringLiteral("新乘客"));
+        STEP(m_user.click(QStringLiteral("确 定")), "确 定");
+        STEP(m_user.waitUntil([] { return !UserAtWindow::shownTexts().contains(QStringLiteral("一键登录")); }),
+            "home signed in");
+        const CnLoginInfo* account = CnLoginInfo::instance();
+        STEP(account->isSignedIn() && account->uid() != storedUid, "as the new passenger");
+        MemoryKeychain& keychain = m_service.env().keychain();
+        const QString service = QString::fromLatin1(CnLoginInfo::kKeychainService);
+        STEP(m_user.waitUntil([&] {
+            return keychain.value(service, QStringLiteral("qelt_token")) == account->token()
+                && keychain.value(service, QStringLiteral("idx")) == QString::number(account->idxValue());
+        }),
+            "the keychain holds the new passenger's token and index");
+        STEP(UserDefaults::standardUserDefaults()->stringForKey(QStringLiteral("qelt_uid")) == account->uid(),
+            "the next start is the new passenger's");
+    }
+
+    // How many passengers other than the first one signed in.
+    int m_otherPassengers = 0;
+
+private Q_SLOTS:
+    // A keychain that never answers (a keyring waiting on a prompt nobody answers): the window shows and answers
+    // at once, home waits signed in for the answer timeout and then shows the passenger signed out, saying why;
+    // nothing stored is touched, and the next start with the keychain answering is signed in.
+    void aKeychainThatNeverAnswers()
+    {
+        if (m_keyring)
+            QSKIP("this run has the desktop's keyring");
+        const QString uid = CnLoginInfo::instance()->uid();
+        MemoryKeychain& keychain = m_service.env().keychain();
+        const auto entries = [&keychain] {
+            QStringList values;
+            for (const char* account : { "qelt_token", "idx" })
+                values << keychain.value(QString::fromLatin1(CnLoginInfo::kKeychainService), account).value_or("-");
+            return values;
+        };
+        const QStringList stored = entries();
+        const auto answering = qScopeGuard([&keychain] {
+            keychain.setAnswering(MemoryKeychain::Answering::AtOnce);
+            keychain.answerHeld();
+        });
+        startAgainTimingTheFirstFrame([&keychain] { keychain.setAnswering(MemoryKeychain::Answering::Holding); });
+        STOP_AFTER_A_FAILED_STEP();
+        LoopGaps gaps;
+        STEP(!m_user.find(QStringLiteral("一键登录")) && keychain.heldCount() == 1, "home waits for the keychain");
+        signedOutForNowSessionKept(uid);
+        STOP_AFTER_A_FAILED_STEP();
+        STEP(entries() == stored, "the keychain's entries stay");
+        STEP(gaps.longestMs() < 1000, "the window kept turning");
+        UserAtWindow::snapshot(shots(), QStringLiteral("keychain-not-answering"));
+
+        startAgainTimingTheFirstFrame([&keychain] { keychain.setAnswering(MemoryKeychain::Answering::AtOnce); });
+        STOP_AFTER_A_FAILED_STEP();
+        signedInAgain(uid);
+    }
+
+    // The keyring's unlock prompt opens with the window and takes the focus, while the keychain holds the stored
+    // session's answer; the passenger answers it early, after a while, or after the app gave up waiting, and may
+    // come back to the window first and go on to the sign-in meanwhile. Whatever the order, home finds the pick-up
+    // address and asks what follows it. A sign-in where the passenger sent nothing closes when the stored session
+    // comes, which signs the passenger in (after a late answer too); the give-up leaves it open, and says why on
+    // the window. Once the passenger asked for a code, their own sign-in goes on and wins: it ends signed in as the
+    // new passenger, whose token and index replace the stored passenger's in the keychain.
+    void aPromptTakingTheFocusAtStart_data()
+    {
+        QTest::addColumn<int>("answeredAfterMs");
+        QTest::addColumn<int>("backAfterMs");
+        QTest::addColumn<Meanwhile>("meanwhile");
+        QTest::newRow("answered after 1 s, then the window") << 1000 << -1 << Meanwhile::Nothing;
+        QTest::newRow("the window, then answered after 6 s") << 6000 << 4000 << Meanwhile::Nothing;
+        QTest::newRow("answered after 6 s over the sign-in") << 6000 << 4000 << Meanwhile::Opened;
+        QTest::newRow("answered after the give-up") << 12000 << -1 << Meanwhile::Nothing;
+        QTest::newRow("answered after the give-up over the sign-in") << 12000 << 10000 << Meanwhile::Opened;
+        QTest::newRow("a sign-in opened before the give-up") << 12000 << 4000 << Meanwhile::Opened;
+        QTest::newRow("a code asked before the stored session") << 6000 << 1000 << Meanwhile::CodeAsked;
+        QTest::newRow("a sign-in sent before the stored session") << 6000 << 1000 << Meanwhile::SignInSent;
+        QTest::newRow("a sign-in sent before a late stored session") << 12000 << 1000 << Meanwhile::SignInSent;
+    }
+
+    void aPromptTakingTheFocusAtStart()
+    {
+        QFETCH(int, answeredAfterMs);
+        QFETCH(int, backAfterMs);
+        QFETCH(Meanwhile, meanwhile);
+        if (m_keyring)
+            QSKIP("this run has the desktop's keyring");
+        const QString uid = CnLoginInfo::instance()->uid();
+        STEP(!uid.isEmpty(), "a passenger signed in");
+        MemoryKeychain& keychain = m_service.env().keychain();
+        const auto answering = qScopeGuard([&keychain] {
+            keychain.setAnswering(MemoryKeychain::Answering::AtOnce);
+            keychain.answerHeld();
+        });
+        m_user.closeWindow(m_program->delegate().window());
+        m_program.reset();
+        keychain.setAnswering(MemoryKeychain::Answering::Holding);
+        m_service.env().restart();
+        m_service.service().clearReceived();
+        const qint64 started = clock().now();
+        launch();
+        QWidget* window = m_program->delegate().window();
+        STEP(m_user.waitWithoutTime([window] { return window->isActiveWindow(); }), "the window has the focus");
+        QWidget prompt;
+        prompt.setWindowTitle(QStringLiteral("Unlock Login Keyring"));
+        prompt.resize(300, 150);
+        prompt.show();
+        prompt.activateWindow();
+        STEP(m_user.waitWithoutTime([&prompt] { return prompt.isActiveWindow(); }), "the prompt takes the focus");
+        const auto backToTheWindow = [&prompt, window] {
+            prompt.hide();
+            window->activateWindow();
+        };
+        const auto waitUntilAfterStart = [this, started](int ms) { m_user.wait(int(started + ms - clock().now())); };
+        const bool lateAnswer = answeredAfterMs > QueuedKeychain::kAnswerTimeoutMs;
+        const bool backAfterTheGiveUp = backAfterMs > QueuedKeychain::kAnswerTimeoutMs;
+        if (backAfterMs >= 0) {
+            waitUntilAfterStart(backAfterMs - (backAfterTheGiveUp ? 2000 : 0));
+            backToTheWindow();
+            STEP(m_user.waitWithoutTime([window] { return window->isActiveWindow(); }), "the window has it again");
+            if (backAfterTheGiveUp)
+                signedOutForNowSessionKept(uid);
+            STOP_AFTER_A_FAILED_STEP();
+            if (meanwhile != Meanwhile::Nothing) {
+                STEP(m_user.click(backAfterTheGiveUp ? QStringLiteral("一键登录") : QStringLiteral("下一步")),
+                    "the passenger goes on");
+                STEP(m_user.waitFor(QStringLiteral("获取验证码")), "home leads to the sign-in");
+            }
+            signInWithAnotherNumber(meanwhile);
+            STOP_AFTER_A_FAILED_STEP();
+            STEP(clock().now() - started < answeredAfterMs, "the passenger went on before the answer");
+            if (lateAnswer && !backAfterTheGiveUp)
+                throughTheGiveUp(uid, meanwhile);
+            STOP_AFTER_A_FAILED_STEP();
+        }
+        waitUntilAfterStart(answeredAfterMs);
+        STEP(keychain.heldCount() == 1, "the keychain still holds its answer");
+        keychain.setAnswering(MemoryKeychain::Answering::AtOnce);
+        keychain.answerHeld();
+        if (backAfterMs < 0) {
+            m_user.wait(500);
+            backToTheWindow();
+        }
+        if (meanwhile >= Meanwhile::CodeAsked) {
+            theNewPassengerWins(uid, meanwhile);
+            STOP_AFTER_A_FAILED_STEP();
+        } else {
+            STEP(m_user.waitUntil([this] { return !m_user.find(QStringLiteral("获取验证码")); }),
+                "no sign-in is left open");
+            signedInAgain(uid);
+            STOP_AFTER_A_FAILED_STEP();
+        }
+        STEP(m_user.waitUntil(
+                 [] {
+                     const QStringList shown = UserAtWindow::shownTexts();
+                     return !shown.contains(QStringLiteral("获取中..."))
+                         && !shown.contains(QStringLiteral("获取地址中..."));
+                 },
+                 30000),
+            "the pin shows the pick-up address");
+        HomeViewController* home = screen<HomeViewController>();
+        STEP(home && !home->ctf_from()->text().isEmpty(), "the pick-up field holds it");
+        // A remembered name shows at once; the city, and with it these requests, comes with the geocoders'
+        // answers, on their way in real time: the clock stands still so that no timeout cuts them short.
+        STEP(m_user.waitWithoutTime([this] {
+            return !m_service.service().receivedCommand(ServiceCommand::ClientConfig).isEmpty()
+                && !m_service.service().receivedCommand(ServiceCommand::GetAdHome).isEmpty();
+        }),
+            "the requests that follow the address");
+        STEP(m_user.waitUntil([home] { return home->qcView()->isShowIng(); }, 10000), "the quick-call buttons rise");
+        UserAtWindow::snapshot(shots(), QStringLiteral("prompt-answered"));
+    }
+
+    // The last run ended (closed, or killed) while the keychain had still to take its sign-in: the preferences
+    // keep the mark of that sign-in and no user id. The next start is signed out and says so on its window, over
+    // its first screen. Last of the run: it leaves the passenger signed out.
+    void aSignInTheLastRunDidNotKeepIsToldOnTheWindow()
+    {
+        m_user.closeWindow(m_program->delegate().window());
+        m_program.reset();
+        UserDefaults* defaults = UserDefaults::standardUserDefaults();
+        defaults->setObjectForKey(QStringLiteral("1999999"), QStringLiteral("keychain_session_undecided"));
+        defaults->removeObjectForKey(QStringLiteral("qelt_uid"));
+        STEP(defaults->synchronize(), "the preferences as the last run left them");
+        m_service.env().restart();
+        launch();
+        QWidget* toast = m_user.waitFor(QString::fromUtf8(AppDelegate::kEarlierSessionNotKeptText));
+        STEP(toast && UserAtWindow::isDrawnOnTop(toast), "the passenger is told on the window");
+        STEP(m_user.find(QStringLiteral("一键登录")), "home signed out");
+        UserAtWindow::snapshot(shots(), QStringLiteral("earlier-sign-in-not-kept"));
+    }
+};
+
+QTEST_MAIN(TestKeychainAtStart)
+#include "tst_keychainatstart.moc"
