@@ -5,6 +5,7 @@
 #include "platform/QueuedKeychain.h"
 #include "platform/UserDefaults.h"
 #include "ride/HomeViewController.h"
+#include "ride/PinHelper.h"
 #include "ride/QuickCallTaxiView.h"
 #include "tests/e2e/JourneyFixture.h"
 #include "tests/e2e/LoopGaps.h"
@@ -18,9 +19,46 @@ namespace {
 // What the passenger does on the window while the start waits for the keychain, each step including the last.
 enum class Meanwhile { Nothing, Opened, CodeAsked, SignInSent };
 
+// How the passenger's own sign-in during the wait goes, and how the keyring's prompt is answered.
+enum class Path {
+    AnotherPassengerPromptCancelled, // another number signed in before the give-up; the prompt then cancelled
+    AnotherPassengerUnlockedLate, // the same, the prompt answered with the password after the give-up
+    AnotherPassengerAfterTheSession, // a code asked, the stored session given meanwhile, then the sign-in sent
+    SamePassengerAfterACancel, // the prompt cancelled at once; the stored passenger signs in again by SMS
+    CodeAskedThenClosedUnlockedLate, // a code asked, "取消", the prompt answered after the give-up
+    CodeAskedSessionGivenThenClosed, // a code asked, the stored session given meanwhile, then "取消"
+};
+
+// A memory of the stored passenger's own that no other passenger has: a home, a workplace and a destination.
+const QString kStoredHome = QStringLiteral("什刹海");
+const QString kStoredDestination = QStringLiteral("北京南站");
+
+QVariantMap storedPlaces()
+{
+    const QVariantMap home { { "addr", kStoredHome }, { "desc", QStringLiteral("西城区什刹海") }, { "lat", 39.9405 },
+        { "lng", 116.3836 } };
+    const QVariantMap work { { "addr", QStringLiteral("中关村") }, { "desc", QStringLiteral("海淀区中关村大街") },
+        { "lat", 39.9834 }, { "lng", 116.3160 } };
+    return { { "homecfg", QVariantList { home } }, { "workarray", QVariantList { work } } };
+}
+
+// The quick-call places and the destination history the app holds now.
+QVariantMap heldPlaces()
+{
+    return UserDefaults::standardUserDefaults()->dictionaryForKey(PinHelper::kQuickLocationKey);
+}
+
+bool holdsTheStoredDestination()
+{
+    const QVariantList destinations = UserDefaults::standardUserDefaults()->arrayForKey(PinHelper::kToKey);
+    return std::any_of(destinations.cbegin(), destinations.cend(),
+        [](const QVariant& entry) { return entry.toMap().value("addr").toString() == kStoredDestination; });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Meanwhile)
+Q_DECLARE_METATYPE(Path)
 
 // Starts of the app whose keychain does not answer at once: it never answers (a keyring waiting on a prompt
 // nobody answers), it answers once the passenger has answered the keyring's prompt, which took the focus from the
@@ -107,6 +145,105 @@ private:
 
     // How many passengers other than the first one signed in.
     int m_otherPassengers = 0;
+
+    // A passenger whose session the next start finds: the one stored, or, when the last sign-in was not kept, the
+    // same number signed in again with the keyring answering.
+    void aStoredPassenger()
+    {
+        if (!CnLoginInfo::storedSessionUid().isEmpty())
+            return;
+        m_service.env().keychain().setAnswering(MemoryKeychain::Answering::AtOnce);
+        closeAndStartAgain();
+        STEP(m_user.waitFor(QStringLiteral("一键登录")), "home signed out, nothing stored");
+        signInAgain();
+        STOP_AFTER_A_FAILED_STEP();
+        STEP(m_user.waitWithoutTime([] { return !CnLoginInfo::storedSessionUid().isEmpty(); }), "the session kept");
+    }
+
+    // The window closed; the stored passenger's memory holds places and a destination of their own; the next start
+    // finds the keyring waiting on its prompt.
+    void startWaitingForThePrompt()
+    {
+        m_user.closeWindow(m_program->delegate().window());
+        m_program.reset();
+        UserDefaults* defaults = UserDefaults::standardUserDefaults();
+        defaults->setObjectForKey(storedPlaces(), PinHelper::kQuickLocationKey);
+        defaults->setObjectForKey(
+            QVariantList { QVariantMap { { "addr", kStoredDestination }, { "pin", 0 } } }, PinHelper::kToKey);
+        STEP(defaults->synchronize(), "the stored passenger's memory");
+        m_service.env().keychain().setAnswering(MemoryKeychain::Answering::Holding);
+        m_service.env().restart();
+        m_service.service().clearReceived();
+        launch();
+        STEP(m_user.waitFor(QStringLiteral("下一步")), "the home screen");
+    }
+
+    // The keyring's prompt answered: with the password (the held call comes), or cancelled (it fails).
+    void answerThePrompt(bool unlock)
+    {
+        MemoryKeychain& keychain = m_service.env().keychain();
+        STEP(keychain.heldCount() == 1, "the keychain waits on its prompt");
+        keychain.setAnswering(unlock ? MemoryKeychain::Answering::AtOnce : MemoryKeychain::Answering::Refusing);
+        keychain.answerHeld();
+        keychain.setAnswering(MemoryKeychain::Answering::AtOnce);
+    }
+
+    // The nickname screen of a new passenger: a name typed in, "确 定", home signed in.
+    void nameTheNewPassenger()
+    {
+        STEP(m_user.click(QStringLiteral("2-16个字符")), "the nickname field");
+        m_user.type(QStringLiteral("新乘客"));
+        STEP(m_user.click(QStringLiteral("确 定")), "确 定");
+        STEP(m_user.waitUntil([] { return !UserAtWindow::shownTexts().contains(QStringLiteral("一键登录")); }),
+            "home signed in");
+    }
+
+    // Home shows the signed-in passenger's own places, which the sign-in asked the service for: nothing of the
+    // stored passenger's memory is offered, and a quick call home goes to the new passenger's home.
+    void onlyTheirOwnMemory(const QString& storedUid)
+    {
+        const QString uid = CnLoginInfo::instance()->uid();
+        STEP(!uid.isEmpty() && uid != storedUid, "another passenger signed in");
+        STEP(m_user.waitWithoutTime([this, uid] {
+            const QList<ReceivedRequest> asked = m_service.service().receivedCommand(ServiceCommand::DownloadQuickTaxi);
+            return std::any_of(asked.cbegin(), asked.cend(),
+                [&uid](const ReceivedRequest& request) { return request.params.value("pid").toString() == uid; });
+        }),
+            "their own places are asked for");
+        STEP(m_user.waitUntil([this] { return placesOnTheButtons().contains(0); }), "home's button shows a home");
+        STEP(heldPlaces() != storedPlaces() && !holdsTheStoredDestination(), "none of the stored passenger's memory");
+        const QString home = heldPlaces().value("homecfg").toList().value(0).toMap().value("addr").toString();
+        STEP(!home.isEmpty() && home != kStoredHome, "a home of their own");
+        quickCallHome(home);
+    }
+
+    // A tap on home's quick-call button: the count-down, and the request published to the place the button shows;
+    // then cancelled.
+    void quickCallHome(const QString& place)
+    {
+        STEP(m_user.waitUntil([this] { return pickUpInTheField(); }, 30000), "the pick-up address");
+        HomeViewController* home = screen<HomeViewController>();
+        STEP(home && m_user.click(home->qcView()->button(0)), "home's quick-call button");
+        STEP(m_user.waitFor(QStringLiteral("等待司机接单"), 10000), "the request published after the count-down");
+        const QList<ReceivedRequest> published = m_service.service().receivedCommand(ServiceCommand::PublishOrder);
+        STEP(!published.isEmpty() && published.last().params.value(QStringLiteral("to")) == place,
+            "published to the passenger's own home");
+        STEP(m_user.click(QStringLiteral("取消打车")), "取消打车");
+        STEP(m_user.waitFor(QStringLiteral("您确定要取消打车吗？")), "the question");
+        STEP(m_user.click(QStringLiteral("取消打车")), "the alert's 取消打车");
+        STEP(homeWithoutBar(), "home again");
+    }
+
+    // The stored passenger is signed in, and home shows their own memory, put back as it was.
+    void theirMemoryBack(const QString& storedUid)
+    {
+        STEP(m_user.waitUntil([storedUid] { return CnLoginInfo::instance()->uid() == storedUid; }, 15000),
+            "signed in as the stored passenger");
+        STEP(m_user.waitUntil([] { return !UserAtWindow::shownTexts().contains(QStringLiteral("一键登录")); }),
+            "home signed in");
+        STEP(m_user.waitUntil([this] { return placesOnTheButtons() == QList<int>({ 0, 1 }); }), "home and work lit");
+        STEP(heldPlaces() == storedPlaces() && holdsTheStoredDestination(), "their own memory");
+    }
 
 private Q_SLOTS:
     // A keychain that never answers (a keyring waiting on a prompt nobody answers): the window shows and answers
@@ -258,6 +395,85 @@ private Q_SLOTS:
             "the requests that follow the address");
         STEP(m_user.waitUntil([home] { return home->qcView()->isShowIng(); }, 10000), "the quick-call buttons rise");
         UserAtWindow::snapshot(shots(), QStringLiteral("prompt-answered"));
+    }
+
+    void thePassengersMemoryFollowsWhoIsSignedIn_data()
+    {
+        QTest::addColumn<Path>("path");
+        QTest::newRow("another passenger during the wait, the prompt cancelled")
+            << Path::AnotherPassengerPromptCancelled;
+        QTest::newRow("another passenger during the wait, the keyring unlocked late")
+            << Path::AnotherPassengerUnlockedLate;
+        QTest::newRow("another passenger after the stored session came") << Path::AnotherPassengerAfterTheSession;
+        QTest::newRow("the same passenger again after the prompt was cancelled") << Path::SamePassengerAfterACancel;
+        QTest::newRow("a code asked, then closed, the keyring unlocked late") << Path::CodeAskedThenClosedUnlockedLate;
+        QTest::newRow("a code asked, the stored session meanwhile, then closed")
+            << Path::CodeAskedSessionGivenThenClosed;
+    }
+
+    // The keyring waits on its prompt at start while the stored passenger's memory holds their own places and a
+    // destination. Whatever the passenger does meanwhile and however the prompt is answered, home offers only the
+    // memory of whoever ends up signed in: another passenger's sign-in starts without the stored passenger's and
+    // downloads its own, so that a quick call home goes to their own home; the stored passenger, signed in again
+    // or by the stored session once a sign-in begun meanwhile is closed, finds theirs as it was.
+    void thePassengersMemoryFollowsWhoIsSignedIn()
+    {
+        QFETCH(Path, path);
+        if (m_keyring)
+            QSKIP("this run has the desktop's keyring");
+        aStoredPassenger();
+        STOP_AFTER_A_FAILED_STEP();
+        const QString storedUid = CnLoginInfo::storedSessionUid();
+        const auto answering = qScopeGuard([this] {
+            m_service.env().keychain().setAnswering(MemoryKeychain::Answering::AtOnce);
+            m_service.env().keychain().answerHeld();
+        });
+        startWaitingForThePrompt();
+        STOP_AFTER_A_FAILED_STEP();
+        if (path == Path::SamePassengerAfterACancel) {
+            answerThePrompt(false);
+            signedOutForNowSessionKept(storedUid);
+            STOP_AFTER_A_FAILED_STEP();
+            signInAgain();
+            STOP_AFTER_A_FAILED_STEP();
+            theirMemoryBack(storedUid);
+            return;
+        }
+        STEP(m_user.click(QStringLiteral("下一步")), "下一步");
+        STEP(m_user.waitFor(QStringLiteral("获取验证码")), "home leads to the sign-in");
+        const bool anotherPassenger = path == Path::AnotherPassengerPromptCancelled
+            || path == Path::AnotherPassengerUnlockedLate || path == Path::AnotherPassengerAfterTheSession;
+        const bool sessionMeanwhile
+            = path == Path::AnotherPassengerAfterTheSession || path == Path::CodeAskedSessionGivenThenClosed;
+        const bool sendsBeforeTheAnswer
+            = path == Path::AnotherPassengerPromptCancelled || path == Path::AnotherPassengerUnlockedLate;
+        signInWithAnotherNumber(sendsBeforeTheAnswer ? Meanwhile::SignInSent : Meanwhile::CodeAsked);
+        STOP_AFTER_A_FAILED_STEP();
+        if (sessionMeanwhile) {
+            answerThePrompt(true);
+            m_user.wait(1000);
+            STEP(m_user.find(QStringLiteral("登 录")) && !CnLoginInfo::instance()->isSignedIn(),
+                "the sign-in stays, and signs nobody in");
+        } else {
+            const QString told = sendsBeforeTheAnswer ? kSessionNotKeptText : kSessionUnreadText;
+            STEP(m_user.waitFor(told, QueuedKeychain::kAnswerTimeoutMs + 2000), "the give-up is told");
+            answerThePrompt(path != Path::AnotherPassengerPromptCancelled);
+        }
+        STOP_AFTER_A_FAILED_STEP();
+        if (path == Path::AnotherPassengerUnlockedLate)
+            STEP(m_user.waitFor(QString::fromUtf8(AppDelegate::kSessionKeptAfterAllText)),
+                "the sign-in kept after all is told");
+        if (anotherPassenger) {
+            if (path == Path::AnotherPassengerAfterTheSession)
+                sendTheSignIn();
+            STOP_AFTER_A_FAILED_STEP();
+            nameTheNewPassenger();
+            STOP_AFTER_A_FAILED_STEP();
+            onlyTheirOwnMemory(storedUid);
+            return;
+        }
+        STEP(m_user.click(QStringLiteral("取消")), "取消");
+        theirMemoryBack(storedUid);
     }
 
     // The last run ended (closed, or killed) while the keychain had still to take its sign-in: the preferences
