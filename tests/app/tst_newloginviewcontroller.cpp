@@ -752,11 +752,7 @@ private Q_SLOTS:
         QFETCH(QString, place);
         Fixture f;
         TestEnvironment& env = f.service.env();
-        f.service.signIn(QStringLiteral("1001"), QStringLiteral("t-1001"), 2);
-        env.loginInfo().save();
-        env.keychain().setAnswering(MemoryKeychain::Answering::Holding);
-        env.restart();
-        env.loginInfo().load();
+        f.service.startReadingAStoredSession(QStringLiteral("1001"));
         ScriptedReply held
             = ScriptedReply::json(place == "sign-in" ? signInReply(QStringLiteral("小王"))
                                                      : walletReply(QStringLiteral("t"), QStringLiteral("小王")));

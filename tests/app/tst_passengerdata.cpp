@@ -82,118 +82,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("heldAfter");
         QTest::addColumn<QString>("asideAfter");
         QTest::addColumn<bool>("changed");
-        QTest::newRow("the same passenger") << "1001"
-                                            << "1001"
-                                            << ""
-                                            << "1001"
-                                            << "1001"
-                                            << ""
-                                            << "1001"
-                                            << "" << false;
-        QTest::newRow("another passenger signs in") << "1001"
-                                                    << "1001"
-                                                    << ""
-                                                    << "1001"
-                                                    << "1002"
-                                                    << ""
-                                                    << "nobody"
-                                                    << "" << true;
-        QTest::newRow("a sign-out") << "1001"
-                                    << "1001"
-                                    << ""
-                                    << ""
-                                    << ""
-                                    << ""
-                                    << "nobody"
-                                    << "" << true;
-        QTest::newRow("signed out, the session kept") << "1001"
-                                                      << "1001"
-                                                      << ""
-                                                      << "1001"
-                                                      << ""
-                                                      << "1001"
-                                                      << "nobody"
-                                                      << "1001" << true;
-        QTest::newRow("still kept") << "nobody"
-                                    << ""
-                                    << "1001"
-                                    << "1001"
-                                    << ""
-                                    << "1001"
-                                    << "nobody"
-                                    << "1001" << false;
-        QTest::newRow("the kept passenger signs in") << "nobody"
-                                                     << ""
-                                                     << "1001"
-                                                     << "1001"
-                                                     << "1001"
-                                                     << ""
-                                                     << "1001"
-                                                     << "" << true;
-        QTest::newRow("another one signs in over the kept one") << "nobody"
-                                                                << ""
-                                                                << "1001"
-                                                                << "1001"
-                                                                << "1002"
-                                                                << ""
-                                                                << "nobody"
-                                                                << "" << false;
-        QTest::newRow("the kept session gone") << "nobody"
-                                               << ""
-                                               << "1001"
-                                               << ""
-                                               << ""
-                                               << ""
-                                               << "nobody"
-                                               << "" << false;
-        QTest::newRow("nothing recorded: the stored passenger's") << "1001"
-                                                                  << "-"
-                                                                  << ""
-                                                                  << "1001"
-                                                                  << "1001"
-                                                                  << ""
-                                                                  << "1001"
-                                                                  << "" << false;
-        QTest::newRow("nothing recorded, another passenger") << "1001"
-                                                             << "-"
-                                                             << ""
-                                                             << "1001"
-                                                             << "1002"
-                                                             << ""
-                                                             << "nobody"
-                                                             << "" << true;
-        QTest::newRow("nothing recorded, nothing stored") << "1001"
-                                                          << "-"
-                                                          << ""
-                                                          << ""
-                                                          << "1003"
-                                                          << ""
-                                                          << "nobody"
-                                                          << "" << true;
-        QTest::newRow("set aside, killed before it was forgotten") << "1001"
-                                                                   << ""
-                                                                   << "1001"
-                                                                   << "1001"
-                                                                   << "1001"
-                                                                   << ""
-                                                                   << "1001"
-                                                                   << "" << true;
-        QTest::newRow("set aside, killed before it was forgotten, still kept") << "1001"
-                                                                               << ""
-                                                                               << "1001"
-                                                                               << "1001"
-                                                                               << ""
-                                                                               << "1001"
-                                                                               << "nobody"
-                                                                               << "1001" << true;
-        QTest::newRow("put back, killed before it was recorded") << "1001"
-                                                                 << ""
-                                                                 << "1001"
-                                                                 << "1001"
-                                                                 << "1002"
-                                                                 << ""
-                                                                 << "nobody"
-                                                                 << "" << true;
+        const auto row
+            = [](const char* name, const char* held, const char* owner, const char* aside, const char* storedUid,
+                  const char* signedIn, const char* kept, const char* heldAfter, const char* asideAfter, bool changed) {
+                  QTest::newRow(name) << QString(held) << QString(owner) << QString(aside) << QString(storedUid)
+                                      << QString(signedIn) << QString(kept) << QString(heldAfter) << QString(asideAfter)
+                                      << changed;
+              };
+        // clang-format off
+        row("the same passenger", "1001", "1001", "", "1001", "1001", "", "1001", "", false);
+        row("another passenger signs in", "1001", "1001", "", "1001", "1002", "", "nobody", "", true);
+        row("a sign-out", "1001", "1001", "", "", "", "", "nobody", "", true);
+        row("signed out, the session kept", "1001", "1001", "", "1001", "", "1001", "nobody", "1001", true);
+        row("still kept", "nobody", "", "1001", "1001", "", "1001", "nobody", "1001", false);
+        row("the kept passenger signs in", "nobody", "", "1001", "1001", "1001", "", "1001", "", true);
+        row("another one signs in over the kept one", "nobody", "", "1001", "1001", "1002", "", "nobody", "", false);
+        row("the kept session gone", "nobody", "", "1001", "", "", "", "nobody", "", false);
+        row("nothing recorded: the stored passenger's", "1001", "-", "", "1001", "1001", "", "1001", "", false);
+        row("nothing recorded, another passenger", "1001", "-", "", "1001", "1002", "", "nobody", "", true);
+        row("nothing recorded, nothing stored", "1001", "-", "", "", "1003", "", "nobody", "", true);
+        row("set aside, killed before it was forgotten", "1001", "", "1001", "1001", "1001", "", "1001", "", true);
+        row("set aside, killed before it was forgotten, still kept", "1001", "", "1001", "1001", "", "1001", "nobody", "1001", true);
+        row("put back, killed before it was recorded", "1001", "", "1001", "1001", "1002", "", "nobody", "", true);
+        // clang-format on
     }
 
     // Whatever path led there, the memory held is the signed-in passenger's or nobody's; a kept passenger's waits

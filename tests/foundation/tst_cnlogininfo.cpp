@@ -923,21 +923,18 @@ private Q_SLOTS:
             = [](const char* state, const char* event, const char* next, const char* asked, const char* told) {
                   QTest::addRow("%s + %s", state, event) << state << event << next << asked << told;
               };
+        // A session that ended takes every secret with it, and the items older versions kept.
+        const char* const kEverySecretRemoved = "remove mobile, remove password, remove token, remove uid, "
+                                                "remove qelt_password, remove qelt_token, remove idx";
         row("reading", "stored session given", "signed in", "", "signed in in time");
-        row("reading", "no stored session", "signed out",
-            "remove mobile, remove password, remove token, remove uid, remove qelt_password, remove qelt_token, remove "
-            "idx",
-            "");
+        row("reading", "no stored session", "signed out", kEverySecretRemoved, "");
         row("reading", "stored session unavailable", "unread", "", "unread");
         row("reading", "sign-in begun", "reading beside a sign-in", "", "");
         row("reading", "sign-in succeeded", "signed in", "remove qelt_password, write qelt_token", "");
         row("reading", "sign-out", "reading", "", "");
         row("reading", "exit", "ended", "finish", "");
         row("reading beside a sign-in", "stored session given", "held beside a sign-in", "", "");
-        row("reading beside a sign-in", "no stored session", "signed out beside a sign-in",
-            "remove mobile, remove password, remove token, remove uid, remove qelt_password, remove qelt_token, remove "
-            "idx",
-            "");
+        row("reading beside a sign-in", "no stored session", "signed out beside a sign-in", kEverySecretRemoved, "");
         row("reading beside a sign-in", "stored session unavailable", "unread beside a sign-in", "", "unread");
         row("reading beside a sign-in", "sign-in given up", "reading", "", "");
         row("reading beside a sign-in", "sign-in failed", "reading", "", "");
@@ -965,10 +962,7 @@ private Q_SLOTS:
         row("signed in", "sign-in begun", "signed in", "", "");
         row("signed in", "sign-in succeeded", "signed in", "remove qelt_password, write qelt_token, write idx", "");
         row("signed in", "session saved", "signed in", "write qelt_password, write qelt_token, write idx", "");
-        row("signed in", "sign-out", "signed out",
-            "remove mobile, remove password, remove token, remove uid, remove qelt_password, remove qelt_token, remove "
-            "idx",
-            "");
+        row("signed in", "sign-out", "signed out", kEverySecretRemoved, "");
         row("signed in", "exit", "ended", "finish", "");
         row("signed in, not kept", "keychain answers again", "signed in",
             "remove qelt_password, remove qelt_token, remove idx, write qelt_token, write idx", "kept after all");
@@ -976,10 +970,7 @@ private Q_SLOTS:
             "");
         row("signed in, not kept", "session saved", "signed in, not kept", "remove qelt_password, write qelt_token",
             "");
-        row("signed in, not kept", "sign-out", "signed out",
-            "remove mobile, remove password, remove token, remove uid, remove qelt_password, remove qelt_token, remove "
-            "idx",
-            "");
+        row("signed in, not kept", "sign-out", "signed out", kEverySecretRemoved, "");
         row("signed in, not kept", "exit", "ended", "finish", "");
         row("signed out", "sign-in begun", "signed out beside a sign-in", "", "");
         row("signed out", "sign-in succeeded", "signed in", "write qelt_token, write idx", "");

@@ -220,11 +220,7 @@ private Q_SLOTS:
         QFETCH(bool, password);
         Fixture f;
         TestEnvironment& env = f.service.env();
-        f.service.signIn(QStringLiteral("1001"), QStringLiteral("t-1001"), 2);
-        env.loginInfo().save();
-        env.keychain().setAnswering(MemoryKeychain::Answering::Holding);
-        env.restart();
-        env.loginInfo().load();
+        f.service.startReadingAStoredSession(QStringLiteral("1001"));
         if (password) {
             ScriptedReply held = ScriptedReply::code(ServiceCommand::Login, 0, {},
                 QVariantMap { { "pid", "3002" }, { "token", "t-3002" },

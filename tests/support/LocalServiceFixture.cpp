@@ -34,4 +34,13 @@ void LocalServiceFixture::signIn(const QString& uid, const QString& token, int i
         account.setMobile(mobile);
 }
 
+void LocalServiceFixture::startReadingAStoredSession(const QString& uid)
+{
+    signIn(uid, QStringLiteral("t-") + uid, 2);
+    m_env.loginInfo().save();
+    m_env.keychain().setAnswering(MemoryKeychain::Answering::Holding);
+    m_env.restart();
+    m_env.loginInfo().load();
+}
+
 } // namespace lantu

@@ -23,6 +23,9 @@ public:
 
     // Puts a signed-in passenger into the account state.
     void signIn(const QString& uid, const QString& token, int idx, const QString& mobile = QString());
+    // A start over the stored session of a passenger signed in and saved before, whose secrets the keychain holds
+    // back (a keyring waiting on its prompt) until the test answers them.
+    void startReadingAStoredSession(const QString& uid);
 
 private:
     TestEnvironment m_env;
