@@ -216,6 +216,39 @@ private Q_SLOTS:
         QCOMPARE(f.received(ServiceCommand::DownloadQuickTaxi), needQuick ? 1 : 0);
     }
 
+    void aDownloadForAPassengerWhoLeftIsDropped_data()
+    {
+        QTest::addColumn<QString>("passengerThen");
+        QTest::newRow("signed out") << "";
+        QTest::newRow("another passenger signed in") << "1002";
+        QTest::newRow("still the same passenger") << kUid;
+    }
+
+    // The histories and places a sign-in asked for are kept only while the passenger they were asked for is the one
+    // signed in when they come: nobody else's memory is filled with them.
+    void aDownloadForAPassengerWhoLeftIsDropped()
+    {
+        QFETCH(QString, passengerThen);
+        Fixture f;
+        for (const ServiceCommand cmd : { ServiceCommand::DownloadMyFromTo, ServiceCommand::DownloadQuickTaxi }) {
+            ScriptedReply held = ScriptedReply::code(cmd, 0, {},
+                cmd == ServiceCommand::DownloadQuickTaxi ? QVariant(quickPlaces())
+                                                         : QVariant(QVariantMap { { "fromarray", QVariantList { "a" } },
+                                                             { "toarray", QVariantList { "b" } } }));
+            held.hold = true;
+            f.service.service().setReply(cmd, held);
+        }
+        f.session.loginOk(false);
+        QVERIFY(waitUntil([&] { return f.service.service().heldCount() == 2; }));
+        f.account().setUid(passengerThen);
+        f.account().setToken(passengerThen.isEmpty() ? QString() : QStringLiteral("token-") + passengerThen);
+        f.service.service().releaseHeld();
+        QVERIFY(f.answered());
+        const bool kept = passengerThen == kUid;
+        QCOMPARE(f.memory.from.isValid(), kept);
+        QCOMPARE(f.memory.quick.has_value(), kept);
+    }
+
     // Every answer ends the waiting name. A confirmation is the account's only while the passenger who sent
     // the name is still the one signed in ("passenger": who is signed in when the answer comes, empty when
     // nobody is); every failure is the nickname's, network trouble included.
