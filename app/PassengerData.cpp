@@ -9,19 +9,19 @@ namespace lantu {
 
 namespace {
 
-const QString kUidField = QStringLiteral("uid");
-const QString kRecordsField = QStringLiteral("records");
-
 UserDefaults* defaults()
 {
     return UserDefaults::standardUserDefaults();
 }
 
+QString asideOwner()
+{
+    return defaults()->stringForKey(PassengerData::kAsideOwnerKey);
+}
+
 void setOwner(const QString& uid)
 {
     defaults()->setObjectForKey(uid, PassengerData::kOwnerKey);
-    defaults()->removeObjectForKey(PassengerData::kAsideKey);
-    defaults()->synchronize();
 }
 
 } // namespace
@@ -34,29 +34,26 @@ PassengerData::PassengerData(AddressMemory& memory)
 bool PassengerData::handOver(const QString& signedIn, const QString& kept)
 {
     const QString holder = owner();
+    bool changed = false;
     if (!signedIn.isEmpty()) {
-        if (holder == signedIn) {
-            setOwner(signedIn);
-            return false;
+        if (holder != signedIn) {
+            qCInfo(lcApp) << "the passenger's memory changes hands";
+            changed = forget();
+            changed = putBack(signedIn) || changed;
         }
-        qCInfo(lcApp) << "the passenger's memory changes hands";
-        const bool forgotten = forget();
-        const bool putBackNow = putBack(signedIn);
         setOwner(signedIn);
-        return forgotten || putBackNow;
-    }
-    if (!holder.isEmpty() && holder == kept) {
+        dropAside();
+    } else if (!holder.isEmpty() && holder == kept) {
         setAside(kept);
-        return forget();
-    }
-    const bool forgotten = forget();
-    if (defaults()->dictionaryForKey(kAsideKey).value(kUidField).toString() == kept && !kept.isEmpty()) {
-        defaults()->setObjectForKey(QString(), kOwnerKey);
-        defaults()->synchronize();
+        changed = forget();
     } else {
+        changed = forget();
         setOwner(QString());
+        if (kept.isEmpty() || asideOwner() != kept)
+            dropAside();
     }
-    return forgotten;
+    defaults()->synchronize();
+    return changed;
 }
 
 // Before anything recorded whose it was, it was the stored session's passenger's: every sign-in or sign-out since
@@ -80,11 +77,13 @@ bool PassengerData::forget()
 
 bool PassengerData::putBack(const QString& uid)
 {
-    const QVariantMap aside = defaults()->dictionaryForKey(kAsideKey);
-    if (aside.value(kUidField).toString() != uid)
+    if (asideOwner() != uid)
         return false;
     qCInfo(lcApp) << "the passenger's memory set aside is put back";
-    m_memory.putBackPassengersRecords(aside.value(kRecordsField).toMap());
+    QVariantMap records;
+    for (const QString& name : defaults()->objectForKey(kAsideRecordsKey).toStringList())
+        records.insert(name, defaults()->objectForKey(kAsideRecordPrefix + name));
+    m_memory.putBackPassengersRecords(records);
     return true;
 }
 
@@ -92,10 +91,22 @@ bool PassengerData::putBack(const QString& uid)
 void PassengerData::setAside(const QString& uid)
 {
     qCInfo(lcApp) << "the passenger's memory is set aside for the next start";
-    defaults()->setObjectForKey(
-        QVariantMap { { kUidField, uid }, { kRecordsField, m_memory.passengersRecords() } }, kAsideKey);
-    defaults()->setObjectForKey(QString(), kOwnerKey);
+    dropAside();
+    const QVariantMap records = m_memory.passengersRecords();
+    for (auto record = records.cbegin(); record != records.cend(); ++record)
+        defaults()->setObjectForKey(record.value(), kAsideRecordPrefix + record.key());
+    defaults()->setObjectForKey(QStringList(records.keys()), kAsideRecordsKey);
+    defaults()->setObjectForKey(uid, kAsideOwnerKey);
+    setOwner(QString());
     defaults()->synchronize();
+}
+
+void PassengerData::dropAside()
+{
+    for (const QString& name : defaults()->objectForKey(kAsideRecordsKey).toStringList())
+        defaults()->removeObjectForKey(kAsideRecordPrefix + name);
+    defaults()->removeObjectForKey(kAsideRecordsKey);
+    defaults()->removeObjectForKey(kAsideOwnerKey);
 }
 
 } // namespace lantu

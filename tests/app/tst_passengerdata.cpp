@@ -1,5 +1,7 @@
 #include "app/AddressMemory.h"
 #include "app/PassengerData.h"
+#include "platform/PropertyList.h"
+#include "tests/support/NestedValue.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QTest>
@@ -44,9 +46,27 @@ QVariantMap memoryOf(const QString& uid)
     return { { "from", from }, { "quick", quick } };
 }
 
-QVariantMap asideFor(const QString& uid)
+// Whose memory the preferences keep set aside, and what they keep of it.
+QString asideOf(const UserDefaults& defaults)
 {
-    return { { "uid", uid }, { "records", memoryOf(uid) } };
+    return defaults.stringForKey(PassengerData::kAsideOwnerKey);
+}
+
+QVariantMap recordsAside(const UserDefaults& defaults)
+{
+    QVariantMap records;
+    for (const QString& name : defaults.objectForKey(PassengerData::kAsideRecordsKey).toStringList())
+        records.insert(name, defaults.objectForKey(PassengerData::kAsideRecordPrefix + name));
+    return records;
+}
+
+// The passenger's memory set aside as a run signed out while their session waited left it.
+void setAside(const QString& uid)
+{
+    HeldMemory memory;
+    memory.held = memoryOf(uid);
+    UserDefaults::standardUserDefaults()->setObjectForKey(uid, PassengerData::kOwnerKey);
+    PassengerData(memory).handOver(QString(), uid);
 }
 
 // "nobody" for an empty memory, otherwise whose it is.
@@ -121,21 +141,22 @@ private Q_SLOTS:
         HeldMemory memory;
         if (held != "nobody")
             memory.held = memoryOf(held);
-        if (owner != "-")
-            env.defaults().setObjectForKey(owner, PassengerData::kOwnerKey);
         if (!aside.isEmpty())
-            env.defaults().setObjectForKey(asideFor(aside), PassengerData::kAsideKey);
+            setAside(aside);
+        if (owner == "-")
+            env.defaults().removeObjectForKey(PassengerData::kOwnerKey);
+        else
+            env.defaults().setObjectForKey(owner, PassengerData::kOwnerKey);
         if (!storedUid.isEmpty())
             env.defaults().setObjectForKey(storedUid, "qelt_uid");
 
         const bool changed = PassengerData(memory).handOver(signedIn, kept);
         QTEST(whose(memory.held), "heldAfter");
-        QTEST(env.defaults().dictionaryForKey(PassengerData::kAsideKey).value("uid").toString(), "asideAfter");
+        QTEST(asideOf(env.defaults()), "asideAfter");
         QTEST(changed, "changed");
         QCOMPARE(env.defaults().stringForKey(PassengerData::kOwnerKey), signedIn);
         QFETCH(QString, asideAfter);
-        if (!asideAfter.isEmpty())
-            QCOMPARE(env.defaults().dictionaryForKey(PassengerData::kAsideKey), asideFor(asideAfter));
+        QCOMPARE(recordsAside(env.defaults()), asideAfter.isEmpty() ? QVariantMap() : memoryOf(asideAfter));
 
         // The same hand-over again changes nothing.
         const QVariantMap after = memory.held;
@@ -154,11 +175,31 @@ private Q_SLOTS:
         QVariantMap onDiskAtTheForget;
         memory.forgetting = [&] {
             const UserDefaults onDisk(env.defaults().filePath());
-            onDiskAtTheForget = { { "aside", onDisk.dictionaryForKey(PassengerData::kAsideKey) },
+            onDiskAtTheForget = { { "aside", asideOf(onDisk) }, { "records", recordsAside(onDisk) },
                 { "owner", onDisk.stringForKey(PassengerData::kOwnerKey) } };
         };
         PassengerData(memory).handOver(QString(), "1001");
-        QCOMPARE(onDiskAtTheForget, QVariantMap({ { "aside", asideFor("1001") }, { "owner", QString() } }));
+        QCOMPARE(onDiskAtTheForget,
+            QVariantMap({ { "aside", "1001" }, { "records", memoryOf("1001") }, { "owner", QString() } }));
+    }
+
+    // Whatever the preferences held of the passenger's memory, nested as deeply as they hold anything, is set aside
+    // and put back whole.
+    void theDeepestRecordComesBackWhole()
+    {
+        TestEnvironment env;
+        const QVariant deepest = NestedValue::of(PropertyList::kMaxDepth - 1);
+        QVERIFY(UserDefaults::canStore(deepest));
+        QVERIFY(!UserDefaults::canStore(QVariantList { deepest }));
+        HeldMemory memory;
+        memory.held = { { "quick", deepest } };
+        env.defaults().setObjectForKey("1001", PassengerData::kOwnerKey);
+        QVERIFY(PassengerData(memory).handOver(QString(), "1001"));
+        QVERIFY(memory.held.isEmpty());
+        env.restart();
+        QVERIFY(PassengerData(memory).handOver("1001", QString()));
+        QCOMPARE(NestedValue::levelsOf(memory.held.value("quick")), PropertyList::kMaxDepth - 1);
+        QCOMPARE(memory.held.value("quick"), deepest);
     }
 };
 

@@ -483,8 +483,7 @@ private Q_SLOTS:
         f.session.startSignedOut();
         QCOMPARE(f.screens.steps, QStringList({ "refresh", "marked out", "refresh" }));
         QCOMPARE(f.memory.cleared, QStringList({ "from", "to", "quick", "profile" }));
-        QCOMPARE(f.defaults().dictionaryForKey(PassengerData::kAsideKey),
-            QVariantMap({ { "uid", kUid }, { "records", records } }));
+        QCOMPARE(f.defaults().stringForKey(PassengerData::kAsideOwnerKey), kUid);
 
         f.memory.cleared.clear();
         f.account().setUid(nextUid);
@@ -494,7 +493,7 @@ private Q_SLOTS:
         QCOMPARE(f.memory.putBack.size(), putBack);
         if (putBack)
             QCOMPARE(f.memory.putBack.first(), records);
-        QVERIFY(!f.defaults().contains(PassengerData::kAsideKey));
+        QVERIFY(!f.defaults().contains(PassengerData::kAsideOwnerKey));
         QCOMPARE(f.defaults().stringForKey(PassengerData::kOwnerKey), nextUid);
     }
 
