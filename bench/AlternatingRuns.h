@@ -30,7 +30,8 @@ public:
     {
         std::string name;
         // Rounds go on until this figure's ratios settle; one that is the worst of many moments (a scroll's
-        // slowest step) is reported with its interval but waited for only as long as the others.
+        // slowest step) or that waits for the disk is reported with its interval but waited for only as long
+        // as the others.
         bool awaited = true;
     };
 

@@ -3,8 +3,9 @@
 // store file. The two reads also run through QtSql alone, every value read once into a row of QVariants and
 // nothing built from them: the least any store on QtSql pays. Each case alternates the store with its
 // baselines in rounds until the ratios settle (see AlternatingRuns) and prints the medians and ratios with
-// their 95% intervals. Arguments name the cases to run (AddMessages, OpenConversation, ListOrders,
-// OpenStore); none runs them all.
+// their 95% intervals; adding messages waits for the disk now and then, so its rounds settle on the processor
+// time and also print the wall-clock time. Arguments name the cases to run (AddMessages, OpenConversation,
+// ListOrders, OpenStore); none runs them all.
 
 #include "app/StoreOperations.h"
 #include "app/store/ChatMessage.h"
@@ -30,6 +31,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -61,6 +64,22 @@ QString freshPath(const char* name)
 double now()
 {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+double threadSeconds()
+{
+    timespec time {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
+// The wall-clock time of work and the processor time it took, which leaves out waiting for the disk.
+std::vector<double> wallAndProcessor(const std::function<void()>& work)
+{
+    const double processor = threadSeconds();
+    std::vector<double> seconds = AlternatingRuns::timed(work);
+    seconds.push_back(threadSeconds() - processor);
+    return seconds;
 }
 
 class Plain final
@@ -321,7 +340,7 @@ void addMessages()
         order = operations->addNewHistroyItemPassengerId(QStringLiteral("900001"), kUid);
         order->setDriverid(QStringLiteral("d1"));
         operations->managedObjectContext()->save();
-        return AlternatingRuns::timed([&] {
+        return wallAndProcessor([&] {
             for (int i = 0; i < kAddedMessages; ++i) {
                 operations->addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
                     { .content = QStringLiteral("师傅您好，我在路口等您"),
@@ -352,7 +371,7 @@ void addMessages()
         // What the store writes of the order for each received message: its activity time and unread count.
         sqlite3_stmt* updateOrder
             = plain->prepared("UPDATE \"HistroyList\" SET \"lastmodifydate\" = ?, \"unread\" = ? WHERE \"id\" = ?");
-        return AlternatingRuns::timed([&] {
+        return wallAndProcessor([&] {
             for (int i = 0; i < kAddedMessages; ++i) {
                 const double stored = now();
                 plain->exec("BEGIN");
@@ -367,7 +386,8 @@ void addMessages()
         });
     };
     AlternatingRuns(QStringLiteral("AddMessages: %1 messages, one save each").arg(kAddedMessages).toStdString(),
-        { { "add" } }, { { "store", store }, { "plain sqlite3", sqlite } },
+        { { "add, wall-clock time", false }, { "add, processor time" } },
+        { { "store", store }, { "plain sqlite3", sqlite } },
         { .warmUpRounds = 1, .minRounds = 15, .precision = 0.02, .budgetSeconds = 40 })
         .run();
 }
