@@ -139,7 +139,7 @@ Error LocalStore::save()
             case StoreObject::State::Inserted:
                 object->m_id = newIds.value(object.get());
                 object->m_state = StoreObject::State::Clean;
-                registerLive(object);
+                registerLive(*object);
                 changes.inserted.append(object);
                 break;
             case StoreObject::State::Updated:
@@ -261,8 +261,8 @@ QList<std::shared_ptr<StoreObject>> LocalStore::readObjects(QSqlQuery* query, co
         const qint64 id = query->value(0).toLongLong();
         if (skipPending && rows.pendingIds.contains(id))
             continue;
-        std::weak_ptr<StoreObject>& slot = rows.live[id];
-        std::shared_ptr<StoreObject> object = slot.lock();
+        StoreObject*& slot = rows.live[id];
+        std::shared_ptr<StoreObject> object = slot ? slot->weak_from_this().lock() : nullptr;
         if (!object) {
             object = entity.create();
             adopt(object, StoreObject::State::Clean);
@@ -274,12 +274,11 @@ QList<std::shared_ptr<StoreObject>> LocalStore::readObjects(QSqlQuery* query, co
             }
             if (owned)
                 object->setOwnerFromStore(query->value(attributeCount + 1).toLongLong());
-            slot = object;
+            slot = object.get();
         }
         objects.append(std::move(object));
     }
     query->finish();
-    sweepLive(rows);
     return objects;
 }
 

@@ -10,7 +10,11 @@ StoreObject::StoreObject(const Entity& entity)
 {
 }
 
-StoreObject::~StoreObject() = default;
+StoreObject::~StoreObject()
+{
+    if (m_store && m_id != 0)
+        m_store->forget(*this);
+}
 
 LocalStore* StoreObject::store() const
 {

@@ -2,7 +2,6 @@
 
 #include "app/store/Entity.h"
 
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -67,7 +66,7 @@ private:
     enum class State { Clean, Inserted, Updated, Deleted, Removed };
 
     const Entity* m_entity;
-    QPointer<LocalStore> m_store;
+    LocalStore* m_store = nullptr; // cleared by the store when it goes first
     std::vector<QVariant> m_values;
     qint64 m_id = 0;
     quint64 m_sequence = 0;

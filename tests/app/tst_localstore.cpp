@@ -197,6 +197,47 @@ private Q_SLOTS:
         QVERIFY(fresh->driverCountryCode().isEmpty());
     }
 
+    // A screen may hold a row after the store is gone: the row lets go of the store, whatever its state.
+    void rowsOutliveTheirStore_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("saved") << "saved";
+        QTest::newRow("changed") << "changed";
+        QTest::newRow("new") << "new";
+        QTest::newRow("deleted") << "deleted";
+    }
+
+    void rowsOutliveTheirStore()
+    {
+        QFETCH(QString, state);
+        TestEnvironment env;
+        std::shared_ptr<HistroyList> order;
+        std::shared_ptr<ChatMessage> message;
+        {
+            LocalStore store(CnHelper::getCoreDataFilePath());
+            makeMessage(store, makeOrder(store, "7", "1001", "d1"), 1, 1, false, 5);
+            QVERIFY(store.save().isNull());
+            message = store.fetch<ChatMessage>(FetchRequest(ChatMessage::entityDescription())).value(0);
+            QVERIFY(message);
+            order = message->histroyitem();
+            if (state == "changed")
+                message->setIsread(true);
+            else if (state == "new")
+                message = makeMessage(store, order, 2, 1, true, 6);
+            else if (state == "deleted")
+                store.deleteObject(order);
+            QCOMPARE(message->store(), &store);
+        }
+        QCOMPARE(message->store(), nullptr);
+        QCOMPARE(order->store(), nullptr);
+        // A deleted row takes no more changes; the others take them in memory.
+        message->setLat(31.5);
+        QCOMPARE(message->lat(), state == "deleted" ? 0.0 : 31.5);
+        QCOMPARE(message->histroyitem(), order);
+        message.reset();
+        order.reset();
+    }
+
     void unsavedChangesAreSeenButNotKept()
     {
         TestEnvironment env;
