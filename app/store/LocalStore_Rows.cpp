@@ -13,10 +13,12 @@ namespace lantu {
 
 namespace {
 
-// A column's value in the attribute's kind; the driver already gives most columns in the right one, and those
-// are passed on without a copy.
+// A column's value in the attribute's kind, nothing for NULL; the driver already gives most columns in the right
+// one, and those are passed on without a copy.
 QVariant columnValue(Entity::Kind kind, QVariant value)
 {
+    if (value.isNull())
+        return {};
     switch (kind) {
     case Entity::Kind::Text:
         if (value.typeId() != QMetaType::QString)
@@ -32,6 +34,22 @@ QVariant columnValue(Entity::Kind kind, QVariant value)
         return value;
     case Entity::Kind::Boolean:
         return value.toLongLong() != 0;
+    }
+    return {};
+}
+
+// The type of an attribute's values in memory.
+QMetaType kindType(Entity::Kind kind)
+{
+    switch (kind) {
+    case Entity::Kind::Text:
+        return QMetaType::fromType<QString>();
+    case Entity::Kind::Integer:
+        return QMetaType::fromType<qlonglong>();
+    case Entity::Kind::Real:
+        return QMetaType::fromType<double>();
+    case Entity::Kind::Boolean:
+        return QMetaType::fromType<bool>();
     }
     return {};
 }
@@ -256,6 +274,10 @@ QList<std::shared_ptr<StoreObject>> LocalStore::readObjects(QSqlQuery* query, co
     EntityState& rows = state(entity);
     const int attributeCount = int(entity.attributes.size());
     const bool owned = !entity.ownerColumn.isEmpty();
+    std::vector<QMetaType> types;
+    for (const Entity::Attribute& attribute : entity.attributes)
+        types.push_back(kindType(attribute.kind));
+    const QMetaType text = QMetaType::fromType<QString>();
     QList<std::shared_ptr<StoreObject>> objects;
     while (query->next()) {
         const qint64 id = query->value(0).toLongLong();
@@ -267,10 +289,15 @@ QList<std::shared_ptr<StoreObject>> LocalStore::readObjects(QSqlQuery* query, co
             object = entity.create();
             adopt(object, StoreObject::State::Clean);
             object->m_id = id;
+            // This runs for every column of every row read, so a value the driver gives in the attribute's type
+            // is kept as it comes. The driver gives NULL as a null text, whatever the column: only a text can be
+            // null here (tst_localstore holds the driver to that).
             for (int i = 0; i < attributeCount; ++i) {
-                QVariant value = query->value(i + 1);
-                if (!value.isNull())
-                    object->m_values[i] = columnValue(entity.attributes[i].kind, std::move(value));
+                QVariant& value = object->m_values[i];
+                value = query->value(i + 1);
+                const QMetaType type = value.metaType();
+                if (type != types[i] || (type == text && value.isNull()))
+                    value = columnValue(entity.attributes[i].kind, std::move(value));
             }
             if (owned)
                 object->setOwnerFromStore(query->value(attributeCount + 1).toLongLong());
@@ -349,7 +376,7 @@ QList<FetchedRow> LocalStore::fetchRows(const FetchRequest& request, Error* erro
         for (qsizetype i = 0; i < request.sortKeys().size(); ++i) {
             QVariant value = query->value(int(i + 1));
             const Entity::Kind kind = entity.attributes[request.sortKeys()[i].attribute].kind;
-            row.sortValues.append(value.isNull() ? QVariant() : columnValue(kind, std::move(value)));
+            row.sortValues.append(columnValue(kind, std::move(value)));
         }
         found.append(std::move(row));
     }
