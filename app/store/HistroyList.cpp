@@ -8,7 +8,7 @@
 namespace lantu {
 
 HistroyList::HistroyList(Key)
-    : StoreObject(entityDescription())
+    : StoreObject(entityDescription(), m_attributes)
 {
 }
 

@@ -141,6 +141,7 @@ public:
 private:
     static std::shared_ptr<StoreObject> create();
 
+    QVariant m_attributes[AttributeCount]; // the stored values, kept by StoreObject
     QVariant m_ecp;
     QVariant m_orderState;
     QString m_driverCountryCode;

@@ -211,7 +211,7 @@ bool LocalStore::writeInsert(
     QSqlQuery* query = prepared(made.insertQuery, made.insert, error);
     if (!query)
         return false;
-    QVariantList values(object.m_values.begin(), object.m_values.end());
+    QVariantList values(object.m_values, object.m_values + object.entity().attributes.size());
     if (!object.entity().ownerColumn.isEmpty()) {
         const qint64 owner = ownerRowId(object, newIds);
         values.append(owner != 0 ? QVariant(owner) : QVariant());

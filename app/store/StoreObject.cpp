@@ -4,9 +4,9 @@
 
 namespace lantu {
 
-StoreObject::StoreObject(const Entity& entity)
+StoreObject::StoreObject(const Entity& entity, QVariant* values)
     : m_entity(&entity)
-    , m_values(entity.attributes.size())
+    , m_values(values)
 {
 }
 

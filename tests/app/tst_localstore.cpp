@@ -130,6 +130,24 @@ private Q_SLOTS:
         QCOMPARE(raw.scalar("PRAGMA user_version").toInt(), StoreSchema::kVersion);
     }
 
+    // A row keeps its values in an array of its class, one for each attribute the entity describes.
+    void rowClassesHoldEveryAttribute_data()
+    {
+        QTest::addColumn<qsizetype>("described");
+        QTest::addColumn<qsizetype>("held");
+        QTest::newRow("order") << qsizetype(HistroyList::entityDescription().attributes.size())
+                               << qsizetype(HistroyList::AttributeCount);
+        QTest::newRow("message") << qsizetype(ChatMessage::entityDescription().attributes.size())
+                                 << qsizetype(ChatMessage::AttributeCount);
+    }
+
+    void rowClassesHoldEveryAttribute()
+    {
+        QFETCH(qsizetype, described);
+        QFETCH(qsizetype, held);
+        QCOMPARE(described, held);
+    }
+
     // Whatever a column holds reads back in its attribute's kind, and NULL as not set, in every kind.
     void columnsReadInTheirAttributesKind_data()
     {
