@@ -17,6 +17,13 @@ std::shared_ptr<StoreObject> HistroyList::create()
     return std::make_shared<HistroyList>(Key());
 }
 
+HistroyList::Unstored& HistroyList::unstored()
+{
+    if (!m_unstored)
+        m_unstored = std::make_unique<Unstored>();
+    return *m_unstored;
+}
+
 const Entity& HistroyList::entityDescription()
 {
     using Kind = Entity::Kind;
