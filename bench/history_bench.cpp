@@ -207,7 +207,8 @@ int main(int argc, char** argv)
         { { "scroll to the end" }, { "slowest scroll step", false }, { "show again" } },
         { { "history", [&] { return rest(history(window, store, Steps::All)); } },
             { "plain list", [&] { return rest(plain(context, Steps::All)); } } },
-        { .warmUpRounds = 0, .minRounds = 15, .precision = 0.02, .budgetSeconds = 60 })
+        // Drawn through Qt's thread pool, whose threads meet whatever else the machine runs: held to 5%.
+        { .warmUpRounds = 0, .minRounds = 15, .precision = 0.05, .budgetSeconds = 60 })
         .run();
     return 0;
 }

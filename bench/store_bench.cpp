@@ -388,7 +388,7 @@ void addMessages()
     AlternatingRuns(QStringLiteral("AddMessages: %1 messages, one save each").arg(kAddedMessages).toStdString(),
         { { "add, wall-clock time", false }, { "add, processor time" } },
         { { "store", store }, { "plain sqlite3", sqlite } },
-        { .warmUpRounds = 1, .minRounds = 15, .precision = 0.02, .budgetSeconds = 40 })
+        { .warmUpRounds = 1, .minRounds = 15, .precision = 0.02, .budgetSeconds = 60 })
         .run();
 }
 
