@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 namespace lantu {
 
@@ -289,12 +291,14 @@ QList<std::shared_ptr<StoreObject>> LocalStore::readObjects(QSqlQuery* query, co
             object = entity.create();
             adopt(object, StoreObject::State::Clean);
             object->m_id = id;
-            // This runs for every column of every row read, so a value the driver gives in the attribute's type
-            // is kept as it comes. The driver gives NULL as a null text, whatever the column: only a text can be
-            // null here (tst_localstore holds the driver to that).
+            // This runs for every column of every row read. The driver's value is made in its place in the row
+            // (the empty value there is ended first), with no temporary to move and destroy, and one the driver
+            // gives in the attribute's type is kept as it comes. The driver gives NULL as a null text, whatever
+            // the column: only a text can be null here (tst_localstore holds the driver to that).
             for (int i = 0; i < attributeCount; ++i) {
                 QVariant& value = object->m_values[i];
-                value = query->value(i + 1);
+                std::destroy_at(&value);
+                ::new (static_cast<void*>(&value)) QVariant(query->value(i + 1));
                 const QMetaType type = value.metaType();
                 if (type != types[i] || (type == text && value.isNull()))
                     value = columnValue(entity.attributes[i].kind, std::move(value));
