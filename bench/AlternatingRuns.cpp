@@ -45,7 +45,7 @@ void AlternatingRuns::run()
     bool done = false;
     while (!done) {
         runRound(rounds++, true);
-        done = rounds >= m_settings.minRounds && settled();
+        done = rounds >= m_settings.minRounds && secondsSince(start) >= m_settings.minSeconds && settled();
         if (secondsSince(start) >= m_settings.budgetSeconds)
             break;
     }

@@ -39,6 +39,9 @@ public:
     {
         int warmUpRounds = 3; // run first and not counted
         int minRounds = 15;
+        // The machine's load changes over seconds: rounds over a few of them meet more of its states, so that
+        // one run's figures agree with the next run's.
+        double minSeconds = 5;
         double precision = 0.02; // the largest half-width of a ratio's interval, as a share of the ratio
         double budgetSeconds = 30; // for the counted rounds
     };

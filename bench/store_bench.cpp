@@ -388,7 +388,8 @@ void addMessages()
     AlternatingRuns(QStringLiteral("AddMessages: %1 messages, one save each").arg(kAddedMessages).toStdString(),
         { { "add, wall-clock time", false }, { "add, processor time" } },
         { { "store", store }, { "plain sqlite3", sqlite } },
-        { .warmUpRounds = 1, .minRounds = 15, .precision = 0.02, .budgetSeconds = 60 })
+        // Even its processor time varies with the system's work for the writes: held to 3%.
+        { .warmUpRounds = 1, .minRounds = 15, .precision = 0.03, .budgetSeconds = 60 })
         .run();
 }
 
