@@ -1,12 +1,14 @@
 // The history over 2,000 stored orders of every status beside a plain QListView of the same rows from the
 // same fetch (one text line each, 63 high): open (query and the first screen painted offscreen), scroll to
-// the end a screen at a time, show again. Prints both, their ratio and the slowest scroll step. Both are
-// timed after one untimed pass of the plain list and of the home screen's texts.
+// the end a screen at a time, show again, and the slowest scroll step. After the home screen's texts are
+// drawn, the first open of each is printed once; then the two alternate in rounds until the ratios settle
+// (see AlternatingRuns): opens alone, and opens followed by the scroll and the showing again.
 
 #include "app/StoreOperations.h"
 #include "app/store/FetchedResultsController.h"
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
+#include "bench/AlternatingRuns.h"
 #include "platform/views/Font.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/Window.h"
@@ -14,7 +16,9 @@
 #include "trip/HistoryViewController.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QListView>
 #include <QPainter>
@@ -23,6 +27,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace lantu;
 
@@ -98,7 +104,10 @@ void fill(LocalStore* store, double now)
     store->save();
 }
 
-Figures history(Window& window, StoreOperations* store)
+// Whether a round stops after the open or goes on to scroll to the end and show the list again.
+enum class Steps { Open, All };
+
+Figures history(Window& window, StoreOperations* store, Steps steps)
 {
     Figures figures;
     auto* root = new HistoryViewController({ .store = store,
@@ -106,22 +115,29 @@ Figures history(Window& window, StoreOperations* store)
         .onDriverComing = {},
         .getOrderStatusByHttp = {},
         .makeConversation = {} });
-    auto* navigation = new NavigationController(new BaseViewController);
-    window.setRootViewController(navigation);
+    auto navigation = std::make_unique<NavigationController>(new BaseViewController);
+    window.setRootViewController(navigation.get());
     QElapsedTimer timer;
     timer.start();
     navigation->pushViewControllerAnimated(root, false);
     paint(root->view());
     figures.openMs = elapsedMs(timer);
-    scroll(root->tableView(), figures);
-    timer.restart();
-    root->viewWillAppear(false);
-    paint(root->view());
-    figures.againMs = elapsedMs(timer);
+    if (steps == Steps::All) {
+        scroll(root->tableView(), figures);
+        timer.restart();
+        root->viewWillAppear(false);
+        paint(root->view());
+        figures.againMs = elapsedMs(timer);
+    }
+    // The screens go before the next round, so its open starts, as the app's does, with no history shown.
+    window.setRootViewController(nullptr);
+    navigation.reset();
+    // What the closed screens left to delete later.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return figures;
 }
 
-Figures plain(LocalStore* context)
+Figures plain(LocalStore* context, Steps steps)
 {
     Figures figures;
     QListView list;
@@ -147,17 +163,13 @@ Figures plain(LocalStore* context)
     timer.start();
     showList();
     figures.openMs = elapsedMs(timer);
-    scroll(&list, figures);
-    timer.restart();
-    showList();
-    figures.againMs = elapsedMs(timer);
+    if (steps == Steps::All) {
+        scroll(&list, figures);
+        timer.restart();
+        showList();
+        figures.againMs = elapsedMs(timer);
+    }
     return figures;
-}
-
-void print(const char* name, double history, double plain)
-{
-    std::printf("%-22s history %8.2f ms   plain %8.2f ms   ratio %5.2f\n", name, history, plain,
-        plain > 0 ? history / plain : 0.0);
 }
 
 } // namespace
@@ -172,16 +184,31 @@ int main(int argc, char** argv)
     auto* store = new StoreOperations(environment.root() + QStringLiteral("/history.sqlite"), &window);
     fill(store->managedObjectContext(), environment.scheduler().nowSeconds());
     window.makeKeyAndVisible();
-    // An untimed pass first, so neither side pays the process's first use of the fonts and glyph caches,
-    // which in the app the home screen has paid long before the history opens.
+    // The home screen's texts first, so neither side pays the process's first use of the fonts and glyph
+    // caches, which in the app the home screen has paid long before the history opens.
     drawHomeTexts();
-    plain(store->managedObjectContext());
-    const Figures ours = history(window, store);
-    const Figures theirs = plain(store->managedObjectContext());
-    std::printf("%d orders\n", kOrders);
-    print("open", ours.openMs, theirs.openMs);
-    print("scroll to the end", ours.scrollMs, theirs.scrollMs);
-    print("slowest scroll step", ours.slowestStepMs, theirs.slowestStepMs);
-    print("show again", ours.againMs, theirs.againMs);
+    LocalStore* context = store->managedObjectContext();
+    // The first open of each, once: it also fills what later opens find in caches (the history's images, the
+    // list's layout), so it cannot be repeated. The plain list's is its second, as before.
+    plain(context, Steps::Open);
+    const double firstHistory = history(window, store, Steps::Open).openMs;
+    const double firstPlain = plain(context, Steps::Open).openMs;
+    std::printf("%d orders; first open: history %.2f ms, plain list %.2f ms\n", kOrders, firstHistory, firstPlain);
+    // The opens alone, many rounds of them, each pair close together in time; then whole rounds for the rest.
+    AlternatingRuns("history opened again", { { "open" } },
+        { { "history", [&] { return std::vector { history(window, store, Steps::Open).openMs / 1e3 }; } },
+            { "plain list", [&] { return std::vector { plain(context, Steps::Open).openMs / 1e3 }; } } },
+        { .warmUpRounds = 2, .minRounds = 15, .precision = 0.02, .budgetSeconds = 30 })
+        .run();
+    const auto rest = [](const Figures& figures) {
+        return std::vector { figures.scrollMs / 1e3, figures.slowestStepMs / 1e3, figures.againMs / 1e3 };
+    };
+    AlternatingRuns("history scrolled to the end and shown again",
+        { { "scroll to the end" }, { "slowest scroll step", false }, { "show again" } },
+        { { "history", [&] { return rest(history(window, store, Steps::All)); } },
+            { "plain list", [&] { return rest(plain(context, Steps::All)); } } },
+        // Drawn through Qt's thread pool, whose threads meet whatever else the machine runs: held to 5%.
+        { .warmUpRounds = 0, .minRounds = 15, .precision = 0.05, .budgetSeconds = 60 })
+        .run();
     return 0;
 }

@@ -1,12 +1,17 @@
 // The store's costs beside the same statements through the plain sqlite3 library: adding messages one
 // save at a time as the app does, opening a long conversation, listing a long history and opening the
 // store file. The two reads also run through QtSql alone, every value read once into a row of QVariants and
-// nothing built from them: the least any store on QtSql pays. Prints each one's ratio to plain sqlite3 at the end.
+// nothing built from them: the least any store on QtSql pays. Each case alternates the store with its
+// baselines in rounds until the ratios settle (see AlternatingRuns) and prints the medians and ratios with
+// their 95% intervals; adding messages waits for the disk now and then, so its rounds settle on the processor
+// time and also print the wall-clock time. Arguments name the cases to run (AddMessages, OpenConversation,
+// ListOrders, OpenStore); none runs them all.
 
 #include "app/StoreOperations.h"
 #include "app/store/ChatMessage.h"
 #include "app/store/HistroyList.h"
 #include "app/store/LocalStore.h"
+#include "bench/AlternatingRuns.h"
 #include "foundation/CnLoginInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/UserDefaults.h"
@@ -18,12 +23,16 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -34,7 +43,7 @@ using namespace lantu;
 namespace {
 
 const QString kUid = QStringLiteral("1001");
-constexpr int kAddedMessages = 10000;
+constexpr int kAddedMessages = 2000;
 constexpr int kConversationMessages = 5000;
 constexpr int kListedOrders = 2000;
 
@@ -55,6 +64,22 @@ QString freshPath(const char* name)
 double now()
 {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+double threadSeconds()
+{
+    timespec time {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
+// The wall-clock time of work and the processor time it took, which leaves out waiting for the disk.
+std::vector<double> wallAndProcessor(const std::function<void()>& work)
+{
+    const double processor = threadSeconds();
+    std::vector<double> seconds = AlternatingRuns::timed(work);
+    seconds.push_back(threadSeconds() - processor);
+    return seconds;
 }
 
 class Plain final
@@ -242,42 +267,100 @@ std::string columnText(sqlite3_stmt* statement, int column)
     return text ? std::string(text, size_t(sqlite3_column_bytes(statement, column))) : std::string();
 }
 
-void BM_AddMessages_Store(benchmark::State& state)
+void expect(bool met, const char* what)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto operations = std::make_unique<StoreOperations>(freshPath("add-store"));
-        auto order = operations->addNewHistroyItemPassengerId(QStringLiteral("900001"), kUid);
-        order->setDriverid(QStringLiteral("d1"));
-        operations->managedObjectContext()->save();
-        state.ResumeTiming();
-        for (int i = 0; i < kAddedMessages; ++i) {
-            operations->addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
-                { .content = QStringLiteral("师傅您好，我在路口等您"),
-                    .side = ChatMessage::SideDriver,
-                    .type = ChatMessage::TypeText,
-                    .additionalInfo = 0,
-                    .upTime = now(),
-                    .item = order,
-                    .isReceive = true });
-        }
-        state.PauseTiming();
-        order.reset();
-        operations.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kAddedMessages);
+    if (met)
+        return;
+    std::fprintf(stderr, "store_bench: %s\n", what);
+    std::exit(1);
 }
 
-void BM_AddMessages_Sqlite(benchmark::State& state)
+// Every row's values through QtSql alone, as the store's driver gives them, into rows of QVariants.
+class QtSqlReader final
 {
-    for (auto _ : state) {
-        state.PauseTiming();
+public:
+    explicit QtSqlReader(const QString& sql)
+        : m_connection(QStringLiteral("qtsql-floor-%1").arg(++s_readers))
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        m_db.setDatabaseName(corpus().path);
+        expect(m_db.open(), "QtSql could not open the corpus");
+        m_query = QSqlQuery(m_db);
+        m_query.setForwardOnly(true);
+        expect(m_query.prepare(sql), "QtSql could not prepare its query");
+    }
+    ~QtSqlReader()
+    {
+        m_query = QSqlQuery();
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+    QtSqlReader(const QtSqlReader&) = delete;
+    QtSqlReader& operator=(const QtSqlReader&) = delete;
+
+    size_t read(const QVariantList& bindings)
+    {
+        for (qsizetype i = 0; i < bindings.size(); ++i)
+            m_query.bindValue(int(i), bindings[i]);
+        m_query.exec();
+        const int columns = m_query.record().count();
+        std::vector<std::vector<QVariant>> rows;
+        while (m_query.next()) {
+            std::vector<QVariant> row(static_cast<size_t>(columns));
+            for (int column = 0; column < columns; ++column)
+                row[size_t(column)] = m_query.value(column);
+            rows.push_back(std::move(row));
+        }
+        m_query.finish();
+        return rows.size();
+    }
+
+private:
+    static inline int s_readers = 0;
+    QString m_connection;
+    QSqlDatabase m_db;
+    QSqlQuery m_query;
+};
+
+const std::string kConversationSelect = sqlText({ "SELECT \"id\", ", kMessageColumns,
+    " FROM \"ChatMessage\" WHERE \"histroyitem\" = ? ORDER BY \"sortdate\" ASC, \"id\" ASC" });
+const std::string kOrdersSelect = sqlText({ "SELECT \"id\", ", kOrderColumns,
+    " FROM \"HistroyList\" WHERE \"userid\" = ? AND \"orderid\" IS NOT ? AND \"driverid\" IS NOT NULL "
+    "ORDER BY \"lastmodifydate\" DESC, \"id\" ASC" });
+
+// Each round adds to a new store file, made before the timer starts and closed after it stops.
+void addMessages()
+{
+    std::unique_ptr<StoreOperations> operations;
+    std::shared_ptr<HistroyList> order;
+    const auto store = [&] {
+        order.reset();
+        operations = std::make_unique<StoreOperations>(freshPath("add-store"));
+        order = operations->addNewHistroyItemPassengerId(QStringLiteral("900001"), kUid);
+        order->setDriverid(QStringLiteral("d1"));
+        operations->managedObjectContext()->save();
+        return wallAndProcessor([&] {
+            for (int i = 0; i < kAddedMessages; ++i) {
+                operations->addChatMessageWithSideWithTypeMediaPathAdditionalInfoGpsInfoUpTimeInHistroyItemIsReceive(
+                    { .content = QStringLiteral("师傅您好，我在路口等您"),
+                        .side = ChatMessage::SideDriver,
+                        .type = ChatMessage::TypeText,
+                        .additionalInfo = 0,
+                        .upTime = now(),
+                        .item = order,
+                        .isReceive = true });
+            }
+        });
+    };
+    std::unique_ptr<Plain> plain;
+    const auto sqlite = [&] {
+        plain.reset();
         const QString path = freshPath("add-sqlite");
         {
-            LocalStore store(path);
+            LocalStore made(path);
         }
-        auto plain = std::make_unique<Plain>(path);
+        plain = std::make_unique<Plain>(path);
         sqlite3_stmt* insertOrder = plain->prepared(
             sqlText({ "INSERT INTO \"HistroyList\" (", kOrderColumns, ") VALUES (", placeholders(26), ")" }));
         bindOrder(insertOrder, "900001", now(), 0);
@@ -288,242 +371,137 @@ void BM_AddMessages_Sqlite(benchmark::State& state)
         // What the store writes of the order for each received message: its activity time and unread count.
         sqlite3_stmt* updateOrder
             = plain->prepared("UPDATE \"HistroyList\" SET \"lastmodifydate\" = ?, \"unread\" = ? WHERE \"id\" = ?");
-        state.ResumeTiming();
-        for (int i = 0; i < kAddedMessages; ++i) {
-            const double stored = now();
-            plain->exec("BEGIN");
-            bindMessage(insertMessage, stored, orderRowId);
-            step(insertMessage);
-            sqlite3_bind_double(updateOrder, 1, stored);
-            sqlite3_bind_int64(updateOrder, 2, i + 1);
-            sqlite3_bind_int64(updateOrder, 3, orderRowId);
-            step(updateOrder);
-            plain->exec("COMMIT");
-        }
-        state.PauseTiming();
-        plain.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kAddedMessages);
+        return wallAndProcessor([&] {
+            for (int i = 0; i < kAddedMessages; ++i) {
+                const double stored = now();
+                plain->exec("BEGIN");
+                bindMessage(insertMessage, stored, orderRowId);
+                step(insertMessage);
+                sqlite3_bind_double(updateOrder, 1, stored);
+                sqlite3_bind_int64(updateOrder, 2, i + 1);
+                sqlite3_bind_int64(updateOrder, 3, orderRowId);
+                step(updateOrder);
+                plain->exec("COMMIT");
+            }
+        });
+    };
+    AlternatingRuns(QStringLiteral("AddMessages: %1 messages, one save each").arg(kAddedMessages).toStdString(),
+        { { "add, wall-clock time", false }, { "add, processor time" } },
+        { { "store", store }, { "plain sqlite3", sqlite } },
+        // Even its processor time varies with the system's work for the writes: held to 3%.
+        { .warmUpRounds = 1, .minRounds = 15, .precision = 0.03, .budgetSeconds = 60 })
+        .run();
 }
 
-void BM_OpenConversation_Store(benchmark::State& state)
+void openConversation()
 {
     LocalStore store(corpus().path);
     const auto order = std::static_pointer_cast<HistroyList>(
         store.objectWithId(HistroyList::entityDescription(), corpus().conversationRowId));
-    for (auto _ : state) {
-        const auto messages = store.fetch<ChatMessage>(ChatMessage::conversationRequest(order));
-        if (messages.size() != kConversationMessages)
-            state.SkipWithError("wrong number of messages");
-        benchmark::DoNotOptimize(messages.last()->sortdate());
-    }
-}
-
-void BM_OpenConversation_Sqlite(benchmark::State& state)
-{
+    const auto ours = [&] {
+        return AlternatingRuns::timed([&] {
+            const auto messages = store.fetch<ChatMessage>(ChatMessage::conversationRequest(order));
+            expect(messages.size() == kConversationMessages, "the store read a wrong number of messages");
+        });
+    };
+    QtSqlReader reader(QString::fromStdString(kConversationSelect));
+    const auto qtSql = [&] {
+        return AlternatingRuns::timed([&] {
+            expect(reader.read({ corpus().conversationRowId }) == size_t(kConversationMessages),
+                "QtSql read a wrong number of messages");
+        });
+    };
     Plain plain(corpus().path);
-    sqlite3_stmt* select = plain.prepared(sqlText({ "SELECT \"id\", ", kMessageColumns,
-        " FROM \"ChatMessage\" WHERE \"histroyitem\" = ? ORDER BY \"sortdate\" ASC, \"id\" ASC" }));
-    for (auto _ : state) {
-        std::vector<PlainMessage> messages;
-        sqlite3_bind_int64(select, 1, corpus().conversationRowId);
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            messages.push_back({ sqlite3_column_int64(select, 0), sqlite3_column_int64(select, 1),
-                sqlite3_column_int64(select, 2), columnText(select, 3), columnText(select, 4),
-                sqlite3_column_double(select, 5), sqlite3_column_double(select, 6), sqlite3_column_double(select, 7),
-                sqlite3_column_int64(select, 8), sqlite3_column_int64(select, 9) != 0,
-                sqlite3_column_int64(select, 10) != 0, sqlite3_column_double(select, 11),
-                sqlite3_column_double(select, 12), sqlite3_column_int64(select, 13) });
-        }
-        sqlite3_reset(select);
-        if (messages.size() != size_t(kConversationMessages))
-            state.SkipWithError("wrong number of messages");
-        benchmark::DoNotOptimize(messages.back().sortdate);
-    }
+    sqlite3_stmt* select = plain.prepared(kConversationSelect);
+    const auto sqlite = [&] {
+        return AlternatingRuns::timed([&] {
+            std::vector<PlainMessage> messages;
+            sqlite3_bind_int64(select, 1, corpus().conversationRowId);
+            while (sqlite3_step(select) == SQLITE_ROW) {
+                messages.push_back(
+                    { sqlite3_column_int64(select, 0), sqlite3_column_int64(select, 1), sqlite3_column_int64(select, 2),
+                        columnText(select, 3), columnText(select, 4), sqlite3_column_double(select, 5),
+                        sqlite3_column_double(select, 6), sqlite3_column_double(select, 7),
+                        sqlite3_column_int64(select, 8), sqlite3_column_int64(select, 9) != 0,
+                        sqlite3_column_int64(select, 10) != 0, sqlite3_column_double(select, 11),
+                        sqlite3_column_double(select, 12), sqlite3_column_int64(select, 13) });
+            }
+            sqlite3_reset(select);
+            expect(messages.size() == size_t(kConversationMessages), "sqlite3 read a wrong number of messages");
+        });
+    };
+    AlternatingRuns(QStringLiteral("OpenConversation: %1 messages").arg(kConversationMessages).toStdString(),
+        { { "open" } }, { { "store", ours }, { "QtSql alone", qtSql }, { "plain sqlite3", sqlite } }, {})
+        .run();
 }
 
-void BM_ListOrders_Store(benchmark::State& state)
+void listOrders()
 {
     LocalStore store(corpus().path);
-    for (auto _ : state) {
-        const auto orders = store.fetch<HistroyList>(HistroyList::historyRequest(kUid));
-        if (orders.size() != kListedOrders)
-            state.SkipWithError("wrong number of orders");
-        benchmark::DoNotOptimize(orders.first()->lastmodifydate());
-    }
-}
-
-void BM_ListOrders_Sqlite(benchmark::State& state)
-{
+    const auto ours = [&] {
+        return AlternatingRuns::timed([&] {
+            const auto orders = store.fetch<HistroyList>(HistroyList::historyRequest(kUid));
+            expect(orders.size() == kListedOrders, "the store listed a wrong number of orders");
+        });
+    };
+    QtSqlReader reader(QString::fromStdString(kOrdersSelect));
+    const auto qtSql = [&] {
+        return AlternatingRuns::timed([&] {
+            expect(reader.read({ kUid, QStringLiteral("100000") }) == size_t(kListedOrders),
+                "QtSql listed a wrong number of orders");
+        });
+    };
     Plain plain(corpus().path);
-    sqlite3_stmt* select = plain.prepared(sqlText({ "SELECT \"id\", ", kOrderColumns,
-        " FROM \"HistroyList\" WHERE \"userid\" = ? AND \"orderid\" IS NOT ? AND \"driverid\" IS NOT NULL "
-        "ORDER BY \"lastmodifydate\" DESC, \"id\" ASC" }));
+    sqlite3_stmt* select = plain.prepared(kOrdersSelect);
     // Column kinds in the store's order: t text, r real, i integer.
     static const char kinds[] = "ttttrrriiirrittttrrriitiit";
-    for (auto _ : state) {
-        std::vector<PlainOrder> orders;
-        bindText(select, 1, "1001");
-        bindText(select, 2, "100000");
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            PlainOrder order {};
-            order.id = sqlite3_column_int64(select, 0);
-            int texts = 0, reals = 0, integers = 0;
-            for (int column = 0; column < 26; ++column) {
-                if (kinds[column] == 't')
-                    order.texts[texts++] = columnText(select, column + 1);
-                else if (kinds[column] == 'r')
-                    order.reals[reals++] = sqlite3_column_double(select, column + 1);
-                else
-                    order.integers[integers++] = sqlite3_column_int64(select, column + 1);
+    const auto sqlite = [&] {
+        return AlternatingRuns::timed([&] {
+            std::vector<PlainOrder> orders;
+            bindText(select, 1, "1001");
+            bindText(select, 2, "100000");
+            while (sqlite3_step(select) == SQLITE_ROW) {
+                PlainOrder order {};
+                order.id = sqlite3_column_int64(select, 0);
+                int texts = 0, reals = 0, integers = 0;
+                for (int column = 0; column < 26; ++column) {
+                    if (kinds[column] == 't')
+                        order.texts[texts++] = columnText(select, column + 1);
+                    else if (kinds[column] == 'r')
+                        order.reals[reals++] = sqlite3_column_double(select, column + 1);
+                    else
+                        order.integers[integers++] = sqlite3_column_int64(select, column + 1);
+                }
+                orders.push_back(std::move(order));
             }
-            orders.push_back(std::move(order));
-        }
-        sqlite3_reset(select);
-        if (orders.size() != size_t(kListedOrders))
-            state.SkipWithError("wrong number of orders");
-        benchmark::DoNotOptimize(orders.front().reals[1]);
-    }
-}
-
-// Every row's values through QtSql alone, as the store's driver gives them.
-void readThroughQtSql(benchmark::State& state, const QString& sql, const QVariantList& bindings, int expectedRows)
-{
-    const QString connection = QStringLiteral("qtsql-floor");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(corpus().path);
-        db.open();
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        query.prepare(sql);
-        for (auto _ : state) {
-            for (qsizetype i = 0; i < bindings.size(); ++i)
-                query.bindValue(int(i), bindings[i]);
-            query.exec();
-            const int columns = query.record().count();
-            std::vector<std::vector<QVariant>> rows;
-            while (query.next()) {
-                std::vector<QVariant> row(static_cast<size_t>(columns));
-                for (int column = 0; column < columns; ++column)
-                    row[size_t(column)] = query.value(column);
-                rows.push_back(std::move(row));
-            }
-            query.finish();
-            if (rows.size() != size_t(expectedRows))
-                state.SkipWithError("wrong number of rows");
-            benchmark::DoNotOptimize(rows.back().back());
-        }
-    }
-    QSqlDatabase::removeDatabase(connection);
-}
-
-void BM_OpenConversation_QtSql(benchmark::State& state)
-{
-    readThroughQtSql(state,
-        QString::fromStdString(sqlText({ "SELECT \"id\", ", kMessageColumns,
-            " FROM \"ChatMessage\" WHERE \"histroyitem\" = ? ORDER BY \"sortdate\" ASC, \"id\" ASC" })),
-        { corpus().conversationRowId }, kConversationMessages);
-}
-
-void BM_ListOrders_QtSql(benchmark::State& state)
-{
-    readThroughQtSql(state,
-        QString::fromStdString(sqlText({ "SELECT \"id\", ", kOrderColumns,
-            " FROM \"HistroyList\" WHERE \"userid\" = ? AND \"orderid\" IS NOT ? AND \"driverid\" IS NOT NULL "
-            "ORDER BY \"lastmodifydate\" DESC, \"id\" ASC" })),
-        { kUid, QStringLiteral("100000") }, kListedOrders);
-}
-
-void BM_OpenStore_Store(benchmark::State& state)
-{
-    for (auto _ : state) {
-        LocalStore store(corpus().path);
-        if (!store.isAvailable())
-            state.SkipWithError("store unavailable");
-    }
-}
-
-void BM_OpenStore_Sqlite(benchmark::State& state)
-{
-    for (auto _ : state) {
-        Plain plain(corpus().path);
-        plain.exec("PRAGMA quick_check");
-        plain.exec("PRAGMA user_version");
-    }
-}
-
-// Prints the usual table, then each store benchmark's time over its plain twin's: wall-clock time, and
-// processor time, which leaves out waiting for the disk. Medians over the repetitions when there are some.
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (run.error_occurred || run.iterations <= 0)
-                continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median)
-                continue;
-            std::string family = run.run_name.function_name;
-            Times& times = m_times[family];
-            if (times.fromMedian && !median)
-                continue;
-            times = { run.real_accumulated_time / double(run.iterations),
-                run.cpu_accumulated_time / double(run.iterations), median };
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        printRatios("store / plain sqlite3", "_Store", "store");
-        printRatios("QtSql alone / plain sqlite3", "_QtSql", "qtsql");
-    }
-
-private:
-    void printRatios(const char* title, const std::string& suffix, const char* label) const
-    {
-        std::printf("\n%s (ms per iteration):\n", title);
-        std::printf("  %-18s %5s %-5s %10s %7s   %4s %-5s %10s %7s\n", "", "wall", label, "wall plain", "ratio", "cpu",
-            label, "cpu plain", "ratio");
-        for (const auto& [name, measured] : m_times) {
-            const size_t at = name.find(suffix);
-            if (at == std::string::npos)
-                continue;
-            const auto plain = m_times.find(name.substr(0, at) + "_Sqlite");
-            if (plain == m_times.end() || plain->second.real <= 0 || plain->second.cpu <= 0)
-                continue;
-            std::printf("  %-18s %10.3f %10.3f %6.2fx   %10.3f %10.3f %6.2fx\n", name.substr(3, at - 3).c_str(),
-                measured.real * 1e3, plain->second.real * 1e3, measured.real / plain->second.real, measured.cpu * 1e3,
-                plain->second.cpu * 1e3, measured.cpu / plain->second.cpu);
-        }
-    }
-
-    struct Times
-    {
-        double real = 0;
-        double cpu = 0;
-        bool fromMedian = false;
+            sqlite3_reset(select);
+            expect(orders.size() == size_t(kListedOrders), "sqlite3 listed a wrong number of orders");
+        });
     };
-    std::map<std::string, Times> m_times;
-};
+    AlternatingRuns(QStringLiteral("ListOrders: %1 orders").arg(kListedOrders).toStdString(), { { "list" } },
+        { { "store", ours }, { "QtSql alone", qtSql }, { "plain sqlite3", sqlite } }, {})
+        .run();
+}
+
+void openStore()
+{
+    const auto ours = [] {
+        return AlternatingRuns::timed([] {
+            LocalStore store(corpus().path);
+            expect(store.isAvailable(), "the store is unavailable");
+        });
+    };
+    const auto sqlite = [] {
+        return AlternatingRuns::timed([] {
+            Plain plain(corpus().path);
+            plain.exec("PRAGMA quick_check");
+            plain.exec("PRAGMA user_version");
+        });
+    };
+    AlternatingRuns("OpenStore", { { "open" } }, { { "store", ours }, { "plain sqlite3", sqlite } }, {}).run();
+}
 
 } // namespace
-
-BENCHMARK(BM_AddMessages_Store)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(3);
-BENCHMARK(BM_AddMessages_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(3);
-BENCHMARK(BM_OpenConversation_Store)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_OpenConversation_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_ListOrders_Store)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_ListOrders_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_OpenConversation_QtSql)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_ListOrders_QtSql)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_OpenStore_Store)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_OpenStore_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 int main(int argc, char** argv)
 {
@@ -536,12 +514,21 @@ int main(int argc, char** argv)
     account.setUid(kUid);
     CnLoginInfo::setInstance(&account);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const std::vector<std::pair<QString, void (*)()>> cases { { QStringLiteral("AddMessages"), addMessages },
+        { QStringLiteral("OpenConversation"), openConversation }, { QStringLiteral("ListOrders"), listOrders },
+        { QStringLiteral("OpenStore"), openStore } };
+    const QStringList chosen = app.arguments().mid(1);
+    for (const QString& name : chosen) {
+        if (std::none_of(cases.begin(), cases.end(), [&](const auto& known) { return known.first == name; })) {
+            std::fprintf(stderr, "store_bench: no case %s\n", qPrintable(name));
+            return 2;
+        }
+    }
+    for (const auto& [name, run] : cases) {
+        if (chosen.isEmpty() || chosen.contains(name))
+            run();
+    }
+
     CnLoginInfo::setInstance(nullptr);
     UserDefaults::setStandardUserDefaults(nullptr);
     return 0;

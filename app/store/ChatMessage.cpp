@@ -7,7 +7,7 @@
 namespace lantu {
 
 ChatMessage::ChatMessage(Key)
-    : StoreObject(entityDescription())
+    : StoreObject(entityDescription(), m_attributes)
 {
 }
 

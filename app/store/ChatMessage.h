@@ -85,6 +85,7 @@ public:
 private:
     static std::shared_ptr<StoreObject> create();
 
+    QVariant m_attributes[AttributeCount]; // the stored values, kept by StoreObject
     mutable std::shared_ptr<HistroyList> m_histroyitem;
     qint64 m_histroyitemId = 0;
 };

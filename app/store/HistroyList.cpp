@@ -8,13 +8,20 @@
 namespace lantu {
 
 HistroyList::HistroyList(Key)
-    : StoreObject(entityDescription())
+    : StoreObject(entityDescription(), m_attributes)
 {
 }
 
 std::shared_ptr<StoreObject> HistroyList::create()
 {
     return std::make_shared<HistroyList>(Key());
+}
+
+HistroyList::Unstored& HistroyList::unstored()
+{
+    if (!m_unstored)
+        m_unstored = std::make_unique<Unstored>();
+    return *m_unstored;
 }
 
 const Entity& HistroyList::entityDescription()

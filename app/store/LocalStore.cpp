@@ -37,6 +37,13 @@ LocalStore::LocalStore(const QString& filePath, QObject* parent)
 
 LocalStore::~LocalStore()
 {
+    // Rows may outlive the store in the hands of their holders; they let go of it before its tables go.
+    for (EntityState& rows : m_entities) {
+        for (StoreObject* object : std::as_const(rows.live))
+            object->m_store = nullptr;
+        for (auto& [sequence, object] : rows.pending)
+            object->m_store = nullptr;
+    }
     closeConnection();
 }
 
@@ -149,33 +156,28 @@ void LocalStore::objectDidChange(StoreObject& object)
     entity.pendingIds.insert(object.m_id);
 }
 
+// Null for a row whose object is not there, or is being destroyed (its last holder let go and the destructors
+// of its class are running).
 std::shared_ptr<StoreObject> LocalStore::liveObject(const Entity& entity, qint64 id)
 {
-    EntityState& rows = state(entity);
+    const EntityState& rows = state(entity);
     const auto it = rows.live.constFind(id);
-    if (it == rows.live.constEnd())
-        return {};
-    if (std::shared_ptr<StoreObject> object = it->lock())
-        return object;
-    rows.live.erase(it);
-    return {};
+    return it == rows.live.constEnd() ? nullptr : (*it)->weak_from_this().lock();
 }
 
-void LocalStore::registerLive(const std::shared_ptr<StoreObject>& object)
+void LocalStore::registerLive(StoreObject& object)
 {
-    EntityState& rows = state(object->entity());
-    rows.live.insert(object->m_id, object);
-    sweepLive(rows);
+    state(object.entity()).live.insert(object.m_id, &object);
 }
 
-// Rows nobody holds any more leave the table now and then, so it does not grow with every row ever read.
-void LocalStore::sweepLive(EntityState& rows)
+// From the object's destructor. A row read again while its old object was being destroyed has a new object
+// in the table by then, which stays.
+void LocalStore::forget(const StoreObject& object)
 {
-    if (rows.live.size() < rows.sweepAt)
-        return;
-    for (auto it = rows.live.begin(); it != rows.live.end();)
-        it = it->expired() ? rows.live.erase(it) : std::next(it);
-    rows.sweepAt = std::max<qsizetype>(1024, rows.live.size() * 2);
+    EntityState& rows = state(object.entity());
+    const auto it = rows.live.find(object.m_id);
+    if (it != rows.live.end() && *it == &object)
+        rows.live.erase(it);
 }
 
 void LocalStore::adopt(const std::shared_ptr<StoreObject>& object, StoreObject::State state)

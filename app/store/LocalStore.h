@@ -110,8 +110,9 @@ private:
 
     struct EntityState
     {
-        QHash<qint64, std::weak_ptr<StoreObject>> live;
-        qsizetype sweepAt = 1024;
+        // Every saved row's object by row id, for as long as it lives: an object leaves when it is destroyed
+        // (forget), so the table never holds a row nobody has.
+        QHash<qint64, StoreObject*> live;
         std::map<quint64, std::shared_ptr<StoreObject>> pending; // by sequence: the order rows were made
         QSet<qint64> pendingIds; // saved rows with unsaved changes or deletions
     };
@@ -125,8 +126,8 @@ private:
     void objectDidChange(StoreObject& object);
     EntityState& state(const Entity& entity) { return m_entities[entity.index]; }
     std::shared_ptr<StoreObject> liveObject(const Entity& entity, qint64 id);
-    void registerLive(const std::shared_ptr<StoreObject>& object);
-    static void sweepLive(EntityState& rows);
+    void registerLive(StoreObject& object);
+    void forget(const StoreObject& object);
     void adopt(const std::shared_ptr<StoreObject>& object, StoreObject::State state);
 
     QSqlQuery* prepared(const QString& sql, Error* error);

@@ -8,15 +8,19 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 namespace lantu {
 
 namespace {
 
-// A column's value in the attribute's kind; the driver already gives most columns in the right one, and those
-// are passed on without a copy.
+// A column's value in the attribute's kind, nothing for NULL; the driver already gives most columns in the right
+// one, and those are passed on without a copy.
 QVariant columnValue(Entity::Kind kind, QVariant value)
 {
+    if (value.isNull())
+        return {};
     switch (kind) {
     case Entity::Kind::Text:
         if (value.typeId() != QMetaType::QString)
@@ -32,6 +36,22 @@ QVariant columnValue(Entity::Kind kind, QVariant value)
         return value;
     case Entity::Kind::Boolean:
         return value.toLongLong() != 0;
+    }
+    return {};
+}
+
+// The type of an attribute's values in memory.
+QMetaType kindType(Entity::Kind kind)
+{
+    switch (kind) {
+    case Entity::Kind::Text:
+        return QMetaType::fromType<QString>();
+    case Entity::Kind::Integer:
+        return QMetaType::fromType<qlonglong>();
+    case Entity::Kind::Real:
+        return QMetaType::fromType<double>();
+    case Entity::Kind::Boolean:
+        return QMetaType::fromType<bool>();
     }
     return {};
 }
@@ -139,7 +159,7 @@ Error LocalStore::save()
             case StoreObject::State::Inserted:
                 object->m_id = newIds.value(object.get());
                 object->m_state = StoreObject::State::Clean;
-                registerLive(object);
+                registerLive(*object);
                 changes.inserted.append(object);
                 break;
             case StoreObject::State::Updated:
@@ -193,7 +213,7 @@ bool LocalStore::writeInsert(
     QSqlQuery* query = prepared(made.insertQuery, made.insert, error);
     if (!query)
         return false;
-    QVariantList values(object.m_values.begin(), object.m_values.end());
+    QVariantList values(object.m_values, object.m_values + object.entity().attributes.size());
     if (!object.entity().ownerColumn.isEmpty()) {
         const qint64 owner = ownerRowId(object, newIds);
         values.append(owner != 0 ? QVariant(owner) : QVariant());
@@ -256,30 +276,40 @@ QList<std::shared_ptr<StoreObject>> LocalStore::readObjects(QSqlQuery* query, co
     EntityState& rows = state(entity);
     const int attributeCount = int(entity.attributes.size());
     const bool owned = !entity.ownerColumn.isEmpty();
+    std::vector<QMetaType> types;
+    for (const Entity::Attribute& attribute : entity.attributes)
+        types.push_back(kindType(attribute.kind));
+    const QMetaType text = QMetaType::fromType<QString>();
     QList<std::shared_ptr<StoreObject>> objects;
     while (query->next()) {
         const qint64 id = query->value(0).toLongLong();
         if (skipPending && rows.pendingIds.contains(id))
             continue;
-        std::weak_ptr<StoreObject>& slot = rows.live[id];
-        std::shared_ptr<StoreObject> object = slot.lock();
+        StoreObject*& slot = rows.live[id];
+        std::shared_ptr<StoreObject> object = slot ? slot->weak_from_this().lock() : nullptr;
         if (!object) {
             object = entity.create();
             adopt(object, StoreObject::State::Clean);
             object->m_id = id;
+            // This runs for every column of every row read. The driver's value is made in its place in the row
+            // (the empty value there is ended first), with no temporary to move and destroy, and one the driver
+            // gives in the attribute's type is kept as it comes. The driver gives NULL as a null text, whatever
+            // the column: only a text can be null here (tst_localstore holds the driver to that).
             for (int i = 0; i < attributeCount; ++i) {
-                QVariant value = query->value(i + 1);
-                if (!value.isNull())
-                    object->m_values[i] = columnValue(entity.attributes[i].kind, std::move(value));
+                QVariant& value = object->m_values[i];
+                std::destroy_at(&value);
+                ::new (static_cast<void*>(&value)) QVariant(query->value(i + 1));
+                const QMetaType type = value.metaType();
+                if (type != types[i] || (type == text && value.isNull()))
+                    value = columnValue(entity.attributes[i].kind, std::move(value));
             }
             if (owned)
                 object->setOwnerFromStore(query->value(attributeCount + 1).toLongLong());
-            slot = object;
+            slot = object.get();
         }
         objects.append(std::move(object));
     }
     query->finish();
-    sweepLive(rows);
     return objects;
 }
 
@@ -350,7 +380,7 @@ QList<FetchedRow> LocalStore::fetchRows(const FetchRequest& request, Error* erro
         for (qsizetype i = 0; i < request.sortKeys().size(); ++i) {
             QVariant value = query->value(int(i + 1));
             const Entity::Kind kind = entity.attributes[request.sortKeys()[i].attribute].kind;
-            row.sortValues.append(value.isNull() ? QVariant() : columnValue(kind, std::move(value)));
+            row.sortValues.append(columnValue(kind, std::move(value)));
         }
         found.append(std::move(row));
     }

@@ -4,13 +4,17 @@
 
 namespace lantu {
 
-StoreObject::StoreObject(const Entity& entity)
+StoreObject::StoreObject(const Entity& entity, QVariant* values)
     : m_entity(&entity)
-    , m_values(entity.attributes.size())
+    , m_values(values)
 {
 }
 
-StoreObject::~StoreObject() = default;
+StoreObject::~StoreObject()
+{
+    if (m_store && m_id != 0)
+        m_store->forget(*this);
+}
 
 LocalStore* StoreObject::store() const
 {

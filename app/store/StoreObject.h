@@ -2,12 +2,10 @@
 
 #include "app/store/Entity.h"
 
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
-#include <vector>
 
 namespace lantu {
 
@@ -44,7 +42,9 @@ public:
     void setValue(int attribute, const QVariant& value);
 
 protected:
-    explicit StoreObject(const Entity& entity);
+    // values: an array member of the subclass with one value for each of the entity's attributes, so that a row's
+    // object and its values are one allocation, made and freed for every row a fetch reads.
+    StoreObject(const Entity& entity, QVariant* values);
 
     QString text(int attribute) const { return m_values[attribute].toString(); }
     qint64 integer(int attribute) const { return m_values[attribute].toLongLong(); }
@@ -67,8 +67,8 @@ private:
     enum class State { Clean, Inserted, Updated, Deleted, Removed };
 
     const Entity* m_entity;
-    QPointer<LocalStore> m_store;
-    std::vector<QVariant> m_values;
+    LocalStore* m_store = nullptr; // cleared by the store when it goes first
+    QVariant* m_values; // the subclass's, one for each attribute of the entity
     qint64 m_id = 0;
     quint64 m_sequence = 0;
     quint64 m_changed = 0; // one bit per attribute changed since the last save, bit kOwner for the owner

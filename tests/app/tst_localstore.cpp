@@ -130,6 +130,74 @@ private Q_SLOTS:
         QCOMPARE(raw.scalar("PRAGMA user_version").toInt(), StoreSchema::kVersion);
     }
 
+    // A row keeps its values in an array of its class, one for each attribute the entity describes.
+    void rowClassesHoldEveryAttribute_data()
+    {
+        QTest::addColumn<qsizetype>("described");
+        QTest::addColumn<qsizetype>("held");
+        QTest::newRow("order") << qsizetype(HistroyList::entityDescription().attributes.size())
+                               << qsizetype(HistroyList::AttributeCount);
+        QTest::newRow("message") << qsizetype(ChatMessage::entityDescription().attributes.size())
+                                 << qsizetype(ChatMessage::AttributeCount);
+    }
+
+    void rowClassesHoldEveryAttribute()
+    {
+        QFETCH(qsizetype, described);
+        QFETCH(qsizetype, held);
+        QCOMPARE(described, held);
+    }
+
+    // Whatever a column holds reads back in its attribute's kind, and NULL as not set, in every kind.
+    void columnsReadInTheirAttributesKind_data()
+    {
+        QTest::addColumn<int>("attribute");
+        QTest::addColumn<QVariant>("stored"); // written behind the store's back; nothing is NULL
+        QTest::addColumn<QVariant>("expected"); // nothing: the attribute reads as not set
+        QTest::newRow("integer NULL") << int(ChatMessage::State) << QVariant() << QVariant();
+        QTest::newRow("real NULL") << int(ChatMessage::Lat) << QVariant() << QVariant();
+        QTest::newRow("text NULL") << int(ChatMessage::Msglocalpath) << QVariant() << QVariant();
+        QTest::newRow("boolean NULL") << int(ChatMessage::Hasgps) << QVariant() << QVariant();
+        QTest::newRow("integer 0") << int(ChatMessage::State) << QVariant(0) << QVariant(qint64(0));
+        QTest::newRow("real 0") << int(ChatMessage::Lat) << QVariant(0.0) << QVariant(0.0);
+        QTest::newRow("empty text") << int(ChatMessage::Msgcontent) << QVariant(QString("")) << QVariant(QString(""));
+        QTest::newRow("boolean 0") << int(ChatMessage::Isread) << QVariant(0) << QVariant(false);
+        QTest::newRow("boolean 5") << int(ChatMessage::Hasgps) << QVariant(5) << QVariant(true);
+        QTest::newRow("whole number in a real column") << int(ChatMessage::Lon) << QVariant(3) << QVariant(3.0);
+        QTest::newRow("number in a text column") << int(ChatMessage::Msgcontent) << QVariant(42) << QVariant("42");
+        QTest::newRow("digits in an integer column") << int(ChatMessage::State) << QVariant("7") << QVariant(qint64(7));
+        QTest::newRow("word in a real column") << int(ChatMessage::Lon) << QVariant("east") << QVariant(0.0);
+    }
+
+    void columnsReadInTheirAttributesKind()
+    {
+        QFETCH(int, attribute);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, expected);
+        TestEnvironment env;
+        const QString path = CnHelper::getCoreDataFilePath();
+        {
+            LocalStore store(path);
+            makeMessage(store, makeOrder(store, "7", "1001", "d1"), 1, 1, true, 5);
+            QVERIFY(store.save().isNull());
+        }
+        {
+            RawDatabase raw(path);
+            const QString column = ChatMessage::entityDescription().attributes[attribute].name;
+            QVERIFY(raw.exec(QStringLiteral("UPDATE \"ChatMessage\" SET \"%1\" = ?").arg(column), { stored }));
+        }
+        LocalStore store(path);
+        const auto message = store.fetch<ChatMessage>(FetchRequest(ChatMessage::entityDescription())).value(0);
+        QVERIFY(message);
+        const QVariant value = message->value(attribute);
+        QCOMPARE(value.isValid(), expected.isValid());
+        if (!expected.isValid())
+            return;
+        QCOMPARE(value.metaType(), expected.metaType());
+        QCOMPARE(value, expected);
+        QCOMPARE(value.isNull(), false);
+    }
+
     void changesOfSavedRowsSurviveReopen()
     {
         TestEnvironment env;
@@ -195,6 +263,47 @@ private Q_SLOTS:
         QVERIFY(!fresh->ecp().isValid());
         QVERIFY(!fresh->orderState().isValid());
         QVERIFY(fresh->driverCountryCode().isEmpty());
+    }
+
+    // A screen may hold a row after the store is gone: the row lets go of the store, whatever its state.
+    void rowsOutliveTheirStore_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("saved") << "saved";
+        QTest::newRow("changed") << "changed";
+        QTest::newRow("new") << "new";
+        QTest::newRow("deleted") << "deleted";
+    }
+
+    void rowsOutliveTheirStore()
+    {
+        QFETCH(QString, state);
+        TestEnvironment env;
+        std::shared_ptr<HistroyList> order;
+        std::shared_ptr<ChatMessage> message;
+        {
+            LocalStore store(CnHelper::getCoreDataFilePath());
+            makeMessage(store, makeOrder(store, "7", "1001", "d1"), 1, 1, false, 5);
+            QVERIFY(store.save().isNull());
+            message = store.fetch<ChatMessage>(FetchRequest(ChatMessage::entityDescription())).value(0);
+            QVERIFY(message);
+            order = message->histroyitem();
+            if (state == "changed")
+                message->setIsread(true);
+            else if (state == "new")
+                message = makeMessage(store, order, 2, 1, true, 6);
+            else if (state == "deleted")
+                store.deleteObject(order);
+            QCOMPARE(message->store(), &store);
+        }
+        QCOMPARE(message->store(), nullptr);
+        QCOMPARE(order->store(), nullptr);
+        // A deleted row takes no more changes; the others take them in memory.
+        message->setLat(31.5);
+        QCOMPARE(message->lat(), state == "deleted" ? 0.0 : 31.5);
+        QCOMPARE(message->histroyitem(), order);
+        message.reset();
+        order.reset();
     }
 
     void unsavedChangesAreSeenButNotKept()
