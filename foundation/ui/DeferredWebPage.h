@@ -24,9 +24,6 @@ public:
     DeferredWebPage(QWidget* parent, qint64 delayMs, MakePage makePage);
     ~DeferredWebPage() override;
 
-    // The engine's page, once made.
-    WebPage* madePage() const { return m_page.get(); }
-
     QWidget* widget() const override;
     void setLoadingChanged(LoadingChanged loadingChanged) override;
     void load(const QUrl& url) override;
