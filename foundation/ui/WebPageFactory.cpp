@@ -5,7 +5,9 @@
 #include "foundation/ui/UnavailableWebPage.h"
 #include "platform/AppPaths.h"
 #include "platform/Logging.h"
+#include "platform/views/Animation.h"
 #include "platform/views/Application.h"
+#include "platform/views/ViewController.h"
 
 #include <QFileInfo>
 #include <QLibrary>
@@ -68,6 +70,8 @@ CreateFunction loadModule()
 }
 
 } // namespace
+
+const qint64 WebPageFactory::kEngineDelayMs = ViewController::kPresentationMs + Animation::kFrameMs;
 
 QStringList WebPageFactory::moduleCandidates()
 {

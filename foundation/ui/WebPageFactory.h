@@ -1,8 +1,6 @@
 #pragma once
 
 #include "foundation/ui/WebPage.h"
-#include "platform/views/Animation.h"
-#include "platform/views/ViewController.h"
 
 #include <QStringList>
 
@@ -21,7 +19,7 @@ public:
     // How long after its screen asked for it the engine's page is made: the longest transition that brings a
     // screen in, and a frame to draw its end. The engine's start holds the main thread, and would freeze the
     // transition where it stands.
-    static constexpr qint64 kEngineDelayMs = ViewController::kPresentationMs + Animation::kFrameMs;
+    static const qint64 kEngineDelayMs;
 
     // A page in a new view, a child of parent, whose engine page comes kEngineDelayMs later (DeferredWebPage):
     // one that asks decision before every navigation when given, the engine's plain page otherwise. Without
