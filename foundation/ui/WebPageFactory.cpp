@@ -29,6 +29,8 @@ const QString kModuleFile = QStringLiteral("liblantu_webengine.so");
 const char kCreateSymbol[] = "lantu_create_web_page";
 
 QOpenGLContext* ownShareContext = nullptr;
+// Whether the run's first engine page has been made: the engine has started with it.
+bool engineStarted = false;
 
 void deleteShareContext()
 {
@@ -78,10 +80,13 @@ QStringList WebPageFactory::moduleCandidates()
     return AppPaths::moduleCandidates(kModuleFile, QStringLiteral(LANTU_WEBENGINE_MODULE));
 }
 
+// Only the engine's start holds the main thread long enough to stop a transition where it stands. A page of the
+// engine once it runs is made in a moment, and its load is better on its way while its screen comes in.
 std::unique_ptr<WebPage> WebPageFactory::create(QWidget* parent, const WebPage::Decision& decision)
 {
-    return std::make_unique<DeferredWebPage>(parent, kEngineDelayMs, [decision](QWidget* view) {
+    return std::make_unique<DeferredWebPage>(parent, engineStarted ? 0 : kEngineDelayMs, [decision](QWidget* view) {
         static const CreateFunction createFunction = loadModule();
+        engineStarted = true;
         if (!createFunction)
             return std::unique_ptr<WebPage>(std::make_unique<UnavailableWebPage>(view));
         return std::unique_ptr<WebPage>(createFunction(view, decision ? &decision : nullptr));

@@ -52,15 +52,21 @@ private:
     QUrl m_url;
 };
 
-// A deferred page on a manual clock over a recording engine page, with the results its scripts gave.
+// A deferred page on a manual clock over a recording engine page, with the results its scripts gave and the
+// starts it told ("started <url> after <n> calls", n the calls the engine's page had been given by then).
 class DeferredPage final
 {
 public:
-    DeferredPage()
+    explicit DeferredPage(qint64 delayMs = kDelayMs)
+        : m_delayMs(delayMs)
     {
         Scheduler::setInstance(&m_clock);
         m_page = std::make_unique<DeferredWebPage>(
-            &m_host, kDelayMs, [this](QWidget* parent) { return std::make_unique<RecordingWebPage>(parent, &calls); });
+            &m_host, delayMs, [this](QWidget* parent) { return std::make_unique<RecordingWebPage>(parent, &calls); });
+        m_page->setLoadingChanged([this](WebPage::LoadStatus status, const QUrl& url) {
+            if (status == WebPage::LoadStatus::Started)
+                starts.append(QStringLiteral("started %1 after %2 calls").arg(url.toString()).arg(calls.size()));
+        });
     }
     ~DeferredPage()
     {
@@ -69,7 +75,7 @@ public:
     }
 
     WebPage& page() { return *m_page; }
-    void makeEnginePage() { m_clock.advance(kDelayMs); }
+    void makeEnginePage() { m_clock.advance(m_delayMs); }
 
     // Gives the page one call written as the engine's page records it.
     void give(const QString& call)
@@ -87,8 +93,10 @@ public:
 
     QStringList calls;
     QStringList results;
+    QStringList starts;
 
 private:
+    qint64 m_delayMs;
     ManualScheduler m_clock;
     QWidget m_host;
     std::unique_ptr<DeferredWebPage> m_page;
@@ -115,14 +123,16 @@ QUrl lastLoadOf(const QStringList& calls)
 
 } // namespace
 
-// What a screen asks of its page before the engine's page exists reaches that page as it was asked: the
-// last load is the page shown, the last colour the one that stays, and scripts run on the page they were
-// meant for, their results coming back in the order they were asked.
+// A web page whose engine page comes after it, as the web page screens get theirs, over an engine page that
+// records what reaches it.
 class TestDeferredWebPage : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    // What a screen asks of its page before the engine's page exists reaches that page as it was asked: the
+    // last load is the page shown, the last colour the one that stays, and scripts run on the page they were
+    // meant for, their results coming back in the order they were asked.
     void callsReachTheEnginePageInOrder_data()
     {
         QTest::addColumn<QStringList>("before");
@@ -158,6 +168,31 @@ private Q_SLOTS:
         QCOMPARE(deferred.calls, before + after);
         QCOMPARE(deferred.page().url(), lastLoadOf(before + after));
         QCOMPARE(deferred.results, scriptsOf(before + after));
+    }
+
+    // Once the engine runs, its pages come without a delay: the engine's page is made with the deferred one. A
+    // load is told started at once either way, before the engine's page hears of it: a screen is busy while
+    // the engine starts, or while the engine's page has yet to start its navigation.
+    void aLoadIsToldStartedAtOnce_data()
+    {
+        QTest::addColumn<qint64>("delayMs");
+        QTest::addColumn<bool>("madeAtOnce");
+        QTest::newRow("the engine's page to come") << kDelayMs << false;
+        QTest::newRow("no delay") << qint64(0) << true;
+    }
+
+    void aLoadIsToldStartedAtOnce()
+    {
+        QFETCH(qint64, delayMs);
+        QFETCH(bool, madeAtOnce);
+        DeferredPage deferred(delayMs);
+        QCOMPARE(deferred.page().widget()->findChild<QWidget*>() != nullptr, madeAtOnce);
+        deferred.page().load(QUrl(QStringLiteral("http://127.0.0.1/page.htm")));
+        QCOMPARE(deferred.starts, QStringList { "started http://127.0.0.1/page.htm after 0 calls" });
+        QCOMPARE(deferred.calls.size(), madeAtOnce ? 1 : 0);
+        deferred.makeEnginePage();
+        QCOMPARE(deferred.calls, QStringList { "load http://127.0.0.1/page.htm" });
+        QCOMPARE(deferred.page().url(), QUrl(QStringLiteral("http://127.0.0.1/page.htm")));
     }
 };
 
