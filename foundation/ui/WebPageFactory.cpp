@@ -40,16 +40,20 @@ void deleteShareContext()
     ownShareContext = nullptr;
 }
 
-// The engine takes the global shared context when it starts and cannot start without one (where OpenGL is
-// missing, as offscreen, a context that failed to create still lets it fall back to drawing in software).
+// The engine reads the global shared context when it starts and cannot start without one. Its pages are drawn
+// in software (WebEngineModule), which asks nothing of OpenGL: a context never created serves, as one that
+// fails to create does where OpenGL is missing (offscreen), and no OpenGL driver is loaded for the pages (on a
+// machine without a graphics driver, Mesa's software one with LLVM: tens of MB, and a tenth of a second or more
+// of the first page). Starting, the engine also asks whether OpenGL may run on a thread of its own, which Qt
+// answers by trying a throwaway context of the driver, loading it all the same; with nothing drawn through
+// OpenGL the answer changes nothing, so that check is skipped.
 void ensureShareContext()
 {
     if (QOpenGLContext::globalShareContext())
         return;
+    qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
     ownShareContext = new QOpenGLContext;
     ownShareContext->setFormat(QSurfaceFormat::defaultFormat());
-    if (!ownShareContext->create())
-        qCInfo(lcApplication) << "no OpenGL context for the web engine, its pages are drawn in software";
     qt_gl_set_global_share_context(ownShareContext);
     qAddPostRoutine(deleteShareContext);
 }

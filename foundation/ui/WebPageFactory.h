@@ -11,8 +11,8 @@ namespace lantu {
 // Makes the web pages of the screens. The web engine is a module (liblantu_webengine.so) loaded with the
 // first page rather than linked into the program: linked, its library pages and the OpenGL context it makes
 // when the application object starts (software OpenGL on a machine without a graphics driver) cost more
-// memory than the rest of the app before any page opens. The engine needs a shared OpenGL context from the
-// start; made here just before the module loads, it serves the same. Main thread only.
+// memory than the rest of the app before any page opens. The engine needs the global shared OpenGL context set
+// from the start; set here just before the module loads, it serves the same. Main thread only.
 class WebPageFactory final
 {
 public:
