@@ -1,7 +1,5 @@
+#include "bench/GuidesClosedUser.h"
 #include "bench/ResidentMemory.h"
-#include "foundation/CnHelper.h"
-#include "platform/AppPaths.h"
-#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,24 +111,6 @@ QString megabytes(qint64 kb)
 QString ratio(qint64 value, qint64 base)
 {
     return value > 0 && base > 0 ? QString::number(double(value) / double(base), 'f', 2) : QStringLiteral("-");
-}
-
-// A data folder and settings of a user of its own, where this version's guide was closed (so lantu opens on
-// its home screen): the keys lantu reads, in the files and folders it reads them from.
-QProcessEnvironment userWithGuidesClosed(const QTemporaryDir& home)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("LANTU_CONFIG"), home.filePath(QStringLiteral("none.ini")));
-    environment.insert(QStringLiteral("LANTU_APP_INSTANCESOCKET"), home.filePath(QStringLiteral("instance")));
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    QCoreApplication::setApplicationName(QStringLiteral("lantu"));
-    UserDefaults defaults(AppPaths::preferencesFile());
-    UserDefaults::setStandardUserDefaults(&defaults);
-    CnHelper::closeGuides();
-    UserDefaults::setStandardUserDefaults(nullptr);
-    return environment;
 }
 
 } // namespace

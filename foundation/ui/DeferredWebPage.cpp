@@ -15,7 +15,10 @@ DeferredWebPage::DeferredWebPage(QWidget* parent, qint64 delayMs, MakePage makeP
 {
     auto* layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(0, 0, 0, 0);
-    Scheduler::instance()->singleShot(delayMs, m_view, [this] { makeEnginePage(); });
+    if (delayMs <= 0)
+        makeEnginePage();
+    else
+        Scheduler::instance()->singleShot(delayMs, m_view, [this] { makeEnginePage(); });
 }
 
 // The engine's page goes first: it may still report on a load while it goes.
@@ -63,10 +66,14 @@ void DeferredWebPage::setLoadingChanged(LoadingChanged loadingChanged)
     m_loadingChanged = std::move(loadingChanged);
 }
 
-// The start is told at once so that the screen shows its loading state while the engine starts.
+// The start is told at once so that the screen shows its loading state while the engine starts, or, with the
+// engine's page made, before that page tells its own start once its navigation is under way. It comes before
+// the engine's page hears of the load, which may fail at once.
 void DeferredWebPage::load(const QUrl& url)
 {
     if (m_page) {
+        if (m_loadingChanged)
+            m_loadingChanged(LoadStatus::Started, url);
         m_page->load(url);
         return;
     }

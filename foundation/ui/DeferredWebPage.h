@@ -20,12 +20,9 @@ class DeferredWebPage final : public WebPage
 public:
     using MakePage = std::function<std::unique_ptr<WebPage>(QWidget* parent)>;
 
-    // makePage runs delayMs later on the Scheduler, unless the page has gone by then.
+    // makePage runs delayMs later on the Scheduler, unless the page has gone by then; without a delay, at once.
     DeferredWebPage(QWidget* parent, qint64 delayMs, MakePage makePage);
     ~DeferredWebPage() override;
-
-    // The engine's page, once made.
-    WebPage* madePage() const { return m_page.get(); }
 
     QWidget* widget() const override;
     void setLoadingChanged(LoadingChanged loadingChanged) override;

@@ -5,7 +5,9 @@
 #include "foundation/ui/UnavailableWebPage.h"
 #include "platform/AppPaths.h"
 #include "platform/Logging.h"
+#include "platform/views/Animation.h"
 #include "platform/views/Application.h"
+#include "platform/views/ViewController.h"
 
 #include <QFileInfo>
 #include <QLibrary>
@@ -27,6 +29,8 @@ const QString kModuleFile = QStringLiteral("liblantu_webengine.so");
 const char kCreateSymbol[] = "lantu_create_web_page";
 
 QOpenGLContext* ownShareContext = nullptr;
+// Whether the run's first engine page has been made: the engine has started with it.
+bool engineStarted = false;
 
 void deleteShareContext()
 {
@@ -36,16 +40,20 @@ void deleteShareContext()
     ownShareContext = nullptr;
 }
 
-// The engine takes the global shared context when it starts and cannot start without one (where OpenGL is
-// missing, as offscreen, a context that failed to create still lets it fall back to drawing in software).
+// The engine reads the global shared context when it starts and cannot start without one. Its pages are drawn
+// in software (WebEngineModule), which asks nothing of OpenGL: a context never created serves, as one that
+// fails to create does where OpenGL is missing (offscreen), and no OpenGL driver is loaded for the pages (on a
+// machine without a graphics driver, Mesa's software one with LLVM: tens of MB, and a tenth of a second or more
+// of the first page). Starting, the engine also asks whether OpenGL may run on a thread of its own, which Qt
+// answers by trying a throwaway context of the driver, loading it all the same; with nothing drawn through
+// OpenGL the answer changes nothing, so that check is skipped.
 void ensureShareContext()
 {
     if (QOpenGLContext::globalShareContext())
         return;
+    qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
     ownShareContext = new QOpenGLContext;
     ownShareContext->setFormat(QSurfaceFormat::defaultFormat());
-    if (!ownShareContext->create())
-        qCInfo(lcApplication) << "no OpenGL context for the web engine, its pages are drawn in software";
     qt_gl_set_global_share_context(ownShareContext);
     qAddPostRoutine(deleteShareContext);
 }
@@ -69,15 +77,20 @@ CreateFunction loadModule()
 
 } // namespace
 
+const qint64 WebPageFactory::kEngineDelayMs = ViewController::kPresentationMs + Animation::kFrameMs;
+
 QStringList WebPageFactory::moduleCandidates()
 {
     return AppPaths::moduleCandidates(kModuleFile, QStringLiteral(LANTU_WEBENGINE_MODULE));
 }
 
+// Only the engine's start holds the main thread long enough to stop a transition where it stands. A page of the
+// engine once it runs is made in a moment, and its load is better on its way while its screen comes in.
 std::unique_ptr<WebPage> WebPageFactory::create(QWidget* parent, const WebPage::Decision& decision)
 {
-    return std::make_unique<DeferredWebPage>(parent, kEngineDelayMs, [decision](QWidget* view) {
+    return std::make_unique<DeferredWebPage>(parent, engineStarted ? 0 : kEngineDelayMs, [decision](QWidget* view) {
         static const CreateFunction createFunction = loadModule();
+        engineStarted = true;
         if (!createFunction)
             return std::unique_ptr<WebPage>(std::make_unique<UnavailableWebPage>(view));
         return std::unique_ptr<WebPage>(createFunction(view, decision ? &decision : nullptr));

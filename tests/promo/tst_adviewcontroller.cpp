@@ -49,17 +49,20 @@ private Q_SLOTS:
     }
 
     // The page loads under its title; the spinner turns while the engine starts, and stops when the page is
-    // done, also when the load fails.
+    // done, also when the load fails. The run's first page waits for its screen to come in before the engine
+    // starts; once the engine runs, a page's engine page comes with its screen.
     void loadsThePage_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("served") << "/taxi/web/ad/7.htm";
-        QTest::newRow("closed port") << "";
+        QTest::addColumn<bool>("engineRuns");
+        QTest::newRow("served, the run's first page") << "/taxi/web/ad/7.htm" << false;
+        QTest::newRow("closed port, the engine running") << "" << true;
     }
 
     void loadsThePage()
     {
         QFETCH(QString, path);
+        QFETCH(bool, engineRuns);
         LocalServiceFixture service;
         const QUrl address = path.isEmpty()
             ? QUrl("http://127.0.0.1:1/")
@@ -71,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(screen->navigationItem()->title(), QString("新春特惠"));
         QCOMPARE(screen->indicatorView()->geometry(), AdViewController::kIndicatorFrame);
         QVERIFY(screen->indicatorView()->isAnimating());
-        QVERIFY(screen->webView()->findChildren<QWidget*>().isEmpty());
+        QCOMPARE(screen->webView()->findChildren<QWidget*>().isEmpty(), !engineRuns);
         service.env().scheduler().advance(WebPageFactory::kEngineDelayMs);
         QVERIFY(!screen->webView()->findChildren<QWidget*>().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!screen->indicatorView()->isAnimating(), kWaitMs);

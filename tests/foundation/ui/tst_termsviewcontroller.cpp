@@ -194,6 +194,33 @@ private Q_SLOTS:
         QCOMPARE(TermsViewController::defaultPageAddress(), QStringLiteral("https://web.example/yszc.htm"));
     }
 
+    // The run's first page, so it comes before any other test's: the engine starts with it, once its screen
+    // has come in.
+    void pageLoadsWithABusyTitleThenItsOwn()
+    {
+        ScriptedReply held = LocalHttpService::htmlPage(QStringLiteral("我的等级：金卡"), QStringLiteral("积分 1200"));
+        held.hold = true;
+        m_fixture->service().setPage(QStringLiteral("/taxi/web/p/level.htm"), held);
+        TermsViewController* screen = pushedBeforeTheEngine(QStringLiteral("/taxi/web/p/level.htm?idx=7&token=abc"));
+        // On top and busy once its transition is over, while the engine has yet to start.
+        QCOMPARE(m_navigation->topViewController(), screen);
+        QVERIFY(screen->isVisible());
+        QCOMPARE(titleShown(screen), QStringLiteral("加载中..."));
+        QVERIFY(screen->webPage()->isLoading());
+        QVERIFY(!engineView(screen));
+        m_fixture->env().scheduler().advance(WebPageFactory::kEngineDelayMs - BaseViewController::kCustomTransitionMs);
+        QVERIFY(engineView(screen));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->service().heldCount(), 1, kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(titleShown(screen), QStringLiteral("加载中..."), kLoadMs);
+        QCOMPARE(m_fixture->service().received().last().queryValue("token"), QStringLiteral("abc"));
+
+        m_fixture->service().releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("我的等级：金卡"), kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(titleShown(screen), QStringLiteral("我的等级"), kLoadMs);
+        QVERIFY(engineView(screen)->isVisible());
+        QVERIFY(!screen->errView());
+    }
+
     void untitledScreenShowsTheAgreementAndDismisses()
     {
         DelegateRecorder delegate;
@@ -219,29 +246,34 @@ private Q_SLOTS:
         QCOMPARE(delegate.goBacks, 0);
     }
 
-    void pageLoadsWithABusyTitleThenItsOwn()
+    // Once the engine runs, a page's engine page comes with its screen, and the page is on its way while the
+    // screen comes in, busy under its title.
+    void aLaterPageLoadsAsItsScreenComesIn()
     {
-        ScriptedReply held = LocalHttpService::htmlPage(QStringLiteral("我的等级：金卡"), QStringLiteral("积分 1200"));
-        held.hold = true;
-        m_fixture->service().setPage(QStringLiteral("/taxi/web/p/level.htm"), held);
-        TermsViewController* screen = pushedBeforeTheEngine(QStringLiteral("/taxi/web/p/level.htm?idx=7&token=abc"));
-        // On top and busy once its transition is over, while the engine has yet to start.
-        QCOMPARE(m_navigation->topViewController(), screen);
-        QVERIFY(screen->isVisible());
-        QCOMPARE(titleShown(screen), QStringLiteral("加载中..."));
-        QVERIFY(screen->webPage()->isLoading());
-        QVERIFY(!engineView(screen));
-        m_fixture->env().scheduler().advance(WebPageFactory::kEngineDelayMs - BaseViewController::kCustomTransitionMs);
-        QVERIFY(engineView(screen));
-        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->service().heldCount(), 1, kLoadMs);
-        QTRY_COMPARE_WITH_TIMEOUT(titleShown(screen), QStringLiteral("加载中..."), kLoadMs);
-        QCOMPARE(m_fixture->service().received().last().queryValue("token"), QStringLiteral("abc"));
+        TermsViewController* first = pushedFromHome(QStringLiteral("/taxi/web/p/active.htm"));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(first), kLoadMs);
+        first->webViewBack();
+        QCOMPARE(m_navigation->topViewController(), m_home);
+        m_fixture->env().scheduler().advance(BaseViewController::kCustomTransitionMs);
 
+        const QString path = QStringLiteral("/taxi/web/p/score.htm");
+        ScriptedReply held = LocalHttpService::htmlPage(QStringLiteral("积分"), QStringLiteral("积分 1200"));
+        held.hold = true;
+        m_fixture->service().setPage(path, held);
+        auto* screen = new TermsViewController;
+        screen->setTitleString(QStringLiteral("我的积分"));
+        screen->setUrlString(address(path));
+        m_home->pushViewControllerCustom(screen);
+        QVERIFY(engineView(screen));
+        QCOMPARE(titleShown(screen), QStringLiteral("加载中..."));
+        // The clock stands still: the screen is still coming in.
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->service().heldCount(), 1, kLoadMs);
+        QCOMPARE(requestsFor(path), 1);
         m_fixture->service().releaseHeld();
-        QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("我的等级：金卡"), kLoadMs);
-        QTRY_COMPARE_WITH_TIMEOUT(titleShown(screen), QStringLiteral("我的等级"), kLoadMs);
+        QTRY_COMPARE_WITH_TIMEOUT(titleShown(screen), QStringLiteral("我的积分"), kLoadMs);
+        m_fixture->env().scheduler().advance(BaseViewController::kCustomTransitionMs);
         QVERIFY(engineView(screen)->isVisible());
-        QVERIFY(!screen->errView());
+        QCOMPARE(engineView(screen)->title(), QStringLiteral("积分"));
     }
 
     void failedLoadShowsOnePanelAndRetryRemovesIt()

@@ -85,6 +85,29 @@ private Q_SLOTS:
         QVERIFY(!view);
     }
 
+    // Once the engine runs, a page's engine page comes with it, and its load is under way at once.
+    void laterPagesComeAtOnce()
+    {
+        QWidget host;
+        const std::unique_ptr<WebPage> first = WebPageFactory::create(&host);
+        QTRY_VERIFY_WITH_TIMEOUT(first->widget()->findChild<QWidget*>(), kLoadMs);
+
+        ManualScheduler clock;
+        Scheduler::setInstance(&clock);
+        std::unique_ptr<WebPage> page = WebPageFactory::create(&host);
+        Scheduler::setInstance(nullptr);
+        QVERIFY(page->widget()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+        QList<Report> reports;
+        page->setLoadingChanged([&](WebPage::LoadStatus status, const QUrl& url) { reports.append({ status, url }); });
+        const QUrl address(QStringLiteral("data:text/html,<title>later</title><p>page</p>"));
+        page->load(address);
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports.first().status, WebPage::LoadStatus::Started);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            reports.last().status == WebPage::LoadStatus::Succeeded && !page->isLoading(), kLoadMs);
+        QCOMPARE(page->url(), address);
+    }
+
     // The decision hears of every main-frame navigation first; one it refuses never shows.
     void decisionHearsNavigations()
     {

@@ -1,5 +1,6 @@
 #include "foundation/ui/WebPageFactory.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -14,6 +15,14 @@ namespace {
 // A bound, not a wait: the web engine's first start under the sanitizers on a busy machine takes many seconds.
 constexpr int kLoadMs = 60000;
 
+// Whether an OpenGL driver of the X server's (Mesa's DRI drivers, software ones included) is mapped into this
+// process.
+bool openGLDriverMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/dri/");
+}
+
 // The colour the X server shows at the middle of the window's native window.
 QColor shownAtMiddle(const QWidget& window)
 {
@@ -25,7 +34,8 @@ QColor shownAtMiddle(const QWidget& window)
 
 // On an X server with OpenGL (tests/support/on-xvfb.sh), where a widget drawing with OpenGL makes Qt replace the
 // native window of a window already shown: the window keeps the native window it was first shown with while
-// web pages open in it, the first of the run and the ones after, and shows them there.
+// web pages open in it, the first of the run and the ones after, and shows them there. The pages are drawn in
+// software, and no OpenGL driver is loaded for them.
 class TestWebPageWindow : public QObject
 {
     Q_OBJECT
@@ -57,6 +67,7 @@ private Q_SLOTS:
                                 .arg(colour.blue())));
             QTRY_COMPARE_WITH_TIMEOUT(shownAtMiddle(window), colour, kLoadMs);
             QCOMPARE(window.winId(), shownWith);
+            QVERIFY(!openGLDriverMapped());
         }
     }
 };
