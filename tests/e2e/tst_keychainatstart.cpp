@@ -160,7 +160,7 @@ private:
         STEP(m_user.waitWithoutTime([] { return !CnLoginInfo::storedSessionUid().isEmpty(); }), "the session kept");
     }
 
-    // The window closed; the stored passenger's memory holds places and a destination of their own; the next start
+    // The window closed; the stored passenger's memory holds places and histories of their own; the next start
     // finds the keyring waiting on its prompt.
     void startWaitingForThePrompt()
     {
@@ -170,6 +170,10 @@ private:
         defaults->setObjectForKey(storedPlaces(), PinHelper::kQuickLocationKey);
         defaults->setObjectForKey(
             QVariantList { QVariantMap { { "addr", kStoredDestination }, { "pin", 0 } } }, PinHelper::kToKey);
+        // A pick-up history too, as a passenger who has ridden has: a sign-in with none downloads both histories.
+        defaults->setObjectForKey(QVariantList { QVariantMap { { "addr", QStringLiteral("什刹海西岸") },
+                                      { "lat", 39.9412 }, { "lng", 116.3822 }, { "pin", 0 } } },
+            PinHelper::kFromKey);
         STEP(defaults->synchronize(), "the stored passenger's memory");
         m_service.env().keychain().setAnswering(MemoryKeychain::Answering::Holding);
         m_service.env().restart();
@@ -223,7 +227,12 @@ private:
     {
         STEP(m_user.waitUntil([this] { return pickUpInTheField(); }, 30000), "the pick-up address");
         HomeViewController* home = screen<HomeViewController>();
-        STEP(home && m_user.click(home->qcView()->button(0)), "home's quick-call button");
+        STEP(home
+                && m_user.waitUntil(
+                    [home] { return home->qcView()->isShowIng() && UserAtWindow::isShown(home->qcView()->button(0)); },
+                    10000),
+            "the quick-call buttons risen");
+        STEP(m_user.click(home->qcView()->button(0)), "home's quick-call button");
         STEP(m_user.waitFor(QStringLiteral("等待司机接单"), 10000), "the request published after the count-down");
         const QList<ReceivedRequest> published = m_service.service().receivedCommand(ServiceCommand::PublishOrder);
         STEP(!published.isEmpty() && published.last().params.value(QStringLiteral("to")) == place,
