@@ -26,14 +26,11 @@ public:
     virtual void setToAddr(const QVariant& downloaded) = 0;
     // Index -1: the whole store of quick-call places from the downloaded result (nothing removes it).
     virtual void saveLocationSelIndex(const std::optional<QVariantMap>& place, int index) = 0;
-    virtual void clearFromAddr() = 0;
-    virtual void clearToAddr() = 0;
-    virtual void clearQuickLocation() = 0;
-    virtual void clearUserProfile() = 0;
-    // All of it as stored, record by record (absent ones left out), to be set aside whole; and put back whole, in
-    // place of whatever is held.
+    // All of it as stored, record by record (absent ones left out), to be set aside whole; put back whole, in place
+    // of whatever is held; and forgotten whole, in one write.
     virtual QVariantMap passengersRecords() = 0;
     virtual void putBackPassengersRecords(const QVariantMap& records) = 0;
+    virtual void forgetPassengersRecords() = 0;
 
 protected:
     AddressMemory() = default;

@@ -46,7 +46,18 @@ void LoadingViewController::autoLogin()
         post(forNow ? AppNotifications::kStartSignedOut : AppNotifications::kLogout);
         return;
     }
+    m_sessionChecked = account->sessionSerial();
     CnNetworkEngine::sharedInstance()->verifyTokenDelegate(uid, this);
+}
+
+// The passenger may have signed out, or another one signed in, while the check was on its way (a slow network
+// takes the request's whole 30 s): its answer is not about the session there is now.
+bool LoadingViewController::isAboutThisSession() const
+{
+    if (CnLoginInfo::instance()->sessionSerial() == m_sessionChecked)
+        return true;
+    qCInfo(lcApp) << "a session check answered after its session ended changes nothing";
+    return false;
 }
 
 LoadingViewController::Failure LoadingViewController::failureOf(const Error& error)
@@ -73,7 +84,8 @@ void LoadingViewController::cnNetworkEngineDataReceivedTag(
     Q_UNUSED(engine)
     Q_UNUSED(tag)
     const QVariant result = data.value(QStringLiteral("result"));
-    if (commandOf(data) == ServiceCommand::VerifyToken && result.typeId() == QMetaType::QVariantMap)
+    if (commandOf(data) == ServiceCommand::VerifyToken && result.typeId() == QMetaType::QVariantMap
+        && isAboutThisSession())
         sessionChecked(result.toMap());
 }
 
@@ -95,6 +107,8 @@ void LoadingViewController::cnNetworkEngineErrorTag(CnNetworkEngine* engine, con
 {
     Q_UNUSED(engine)
     Q_UNUSED(tag)
+    if (!isAboutThisSession())
+        return;
     switch (failureOf(error)) {
     case Failure::NetworkTrouble:
         qCInfo(lcApp) << "session check failed:" << error.description();

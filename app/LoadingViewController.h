@@ -12,7 +12,8 @@ namespace lantu {
 // VaRidoLoginOk (then VaRidoAccountInfo for a notice of the service, then VaRidoNameNotSet for a passenger
 // without a nickname); a rejected session posts VaRidoInvalidToken, a frozen account VaRidoAccountFreeze.
 // Network trouble shows nothing and the check is sent once more, once per controller; the stored session
-// stays. It receives the check's answer and never shows anything, so it is a plain object here. A new one
+// stays. An answer that comes once the session it was asked for has ended (a sign-out, another passenger's sign-in)
+// changes nothing. It receives the check's answer and never shows anything, so it is a plain object here. A new one
 // replaces the old whenever the home navigation is rebuilt; owned by the application object; main thread
 // only.
 class LoadingViewController final : public QObject, public CnNetworkEngineDelegate
@@ -37,10 +38,14 @@ public:
     void cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag) override;
 
 private:
+    bool isAboutThisSession() const;
     void sessionChecked(const QVariantMap& result);
     void post(const QString& name, const QVariantMap& userInfo = {});
 
     bool m_retried = false;
+    // The session the check on its way was asked for (CnLoginInfo::sessionSerial): its answer changes nothing once
+    // that session has ended.
+    quint64 m_sessionChecked = 0;
 };
 
 } // namespace lantu

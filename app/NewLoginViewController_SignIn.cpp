@@ -151,7 +151,7 @@ void NewLoginViewController::cnNetworkEngineErrorTag(CnNetworkEngine* engine, co
     ProgressHud::hideHUDForViewAnimated(this, true);
     const ServiceCommand failed = ServiceError::failedCommand(error);
     if (failed == ServiceCommand::StartUse || failed == ServiceCommand::VerifyAliQuickLogin)
-        m_attempt.answered();
+        m_attempt.failed();
     if (failed == ServiceCommand::SetName && !ServiceError::isNetworkTrouble(error))
         nicknameFailed(error);
     else
@@ -189,7 +189,7 @@ void NewLoginViewController::verifyCodeSent(const QVariantMap& reply)
 void NewLoginViewController::loginSuccess(const QVariantMap& reply)
 {
     if (!SignInStore::storeSession(reply.value(QStringLiteral("result")).toMap())) {
-        m_attempt.answered();
+        m_attempt.failed();
         showNotice(SignInRules::unusableAccountNotice());
         return;
     }

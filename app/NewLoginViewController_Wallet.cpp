@@ -92,7 +92,7 @@ void NewLoginViewController::walletSignInVerified(const QVariantMap& reply)
 {
     switch (WalletSignInResult::verificationFor(reply)) {
     case WalletSignInResult::Verification::Failed:
-        m_attempt.answered();
+        m_attempt.failed();
         CnToastView::toastInViewWithText(this, Localization::text("支付宝登录失败"));
         break;
     case WalletSignInResult::Verification::SignIn:

@@ -68,10 +68,7 @@ QString PassengerData::owner() const
 bool PassengerData::forget()
 {
     const bool held = !m_memory.passengersRecords().isEmpty();
-    m_memory.clearFromAddr();
-    m_memory.clearToAddr();
-    m_memory.clearQuickLocation();
-    m_memory.clearUserProfile();
+    m_memory.forgetPassengersRecords();
     return held;
 }
 

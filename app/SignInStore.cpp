@@ -38,24 +38,21 @@ bool SignInStore::storeSession(const QVariantMap& result)
         return false;
     }
     CnLoginInfo* account = CnLoginInfo::instance();
-    account->setUid(textOf(result.value(QStringLiteral("pid"))));
-    account->setIdx(accountIndexOf(result).value_or(QVariant()));
-    account->setToken(textOf(result.value(QStringLiteral("token"))));
-    account->setPassword(QString());
     const QVariantMap person = passengerRecordOf(result);
     account->setTitle(textOf(person.value(QStringLiteral("title"))));
     account->setCredit(person.value(QStringLiteral("credit")));
     account->setTaxiCount(person.value(QStringLiteral("taxicount")));
     account->setMobile(textOf(person.value(QStringLiteral("mob"))));
     account->setPersonInfo(person);
-    account->save();
-    return true;
+    return account->signInSucceeded({ textOf(result.value(QStringLiteral("pid"))),
+        textOf(result.value(QStringLiteral("token"))), accountIndexOf(result).value_or(QVariant()), QString() });
 }
 
 bool SignInStore::isUsableRefresh(const QVariantMap& result)
 {
-    if (result.contains(QStringLiteral("pid")))
-        return isUsableAccount(result);
+    if (result.contains(QStringLiteral("pid"))) {
+        return isUsableAccount(result) && textOf(result.value(QStringLiteral("pid"))) == CnLoginInfo::instance()->uid();
+    }
     return !result.contains(QStringLiteral("token")) || !textOf(result.value(QStringLiteral("token"))).isEmpty();
 }
 
@@ -66,8 +63,6 @@ bool SignInStore::refreshSession(const QVariantMap& result)
         return false;
     }
     CnLoginInfo* account = CnLoginInfo::instance();
-    if (result.contains(QStringLiteral("pid")))
-        account->setUid(textOf(result.value(QStringLiteral("pid"))));
     if (const std::optional<QVariant> idx = accountIndexOf(result))
         account->setIdx(*idx);
     if (result.contains(QStringLiteral("token")))

@@ -30,15 +30,16 @@ public:
     // A sign-in result carries a usable account only with an acceptable "pid" (CnLoginInfo::isAcceptableUid) and
     // a "token" that is not empty; any other result must change nothing.
     static bool isUsableAccount(const QVariantMap& result);
-    // A sign-in result ("pid", "idx", "token" and the passenger record "passengerinfo") becomes the
-    // signed-in account, without a password, and is saved; a record without "countrycode" gets "86".
-    // A result without a usable account changes nothing and gives false.
+    // A sign-in result ("pid", "idx", "token" and the passenger record "passengerinfo") is a sign-in that
+    // succeeded: its session becomes the signed-in account, without a password, and is saved; a record without
+    // "countrycode" gets "86". A result without a usable account changes nothing and gives false.
     static bool storeSession(const QVariantMap& result);
     // A token check's result may leave the account as it is or renew its token, but one that names an account
-    // must name a whole one: a "pid" only with a usable account (isUsableAccount), a "token" never empty. Else a
-    // new "pid" would be paired with the previous passenger's token.
+    // must name the signed-in one whole: a "pid" only with a usable account (isUsableAccount) that is the signed-in
+    // passenger's, a "token" never empty. Else a check would switch passengers, or pair a "pid" with another
+    // passenger's token.
     static bool isUsableRefresh(const QVariantMap& result);
-    // A token check's result refreshes the stored account: "pid", "idx", "token" and the record's "title",
+    // A token check's result refreshes the signed-in account: "idx", "token" and the record's "title",
     // "credit" and "taxicount" only where present, the record itself ("countrycode" "86" when empty) always;
     // then it is saved. A result that is no usable refresh changes nothing and gives false.
     static bool refreshSession(const QVariantMap& result);

@@ -65,7 +65,6 @@ void CnLoginInfo::load()
     m_loaded = false;
     m_signInsUnderWay.clear();
     m_held.reset();
-    m_sessionUid.clear();
     m_passengersTold.reset();
     watchKeychain();
     takeUndecidedSession();
@@ -75,7 +74,7 @@ void CnLoginInfo::load()
         return;
     }
     m_storedUid.clear();
-    m_life = SessionLife::State::Reading;
+    m_life = { SessionLife::Session::Reading, false };
     migrateFromKeychain();
 }
 
@@ -118,25 +117,42 @@ void CnLoginInfo::loadProfileValues()
     m_taxiCount = 0;
 }
 
-// A save while signed in stores the session: a sign-in of this run when it is another passenger's than the session
-// this run signed in with (or the first), the same session again otherwise. Half a session (a user id without its
-// token, or a token without its user id) cannot be resumed: it ends the session, as a sign-out does.
+bool CnLoginInfo::signInSucceeded(const NewSession& session)
+{
+    if (!isAcceptableUid(session.uid) || session.token.isEmpty()) {
+        qCWarning(lcAccount) << "a sign-in without a whole session signs nobody in";
+        return false;
+    }
+    setUid(session.uid);
+    m_token = session.token;
+    m_idx = session.idx;
+    m_password = session.password;
+    handle(Event::SignInSucceeded);
+    saveValues();
+    return true;
+}
+
+// Half a session (a user id without its token, or a token without its user id) cannot be resumed.
 void CnLoginInfo::save()
+{
+    saveValues();
+    if (!SessionLife::isSignedIn(m_life))
+        return;
+    if (m_uid.isEmpty() || m_token.isEmpty()) {
+        qCWarning(lcAccount) << "half a session is not kept: the next start is signed out";
+        handle(Event::SignOut);
+        return;
+    }
+    handle(Event::SessionSaved);
+}
+
+void CnLoginInfo::saveValues()
 {
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     if (!m_mobile.isEmpty())
         defaults->setObjectForKey(m_mobile, Keys::kMobileKey);
-    if (!m_uid.isEmpty() && !m_token.isEmpty()) {
-        const bool samePassenger = SessionLife::isSignedIn(m_life) && m_uid == m_sessionUid;
-        m_sessionUid = m_uid;
-        handle(samePassenger ? Event::SessionSaved : Event::SignInSucceeded);
-    } else if (!m_uid.isEmpty() || !m_token.isEmpty()) {
-        qCWarning(lcAccount) << "half a session is not kept: the next start is signed out";
-        handle(Event::SignOut);
-    }
     if (!m_deviceToken.isEmpty())
         defaults->setObjectForKey(m_deviceToken, Keys::kDeviceTokenKey);
-
     saveProfile();
     savePerUserFiles();
 }

@@ -68,9 +68,24 @@ public:
     static CnLoginInfo* instance();
     static void setInstance(CnLoginInfo* info);
 
+    // A session a sign-in of this run gave: a user id of letters and digits, its token, its account index, and the
+    // password it was made with (empty when none).
+    struct NewSession
+    {
+        QString uid;
+        QString token;
+        QVariant idx;
+        QString password;
+    };
+
     // Takes what the preferences hold at once; the stored session's secrets come when the keychain answers. Until
     // then nobody is signed in.
     void load();
+    // The passenger's own sign-in succeeded: its session replaces whatever was signed in or stored, and is saved with
+    // the profile values set before. A session without an acceptable user id or a token changes nothing: false.
+    bool signInSucceeded(const NewSession& session);
+    // Saves the values; the signed-in passenger's session is stored again (a new token, say), and half a session (a
+    // user id without its token, or a token alone) ends it, as a sign-out does. Never signs anybody in.
     void save();
     void reset();
     void print() const { }
@@ -81,6 +96,9 @@ public:
     // Runs `then` once loaded: at once when it is, otherwise later unless `context` is gone by then.
     void whenLoaded(QObject* context, std::function<void()> then);
     SessionLife::State sessionState() const { return m_life; }
+    // Changes each time a session begins or ends in this run (a sign-in, the stored session taken, a sign-out), so
+    // that an answer asked for one session is known for it when it comes back.
+    quint64 sessionSerial() const { return m_sessionSerial; }
     // The user id the preferences keep for the next start to resume (empty when none is kept).
     static QString storedSessionUid();
     // The passenger began a sign-in of their own (asked for a code, or sent a sign-in); the ticket names it until
@@ -163,8 +181,9 @@ private:
 
     // The steps of the session's life, carried out (CnLoginInfo_Life.cpp).
     void handle(Event event, const std::optional<Session>& given = std::nullopt);
-    void useStoredSession(SessionLife::Stored use, const std::optional<Session>& given);
+    bool useStoredSession(SessionLife::Stored use, const std::optional<Session>& given);
     void takeSession(const Session& session);
+    void takeOlderValues(const std::optional<Session>& given);
     void carryOut(SessionLife::Asks asks);
     void tell(SessionLife::Tell tell, bool late);
     void tellPassengerChanged();
@@ -173,6 +192,7 @@ private:
     void loadSaved();
     void finishLoading();
     void loadProfileValues();
+    void saveValues();
     void saveProfile();
     void savePerUserFiles();
     void moveUnreadableSettingsAside(const QString& path);
@@ -180,7 +200,7 @@ private:
     // Reading the keychain (CnLoginInfo_Keychain.cpp).
     void readStoredSession();
     void storedSessionAnswered(const QString& uid, const Answers& answers);
-    void handleGivenSession(const Session& session);
+    void handleGivenSession(const Session& session, Event given, Event none);
     static bool removalDue(const QString& account);
     bool anySecretUnavailable(const Answers& answers) const;
     void migrateFromKeychain();
@@ -230,14 +250,13 @@ private:
     QObject m_keychainContext;
     bool m_loaded = false;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_loadedWaiters;
-    SessionLife::State m_life = SessionLife::State::SignedOut;
+    SessionLife::State m_life;
+    quint64 m_sessionSerial = 0;
     // The user id of the stored session while this run reads it or leaves it for the next start (empty for the items
     // of older versions).
     QString m_storedUid;
     // The stored session the keychain gave while the passenger's own sign-in was under way.
     std::optional<Session> m_held;
-    // The passenger whose session this run signed in with, so that a save tells a new sign-in from the same one.
-    QString m_sessionUid;
     QSet<quint64> m_signInsUnderWay;
     std::optional<Passengers> m_passengersTold;
     // Whether the keychain may hold this installation's secrets; while it cannot, signing out asks it nothing.

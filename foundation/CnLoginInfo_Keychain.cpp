@@ -35,13 +35,13 @@ void CnLoginInfo::loadSaved()
     m_storedUid = defaults->stringForKey(Keys::kUidKey);
     if (m_storedUid.isEmpty()) {
         dropLeftoverSecrets();
-        m_life = SessionLife::State::SignedOut;
+        m_life = { SessionLife::Session::SignedOut, false };
         tellPassengerChanged();
         finishLoading();
         removeDueSecretsWithoutPrompt();
         return;
     }
-    m_life = SessionLife::State::Reading;
+    m_life = { SessionLife::Session::Reading, false };
     readStoredSession();
 }
 
@@ -63,15 +63,11 @@ void CnLoginInfo::readStoredSession()
 // answer that comes once the run has moved on (a sign-in of this run replaced the stored session) changes nothing.
 void CnLoginInfo::storedSessionAnswered(const QString& uid, const Answers& answers)
 {
-    const bool reading = SessionLife::isReading(m_life) && uid == m_storedUid;
-    if (anySecretUnavailable(answers)) {
-        if (reading)
-            qCWarning(lcAccount) << "the keychain did not give the stored session; it stays stored for the next start";
-        handle(Event::StoredSessionUnavailable);
+    if (!SessionLife::isReading(m_life) || uid != m_storedUid)
         return;
-    }
-    if (!reading) {
-        handle(Event::StoredSessionGiven);
+    if (anySecretUnavailable(answers)) {
+        qCWarning(lcAccount) << "the keychain did not give the stored session; it stays stored for the next start";
+        handle(Event::StoredSessionUnavailable);
         return;
     }
     Session session;
@@ -85,23 +81,23 @@ void CnLoginInfo::storedSessionAnswered(const QString& uid, const Answers& answe
         = idx.outcome == Keychain::Outcome::Done && !idx.value.isEmpty() && !removalDue(Keys::kIdxAccount);
     session.idx
         = idxKept ? QVariant(idx.value.toInt()) : UserDefaults::standardUserDefaults()->objectForKey(Keys::kIdxKey);
-    handleGivenSession(session);
+    handleGivenSession(session, Event::StoredSessionGiven, Event::NoStoredSession);
 }
 
 // A session is a user id with its token. Half of one (a user id whose token the keychain does not hold, or one
 // that is refused) is no session: a user id without its token looks signed in and the service refuses it as signed
 // in elsewhere.
-void CnLoginInfo::handleGivenSession(const Session& session)
+void CnLoginInfo::handleGivenSession(const Session& session, Event given, Event none)
 {
     if (isAcceptableUid(session.uid) && !session.token.isEmpty()) {
-        handle(Event::StoredSessionGiven, session);
+        handle(given, session);
         return;
     }
     if (!session.uid.isEmpty() || !session.token.isEmpty())
         qCWarning(lcAccount) << "the saved session is incomplete; starting signed out";
     m_token = QString();
     m_idx = 0;
-    handle(Event::NoStoredSession);
+    handle(none, session);
 }
 
 // A secret the keychain could not give leaves the stored session unread, whichever it is: read as missing, the
@@ -141,20 +137,11 @@ void CnLoginInfo::migrateFromKeychain()
 // Without a session among the items, what else they hold (the number, the device token) is taken over at once.
 void CnLoginInfo::olderItemsAnswered(const Answers& answers)
 {
-    const bool reading = SessionLife::isReading(m_life) && m_storedUid.isEmpty();
-    if (anyAnswered(answers, Keychain::Outcome::Unavailable)) {
-        if (reading)
-            qCWarning(lcAccount)
-                << "the keychain did not give the items of older versions; they stay for the next start";
-        handle(Event::OlderItemsUnavailable);
-        m_title = Keys::defaultTitle();
-        m_credit = 0;
-        m_taxiCount = 0;
-        save();
+    if (!SessionLife::isReading(m_life) || !m_storedUid.isEmpty())
         return;
-    }
-    if (!reading) {
-        handle(Event::StoredSessionGiven);
+    if (anyAnswered(answers, Keychain::Outcome::Unavailable)) {
+        qCWarning(lcAccount) << "the keychain did not give the items of older versions; they stay for the next start";
+        handle(Event::OlderItemsUnavailable);
         return;
     }
     const auto item = [&answers](const QString& account) { return answers.value(account).value; };
@@ -167,16 +154,7 @@ void CnLoginInfo::olderItemsAnswered(const Answers& answers)
     session.mobile = item(Keys::kLegacyMobile);
     session.deviceToken = item(Keys::kLegacyDeviceToken);
     m_keychainMayHoldSecrets = anyAnswered(answers, Keychain::Outcome::Done);
-    handleGivenSession(session);
-    if (m_life == SessionLife::State::SignedOut || m_life == SessionLife::State::SignedOutBesideSignIn) {
-        m_mobile = session.mobile;
-        m_deviceToken = session.deviceToken;
-        removeLegacyItems();
-        m_title = Keys::defaultTitle();
-        m_credit = 0;
-        m_taxiCount = 0;
-    }
-    save();
+    handleGivenSession(session, Event::OlderSessionGiven, Event::NoOlderSession);
 }
 
 // Answers come in the order of the calls, so the last one's answer comes when every one has.

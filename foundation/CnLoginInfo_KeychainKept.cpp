@@ -161,19 +161,26 @@ void CnLoginInfo::sessionNotKept()
 }
 
 // A session that ended (a sign-out, or half a session found at start) leaves nothing that would make the next start
-// look signed in, and no secret: its token, index and password, and the items older versions kept. A token write
-// still on its way stores no user id when it is answered.
+// look signed in, and no secret: its token, index and password, and the items older versions kept. Each removal is
+// due on disk, in the write that forgets the user id, before the keychain is handed it: a run that ends before the
+// keychain answers (its prompt open, or killed) leaves them to the next time it answers. A token write still on its
+// way stores no user id when it is answered.
 void CnLoginInfo::removeSession()
 {
     ++m_sessionSaves;
-    forgetSecrets({ Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid,
-        Keys::kPasswordKey, Keys::kTokenKey, Keys::kIdxAccount });
+    const QStringList accounts { Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid,
+        Keys::kPasswordKey, Keys::kTokenKey, Keys::kIdxAccount };
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     setSessionUndecided(QString());
     for (const QString& key : { Keys::kMobileKey, Keys::kPasswordKey, Keys::kTokenKey })
         defaults->removeObjectForKey(key);
     forgetStoredUserId(defaults);
+    if (m_keychainMayHoldSecrets) {
+        for (const QString& account : accounts)
+            setRemovalDue(account, true);
+    }
     defaults->synchronize();
+    forgetSecrets(accounts);
 }
 
 // Removals only: a removal never makes the keyring create itself or prompt for a new password.
@@ -185,7 +192,8 @@ void CnLoginInfo::forgetSecrets(const QStringList& accounts)
 
 // A removal the keychain cannot carry out now (locked, waiting on its prompt, missing) stays due in the
 // preferences until it answers again, in this run or a later one: no secret of a passenger who left outlives
-// the next time the keychain answers. A start signed out asks the keychain nothing, so it raises no prompt.
+// the next time the keychain answers. Its mark goes once the entry is known gone (removed, or missing). A start
+// signed out asks the keychain nothing, so it raises no prompt.
 void CnLoginInfo::removeSecrets(const QStringList& accounts)
 {
     for (const QString& account : accounts) {

@@ -1,6 +1,6 @@
-// The session's life carried out: every event goes through the life's table, and its step is done here, always in
-// the same order: the stored session used as the step says, who is signed in told, loading finished once the run
-// knows it, the keychain asked, and the passenger told.
+// The session's life carried out: every event goes through the life's step, which is done here, always in the same
+// order: the stored session used as the step says, the keychain asked (and the preferences written with it), who is
+// signed in told once those writes are on disk, loading finished once the run knows it, and the passenger told.
 
 #include "foundation/CnLoginInfo.h"
 
@@ -15,7 +15,9 @@ namespace {
 
 using Keys = CnLoginInfoKeys;
 using State = SessionLife::State;
+using Stored = SessionLife::Stored;
 using Ask = SessionLife::Ask;
+using Effect = SessionLife::Effect;
 using Tell = SessionLife::Tell;
 
 } // namespace
@@ -30,34 +32,47 @@ void CnLoginInfo::handle(Event event, const std::optional<Session>& given)
     }
     const bool late = m_loaded;
     m_life = step.next;
-    if (event == Event::SignInSucceeded)
+    if (step.stored == Stored::Taken || event == Event::SignInSucceeded
+        || (SessionLife::isSignedIn(before) && !SessionLife::isSignedIn(step.next)))
+        ++m_sessionSerial;
+    const bool olderTaken = useStoredSession(step.stored, given);
+    if (step.effects.testFlag(Effect::EndSignIns))
         m_signInsUnderWay.clear();
-    if (SessionLife::keepsStoredSession(step.next) && !SessionLife::keepsStoredSession(before))
+    if (step.effects.testFlag(Effect::ForgetIndex))
         m_idx = 0;
-    useStoredSession(step.stored, given);
-    tellPassengerChanged();
-    if (SessionLife::isReading(before) && !SessionLife::isReading(step.next))
+    // Taking over the items of an older version keeps their session in today's places.
+    carryOut(olderTaken ? step.asks | Ask::StoreSession : step.asks);
+    if (step.effects.testFlag(Effect::TakeOlderValues))
+        takeOlderValues(given);
+    if (step.effects.testFlag(Effect::TellPassengers))
+        tellPassengerChanged();
+    if (step.effects.testFlag(Effect::FinishLoading))
         finishLoading();
-    carryOut(step.asks);
     tell(step.tell, late);
 }
 
-void CnLoginInfo::useStoredSession(SessionLife::Stored use, const std::optional<Session>& given)
+// True when the session taken is the items of an older version.
+bool CnLoginInfo::useStoredSession(SessionLife::Stored use, const std::optional<Session>& given)
 {
     switch (use) {
-    case SessionLife::Stored::Held:
+    case Stored::Held:
         m_held = given;
-        return;
-    case SessionLife::Stored::Taken:
-        if (const std::optional<Session> session = given ? given : m_held)
-            takeSession(*session);
+        return false;
+    case Stored::Taken: {
+        const std::optional<Session> session = given ? given : m_held;
         m_held.reset();
-        return;
-    case SessionLife::Stored::Left:
-        if (m_life != State::HeldBesideSignIn)
-            m_held.reset();
-        return;
+        if (!session)
+            return false;
+        takeSession(*session);
+        return session->older;
     }
+    case Stored::Dropped:
+        m_held.reset();
+        return false;
+    case Stored::Untouched:
+        return false;
+    }
+    return false;
 }
 
 // The items of an older version are taken over once: whatever else they held is kept in today's places, and the
@@ -68,18 +83,26 @@ void CnLoginInfo::takeSession(const Session& session)
     m_password = session.password;
     m_idx = session.idx;
     setUid(session.uid);
-    m_sessionUid = m_uid;
     if (!session.older) {
         loadProfileValues();
         return;
     }
-    m_mobile = session.mobile;
-    m_deviceToken = session.deviceToken;
     m_keychainMayHoldSecrets = true;
-    removeLegacyItems();
+    takeOlderValues(session);
+}
+
+// What the items of an older version held besides a session, and a first profile.
+void CnLoginInfo::takeOlderValues(const std::optional<Session>& given)
+{
+    if (given) {
+        m_mobile = given->mobile;
+        m_deviceToken = given->deviceToken;
+        removeLegacyItems();
+    }
     m_title = Keys::defaultTitle();
     m_credit = 0;
     m_taxiCount = 0;
+    saveValues();
 }
 
 // Removals go before the session's writes: a removal due of an account that a write of the same session then fills
@@ -126,9 +149,9 @@ void CnLoginInfo::tell(Tell what, bool late)
 // While the stored session is being read the run does not know yet whose it is; once it does, every change is told.
 void CnLoginInfo::tellPassengerChanged()
 {
-    if (SessionLife::isReading(m_life) || m_life == State::Ended)
+    if (SessionLife::isReading(m_life) || m_life.session == SessionLife::Session::Ended)
         return;
-    const Passengers now { isSignedIn() ? m_uid : QString(),
+    const Passengers now { SessionLife::isSignedIn(m_life) ? m_uid : QString(),
         SessionLife::keepsStoredSession(m_life) ? m_storedUid : QString() };
     if (m_passengersTold == now)
         return;

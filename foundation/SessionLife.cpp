@@ -4,172 +4,202 @@ namespace lantu {
 
 namespace {
 
+using Session = SessionLife::Session;
 using State = SessionLife::State;
 using Event = SessionLife::Event;
 using Step = SessionLife::Step;
 using Stored = SessionLife::Stored;
 using Ask = SessionLife::Ask;
+using Effect = SessionLife::Effect;
 using Tell = SessionLife::Tell;
 
 Step stay(State state, SessionLife::Asks asks = {})
 {
-    return { state, Stored::Left, asks, Tell::Nothing };
+    return { state, Stored::Untouched, asks, {}, Tell::Nothing };
 }
 
-Step to(State next, SessionLife::Asks asks = {}, Tell tell = Tell::Nothing)
+Step to(Session next, SessionLife::Asks asks = {}, Tell tell = Tell::Nothing)
 {
-    return { next, Stored::Left, asks, tell };
+    return { { next, false }, Stored::Untouched, asks, {}, tell };
 }
 
-// The keychain answered about the stored session: what the answer leads to from a reading state.
+Step takeStoredSession()
+{
+    return { { Session::SignedIn, false }, Stored::Taken, Ask::RemoveDue, {}, Tell::SignedInWithStoredSession };
+}
+
+// The keychain answered about the stored session (or the older items) while it was being read.
 Step storedSessionAnswered(State state, Event event)
 {
-    const bool beside = state == State::ReadingBesideSignIn;
     switch (event) {
     case Event::StoredSessionGiven:
-        if (beside)
-            return { State::HeldBesideSignIn, Stored::Held, {}, Tell::Nothing };
-        return { State::SignedIn, Stored::Taken, Ask::RemoveDue, Tell::SignedInWithStoredSession };
+    case Event::OlderSessionGiven:
+        if (state.signInUnderWay)
+            return { { Session::Held, true }, Stored::Held, {}, {}, Tell::Nothing };
+        return takeStoredSession();
     case Event::NoStoredSession:
-        return to(beside ? State::SignedOutBesideSignIn : State::SignedOut, Ask::RemoveSession | Ask::RemoveDue);
+        return to(Session::SignedOut, Ask::RemoveSession | Ask::RemoveDue);
+    case Event::NoOlderSession: {
+        Step step = to(Session::SignedOut, Ask::RemoveSession | Ask::RemoveDue);
+        step.effects = Effect::TakeOlderValues;
+        return step;
+    }
     case Event::StoredSessionUnavailable:
-        return to(beside ? State::UnreadBesideSignIn : State::Unread, {}, Tell::SessionUnread);
-    default:
-        return to(beside ? State::UnreadBesideSignIn : State::Unread);
+        return to(Session::Unread, {}, Tell::SessionUnread);
+    default: {
+        // The older items are what a first start reads; that they could not be read tells nothing of a session.
+        Step step = to(Session::Unread);
+        step.effects = Effect::TakeOlderValues;
+        return step;
+    }
     }
 }
 
 Step keychainAnswersAgain(State state)
 {
-    switch (state) {
-    case State::Unread:
-        return to(State::Reading, Ask::ReadStoredSession | Ask::RemoveDue);
-    case State::UnreadBesideSignIn:
-        return to(State::ReadingBesideSignIn, Ask::ReadStoredSession | Ask::RemoveDue);
-    case State::SignedInNotKept:
+    switch (state.session) {
+    case Session::Unread:
+        return to(Session::Reading, Ask::ReadStoredSession | Ask::RemoveDue);
+    case Session::SignedInNotKept:
         return stay(state, Ask::StoreSession | Ask::RemoveDue);
     default:
         return stay(state, Ask::RemoveDue);
     }
 }
 
-Step signInBegun(State state)
+Step signOut(State state)
 {
-    switch (state) {
-    case State::Reading:
-        return to(State::ReadingBesideSignIn);
-    case State::Unread:
-        return to(State::UnreadBesideSignIn);
-    case State::SignedOut:
-        return to(State::SignedOutBesideSignIn);
-    default:
-        return stay(state);
-    }
+    if (SessionLife::isSignedIn(state))
+        return to(Session::SignedOut, Ask::RemoveSession);
+    // A stored session that waits for the next start (or is still being read) is not this run's to end.
+    return state.session == Session::SignedOut ? stay(state, Ask::RemoveSession) : stay(state);
 }
 
 } // namespace
 
-// Nothing is under way any more: the stored session is used as if no sign-in had begun.
-Step SessionLife::signInEnded(State state)
+// Every pair not named leaves the session where it stands and asks and tells nothing: an answer about a stored
+// session that is no longer being read, a sign-in's end while nothing is held, a keychain's answer about a session
+// that has ended.
+Step SessionLife::sessionStep(State state, Event event)
 {
-    switch (state) {
-    case State::ReadingBesideSignIn:
-        return to(State::Reading);
-    case State::HeldBesideSignIn:
-        return { State::SignedIn, Stored::Taken, Ask::RemoveDue, Tell::SignedInWithStoredSession };
-    case State::UnreadBesideSignIn:
-        return to(State::Unread);
-    case State::SignedOutBesideSignIn:
-        return to(State::SignedOut);
-    default:
-        return stay(state);
-    }
-}
-
-// Every pair not named below leaves the state as it is and asks and tells nothing: an answer about a stored session
-// that a sign-in of this run has replaced, a sign-in's end while nothing waits on it, a keychain's answer about a
-// session that has ended.
-Step SessionLife::step(State state, Event event)
-{
-    if (state == State::Ended)
-        return stay(state);
     switch (event) {
     case Event::StoredSessionGiven:
     case Event::NoStoredSession:
     case Event::StoredSessionUnavailable:
+    case Event::OlderSessionGiven:
+    case Event::NoOlderSession:
     case Event::OlderItemsUnavailable:
         return isReading(state) ? storedSessionAnswered(state, event) : stay(state);
     case Event::KeychainAnswersAgain:
         return keychainAnswersAgain(state);
     case Event::SignInBegun:
-        return signInBegun(state);
+        return stay(state);
     case Event::SignInGivenUp:
     case Event::SignInFailed:
-        return signInEnded(state);
+        // Nothing is under way any more: the stored session is used as if no sign-in had begun.
+        return state.session == Session::Held ? takeStoredSession() : stay(state);
     case Event::SignInSucceeded:
-        return to(State::SignedIn, Ask::StoreSession);
+        return to(Session::SignedIn, Ask::StoreSession);
     case Event::SessionSaved:
         return isSignedIn(state) ? stay(state, Ask::StoreSession) : stay(state);
     case Event::SessionKept:
-        return state == State::SignedInNotKept ? to(State::SignedIn, {}, Tell::SessionKeptAfterAll) : stay(state);
+        return state.session == Session::SignedInNotKept ? to(Session::SignedIn, {}, Tell::SessionKeptAfterAll)
+                                                         : stay(state);
     case Event::SessionNotKept:
-        return state == State::SignedIn ? to(State::SignedInNotKept, {}, Tell::SessionNotKept) : stay(state);
+        return state.session == Session::SignedIn ? to(Session::SignedInNotKept, {}, Tell::SessionNotKept)
+                                                  : stay(state);
     case Event::SignOut:
-        if (isSignedIn(state))
-            return to(State::SignedOut, Ask::RemoveSession);
-        // A stored session that waits for the next start is not this run's to end.
-        return keepsStoredSession(state) || isReading(state) ? stay(state) : stay(state, Ask::RemoveSession);
+        return signOut(state);
     case Event::Exit:
-        return to(State::Ended, Ask::FinishChanges);
+        return to(Session::Ended, Ask::FinishChanges);
     }
     return stay(state);
 }
 
-bool SessionLife::isReading(State state)
+bool SessionLife::signInUnderWayAfter(State state, Event event)
 {
-    return state == State::Reading || state == State::ReadingBesideSignIn;
+    switch (event) {
+    case Event::SignInBegun:
+        return true;
+    case Event::SignInGivenUp:
+    case Event::SignInFailed:
+    case Event::SignInSucceeded:
+    case Event::Exit:
+        return false;
+    default:
+        return state.signInUnderWay;
+    }
+}
+
+void SessionLife::addEntryAndExitEffects(State state, Event event, Step& step)
+{
+    const State next = step.next;
+    if (state.session == Session::Held && next.session != Session::Held && step.stored == Stored::Untouched)
+        step.stored = Stored::Dropped;
+    if (event == Event::SignInSucceeded)
+        step.effects |= Effect::EndSignIns;
+    if (keepsStoredSession(next) && !keepsStoredSession(state))
+        step.effects |= Effect::ForgetIndex;
+    // A sign-in that succeeds enters the signed-in state anew, perhaps with another passenger.
+    const bool entered = next.session != state.session || event == Event::SignInSucceeded;
+    if (entered && !isReading(next) && next.session != Session::Ended)
+        step.effects |= Effect::TellPassengers;
+    if (isReading(state) && !isReading(next))
+        step.effects |= Effect::FinishLoading;
+}
+
+SessionLife::Step SessionLife::step(State state, Event event)
+{
+    if (state.session == Session::Ended)
+        return stay(state);
+    Step step = sessionStep(state, event);
+    step.next.signInUnderWay = signInUnderWayAfter(state, event);
+    addEntryAndExitEffects(state, event, step);
+    return step;
 }
 
 bool SessionLife::isSignedIn(State state)
 {
-    return state == State::SignedIn || state == State::SignedInNotKept;
+    return state.session == Session::SignedIn || state.session == Session::SignedInNotKept;
 }
 
 bool SessionLife::keepsStoredSession(State state)
 {
-    return state == State::HeldBesideSignIn || state == State::Unread || state == State::UnreadBesideSignIn;
+    return state.session == Session::Held || state.session == Session::Unread;
 }
 
 bool SessionLife::isSignedOutForNow(State state)
 {
-    return keepsStoredSession(state) || state == State::SignedOutBesideSignIn;
+    return keepsStoredSession(state) || (state.session == Session::SignedOut && state.signInUnderWay);
 }
 
-const char* SessionLife::name(State state)
+const char* SessionLife::name(Session session)
 {
-    switch (state) {
-    case State::Reading:
+    switch (session) {
+    case Session::Reading:
         return "reading";
-    case State::ReadingBesideSignIn:
-        return "reading beside a sign-in";
-    case State::HeldBesideSignIn:
-        return "held beside a sign-in";
-    case State::Unread:
+    case Session::Held:
+        return "held";
+    case Session::Unread:
         return "unread";
-    case State::UnreadBesideSignIn:
-        return "unread beside a sign-in";
-    case State::SignedIn:
+    case Session::SignedIn:
         return "signed in";
-    case State::SignedInNotKept:
+    case Session::SignedInNotKept:
         return "signed in, not kept";
-    case State::SignedOut:
+    case Session::SignedOut:
         return "signed out";
-    case State::SignedOutBesideSignIn:
-        return "signed out beside a sign-in";
-    case State::Ended:
+    case Session::Ended:
         return "ended";
     }
     return "?";
+}
+
+QByteArray SessionLife::name(State state)
+{
+    QByteArray text(name(state.session));
+    if (state.signInUnderWay)
+        text += " beside a sign-in";
+    return text;
 }
 
 const char* SessionLife::name(Event event)
@@ -181,6 +211,10 @@ const char* SessionLife::name(Event event)
         return "no stored session";
     case Event::StoredSessionUnavailable:
         return "stored session unavailable";
+    case Event::OlderSessionGiven:
+        return "older session given";
+    case Event::NoOlderSession:
+        return "no older session";
     case Event::OlderItemsUnavailable:
         return "older items unavailable";
     case Event::KeychainAnswersAgain:

@@ -1,52 +1,63 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFlags>
 
 namespace lantu {
 
 // The life of the passenger's session in one run: the session the last run stored for the next start, as the
 // keychain gives it or not, the passenger's own sign-ins, and the sessions this run signs in with, as the keychain
-// keeps them or not. Its states and events are named, and one table (step) says for every pair the next state, what
-// becomes of the stored session, what is asked of the keychain and what the passenger is told. The account state
-// (CnLoginInfo) keeps the values, turns what happens into events and carries each step out. A value type without
-// side effects; main thread.
+// keeps them or not. A chart of two regions: where the session stands, and whether the passenger's own sign-in is
+// under way. Its states and events are named, and one function (step) says for every pair the next state, what
+// becomes of the stored session, what is asked of the keychain, what else is done on leaving and entering the
+// states, and what the passenger is told. The account state (CnLoginInfo) keeps the values, turns what happens into
+// events and carries each step out. A value type without side effects; main thread.
 class SessionLife final
 {
 public:
-    enum class State {
+    enum class Session {
         // The keychain is asked for the stored session and has not answered; nobody is signed in yet.
         Reading,
-        ReadingBesideSignIn,
         // The keychain gave the stored session while the passenger's own sign-in was under way: it is held, unused,
         // for as long as that sign-in goes on.
-        HeldBesideSignIn,
+        Held,
         // The keychain could not give the stored session: this run is signed out, and the session stays stored,
         // untouched, for the next start.
         Unread,
-        UnreadBesideSignIn,
         // A passenger is signed in, and their session is stored or on its way to the keychain.
         SignedIn,
         // A passenger is signed in with a session the keychain did not take: the next start is signed out.
         SignedInNotKept,
         // Nobody is signed in, and no session is stored.
         SignedOut,
-        SignedOutBesideSignIn,
         // The app is closing: nothing is told any more.
         Ended,
     };
-    // The states named "...BesideSignIn" are their plain twins while the passenger's own sign-in is under way: a
-    // sign-in screen is open where a code was asked, or a sign-in was sent and is not answered yet.
+
+    // The passenger's own sign-in is under way while a sign-in screen is open where a code was asked, or a sign-in
+    // sent waits for its answer.
+    struct State
+    {
+        Session session = Session::SignedOut;
+        bool signInUnderWay = false;
+
+        bool operator==(const State&) const = default;
+    };
 
     enum class Event {
         StoredSessionGiven, // the keychain gave the stored session whole
-        NoStoredSession, // the keychain holds no session for the stored user id, nor older versions' items
+        NoStoredSession, // the keychain holds no session for the stored user id
         StoredSessionUnavailable, // the keychain could not be read: locked, refused, missing, or given up on
-        OlderItemsUnavailable, // the same, of the items an older version may have left at a first start
+        // At a first start, the items an older version may have left: a session among them, none (whatever else
+        // they hold), or the keychain could not give them.
+        OlderSessionGiven,
+        NoOlderSession,
+        OlderItemsUnavailable,
         KeychainAnswersAgain, // the keyring answered after all, once it had been given up on (a late unlock)
         SignInBegun, // a code asked, or a sign-in sent
-        SignInGivenUp, // the sign-in's screen closed without signing in
-        SignInFailed, // a sent sign-in failed where no code had been asked
-        SignInSucceeded, // a sign-in of this run stored its session
+        SignInGivenUp, // the last sign-in under way ended: its screen closed without signing in
+        SignInFailed, // the last sign-in under way ended: one sent where no code had been asked failed
+        SignInSucceeded, // a sign-in of this run, naming its passenger, gave a session
         SessionSaved, // the signed-in passenger's session saved again (a new token, a name)
         SessionKept, // the keychain took the session's token
         SessionNotKept, // the keychain did not take it
@@ -56,9 +67,10 @@ public:
 
     // What becomes of the stored session the keychain gave (or the one held).
     enum class Stored {
-        Left, // nothing: it stays as it is
+        Untouched, // nothing happens to it
         Taken, // the passenger is signed in with it
         Held, // kept aside in memory while the passenger's own sign-in goes on
+        Dropped, // the one held is let go: a sign-in of this run replaced it
     };
 
     enum class Ask {
@@ -70,6 +82,23 @@ public:
     };
     Q_DECLARE_FLAGS(Asks, Ask)
 
+    // What the account state does besides, on leaving and entering states.
+    enum class Effect {
+        // Every sign-in under way has ended: one succeeded.
+        EndSignIns = 0x1,
+        // Entering a state that leaves a stored session for the next start: its account index is not this run's.
+        ForgetIndex = 0x2,
+        // A first start's older items answered without a session, or not at all: the profile starts from its
+        // defaults, and what the items held besides (the number, the device token) is taken over, the items go.
+        TakeOlderValues = 0x4,
+        // Who is signed in, or whose stored session waits for the next start, may have changed: the app is told,
+        // once the step's writes are on disk.
+        TellPassengers = 0x8,
+        // Leaving the reading: the run knows who is signed in, and whoever waited for that goes on.
+        FinishLoading = 0x10,
+    };
+    Q_DECLARE_FLAGS(Effects, Effect)
+
     enum class Tell {
         Nothing,
         SignedInWithStoredSession, // home shows the passenger, a sign-in opened meanwhile closes
@@ -80,9 +109,10 @@ public:
 
     struct Step
     {
-        State next = State::Reading;
-        Stored stored = Stored::Left;
+        State next;
+        Stored stored = Stored::Untouched;
         Asks asks;
+        Effects effects;
         Tell tell = Tell::Nothing;
 
         bool operator==(const Step&) const = default;
@@ -91,7 +121,7 @@ public:
     static Step step(State state, Event event);
 
     // The keychain's answer about the stored session is awaited.
-    static bool isReading(State state);
+    static bool isReading(State state) { return state.session == Session::Reading; }
     static bool isSignedIn(State state);
     // A stored session waits for the next start, unused by this run.
     static bool keepsStoredSession(State state);
@@ -99,14 +129,19 @@ public:
     // open stays as it is.
     static bool isSignedOutForNow(State state);
 
-    static const char* name(State state);
+    // "reading", "held beside a sign-in", "signed out beside a sign-in", ...
+    static const char* name(Session session);
+    static QByteArray name(State state);
     static const char* name(Event event);
 
 private:
     SessionLife() = delete;
-    static Step signInEnded(State state);
+    static Step sessionStep(State state, Event event);
+    static bool signInUnderWayAfter(State state, Event event);
+    static void addEntryAndExitEffects(State state, Event event, Step& step);
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(SessionLife::Asks)
+Q_DECLARE_OPERATORS_FOR_FLAGS(SessionLife::Effects)
 
 } // namespace lantu

@@ -22,7 +22,7 @@ void SignInAttempt::sent()
     begin();
 }
 
-void SignInAttempt::answered()
+void SignInAttempt::failed()
 {
     if (m_codeAsked || m_ticket == 0)
         return;

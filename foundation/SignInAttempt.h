@@ -6,7 +6,7 @@ namespace lantu {
 
 // A sign-in screen's own sign-in, as the account state needs to know it: under way from the moment the passenger
 // asks there for a code, until the screen closes, and while a sign-in it sent waits for its answer. A sign-in that
-// succeeds ends every one under way (the account state sees its session stored). Each sign-in screen holds one for
+// succeeds ends every one under way (it tells the account state with its session). Each sign-in screen holds one for
 // its life; main thread only.
 class SignInAttempt final
 {
@@ -21,9 +21,9 @@ public:
     void codeAsked();
     // A sign-in was sent: under way until answered.
     void sent();
-    // The sign-in sent was answered without a session (refused, failed, unusable): it ends, as failed, unless a
-    // code was asked here.
-    void answered();
+    // The sign-in sent failed: answered without a session (refused, unusable) or not at all. It ends, as failed,
+    // unless a code was asked here: then the passenger may type the code again.
+    void failed();
     // The screen closed.
     void close();
 

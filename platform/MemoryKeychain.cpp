@@ -1,17 +1,24 @@
 #include "platform/MemoryKeychain.h"
 
+#include <QCoreApplication>
+
 namespace lantu {
 
 void MemoryKeychain::run(const Request& request, Answerer answer)
 {
     ++m_calls;
-    if (request.call == Call::RemoveWithoutPrompt && m_answering != Answering::AtOnce) {
+    const bool locked = m_answering == Answering::Holding || m_answering == Answering::Refusing;
+    if (request.call == Call::RemoveWithoutPrompt && locked) {
         answer({});
         return;
     }
     switch (m_answering) {
     case Answering::AtOnce:
         answer(apply(request));
+        return;
+    case Answering::Later:
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [answer, done = apply(request)] { answer(done); }, Qt::QueuedConnection);
         return;
     case Answering::Holding:
         m_held.emplace_back(request, std::move(answer));
@@ -45,12 +52,23 @@ Keychain::Answer MemoryKeychain::apply(const Request& request)
     }
     case Call::Write:
         m_items.insert(entry, request.value);
+        changed();
         return { Outcome::Done, {} };
     case Call::Remove:
-    case Call::RemoveWithoutPrompt:
-        return { m_items.remove(entry) > 0 ? Outcome::Done : Outcome::Missing, {} };
+    case Call::RemoveWithoutPrompt: {
+        const bool removed = m_items.remove(entry) > 0;
+        if (removed)
+            changed();
+        return { removed ? Outcome::Done : Outcome::Missing, {} };
+    }
     }
     return {};
+}
+
+void MemoryKeychain::changed()
+{
+    if (m_changed)
+        m_changed();
 }
 
 std::optional<QString> MemoryKeychain::value(const QString& service, const QString& account) const

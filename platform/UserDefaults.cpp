@@ -28,6 +28,12 @@ bool readPropertyList(QIODevice& device, QSettings::SettingsMap& map)
     return true;
 }
 
+UserDefaults::WriteWatcher& writeWatcher()
+{
+    static UserDefaults::WriteWatcher watcher;
+    return watcher;
+}
+
 bool writePropertyList(QIODevice& device, const QSettings::SettingsMap& map)
 {
     QVariantMap dictionary;
@@ -38,6 +44,8 @@ bool writePropertyList(QIODevice& device, const QSettings::SettingsMap& map)
         qCWarning(lcPreferences) << "preferences not written:" << error;
         return false;
     }
+    if (const auto* file = qobject_cast<const QFileDevice*>(&device); file && writeWatcher())
+        writeWatcher()(file->fileName(), dictionary);
     return true;
 }
 
@@ -155,6 +163,11 @@ void UserDefaults::setObjectForKey(const QVariant& value, const QString& key)
 void UserDefaults::removeObjectForKey(const QString& key)
 {
     m_settings->remove(key);
+}
+
+void UserDefaults::watchWrites(WriteWatcher watcher)
+{
+    writeWatcher() = std::move(watcher);
 }
 
 bool UserDefaults::synchronize()

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace lantu {
@@ -45,6 +46,11 @@ public:
     // Writes the changes to the file; false, logged, when they could not be written. They are kept, and the
     // next synchronize() (or the next automatic write) tries them again.
     bool synchronize();
+
+    // Called with each preferences file as it is written, whole, by a synchronize() or an automatic write: what a
+    // process killed right after would leave on disk. For tests; nothing by default.
+    using WriteWatcher = std::function<void(const QString& filePath, const QVariantMap& written)>;
+    static void watchWrites(WriteWatcher watcher);
 
 private:
     bool fileHoldsTheStore() const;

@@ -127,7 +127,7 @@ void LoginViewController::cnNetworkEngineDataReceivedTag(
     m_loginTag = nullptr;
     ProgressHud::hideHUDForViewAnimated(this, true);
     if (!OlderSignInStore::storeAccount(data.value(QStringLiteral("result")).toMap(), m_passwordTextField->text())) {
-        m_attempt.answered();
+        m_attempt.failed();
         CnToastView::toastInViewWithText(this, Localization::text("登录失败，请重试"));
         return;
     }
@@ -142,7 +142,7 @@ void LoginViewController::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const
         return;
     m_loginTag = nullptr;
     ProgressHud::hideHUDForViewAnimated(this, true);
-    m_attempt.answered();
+    m_attempt.failed();
     const OlderSignInRules::Notice notice = OlderSignInRules::passwordFailure(error);
     if (notice.kind == OlderSignInRules::Notice::Kind::FrozenAlert)
         OlderSignInLooks::showFrozenAlert();

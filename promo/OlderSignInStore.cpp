@@ -13,13 +13,10 @@ bool OlderSignInStore::storeAccount(const QVariantMap& result, const QString& pa
         return false;
     }
     CnLoginInfo* account = CnLoginInfo::instance();
-    account->setUid(SignInStore::textOf(result.value(QStringLiteral("pid"))));
-    account->setIdx(SignInStore::accountIndexOf(result).value_or(QVariant()));
-    account->setToken(SignInStore::textOf(result.value(QStringLiteral("token"))));
-    account->setPassword(password);
     account->setPersonInfo(SignInStore::passengerRecordOf(result));
-    account->save();
-    return true;
+    return account->signInSucceeded({ SignInStore::textOf(result.value(QStringLiteral("pid"))),
+        SignInStore::textOf(result.value(QStringLiteral("token"))),
+        SignInStore::accountIndexOf(result).value_or(QVariant()), password });
 }
 
 } // namespace lantu

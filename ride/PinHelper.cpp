@@ -518,4 +518,9 @@ void PinHelper::putBackPassengersRecords(const QVariantMap& records)
     defaults()->synchronize();
 }
 
+void PinHelper::forgetPassengersRecords()
+{
+    putBackPassengersRecords({});
+}
+
 } // namespace lantu

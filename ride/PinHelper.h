@@ -80,9 +80,11 @@ public:
     static void clearUserProfile();
 
     // The records above that belong to the passenger (the histories, the quick-call places and the update reminder's
-    // time), by key, as stored; those not stored are left out. Put back, they replace every one of them.
+    // time), by key, as stored; those not stored are left out. Put back, they replace every one of them; forgotten,
+    // they go together, in one write.
     static QVariantMap passengersRecords();
     static void putBackPassengersRecords(const QVariantMap& records);
+    static void forgetPassengersRecords();
 
 private:
     PinHelper() = delete;

@@ -40,26 +40,6 @@ void RideSubsystem::saveLocationSelIndex(const std::optional<QVariantMap>& place
     PinHelper::saveLocationSelIndex(place, index);
 }
 
-void RideSubsystem::clearFromAddr()
-{
-    PinHelper::clearFromAddr();
-}
-
-void RideSubsystem::clearToAddr()
-{
-    PinHelper::clearToAddr();
-}
-
-void RideSubsystem::clearQuickLocation()
-{
-    PinHelper::clearQuickLocation();
-}
-
-void RideSubsystem::clearUserProfile()
-{
-    PinHelper::clearUserProfile();
-}
-
 QVariantMap RideSubsystem::passengersRecords()
 {
     return PinHelper::passengersRecords();
@@ -68,6 +48,11 @@ QVariantMap RideSubsystem::passengersRecords()
 void RideSubsystem::putBackPassengersRecords(const QVariantMap& records)
 {
     PinHelper::putBackPassengersRecords(records);
+}
+
+void RideSubsystem::forgetPassengersRecords()
+{
+    PinHelper::forgetPassengersRecords();
 }
 
 } // namespace lantu

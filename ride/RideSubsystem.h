@@ -19,12 +19,9 @@ public:
     void setFromAddr(const QVariant& downloaded) override;
     void setToAddr(const QVariant& downloaded) override;
     void saveLocationSelIndex(const std::optional<QVariantMap>& place, int index) override;
-    void clearFromAddr() override;
-    void clearToAddr() override;
-    void clearQuickLocation() override;
-    void clearUserProfile() override;
     QVariantMap passengersRecords() override;
     void putBackPassengersRecords(const QVariantMap& records) override;
+    void forgetPassengersRecords() override;
 };
 
 } // namespace lantu

@@ -8,7 +8,7 @@
 namespace lantu {
 
 // An address memory kept by the test: whether each part is to be downloaded, what the downloads stored and
-// what was forgotten, in order. Base is AddressMemory or an interface that derives from it (RideServices).
+// how often it was forgotten. Base is AddressMemory or an interface that derives from it (RideServices).
 template <typename Base> class RecordingAddressMemory : public Base
 {
 public:
@@ -18,7 +18,6 @@ public:
     QVariant to;
     // Set once the quick-call places were stored.
     std::optional<std::optional<QVariantMap>> quick;
-    QStringList cleared;
 
     bool needSynchronizeAddr() override { return needAddr; }
     bool needSynchronizeQuickLocation() override { return needQuick; }
@@ -29,15 +28,14 @@ public:
         QCOMPARE(index, -1);
         quick = place;
     }
-    void clearFromAddr() override { cleared.append(QStringLiteral("from")); }
-    void clearToAddr() override { cleared.append(QStringLiteral("to")); }
-    void clearQuickLocation() override { cleared.append(QStringLiteral("quick")); }
-    void clearUserProfile() override { cleared.append(QStringLiteral("profile")); }
-    // What is held, record by record: empty unless a test says otherwise; what was put back is recorded.
+    // What is held, record by record: empty unless a test says otherwise; what was put back is recorded, and each
+    // time it was forgotten.
     QVariantMap records;
     QList<QVariantMap> putBack;
+    int forgotten = 0;
     QVariantMap passengersRecords() override { return records; }
     void putBackPassengersRecords(const QVariantMap& back) override { putBack.append(back); }
+    void forgetPassengersRecords() override { ++forgotten; }
 };
 
 } // namespace lantu

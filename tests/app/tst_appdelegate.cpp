@@ -109,8 +109,7 @@ struct Fixture : AppStandIns
     {
         CnLoginInfo& account = service.env().loginInfo();
         account.load();
-        service.signIn("1001", "token-1001", 3);
-        account.save();
+        service.signInAndKeep("1001", "token-1001", 3);
     }
 
     // The commands of the requests the start-up issued, in the order it issued them.

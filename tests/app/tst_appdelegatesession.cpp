@@ -124,8 +124,7 @@ struct Fixture : AppStandIns
     void keepSession()
     {
         account().load();
-        service.signIn(kUid, QStringLiteral("token-1001"), 3);
-        account().save();
+        service.signInAndKeep(kUid, QStringLiteral("token-1001"), 3);
     }
     void launch(bool pastGuide = true)
     {

@@ -52,8 +52,7 @@ struct Fixture : AppStandIns
         CnLoginInfo& account = service.env().loginInfo();
         account.load();
         if (signedIn) {
-            service.signIn(QStringLiteral("1001"), QStringLiteral("t-1001"), 3, kMobile);
-            account.save();
+            service.signInAndKeep(QStringLiteral("1001"), QStringLiteral("t-1001"), 3, kMobile);
         }
         CnHelper::closeGuides();
         delegate = std::make_unique<AppDelegate>(&ride);

@@ -25,7 +25,7 @@ struct Fixture
     Fixture()
     {
         account().load();
-        service.signIn(kUid, QStringLiteral("token-1001"), 3);
+        service.signInAndKeep(kUid, QStringLiteral("token-1001"), 3);
         account().setTitle(QStringLiteral("金牌乘客"));
         account().setTaxiCount(12);
         account().save();
@@ -125,10 +125,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("countryCode");
         QTest::addColumn<QStringList>("posted");
         const QStringList signedIn { AppNotifications::kLoginOk };
-        QTest::newRow("everything") << QVariantMap { { "pid", "1002" }, { "idx", 4 }, { "token", "token-new" },
+        QTest::newRow("everything") << QVariantMap { { "pid", kUid }, { "idx", 4 }, { "token", "token-new" },
             { "passengerinfo", record({ { "taxicount", 13 }, { "title", "新乘客" } }) } }
-                                    << "1002"
-                                    << "token-new" << QVariant(13) << "新乘客"
+                                    << kUid << "token-new" << QVariant(13) << "新乘客"
                                     << "852" << signedIn;
         QTest::newRow("record only: the session and counts stay")
             << QVariantMap { { "passengerinfo", record({}) } } << kUid << "token-1001" << QVariant(12) << "金牌乘客"
@@ -149,8 +148,8 @@ private Q_SLOTS:
         QTest::newRow("no record: no nickname")
             << QVariantMap { { "token", "token-new" } } << kUid << "token-new" << QVariant(12) << "金牌乘客"
             << "86" << QStringList { AppNotifications::kLoginOk, AppNotifications::kNameNotSet };
-        // A result naming an account without a usable one changes nothing stored: no new "pid" is paired with
-        // the stored token, and the stored record (none here) stays.
+        // A result naming an account without a usable one, or another passenger's, changes nothing stored: no new
+        // "pid" is paired with the stored token or signed in, and the stored record (none here) stays.
         const QStringList unchanged { AppNotifications::kLoginOk, AppNotifications::kNameNotSet };
         const QVariantMap person { { "passengerinfo", record({ { "taxicount", 13 } }) } };
         const auto with = [&person](const QVariantMap& fields) {
@@ -158,6 +157,9 @@ private Q_SLOTS:
             result.insert(fields);
             return result;
         };
+        QTest::newRow("another passenger's whole account") << with({ { "pid", "1002" }, { "token", "token-new" } })
+                                                           << kUid << "token-1001" << QVariant(12) << "金牌乘客"
+                                                           << "" << unchanged;
         QTest::newRow("a new pid without a token")
             << with({ { "pid", "1002" } }) << kUid << "token-1001" << QVariant(12) << "金牌乘客"
             << "" << unchanged;
@@ -253,6 +255,53 @@ private Q_SLOTS:
         QCOMPARE(f.loading.hasRetried(), checks == 2);
         QCOMPARE(f.account().uid(), kUid);
         QCOMPARE(f.account().token(), QStringLiteral("token-1001"));
+    }
+
+    void aLateAnswerChangesNothing_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("meanwhile");
+        const ScriptedReply good = accepted(
+            { { "pid", kUid }, { "token", "token-checked" }, { "passengerinfo", record({ { "name", "" } }) } });
+        const ScriptedReply rejected = ScriptedReply::code(ServiceCommand::VerifyToken, 2001);
+        const ScriptedReply frozen = ScriptedReply::code(ServiceCommand::VerifyToken, 1008);
+        const ScriptedReply down = ScriptedReply::raw("down", "text/plain", 503);
+        for (const QString meanwhile : { "a sign-out", "another passenger's sign-in", "the same passenger again" }) {
+            QTest::addRow("accepted, after %s", qPrintable(meanwhile)) << good << meanwhile;
+            QTest::addRow("rejected, after %s", qPrintable(meanwhile)) << rejected << meanwhile;
+            QTest::addRow("frozen, after %s", qPrintable(meanwhile)) << frozen << meanwhile;
+            QTest::addRow("network trouble, after %s", qPrintable(meanwhile)) << down << meanwhile;
+        }
+    }
+
+    // The check asked for one session and answered once it has ended (the passenger signed out, and perhaps signed in
+    // again or another passenger signed in, while the answer took its time) signs nobody in or out, stores nothing,
+    // posts nothing and is not sent again.
+    void aLateAnswerChangesNothing()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, meanwhile);
+        Fixture f;
+        reply.hold = true;
+        f.answer(reply);
+        QVERIFY(waitUntil([&] { return f.service.service().heldCount() == 1; }));
+        f.account().reset();
+        f.account().save();
+        QString signedIn;
+        if (meanwhile != "a sign-out") {
+            signedIn = meanwhile == "the same passenger again" ? kUid : QStringLiteral("1002");
+            f.service.signInAndKeep(signedIn, QStringLiteral("token-again"), 5);
+        }
+        f.service.service().releaseHeld();
+        QVERIFY(f.answered());
+        QCOMPARE(f.postedNames(), QStringList());
+        QCOMPARE(f.checks(), 1);
+        QCOMPARE(f.account().uid(), signedIn);
+        QCOMPARE(f.account().token(), signedIn.isEmpty() ? QString() : QStringLiteral("token-again"));
+        f.service.env().restart();
+        f.service.env().loginInfo().load();
+        QCOMPARE(f.service.env().loginInfo().uid(), signedIn);
+        QCOMPARE(f.service.env().loginInfo().token(), signedIn.isEmpty() ? QString() : QStringLiteral("token-again"));
     }
 
     // The one repeat belongs to the controller: network trouble again afterwards sends nothing more, and a

@@ -781,7 +781,7 @@ private Q_SLOTS:
 
         env.keychain().setAnswering(MemoryKeychain::Answering::AtOnce);
         env.keychain().answerHeld();
-        QCOMPARE(env.loginInfo().sessionState(), SessionLife::State::HeldBesideSignIn);
+        QCOMPARE(env.loginInfo().sessionState(), SessionLife::State({ SessionLife::Session::Held, true }));
         QVERIFY(!env.loginInfo().isSignedIn());
         QVERIFY(!f.signInClosed());
 

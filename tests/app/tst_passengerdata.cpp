@@ -25,17 +25,14 @@ public:
     {
         held.insert("quick", place.value_or(QVariantMap()));
     }
-    void clearFromAddr() override
+    QVariantMap passengersRecords() override { return held; }
+    void putBackPassengersRecords(const QVariantMap& records) override { held = records; }
+    void forgetPassengersRecords() override
     {
         if (forgetting)
             forgetting();
-        held.remove("from");
+        held.clear();
     }
-    void clearToAddr() override { held.remove("to"); }
-    void clearQuickLocation() override { held.remove("quick"); }
-    void clearUserProfile() override { held.remove("profile"); }
-    QVariantMap passengersRecords() override { return held; }
-    void putBackPassengersRecords(const QVariantMap& records) override { held = records; }
 };
 
 // A passenger's memory: their pick-up history and their home.

@@ -89,9 +89,8 @@ struct Fixture
         session.setAddressMemory(&memory);
         session.setNotificationSender(&sender);
         events.setNotificationSender(&sender);
-        service.signIn(kUid, QStringLiteral("token-1001"), 3);
-        service.env().loginInfo().save();
-        memory.cleared.clear();
+        service.signInAndKeep(kUid, QStringLiteral("token-1001"), 3);
+        memory.forgotten = 0;
         for (const QString& name : { AppNotifications::kNameSet, AppNotifications::kInvalidToken })
             NotificationCenter::defaultCenter()->addObserver(
                 &observer, name, [this](const Notification& n) { posted.append(n); });
@@ -427,7 +426,7 @@ private Q_SLOTS:
         QVERIFY(!f.push.tcpActive());
         QVERIFY(f.account().uid().isEmpty());
         QVERIFY(f.account().token().isEmpty());
-        QCOMPARE(f.memory.cleared, QStringList({ "from", "to", "quick", "profile" }));
+        QCOMPARE(f.memory.forgotten, 1);
         f.service.env().restart();
         QVERIFY(f.service.env().loginInfo().uid().isEmpty());
     }
@@ -482,14 +481,12 @@ private Q_SLOTS:
         f.account().load();
         f.session.startSignedOut();
         QCOMPARE(f.screens.steps, QStringList({ "refresh", "marked out", "refresh" }));
-        QCOMPARE(f.memory.cleared, QStringList({ "from", "to", "quick", "profile" }));
+        QCOMPARE(f.memory.forgotten, 1);
         QCOMPARE(f.defaults().stringForKey(PassengerData::kAsideOwnerKey), kUid);
 
-        f.memory.cleared.clear();
-        f.account().setUid(nextUid);
-        f.account().setToken(QStringLiteral("token-") + nextUid);
-        f.account().save();
-        QCOMPARE(f.memory.cleared, QStringList({ "from", "to", "quick", "profile" }));
+        f.memory.forgotten = 0;
+        f.account().signInSucceeded({ nextUid, QStringLiteral("token-") + nextUid, 3, QString() });
+        QCOMPARE(f.memory.forgotten, 1);
         QCOMPARE(f.memory.putBack.size(), putBack);
         if (putBack)
             QCOMPARE(f.memory.putBack.first(), records);
@@ -554,7 +551,7 @@ private Q_SLOTS:
         QCOMPARE(f.screens.steps, QStringList({ "alert", "out", "refresh" }));
         f.clock().advance(100);
         QCOMPARE(f.screens.steps, QStringList({ "alert", "out", "refresh", "out", "refresh", "out", "refresh" }));
-        QCOMPARE(f.memory.cleared, QStringList({ "from", "to", "quick", "profile" }));
+        QCOMPARE(f.memory.forgotten, 1);
         QCOMPARE(f.screens.alerts.size(), 1);
         QVERIFY(!f.push.tcpActive());
     }

@@ -2,188 +2,181 @@
 
 #include <QTest>
 
-#include <map>
-
 using namespace lantu;
 
+using Session = SessionLife::Session;
 using State = SessionLife::State;
 using Event = SessionLife::Event;
 using Step = SessionLife::Step;
 using Stored = SessionLife::Stored;
 using Ask = SessionLife::Ask;
+using Effect = SessionLife::Effect;
 using Tell = SessionLife::Tell;
 
 Q_DECLARE_METATYPE(lantu::SessionLife::State)
-Q_DECLARE_METATYPE(lantu::SessionLife::Event)
-Q_DECLARE_METATYPE(lantu::SessionLife::Step)
 
 namespace {
 
-const QList<State> kStates { State::Reading, State::ReadingBesideSignIn, State::HeldBesideSignIn, State::Unread,
-    State::UnreadBesideSignIn, State::SignedIn, State::SignedInNotKept, State::SignedOut, State::SignedOutBesideSignIn,
-    State::Ended };
 const QList<Event> kEvents { Event::StoredSessionGiven, Event::NoStoredSession, Event::StoredSessionUnavailable,
-    Event::OlderItemsUnavailable, Event::KeychainAnswersAgain, Event::SignInBegun, Event::SignInGivenUp,
-    Event::SignInFailed, Event::SignInSucceeded, Event::SessionSaved, Event::SessionKept, Event::SessionNotKept,
-    Event::SignOut, Event::Exit };
+    Event::OlderSessionGiven, Event::NoOlderSession, Event::OlderItemsUnavailable, Event::KeychainAnswersAgain,
+    Event::SignInBegun, Event::SignInGivenUp, Event::SignInFailed, Event::SignInSucceeded, Event::SessionSaved,
+    Event::SessionKept, Event::SessionNotKept, Event::SignOut, Event::Exit };
 
-constexpr SessionLife::Asks kNothingAsked {};
-const SessionLife::Asks kReadAgain = Ask::ReadStoredSession | Ask::RemoveDue;
-const SessionLife::Asks kStoreAgain = Ask::StoreSession | Ask::RemoveDue;
-const SessionLife::Asks kEndHalfSession = Ask::RemoveSession | Ask::RemoveDue;
-
-// The life as a passenger meets it, written out pair by pair: every pair not listed leaves the state as it is,
-// asks the keychain nothing and tells nothing.
-const std::map<std::pair<State, Event>, Step>& expectedSteps()
+// Every state a run can reach from its start (reading a stored session or older items, or signed out with nothing
+// stored), through any events in any order.
+QList<State> reachableStates()
 {
-    static const std::map<std::pair<State, Event>, Step> steps {
-        // At start, the keychain's answer about the stored session.
-        { { State::Reading, Event::StoredSessionGiven },
-            { State::SignedIn, Stored::Taken, Ask::RemoveDue, Tell::SignedInWithStoredSession } },
-        { { State::Reading, Event::NoStoredSession },
-            { State::SignedOut, Stored::Left, kEndHalfSession, Tell::Nothing } },
-        { { State::Reading, Event::StoredSessionUnavailable },
-            { State::Unread, Stored::Left, kNothingAsked, Tell::SessionUnread } },
-        { { State::Reading, Event::OlderItemsUnavailable },
-            { State::Unread, Stored::Left, kNothingAsked, Tell::Nothing } },
-        { { State::Reading, Event::KeychainAnswersAgain },
-            { State::Reading, Stored::Left, Ask::RemoveDue, Tell::Nothing } },
-        { { State::Reading, Event::SignInBegun },
-            { State::ReadingBesideSignIn, Stored::Left, kNothingAsked, Tell::Nothing } },
-        { { State::Reading, Event::SignInSucceeded },
-            { State::SignedIn, Stored::Left, Ask::StoreSession, Tell::Nothing } },
-        // The same answers while the passenger's own sign-in is under way: the session is held, nobody signed in.
-        { { State::ReadingBesideSignIn, Event::StoredSessionGiven },
-            { State::HeldBesideSignIn, Stored::Held, kNothingAsked, Tell::Nothing } },
-        { { State::ReadingBesideSignIn, Event::NoStoredSession },
-            { State::SignedOutBesideSignIn, Stored::Left, kEndHalfSession, Tell::Nothing } },
-        { { State::ReadingBesideSignIn, Event::StoredSessionUnavailable },
-            { State::UnreadBesideSignIn, Stored::Left, kNothingAsked, Tell::SessionUnread } },
-        { { State::ReadingBesideSignIn, Event::OlderItemsUnavailable },
-            { State::UnreadBesideSignIn, Stored::Left, kNothingAsked, Tell::Nothing } },
-        { { State::ReadingBesideSignIn, Event::KeychainAnswersAgain },
-            { State::ReadingBesideSignIn, Stored::Left, Ask::RemoveDue, Tell::Nothing } },
-        { { State::ReadingBesideSignIn, Event::SignInGivenUp },
-            { State::Reading, Stored::Left, kNothingAsked, Tell::Nothing } },
-        { { State::ReadingBesideSignIn, Event::SignInFailed },
-            { State::Reading, Stored::Left, kNothingAsked, Tell::Nothing } },
-        { { State::ReadingBesideSignIn, Event::SignInSucceeded },
-            { State::SignedIn, Stored::Left, Ask::StoreSession, Tell::Nothing } },
-        // A session held beside the sign-in is taken once nothing is under way any more.
-        { { State::HeldBesideSignIn, Event::KeychainAnswersAgain },
-            { State::HeldBesideSignIn, Stored::Left, Ask::RemoveDue, Tell::Nothing } },
-        { { State::HeldBesideSignIn, Event::SignInGivenUp },
-            { State::SignedIn, Stored::Taken, Ask::RemoveDue, Tell::SignedInWithStoredSession } },
-        { { State::HeldBesideSignIn, Event::SignInFailed },
-            { State::SignedIn, Stored::Taken, Ask::RemoveDue, Tell::SignedInWithStoredSession } },
-        { { State::HeldBesideSignIn, Event::SignInSucceeded },
-            { State::SignedIn, Stored::Left, Ask::StoreSession, Tell::Nothing } },
-        // Unread: read again when the keyring answers late.
-        { { State::Unread, Event::KeychainAnswersAgain }, { State::Reading, Stored::Left, kReadAgain, Tell::Nothing } },
-        { { State::Unread, Event::SignInBegun },
-            { State::UnreadBesideSignIn, Stored::Left, kNothingAsked, Tell::Nothing } },
-        { { State::Unread, Event::SignInSucceeded },
-            { State::SignedIn, Stored::Left, Ask::StoreSession, Tell::Nothing } },
-        { { State::UnreadBesideSignIn, Event::KeychainAnswersAgain },
-            { State::ReadingBesideSignIn, Stored::Left, kReadAgain, Tell::Nothing } },
-        { { State::UnreadBesideSignIn, Event::SignInGivenUp },
-            { State::Unread, Stored::Left, kNothingAsked, Tell::Nothing } },
-        { { State::UnreadBesideSignIn, Event::SignInFailed },
-            { State::Unread, Stored::Left, kNothingAsked, Tell::Nothing } },
-        { { State::UnreadBesideSignIn, Event::SignInSucceeded },
-            { State::SignedIn, Stored::Left, Ask::StoreSession, Tell::Nothing } },
-        // Signed in: the session kept, or not, and kept after all.
-        { { State::SignedIn, Event::KeychainAnswersAgain },
-            { State::SignedIn, Stored::Left, Ask::RemoveDue, Tell::Nothing } },
-        { { State::SignedIn, Event::SignInSucceeded },
-            { State::SignedIn, Stored::Left, Ask::StoreSession, Tell::Nothing } },
-        { { State::SignedIn, Event::SessionSaved },
-            { State::SignedIn, Stored::Left, Ask::StoreSession, Tell::Nothing } },
-        { { State::SignedIn, Event::SessionNotKept },
-            { State::SignedInNotKept, Stored::Left, kNothingAsked, Tell::SessionNotKept } },
-        { { State::SignedIn, Event::SignOut }, { State::SignedOut, Stored::Left, Ask::RemoveSession, Tell::Nothing } },
-        { { State::SignedInNotKept, Event::KeychainAnswersAgain },
-            { State::SignedInNotKept, Stored::Left, kStoreAgain, Tell::Nothing } },
-        { { State::SignedInNotKept, Event::SignInSucceeded },
-            { State::SignedIn, Stored::Left, Ask::StoreSession, Tell::Nothing } },
-        { { State::SignedInNotKept, Event::SessionSaved },
-            { State::SignedInNotKept, Stored::Left, Ask::StoreSession, Tell::Nothing } },
-        { { State::SignedInNotKept, Event::SessionKept },
-            { State::SignedIn, Stored::Left, kNothingAsked, Tell::SessionKeptAfterAll } },
-        { { State::SignedInNotKept, Event::SignOut },
-            { State::SignedOut, Stored::Left, Ask::RemoveSession, Tell::Nothing } },
-        // Signed out with nothing stored.
-        { { State::SignedOut, Event::KeychainAnswersAgain },
-            { State::SignedOut, Stored::Left, Ask::RemoveDue, Tell::Nothing } },
-        { { State::SignedOut, Event::SignInBegun },
-            { State::SignedOutBesideSignIn, Stored::Left, kNothingAsked, Tell::Nothing } },
-        { { State::SignedOut, Event::SignInSucceeded },
-            { State::SignedIn, Stored::Left, Ask::StoreSession, Tell::Nothing } },
-        { { State::SignedOut, Event::SignOut }, { State::SignedOut, Stored::Left, Ask::RemoveSession, Tell::Nothing } },
-        { { State::SignedOutBesideSignIn, Event::KeychainAnswersAgain },
-            { State::SignedOutBesideSignIn, Stored::Left, Ask::RemoveDue, Tell::Nothing } },
-        { { State::SignedOutBesideSignIn, Event::SignInGivenUp },
-            { State::SignedOut, Stored::Left, kNothingAsked, Tell::Nothing } },
-        { { State::SignedOutBesideSignIn, Event::SignInFailed },
-            { State::SignedOut, Stored::Left, kNothingAsked, Tell::Nothing } },
-        { { State::SignedOutBesideSignIn, Event::SignInSucceeded },
-            { State::SignedIn, Stored::Left, Ask::StoreSession, Tell::Nothing } },
-        { { State::SignedOutBesideSignIn, Event::SignOut },
-            { State::SignedOutBesideSignIn, Stored::Left, Ask::RemoveSession, Tell::Nothing } },
-    };
-    return steps;
+    QList<State> states { { Session::Reading, false }, { Session::SignedOut, false } };
+    for (qsizetype i = 0; i < states.size(); ++i) {
+        for (const Event event : kEvents) {
+            const State next = SessionLife::step(states.at(i), event).next;
+            if (!states.contains(next))
+                states.append(next);
+        }
+    }
+    return states;
 }
 
-// The exit waits for the keychain's changes from every state but the end; then nothing happens any more.
-Step expectedStep(State state, Event event)
+// Nothing happens: the state stays, nothing is asked, done or told.
+bool changesNothing(State state, const Step& step)
 {
-    if (state == State::Ended)
-        return { state, Stored::Left, kNothingAsked, Tell::Nothing };
-    if (event == Event::Exit)
-        return { State::Ended, Stored::Left, Ask::FinishChanges, Tell::Nothing };
-    const auto listed = expectedSteps().find({ state, event });
-    if (listed != expectedSteps().end())
-        return listed->second;
-    return { state, Stored::Left, kNothingAsked, Tell::Nothing };
+    return step == Step { state, Stored::Untouched, {}, {}, Tell::Nothing };
 }
 
 QString describe(const Step& step)
 {
-    return QStringLiteral("%1, stored %2, asks 0x%3, tells %4")
+    return QStringLiteral("%1, stored %2, asks 0x%3, effects 0x%4, tells %5")
         .arg(QString::fromLatin1(SessionLife::name(step.next)))
         .arg(int(step.stored))
         .arg(int(step.asks), 0, 16)
+        .arg(int(step.effects), 0, 16)
         .arg(int(step.tell));
+}
+
+// Runs `check` for every reachable state with every event, naming the pair on failure.
+template <typename Check> void forEveryPair(Check check)
+{
+    for (const State state : reachableStates()) {
+        for (const Event event : kEvents) {
+            const Step step = SessionLife::step(state, event);
+            const QString pair = QStringLiteral("%1 + %2 -> %3")
+                                     .arg(QString::fromLatin1(SessionLife::name(state)),
+                                         QString::fromLatin1(SessionLife::name(event)), describe(step));
+            if (!check(state, event, step))
+                QFAIL(qPrintable(pair));
+        }
+    }
 }
 
 } // namespace
 
+// The life is checked by what a wrong step would break, over every state a run can reach and every event; which
+// step a run takes where is checked through the account state that carries it out (tst_cnlogininfo_life).
 class TestSessionLife : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void everyStateWithEveryEvent_data()
+    // A stored session is taken or held only while it is being read, or taken once the sign-in it was held beside
+    // ends without signing in; held only beside a sign-in under way.
+    void onlyTheReadingTakesOrHoldsAStoredSession()
     {
-        QTest::addColumn<State>("state");
-        QTest::addColumn<Event>("event");
-        QTest::addColumn<Step>("expected");
-        for (const State state : kStates) {
-            for (const Event event : kEvents) {
-                QTest::addRow("%s + %s", SessionLife::name(state), SessionLife::name(event))
-                    << state << event << expectedStep(state, event);
+        forEveryPair([](State state, Event event, const Step& step) {
+            switch (step.stored) {
+            case Stored::Held:
+                return state.session == Session::Reading && state.signInUnderWay && step.next.signInUnderWay;
+            case Stored::Taken:
+                return state.session == Session::Reading
+                    || (state.session == Session::Held
+                        && (event == Event::SignInGivenUp || event == Event::SignInFailed));
+            case Stored::Dropped:
+                return state.session == Session::Held && step.next.session != Session::Held;
+            case Stored::Untouched:
+                return !(state.session == Session::Held && step.next.session != Session::Held);
             }
-        }
+            return false;
+        });
     }
 
-    // Each pair's next state, what becomes of the stored session, what is asked of the keychain and what the
-    // passenger is told.
-    void everyStateWithEveryEvent()
+    // Beginning a sign-in changes only the sign-in's region; its end returns the state to its twin without a
+    // sign-in under way, except a stored session held beside it, which is then taken.
+    void aSignInUnderWayIsARegionOfItsOwn()
     {
-        QFETCH(State, state);
-        QFETCH(Event, event);
-        QFETCH(Step, expected);
-        QCOMPARE(describe(SessionLife::step(state, event)), describe(expected));
+        forEveryPair([](State state, Event event, const Step& step) {
+            if (state.session == Session::Ended)
+                return true;
+            switch (event) {
+            case Event::SignInBegun:
+                return changesNothing({ state.session, true }, step);
+            case Event::SignInGivenUp:
+            case Event::SignInFailed:
+                if (state.session == Session::Held) {
+                    return step.next == State { Session::SignedIn, false } && step.stored == Stored::Taken
+                        && step.tell == Tell::SignedInWithStoredSession;
+                }
+                return changesNothing({ state.session, false }, step);
+            default:
+                return true;
+            }
+        });
+    }
+
+    // A sign-in that succeeds signs its passenger in whatever came before, stores the session, ends every sign-in
+    // under way and tells who is signed in.
+    void aSignInThatSucceedsSignsItsPassengerIn()
+    {
+        forEveryPair([](State state, Event event, const Step& step) {
+            if (event != Event::SignInSucceeded || state.session == Session::Ended)
+                return true;
+            return step.next == State { Session::SignedIn, false } && step.asks == Ask::StoreSession
+                && step.effects.testFlag(Effect::EndSignIns) && step.effects.testFlag(Effect::TellPassengers);
+        });
+    }
+
+    // A stored session this run leaves for the next start, or is still reading, is not this run's to end: only the
+    // reading's answer that there is none, or the end of a session this run signed in with, removes a session.
+    void onlyASessionThatEndedIsRemoved()
+    {
+        forEveryPair([](State state, Event event, const Step& step) {
+            if (!step.asks.testFlag(Ask::RemoveSession))
+                return true;
+            if (state.session == Session::Reading)
+                return event == Event::NoStoredSession || event == Event::NoOlderSession;
+            return event == Event::SignOut && (SessionLife::isSignedIn(state) || state.session == Session::SignedOut)
+                && step.next.session == Session::SignedOut;
+        });
+    }
+
+    // Loading finishes exactly when the reading ends; whoever is signed in, and whose stored session waits, are told
+    // whenever either may have changed, once the run knows it; a state that leaves a stored session for the next start
+    // forgets the account index when it is entered.
+    void entryAndExitEffects()
+    {
+        forEveryPair([](State state, Event, const Step& step) {
+            const State next = step.next;
+            const bool leftReading = SessionLife::isReading(state) && !SessionLife::isReading(next);
+            const bool passengersMayChange = SessionLife::isSignedIn(state) != SessionLife::isSignedIn(next)
+                || SessionLife::keepsStoredSession(state) != SessionLife::keepsStoredSession(next);
+            const bool known = !SessionLife::isReading(next) && next.session != Session::Ended;
+            const bool enteredKept = SessionLife::keepsStoredSession(next) && !SessionLife::keepsStoredSession(state);
+            return step.effects.testFlag(Effect::FinishLoading) == leftReading
+                && (!passengersMayChange || !known || step.effects.testFlag(Effect::TellPassengers))
+                && (known || !step.effects.testFlag(Effect::TellPassengers))
+                && step.effects.testFlag(Effect::ForgetIndex) == enteredKept;
+        });
+    }
+
+    // The exit ends every state, waiting for the keychain's changes, and tells nothing; once ended, nothing happens.
+    void theExitEndsEveryState()
+    {
+        forEveryPair([](State state, Event event, const Step& step) {
+            if (state.session == Session::Ended)
+                return changesNothing(state, step);
+            if (event != Event::Exit)
+                return step.next.session != Session::Ended;
+            return step.next == State { Session::Ended, false } && step.asks == Ask::FinishChanges
+                && step.tell == Tell::Nothing && !step.effects.testFlag(Effect::TellPassengers);
+        });
     }
 
     // What the rest of the app reads of a state: the start's choice between the screens left as they are and the
@@ -192,16 +185,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<State>("state");
         QTest::addColumn<QString>("meaning");
-        QTest::newRow("reading") << State::Reading << "reading";
-        QTest::newRow("reading beside a sign-in") << State::ReadingBesideSignIn << "reading";
-        QTest::newRow("held") << State::HeldBesideSignIn << "kept, for now";
-        QTest::newRow("unread") << State::Unread << "kept, for now";
-        QTest::newRow("unread beside a sign-in") << State::UnreadBesideSignIn << "kept, for now";
-        QTest::newRow("signed in") << State::SignedIn << "signed in";
-        QTest::newRow("signed in, not kept") << State::SignedInNotKept << "signed in";
-        QTest::newRow("signed out") << State::SignedOut << "";
-        QTest::newRow("signed out beside a sign-in") << State::SignedOutBesideSignIn << "for now";
-        QTest::newRow("ended") << State::Ended << "";
+        const auto row = [](Session session, bool underWay, const char* meaning) {
+            const State state { session, underWay };
+            QTest::addRow("%s", SessionLife::name(state).constData()) << state << meaning;
+        };
+        row(Session::Reading, false, "reading");
+        row(Session::Reading, true, "reading");
+        row(Session::Held, true, "kept, for now");
+        row(Session::Unread, false, "kept, for now");
+        row(Session::Unread, true, "kept, for now");
+        row(Session::SignedIn, false, "signed in");
+        row(Session::SignedInNotKept, false, "signed in");
+        row(Session::SignedOut, false, "");
+        row(Session::SignedOut, true, "for now");
+        row(Session::Ended, false, "");
     }
 
     void whatAStateMeans()

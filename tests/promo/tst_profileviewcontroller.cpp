@@ -55,9 +55,8 @@ struct Fixture : AppStandIns
         ride.needAddr = ride.needQuick = false;
         CnLoginInfo& account = service.env().loginInfo();
         account.load();
-        service.signIn(QStringLiteral("1001"), QStringLiteral("t-1001"), 3, QStringLiteral("13800138000"));
+        service.signInAndKeep(QStringLiteral("1001"), QStringLiteral("t-1001"), 3, QStringLiteral("13800138000"));
         service.service().setSession(QStringLiteral("t-1001"), 3);
-        account.save();
         CnHelper::closeGuides();
         delegate = std::make_unique<AppDelegate>(&ride);
         application.launch(delegate.get());

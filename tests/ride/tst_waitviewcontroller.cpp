@@ -81,8 +81,7 @@ struct Fixture : AppStandIns
         CnHelper::closeGuides();
         CnLoginInfo& account = service.env().loginInfo();
         account.load();
-        service.signIn(kUid, QStringLiteral("token-1001"), 3);
-        account.save();
+        service.signInAndKeep(kUid, QStringLiteral("token-1001"), 3);
         delegate = std::make_unique<AppDelegate>(&ride);
         delegate->setTripServices(&trip);
         restorer = std::make_unique<WaitingScreenRestorer>(*delegate);

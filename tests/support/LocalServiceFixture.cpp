@@ -34,10 +34,17 @@ void LocalServiceFixture::signIn(const QString& uid, const QString& token, int i
         account.setMobile(mobile);
 }
 
+void LocalServiceFixture::signInAndKeep(const QString& uid, const QString& token, int idx, const QString& mobile)
+{
+    CnLoginInfo& account = m_env.loginInfo();
+    if (!mobile.isNull())
+        account.setMobile(mobile);
+    account.signInSucceeded({ uid, token, idx, QString() });
+}
+
 void LocalServiceFixture::startReadingAStoredSession(const QString& uid)
 {
-    signIn(uid, QStringLiteral("t-") + uid, 2);
-    m_env.loginInfo().save();
+    signInAndKeep(uid, QStringLiteral("t-") + uid, 2);
     m_env.keychain().setAnswering(MemoryKeychain::Answering::Holding);
     m_env.restart();
     m_env.loginInfo().load();

@@ -21,8 +21,10 @@ public:
     CnNetworkEngine& engine() { return *m_engine; }
     quint16 port() const { return m_port; }
 
-    // Puts a signed-in passenger into the account state.
+    // Puts a signed-in passenger's values into the account state, in memory only.
     void signIn(const QString& uid, const QString& token, int idx, const QString& mobile = QString());
+    // The passenger signs in as the app's sign-ins do: the session is stored for the next start.
+    void signInAndKeep(const QString& uid, const QString& token, int idx, const QString& mobile = QString());
     // A start over the stored session of a passenger signed in and saved before, whose secrets the keychain holds
     // back (a keyring waiting on its prompt) until the test answers them.
     void startReadingAStoredSession(const QString& uid);

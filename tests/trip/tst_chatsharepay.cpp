@@ -159,8 +159,7 @@ struct RunningApp : AppStandIns
             &observer, AppNotifications::kPayResult, [this](const Notification&) { ++payResults; });
         CnLoginInfo& account = service.env().loginInfo();
         account.load();
-        service.signIn(QStringLiteral("1001"), QStringLiteral("t-1001"), 3, QStringLiteral("13800138000"));
-        account.save();
+        service.signInAndKeep(QStringLiteral("1001"), QStringLiteral("t-1001"), 3, QStringLiteral("13800138000"));
         CnHelper::closeGuides();
         CnHelper::closeTuitionForKey(ChatMainViewController::kTuitionKey);
         delegate = std::make_unique<AppDelegate>(&ride);
