@@ -95,8 +95,9 @@ void CnLoginInfo::savePassword()
 // The user id, its token and its index are written together, each replacing the stored one, so that no field
 // of an earlier passenger's session stays with this one: the user id is stored only once the keychain holds the
 // token, and an earlier passenger's id goes at once. Until the keychain answers, the preferences say that a
-// sign-in waits for it, so that a run ending meanwhile (its prompt open, or killed) is told at the next start: the
-// mark is on disk before the keychain is handed the token, and goes in the same write that stores the user id.
+// sign-in waits for it, so that a run ending meanwhile (its prompt open, or killed) is told at the next start and
+// whatever the keychain took of it goes: the mark is on disk before the keychain is handed the password or the
+// token, and goes in the same write that stores the user id.
 void CnLoginInfo::storeSession()
 {
     const QString uid = m_uid;
@@ -107,6 +108,7 @@ void CnLoginInfo::storeSession()
         defaults->removeObjectForKey(Keys::kUidKey);
     setSessionUndecided(uid);
     defaults->synchronize();
+    savePassword();
     m_keychainMayHoldSecrets = true;
     Keychain::instance()->write(Keys::service(), Keys::kTokenKey, m_token, &m_keychainContext,
         [this, save, uid, idx](const Keychain::Answer& answer) {
@@ -148,16 +150,21 @@ void CnLoginInfo::removeLegacyItems()
 
 // This run keeps its session in memory; nothing is left that would make the next start look signed in. What the
 // keychain holds of a session, this one's taken late or an earlier passenger's, belongs to no stored user id now.
+// The mark of the sign-in undecided goes only once the passenger has been told: a run that ends before (the window
+// closed while the keychain's answer was awaited, or killed) leaves it for the next start to tell.
 void CnLoginInfo::sessionNotKept()
 {
     qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    setSessionUndecided(QString());
     forgetStoredUserId(defaults);
     for (const QString& account : Keys::sessionSecrets())
         setRemovalDue(account, true);
     defaults->synchronize();
     handle(Event::SessionNotKept);
+    if (!m_told.contains(kSessionNotKeptNotification))
+        return;
+    setSessionUndecided(QString());
+    defaults->synchronize();
 }
 
 // A session that ended (a sign-out, or half a session found at start) leaves nothing that would make the next start

@@ -115,10 +115,8 @@ void CnLoginInfo::carryOut(SessionLife::Asks asks)
         removeDueSecrets();
     if (asks.testFlag(Ask::ReadStoredSession))
         readStoredSession();
-    if (asks.testFlag(Ask::StoreSession)) {
-        savePassword();
+    if (asks.testFlag(Ask::StoreSession))
         storeSession();
-    }
     if (asks.testFlag(Ask::FinishChanges))
         Keychain::instance()->finishPending(m_exitBound);
 }

@@ -263,9 +263,10 @@ private Q_SLOTS:
         QVERIFY(preferencesText(env).contains("qelt_uid"));
     }
 
-    // A new session's account index is due for removal on disk, with the user id it goes with, before its write is
-    // handed to the keychain: a run killed between the two leaves no earlier passenger's index to be read with the
-    // new token. The mark goes once the keychain holds the index.
+    // A new session's account index is due for removal on disk (the file itself, not the preferences in memory), with
+    // the user id it goes with, before its write is handed to the keychain, which answers once the call returned: a run
+    // killed between the two leaves no earlier passenger's index to be read with the new token. The mark goes once the
+    // keychain holds the index.
     void theIndexIsDueOnDiskBeforeItsWriteIsHandedOver()
     {
         TestEnvironment env;
@@ -278,15 +279,18 @@ private Q_SLOTS:
         auto spy = std::make_shared<CallSpy>(env.keychain(), [&](const KeychainBackend::Request& request) {
             if (request.account != "idx" || request.call != KeychainBackend::Call::Write)
                 return;
-            const UserDefaults onDisk(preferences);
-            onDiskAtTheWrite << onDisk.stringForKey("qelt_uid")
-                    + " due: " + onDisk.objectForKey("keychain_removals_due").toStringList().join(",");
+            const QVariantMap onDisk = PropertyList::readDictionaryFile(preferences).value_or(QVariantMap());
+            onDiskAtTheWrite << onDisk.value("qelt_uid").toString()
+                    + " due: " + onDisk.value("keychain_removals_due").toStringList().join(",");
         });
         env.setKeychainStore(spy);
+        env.keychain().setAnswering(Answering::Later);
         env.restart();
         env.loginInfo().load();
+        QTRY_VERIFY(env.loginInfo().isLoaded());
         signIn(env.loginInfo(), "1002");
-        QCOMPARE(onDiskAtTheWrite, QStringList { "1002 due: idx" });
+        QTRY_COMPARE(onDiskAtTheWrite, QStringList { "1002 due: idx" });
+        QTRY_COMPARE(env.keychainQueue().pendingCount(), 0);
         QVERIFY(!env.defaults().contains("keychain_removals_due"));
         QCOMPARE(env.keychain().value(kService, "idx"), std::optional<QString>("12"));
     }

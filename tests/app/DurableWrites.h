@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/MemoryKeychain.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace lantu {
+
+// What is on disk after each durable write of a run: each write of the preferences file, whole, and each change the
+// keychain's entries take. A process killed right after the k-th write leaves exactly the k-th picture: the
+// preferences as last written and the keychain's changes made so far. Records while it lives; main thread.
+class DurableWrites final
+{
+public:
+    // The accounts of the keychain's entries it pictures.
+    static const QStringList& accounts();
+
+    struct Picture
+    {
+        QString write; // "preferences" or "keychain"
+        QVariantMap preferences;
+        QHash<QString, QString> keychain; // by account, those present
+    };
+
+    // Starts from what is on disk now: the preferences file at `preferencesPath` and the entries of `keychain`.
+    DurableWrites(const QString& preferencesPath, MemoryKeychain& keychain);
+    ~DurableWrites();
+    Q_DISABLE_COPY_MOVE(DurableWrites)
+
+    // The picture before any write of the run, then one after each.
+    const QList<Picture>& pictures() const { return m_pictures; }
+    int count() const { return int(m_pictures.size()) - 1; }
+
+    // Puts a picture on disk for a new start: the preferences file at `preferencesPath`, the keychain's entries.
+    static void restore(const Picture& picture, const QString& preferencesPath, MemoryKeychain& keychain);
+
+private:
+    void written(const QString& what);
+    QHash<QString, QString> entries() const;
+
+    QString m_preferencesPath;
+    MemoryKeychain& m_keychain;
+    QVariantMap m_preferences;
+    QList<Picture> m_pictures;
+};
+
+} // namespace lantu
