@@ -2,6 +2,7 @@
 #include "app/NameViewController.h"
 #include "app/NewLoginViewController.h"
 #include "app/SignInStore.h"
+#include "foundation/CnLoginInfo.h"
 #include "foundation/ui/CnToastView.h"
 #include "platform/Analytics.h"
 #include "platform/AppPaths.h"
@@ -45,8 +46,8 @@ struct Fixture
     {
         Analytics::setInstance(&analytics);
         service.env().loginInfo().load();
-        for (const QString& name :
-            { AppNotifications::kLoginOk, AppNotifications::kNameSet, AppNotifications::kInvalidToken }) {
+        for (const QString& name : { AppNotifications::kLoginOk, AppNotifications::kNameSet,
+                 AppNotifications::kInvalidToken, CnLoginInfo::kSignedInWithStoredSessionNotification }) {
             NotificationCenter::defaultCenter()->addObserver(&observer, name, [this](const Notification& n) {
                 posted.append(n.name);
                 notifications.append(n);
@@ -737,25 +738,47 @@ private Q_SLOTS:
     void aSignInHereHoldsTheStoredSession_data()
     {
         QTest::addColumn<QString>("place");
-        QTest::newRow("a code asked") << "code";
-        QTest::newRow("the sign-in sent") << "sign-in";
-        QTest::newRow("the wallet's web sign-in") << "wallet page";
-        QTest::newRow("the wallet's quick sign-in") << "wallet result";
-        QTest::newRow("a number asked for the wallet account") << "bind";
+        // What the service answers the sign-in sent, once the stored session is held; when empty, no answer comes
+        // before the screen closes.
+        QTest::addColumn<QVariantMap>("answer");
+        // Whether that answer ends the sign-in, so that the stored session is taken with the screen still open.
+        QTest::addColumn<bool>("takenOnAnswer");
+        QTest::newRow("a code asked") << "code" << QVariantMap() << false;
+        QTest::newRow("the sign-in sent") << "sign-in" << QVariantMap() << false;
+        QTest::newRow("the wallet's web sign-in") << "wallet page" << QVariantMap() << false;
+        QTest::newRow("the wallet's quick sign-in") << "wallet result" << QVariantMap() << false;
+        QTest::newRow("a number asked for the wallet account") << "bind" << QVariantMap() << false;
+        const auto refused = [](ServiceCommand cmd, qint64 code, const QString& msg) {
+            return QVariantMap { { "cmd", commandNumber(cmd) }, { "code", code }, { "msg", msg } };
+        };
+        QTest::newRow("the sign-in answered without a usable account")
+            << "sign-in"
+            << QVariantMap { { "cmd", commandNumber(ServiceCommand::StartUse) }, { "code", 0 },
+                   { "result", QVariantMap { { "token", "t-3001" } } } }
+            << true;
+        QTest::newRow("the sign-in refused after a code asked")
+            << "code, then sign-in" << refused(ServiceCommand::StartUse, 1004, "wrong code") << false;
+        QTest::newRow("the wallet's sign-in refused")
+            << "wallet page" << refused(ServiceCommand::VerifyAliQuickLogin, 1002, "wallet token not accepted") << true;
+        QTest::newRow("the wallet's sign-in not verified")
+            << "wallet result" << walletReply(QString(), QString()) << true;
     }
 
     // Whatever the passenger began here (a code asked, a sign-in sent, the wallet's sign-in, a number to bind asked
     // for), the stored session that the keychain gives meanwhile signs nobody in and closes nothing; once the
-    // passenger closes the screen without signing in, it is taken.
+    // passenger closes the screen without signing in, it is taken. A sign-in that fails takes it at once, unless a
+    // code was asked here: the passenger may type the code again.
     void aSignInHereHoldsTheStoredSession()
     {
         QFETCH(QString, place);
+        QFETCH(QVariantMap, answer);
+        QFETCH(bool, takenOnAnswer);
         Fixture f;
         TestEnvironment& env = f.service.env();
         f.service.startReadingAStoredSession(QStringLiteral("1001"));
-        ScriptedReply held
-            = ScriptedReply::json(place == "sign-in" ? signInReply(QStringLiteral("小王"))
-                                                     : walletReply(QStringLiteral("t"), QStringLiteral("小王")));
+        const QVariantMap session = place == "sign-in" ? signInReply(QStringLiteral("小王"))
+                                                       : walletReply(QStringLiteral("t"), QStringLiteral("小王"));
+        ScriptedReply held = ScriptedReply::json(answer.isEmpty() ? session : answer);
         held.hold = true;
         f.service.service().setReply(ServiceCommand::StartUse, held);
         f.service.service().setReply(ServiceCommand::VerifyAliQuickLogin,
@@ -763,6 +786,12 @@ private Q_SLOTS:
         if (place == "code") {
             f.enter(kMainlandNumber);
             f.click(f.login->getVerifyButton());
+        } else if (place == "code, then sign-in") {
+            QVERIFY(!f.requestCode(kMainlandNumber).isEmpty());
+            // The code request's HUD is gone before the passenger can press the button.
+            f.clock().advance(ProgressHud::kFadeMs);
+            f.login->tfVerify()->setText(QStringLiteral("1234"));
+            f.click(f.login->loginButton());
         } else if (place == "sign-in") {
             f.enter(kMainlandNumber, QStringLiteral("1234"));
             f.click(f.login->loginButton());
@@ -785,9 +814,21 @@ private Q_SLOTS:
         QVERIFY(!env.loginInfo().isSignedIn());
         QVERIFY(!f.signInClosed());
 
+        if (!answer.isEmpty()) {
+            QCOMPARE(f.service.service().heldCount(), 1);
+            f.service.service().releaseHeld();
+            QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
+            QCOMPARE(env.loginInfo().uid(), takenOnAnswer ? QStringLiteral("1001") : QString());
+            QCOMPARE(f.posted,
+                takenOnAnswer ? QStringList { CnLoginInfo::kSignedInWithStoredSessionNotification } : QStringList());
+            QCOMPARE(CnLoginInfo::storedSessionUid(), QStringLiteral("1001"));
+            QVERIFY(!f.signInClosed());
+        }
+
         f.login->cancel();
         f.clock().advance(ViewController::kPresentationMs);
         QTRY_COMPARE_WITH_TIMEOUT(env.loginInfo().uid(), QStringLiteral("1001"), kWaitMs);
+        QCOMPARE(f.posted, QStringList { CnLoginInfo::kSignedInWithStoredSessionNotification });
     }
 
     void cancelCloses()

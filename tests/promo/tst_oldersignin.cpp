@@ -207,24 +207,35 @@ private Q_SLOTS:
 
     void aSignInHereHoldsTheStoredSession_data()
     {
-        QTest::addColumn<bool>("password");
-        QTest::newRow("a code asked for the number") << false;
-        QTest::newRow("a password sent") << true;
+        // The service's answer to a password sent, given once the stored session is held (none: a code is asked for
+        // the number instead), and who is signed in then.
+        QTest::addColumn<QVariantMap>("answer");
+        QTest::addColumn<QString>("signedIn");
+        const auto reply = [](qint64 code, const QVariantMap& result) {
+            return QVariantMap { { "cmd", commandNumber(ServiceCommand::Login) }, { "code", code }, { "msg", "" },
+                { "result", result } };
+        };
+        QTest::newRow("a code asked for the number") << QVariantMap() << QString();
+        const QVariantMap account { { "pid", "3002" }, { "token", "t-3002" },
+            { "passengerinfo", QVariantMap { { "name", "老乘客" } } } };
+        QTest::newRow("a password sent") << reply(0, account) << "3002";
+        QTest::newRow("a password answered without a usable account") << reply(0, { { "token", "t-3002" } }) << "1001";
+        QTest::newRow("a password refused") << reply(1006, {}) << "1001";
     }
 
     // The older sign-in open over a run that still reads the stored session: whatever the passenger began there (a
     // code asked for the number, a password sent) keeps the stored session that comes meanwhile from signing anybody
-    // in, and the sign-in goes on.
+    // in, and the sign-in goes on. A password that fails to sign in ends it, and the stored session is taken.
     void aSignInHereHoldsTheStoredSession()
     {
-        QFETCH(bool, password);
+        QFETCH(QVariantMap, answer);
+        QFETCH(QString, signedIn);
+        const bool password = !answer.isEmpty();
         Fixture f;
         TestEnvironment& env = f.service.env();
         f.service.startReadingAStoredSession(QStringLiteral("1001"));
         if (password) {
-            ScriptedReply held = ScriptedReply::code(ServiceCommand::Login, 0, {},
-                QVariantMap { { "pid", "3002" }, { "token", "t-3002" },
-                    { "passengerinfo", QVariantMap { { "name", "老乘客" } } } });
+            ScriptedReply held = ScriptedReply::json(answer);
             held.hold = true;
             f.service.service().setReply(ServiceCommand::Login, held);
             f.numberScreen()->gotoLogin();
@@ -246,7 +257,8 @@ private Q_SLOTS:
         if (!password)
             return;
         f.service.service().releaseHeld();
-        QTRY_COMPARE_WITH_TIMEOUT(env.loginInfo().uid(), QStringLiteral("3002"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(env.loginInfo().uid(), signedIn, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(CnLoginInfo::storedSessionUid(), signedIn, kWaitMs);
     }
 
     // A number with a password goes to the password screen; its sign-in keeps the password in the keychain.
