@@ -50,6 +50,9 @@ public:
     void setTargetDelegate(EngineAsker target) { m_targetDelegate = std::move(target); }
     const QVariantMap& userInfo() const { return m_userInfo; }
     void setUserInfo(const QVariantMap& info) { m_userInfo = info; }
+    // The passenger's session the request was asked in (CnLoginInfo::sessionSerial).
+    quint64 session() const { return m_session; }
+    void setSession(quint64 session) { m_session = session; }
 
     void addRequestHeader(const QByteArray& name, const QByteArray& value);
     void appendPostData(const QByteArray& data);
@@ -96,6 +99,7 @@ private:
     RequestReceiver m_cnAPIDelegate;
     EngineAsker m_targetDelegate;
     QVariantMap m_userInfo;
+    quint64 m_session = 0;
     QByteArray m_postData;
     QList<QPair<QString, QString>> m_postValues;
     QList<FilePart> m_files;

@@ -1,5 +1,7 @@
 #include "foundation/net/CnNetworkEngine.h"
 
+#include "foundation/CnLoginInfo.h"
+#include "foundation/Logging.h"
 #include "foundation/net/CnAPIHelper.h"
 #include "foundation/net/CnAPIRequest.h"
 #include "foundation/net/CnNetworkEngineDelegate.h"
@@ -44,6 +46,7 @@ CnAPIRequest* CnNetworkEngine::track(CnAPIRequest* request, EngineAsker asker, c
 {
     request->setUserInfo(info);
     request->setTargetDelegate(asker);
+    request->setSession(CnLoginInfo::instance()->sessionSerial());
     m_requestArray.append(request);
     return request;
 }
@@ -126,10 +129,26 @@ void CnNetworkEngine::cnAPIRequestDidFail(CnAPIRequest* request, const Error& er
 
 void CnNetworkEngine::deliverError(CnNetworkEngineDelegate* asker, const Error& error, CnAPIRequest* request)
 {
+    const Error failure = failureOf(error, *request);
     if (request->userInfo().isEmpty())
-        asker->cnNetworkEngineErrorTag(this, error, request);
+        asker->cnNetworkEngineErrorTag(this, failure, request);
     else
-        asker->cnNetworkEngineErrorTagUserInfo(this, error, request, request->userInfo());
+        asker->cnNetworkEngineErrorTagUserInfo(this, failure, request, request->userInfo());
+}
+
+// A refusal of the session (rejected, or its account frozen) that comes once the session the request was asked in has
+// ended (a sign-out, another passenger's sign-in) speaks of a session that is gone: it is that request's failure
+// alone, as a cancelled one, and signs nobody out.
+Error CnNetworkEngine::failureOf(const Error& error, const CnAPIRequest& request)
+{
+    const ServiceError::Kind kind = ServiceError::kind(error);
+    const bool refusesTheSession
+        = kind == ServiceError::Kind::RejectedSession || kind == ServiceError::Kind::FrozenAccount;
+    if (!refusesTheSession || request.session() == CnLoginInfo::instance()->sessionSerial())
+        return error;
+    qCInfo(lcAccount) << "a refusal of a session that has ended is taken for a cancelled request";
+    return ServiceError::transportError(ServiceError::TransportCode::RequestCancelled, request.requestCmd(),
+        QStringLiteral("the session it was asked in has ended"));
 }
 
 QVariantMap CnNetworkEngine::checkDestinationCoodinate(const QVariantMap& dict)

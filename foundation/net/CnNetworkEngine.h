@@ -141,6 +141,7 @@ private:
     CnAPIRequest* track(CnAPIRequest* request, EngineAsker asker, const QVariantMap& info);
     CnNetworkEngineDelegate* takeAsker(CnAPIRequest* request);
     void deliverError(CnNetworkEngineDelegate* asker, const Error& error, CnAPIRequest* request);
+    static Error failureOf(const Error& error, const CnAPIRequest& request);
 
     QList<QPointer<CnAPIRequest>> m_requestArray;
 };

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/SignInStore.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/ServiceCommand.h"
 #include "platform/MemoryKeychain.h"
@@ -75,7 +76,7 @@ private:
     {
         if (upTo < Meanwhile::CodeAsked)
             return;
-        const QString remembered = UserDefaults::standardUserDefaults()->stringForKey(QStringLiteral("qelt_mobile"));
+        const QString remembered = SignInStore::lastMobile();
         STEP(m_user.click(remembered), "the number field, with the number the app remembers");
         m_user.pressKey(Qt::Key_End);
         m_user.pressKey(Qt::Key_Backspace, int(remembered.size()));
@@ -483,6 +484,71 @@ private Q_SLOTS:
         }
         STEP(m_user.click(QStringLiteral("取消")), "取消");
         theirMemoryBack(storedUid);
+    }
+
+    void aSessionCheckAnsweredLate_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("anotherPassenger");
+        QTest::newRow("accepted, after a sign-out") << true << false;
+        QTest::newRow("accepted, after another passenger's sign-in") << true << true;
+        QTest::newRow("rejected, after a sign-out") << false << false;
+        QTest::newRow("rejected, after another passenger's sign-in") << false << true;
+    }
+
+    // The start checks the stored session with the service, whose answer is slow to come (the request may take its
+    // whole 30 seconds). Meanwhile the passenger signs out, and perhaps another passenger signs in. The answer, good or
+    // a rejection, then changes nothing: nobody is signed in again or out, nothing is said of a session taken over,
+    // and the next start finds the session of whoever was signed in last.
+    void aSessionCheckAnsweredLate()
+    {
+        QFETCH(bool, accepted);
+        QFETCH(bool, anotherPassenger);
+        if (m_keyring)
+            QSKIP("this run has the desktop's keyring");
+        aStoredPassenger();
+        STOP_AFTER_A_FAILED_STEP();
+        const QString storedUid = CnLoginInfo::storedSessionUid();
+        const QVariantMap checked { { "pid", storedUid }, { "token", QStringLiteral("token-checked") },
+            { "passengerinfo", QVariantMap { { "name", QStringLiteral("乘客") }, { "mob", QStringLiteral("139") } } } };
+        ScriptedReply late = accepted ? ScriptedReply::code(ServiceCommand::VerifyToken, 0, QString(), checked)
+                                      : ScriptedReply::code(ServiceCommand::VerifyToken, 2001);
+        late.hold = true;
+        m_service.service().setReply(ServiceCommand::VerifyToken, late);
+        const auto answered = qScopeGuard([this] {
+            m_service.service().clearReply(ServiceCommand::VerifyToken);
+            m_service.service().releaseHeld();
+        });
+        closeAndStartAgain();
+        STEP(m_user.waitUntil([] { return !UserAtWindow::shownTexts().contains(QStringLiteral("一键登录")); }),
+            "home signed in with the stored session");
+        STEP(m_user.waitWithoutTime([this] { return m_service.service().heldCount() == 1; }),
+            "the session check on its way");
+        signOut();
+        STOP_AFTER_A_FAILED_STEP();
+        QString signedIn;
+        if (anotherPassenger) {
+            STEP(m_user.click(QStringLiteral("一键登录")), "一键登录");
+            STEP(m_user.waitFor(QStringLiteral("获取验证码")), "the sign-in screen");
+            signInWithAnotherNumber(Meanwhile::SignInSent);
+            STOP_AFTER_A_FAILED_STEP();
+            nameTheNewPassenger();
+            STOP_AFTER_A_FAILED_STEP();
+            signedIn = CnLoginInfo::instance()->uid();
+            STEP(!signedIn.isEmpty() && signedIn != storedUid, "another passenger signed in");
+        }
+        m_service.service().clearReply(ServiceCommand::VerifyToken);
+        m_service.service().releaseHeld();
+        m_user.wait(2000);
+        STEP(CnLoginInfo::instance()->uid() == signedIn, "the late answer signs nobody in or out");
+        STEP(
+            !m_user.find(QStringLiteral("您的账号已在其他地方登录，您将下线")), "nothing said of a session taken over");
+        STEP(
+            m_user.waitFor(anotherPassenger ? QStringLiteral("下一步") : QStringLiteral("一键登录")), "home as it was");
+        STEP(CnLoginInfo::storedSessionUid() == signedIn, "the next start is of whoever signed in last");
+        closeAndStartAgain();
+        STEP(m_user.waitUntil([] { return CnLoginInfo::instance()->isLoaded(); }), "the next start");
+        STEP(CnLoginInfo::instance()->uid() == signedIn, "the next start signs in whoever signed in last");
     }
 
     // The last run ended (closed, or killed) while the keychain had still to take its sign-in: the preferences

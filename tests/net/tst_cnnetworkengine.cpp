@@ -46,6 +46,50 @@ private Q_SLOTS:
         QCOMPARE(ServiceError::replyCommand(call.error), ServiceCommand::CancelOrder);
     }
 
+    void aRefusalOfASessionThatEndedSignsNobodyOut_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("refusesTheSession");
+        for (const int code : { 2001, 1008 }) {
+            QTest::addRow("%d, the same session", code) << code << "" << true;
+            QTest::addRow("%d, after a sign-out", code) << code << "a sign-out" << false;
+            QTest::addRow("%d, after another passenger's sign-in", code) << code << "another passenger" << false;
+        }
+        QTest::addRow("another code, after a sign-out") << 3003 << "a sign-out" << false;
+    }
+
+    // A reply that refuses the session (rejected, or the account frozen) is about the session the request was asked
+    // in; once that has ended, the asker is told its request failed, as a cancelled one, and not that the session is
+    // refused, which would sign out whoever is signed in now. Other failures come as they are.
+    void aRefusalOfASessionThatEndedSignsNobodyOut()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refusesTheSession);
+        LocalServiceFixture fixture;
+        fixture.signInAndKeep("u1", "tok", 1);
+        ScriptedReply refusal = ScriptedReply::code(ServiceCommand::CancelOrder, code);
+        refusal.hold = true;
+        fixture.service().setReply(ServiceCommand::CancelOrder, refusal);
+        RecordingAsker asker;
+        fixture.engine().cancelOrderDelegate(QVariantMap { { "pid", "u1" }, { "oid", "o1" } }, &asker);
+        QTRY_COMPARE(fixture.service().heldCount(), 1);
+        if (!meanwhile.isEmpty()) {
+            fixture.env().loginInfo().reset();
+            fixture.env().loginInfo().save();
+        }
+        if (meanwhile == "another passenger")
+            fixture.signInAndKeep("u2", "tok2", 2);
+        fixture.service().releaseHeld();
+        QVERIFY(asker.waitForCalls(1));
+        const ServiceError::Kind kind = ServiceError::kind(asker.calls[0].error);
+        QCOMPARE(kind == ServiceError::Kind::RejectedSession || kind == ServiceError::Kind::FrozenAccount,
+            refusesTheSession);
+        QCOMPARE(asker.calls[0].error.code == code, refusesTheSession || code == 3003);
+        QCOMPARE(ServiceError::failedCommand(asker.calls[0].error), ServiceCommand::CancelOrder);
+    }
+
     void callBackVariantFollowsCallerInfo_data()
     {
         QTest::addColumn<QVariantMap>("info");
