@@ -1,4 +1,3 @@
-#include "foundation/CnLoginInfo.h"
 #include "foundation/ui/WebEngineSandbox.h"
 #include "platform/AppSettings.h"
 #include "platform/DesktopUrlOpener.h"
@@ -16,8 +15,6 @@ using namespace lantu;
 namespace {
 
 const QString kOlderSignInOption = QStringLiteral("older-sign-in");
-// How long the closing app waits for the keychain to store what it was given last (a sign-in just made).
-constexpr std::chrono::milliseconds kKeychainExitWait(2000);
 
 // The URL the app was started with (a desktop entry passes one for the app's URL schemes), or nothing; and
 // whether the older sign-in by number and password was asked for.
@@ -36,11 +33,11 @@ QString startUrl(const QApplication& qtApp, bool* olderSignIn)
 
 } // namespace
 
-// Start-up only (and, at the end, the keychain's last answers): the web engine's switches, one running app per user (a
-// later start hands its URL over and ends), the screen's height, the sound player, the desktop's opener of web pages,
-// and then the application object launched with the app put together (the older sign-in when it was asked for). The
-// web engine itself, and the OpenGL context it shares, come only with the first web page (WebPageFactory); Qt
-// Multimedia only with the first sound or recording (MultimediaModule).
+// Start-up only: the web engine's switches, one running app per user (a later start hands its URL over and ends), the
+// screen's height, the sound player, the desktop's opener of web pages, and then the application object launched with
+// the app put together (the older sign-in when it was asked for), whose run ends with its window or with a signal from
+// the desktop (Program::run). The web engine itself, and the OpenGL context it shares, come only with the first web
+// page (WebPageFactory); Qt Multimedia only with the first sound or recording (MultimediaModule).
 int main(int argc, char* argv[])
 {
     WebEngineSandbox::disableForRoot();
@@ -65,8 +62,7 @@ int main(int argc, char* argv[])
 
     Program program;
     program.launch(application, url, olderSignIn);
-    const int code = QApplication::exec();
-    CnLoginInfo::instance()->exit(kKeychainExitWait);
+    const int code = program.run();
     UrlOpener::setInstance(nullptr);
     SystemSound::setInstance(nullptr);
     return code;

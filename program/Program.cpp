@@ -2,13 +2,23 @@
 
 #include "app/StoreOperations.h"
 #include "foundation/CnLoginInfo.h"
+#include "platform/TerminationSignals.h"
 #include "platform/views/Application.h"
 #include "platform/views/Window.h"
 #include "promo/AdViewController.h"
 #include "promo/OlderSignInEntry.h"
 #include "trip/ChatMainViewController.h"
 
+#include <QApplication>
+
 namespace lantu {
+
+namespace {
+
+// How long the ending run waits for the keychain to store what it was given last (a sign-in just made).
+constexpr std::chrono::milliseconds kKeychainExitWait(2000);
+
+} // namespace
 
 Program::ClassSetUp::ClassSetUp()
 {
@@ -30,15 +40,24 @@ Program::~Program()
     m_delegate.storeOperations()->setWaitingScreenPresenter(nullptr);
 }
 
-// The older sign-in is for a passenger who is signed out, which is known once the keychain has answered for the
-// stored session.
+// A signal that comes during the launch is taken once the program's run turns the event loop. The older sign-in is
+// for a passenger who is signed out, which is known once the keychain has answered for the stored session.
 void Program::launch(Application& application, const QString& url, bool olderSignIn)
 {
+    m_terminationSignals
+        = std::make_unique<TerminationSignals>([&application](int) { application.closeWindowsAndQuit(); });
     application.launch(&m_delegate, url);
     if (!olderSignIn)
         return;
     Window* window = m_delegate.window();
     CnLoginInfo::instance()->whenLoaded(window, [window] { OlderSignInEntry::start(window); });
+}
+
+int Program::run()
+{
+    const int code = QApplication::exec();
+    CnLoginInfo::instance()->exit(kKeychainExitWait);
+    return code;
 }
 
 } // namespace lantu

@@ -14,8 +14,10 @@
 #include "platform/views/ViewController.h"
 #include "platform/views/Window.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWindow>
 
 namespace lantu {
 
@@ -211,6 +213,17 @@ void Application::terminate()
     m_terminated = true;
     if (m_delegate)
         m_delegate->applicationWillTerminate(this);
+}
+
+void Application::closeWindowsAndQuit()
+{
+    for (Window* window : Window::windows()) {
+        if (QWindow* handle = window->windowHandle(); handle && window->isVisible()) {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(handle, &close);
+        }
+    }
+    QCoreApplication::quit();
 }
 
 void Application::openIncomingUrl(const QString& text)

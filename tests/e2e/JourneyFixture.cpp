@@ -24,6 +24,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
+#include <QPointer>
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace lantu {
 
@@ -33,6 +38,8 @@ namespace {
 const QByteArray kPosition = "$GPGGA,083000.00,3954.4740,N,11624.6480,E,1,09,0.9,48.0,M,-8.0,M,,*48\n"
                              "$GPRMC,083000.00,A,3954.4740,N,11624.6480,E,9.7,0.0,150624,,,A*59\n";
 const QString kMobile = QStringLiteral("13912345678");
+// A signal from the desktop ends the run within this much real time.
+constexpr int kEndBoundMs = 20000;
 
 } // namespace
 
@@ -64,6 +71,23 @@ void JourneyFixture::launch()
 void JourneyFixture::closeAndStartAgain()
 {
     m_user.closeWindow(m_program->delegate().window());
+    m_program.reset();
+    m_service.env().restart();
+    launch();
+}
+
+void JourneyFixture::endBySignalAndStartAgain(int signal)
+{
+    // A run that the signal does not end is ended by this bound instead, with a code of its own.
+    constexpr int kNotEnded = 1;
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.callOnTimeout([] { QCoreApplication::exit(kNotEnded); });
+    bound.start(kEndBoundMs);
+    QPointer<QWidget> window = m_program->delegate().window();
+    STEP(::kill(::getpid(), signal) == 0, "the signal sent");
+    STEP(m_program->run() == 0, "the signal ends the run");
+    STEP(window && !window->isVisible(), "through the window's close");
     m_program.reset();
     m_service.env().restart();
     launch();

@@ -118,6 +118,10 @@ protected:
     void launch();
     // The window's close button, then the app started again over the files it kept.
     void closeAndStartAgain();
+    // The desktop asks the app to end with a signal sent to the process (SIGTERM at a logout): the program's run, as
+    // main runs it, ends through the window's close, and its exit runs; then the app started again over the files it
+    // kept.
+    void endBySignalAndStartAgain(int signal);
     // The window's close button; then the app started again over the files it kept, with the keyring as it is
     // then. Its first frame must come within kFirstFrameMs of real time, whatever the keyring does.
     void startAgainTimingTheFirstFrame(const std::function<void()>& keyringMeanwhile);

@@ -10,8 +10,11 @@
 #include "ride/QuickCallTaxiView.h"
 #include "tests/e2e/JourneyFixture.h"
 #include "tests/e2e/LoopGaps.h"
+#include "tests/support/GatedKeychain.h"
 
 #include <QScopeGuard>
+
+#include <csignal>
 
 using namespace lantu;
 
@@ -553,7 +556,7 @@ private Q_SLOTS:
 
     // The last run ended (closed, or killed) while the keychain had still to take its sign-in: the preferences
     // keep the mark of that sign-in and no user id. The next start is signed out and says so on its window, over
-    // its first screen. Last of the run: it leaves the passenger signed out.
+    // its first screen. It leaves the passenger signed out.
     void aSignInTheLastRunDidNotKeepIsToldOnTheWindow()
     {
         m_user.closeWindow(m_program->delegate().window());
@@ -568,6 +571,35 @@ private Q_SLOTS:
         STEP(toast && UserAtWindow::isDrawnOnTop(toast), "the passenger is told on the window");
         STEP(m_user.find(QStringLiteral("一键登录")), "home signed out");
         UserAtWindow::snapshot(shots(), QStringLiteral("earlier-sign-in-not-kept"));
+    }
+
+    // The desktop asks the app to end with a signal (a logout's SIGTERM) just after a sign-in, while the keychain
+    // has still to answer the write of its token: the run ends through the window's close, and its exit waits for
+    // the keychain's writes, as it does after a close, so the next start is signed in as that passenger. The keychain
+    // answers from a thread of its own, as the desktop's keyring does, and only once the event loop has ended: only
+    // the exit's wait can take its answers.
+    void aSignInJustMadeIsKeptWhenTheDesktopEndsTheApp()
+    {
+        const std::shared_ptr<KeychainBackend> store = m_service.env().keychainStore();
+        const auto gated = std::make_shared<GatedKeychain>(store);
+        m_service.env().setKeychainStore(gated);
+        const auto storeBack = qScopeGuard([this, store] { m_service.env().setKeychainStore(store); });
+        closeAndStartAgain();
+        STEP(m_user.waitFor(QStringLiteral("一键登录")), "home signed out");
+        const QueuedKeychain& queue = m_service.env().keychainQueue();
+        STEP(m_user.waitWithoutTime([&queue] { return queue.pendingCount() == 0; }), "the start's keychain calls");
+        gated->shut();
+        signInAgain();
+        STOP_AFTER_A_FAILED_STEP();
+        const QString uid = CnLoginInfo::instance()->uid();
+        STEP(gated->waitingCount() == 1 && queue.isAnswering() && CnLoginInfo::storedSessionUid().isEmpty(),
+            "the keychain has still to answer the token's write");
+        const QMetaObject::Connection ended
+            = connect(qApp, &QCoreApplication::aboutToQuit, this, [&gated] { gated->open(); });
+        const auto disconnectAfter = qScopeGuard([&ended] { disconnect(ended); });
+        endBySignalAndStartAgain(SIGTERM);
+        STOP_AFTER_A_FAILED_STEP();
+        signedInAgain(uid);
     }
 };
 

@@ -12,11 +12,13 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <csignal>
+
 using namespace lantu;
 
-// A ride while it waits for a driver: kept over the window's close, cancelled before any driver, cancelled as
-// a driver takes it (the refusal and its toast), and its tip raised, with an answer that comes too late and up
-// to its limit.
+// A ride while it waits for a driver: kept over the window's close (by its button, or by a signal from the desktop),
+// cancelled before any driver, cancelled as a driver takes it (the refusal and its toast), and its tip raised, with an
+// answer that comes too late and up to its limit.
 class TestWaitingRide : public JourneyFixture
 {
     Q_OBJECT
@@ -42,11 +44,27 @@ private:
     }
 
 private Q_SLOTS:
-    // A ride no driver has taken is kept when the window is closed: its waiting screen comes back after the
-    // push sign-in of every start, also of one after a start that brought it back, until the ride is
-    // cancelled. The clock moves only for the screen's second, well before the driver would take the ride.
+    // A ride no driver has taken is kept when the window is closed, by its close button or by the desktop that
+    // asks the app to end with a signal (a logout's SIGTERM), which ends the run through the window's close: its
+    // waiting screen comes back after the push sign-in of every start, also of one after a start that brought it
+    // back, until the ride is cancelled. The clock moves only for the screen's second, well before the driver would
+    // take the ride.
+    void aWaitingRideComesBackAfterEveryClose_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("the close button") << 0;
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+
     void aWaitingRideComesBackAfterEveryClose()
     {
+        QFETCH(int, signal);
+        const auto endAndStartAgain = [this, signal] {
+            if (signal)
+                endBySignalAndStartAgain(signal);
+            else
+                closeAndStartAgain();
+        };
         publish(QStringLiteral("西单"));
         if (QTest::currentTestFailed())
             return;
@@ -54,7 +72,8 @@ private Q_SLOTS:
         STEP(waiting, "the waiting screen");
         const QString orderId = waiting->orderId();
         for (int start = 0; start < 2; ++start) {
-            closeAndStartAgain();
+            endAndStartAgain();
+            STOP_AFTER_A_FAILED_STEP();
             STEP(pastThePushSignIn(), "the push channel signs in");
             STEP(m_user.waitFor(QStringLiteral("等待司机接单")), "the waiting screen comes back");
             waiting = screen<WaitViewController>();
@@ -65,7 +84,8 @@ private Q_SLOTS:
             return;
         STEP(m_user.waitUntil([this] { return !m_user.find(QStringLiteral("等待司机接单")); }),
             "the waiting screen goes");
-        closeAndStartAgain();
+        endAndStartAgain();
+        STOP_AFTER_A_FAILED_STEP();
         STEP(pastThePushSignIn(), "the push channel signs in");
         STEP(m_user.find(QStringLiteral("下一步")) && !m_user.find(QStringLiteral("等待司机接单")),
             "the cancelled ride does not come back");

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 using namespace lantu;
@@ -220,6 +221,37 @@ private Q_SLOTS:
         QCOMPARE(m_delegate->log, calls);
         QCOMPARE(int(m_app->applicationState()), state);
         QCOMPARE(m_app->isInForeground(), state != int(Application::State::Background));
+    }
+
+    // The desktop's request to end closes the window as its close button does, so the delegate hears of the
+    // background first, and ends the event loop, after which it hears of the end; also where no window was on show
+    // (hidden), whose close would not end the loop.
+    void closingTheWindowsEndsTheRun_data()
+    {
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("window on show") << false << QStringList { "resign", "background", "terminate" };
+        QTest::newRow("window hidden") << true << QStringList { "terminate" };
+    }
+
+    void closingTheWindowsEndsTheRun()
+    {
+        QFETCH(bool, hidden);
+        QFETCH(QStringList, calls);
+        Window* window = launch();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (hidden)
+            window->hide();
+        m_delegate->log.clear();
+        constexpr int kNotEnded = 1;
+        QTimer bound;
+        bound.setSingleShot(true);
+        bound.callOnTimeout([] { QCoreApplication::exit(kNotEnded); });
+        bound.start(20000);
+        QTimer::singleShot(0, m_app.get(), [this] { m_app->closeWindowsAndQuit(); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(m_delegate->log, calls);
+        QVERIFY(!window->isVisible());
     }
 
     void backgroundTaskExpiresAfterTheAllowance_data()

@@ -31,6 +31,7 @@ public:
     QueuedKeychain& keychainQueue() { return *m_keychainQueue; }
     // From the next restart on, the queue stands in front of this store instead (the desktop's keyring, say).
     void setKeychainStore(std::shared_ptr<KeychainBackend> store) { m_keychainStore = std::move(store); }
+    std::shared_ptr<KeychainBackend> keychainStore() const { return m_keychainStore; }
     FixedDeviceInfo& device() { return m_device; }
     ManualScheduler& scheduler() { return m_scheduler; }
     CnLoginInfo& loginInfo() { return *m_loginInfo; }
