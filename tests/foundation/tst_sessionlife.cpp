@@ -77,8 +77,8 @@ class TestSessionLife : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // A stored session is taken or held only while it is being read, or taken once the sign-in it was held beside
-    // ends without signing in; held only beside a sign-in under way.
+    // A stored session is taken only while it is being read with no sign-in of the passenger's own under way, or once
+    // the sign-in it was held beside ends without signing in; held only while it is read beside a sign-in.
     void onlyTheReadingTakesOrHoldsAStoredSession()
     {
         forEveryPair([](State state, Event event, const Step& step) {
@@ -86,7 +86,7 @@ private Q_SLOTS:
             case Stored::Held:
                 return state.session == Session::Reading && state.signInUnderWay && step.next.signInUnderWay;
             case Stored::Taken:
-                return state.session == Session::Reading
+                return (state.session == Session::Reading && !state.signInUnderWay)
                     || (state.session == Session::Held
                         && (event == Event::SignInGivenUp || event == Event::SignInFailed));
             case Stored::Dropped:
