@@ -46,15 +46,14 @@ void LoadingViewController::autoLogin()
         post(forNow ? AppNotifications::kStartSignedOut : AppNotifications::kLogout);
         return;
     }
-    m_sessionChecked = account->sessionSerial();
     CnNetworkEngine::sharedInstance()->verifyTokenDelegate(uid, this);
 }
 
 // The passenger may have signed out, or another one signed in, while the check was on its way (a slow network
 // takes the request's whole 30 s): its answer is not about the session there is now.
-bool LoadingViewController::isAboutThisSession() const
+bool LoadingViewController::isAboutThisSession(const CnAPIRequest* check)
 {
-    if (CnLoginInfo::instance()->sessionSerial() == m_sessionChecked)
+    if (CnNetworkEngine::isOfTheSessionNow(check))
         return true;
     qCInfo(lcApp) << "a session check answered after its session ended changes nothing";
     return false;
@@ -82,10 +81,9 @@ void LoadingViewController::cnNetworkEngineDataReceivedTag(
     CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag)
 {
     Q_UNUSED(engine)
-    Q_UNUSED(tag)
     const QVariant result = data.value(QStringLiteral("result"));
     if (commandOf(data) == ServiceCommand::VerifyToken && result.typeId() == QMetaType::QVariantMap
-        && isAboutThisSession())
+        && isAboutThisSession(tag))
         sessionChecked(result.toMap());
 }
 
@@ -106,8 +104,7 @@ void LoadingViewController::sessionChecked(const QVariantMap& result)
 void LoadingViewController::cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag)
 {
     Q_UNUSED(engine)
-    Q_UNUSED(tag)
-    if (!isAboutThisSession())
+    if (!isAboutThisSession(tag))
         return;
     switch (failureOf(error)) {
     case Failure::NetworkTrouble:

@@ -38,14 +38,11 @@ public:
     void cnNetworkEngineErrorTag(CnNetworkEngine* engine, const Error& error, CnAPIRequest* tag) override;
 
 private:
-    bool isAboutThisSession() const;
+    static bool isAboutThisSession(const CnAPIRequest* check);
     void sessionChecked(const QVariantMap& result);
     void post(const QString& name, const QVariantMap& userInfo = {});
 
     bool m_retried = false;
-    // The session the check on its way was asked for (CnLoginInfo::sessionSerial): its answer changes nothing once
-    // that session has ended.
-    quint64 m_sessionChecked = 0;
 };
 
 } // namespace lantu

@@ -120,11 +120,13 @@ void NameViewController::cnNetworkEngineDataReceivedTag(
     CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag)
 {
     Q_UNUSED(engine)
-    Q_UNUSED(tag)
     if (commandOf(data) != ServiceCommand::SetName)
         return;
     ProgressHud::hideHUDForViewAnimated(this, true);
     CnLoginInfo* account = CnLoginInfo::instance();
+    // A name confirmed once the session it was asked for has ended (a sign-out meanwhile) is not the account's.
+    if (!CnNetworkEngine::isOfTheSessionNow(tag))
+        return;
     QVariantMap person = account->personInfo().value_or(QVariantMap());
     person.insert(kNameKey, m_nameTextField->text());
     account->setPersonInfo(person);

@@ -121,7 +121,6 @@ void NewLoginViewController::cnNetworkEngineDataReceivedTag(
     CnNetworkEngine* engine, const QVariantMap& data, CnAPIRequest* tag)
 {
     Q_UNUSED(engine)
-    Q_UNUSED(tag)
     ProgressHud::hideHUDForViewAnimated(this, true);
     switch (commandOf(data)) {
     case ServiceCommand::GetVerifyCode:
@@ -131,7 +130,9 @@ void NewLoginViewController::cnNetworkEngineDataReceivedTag(
         loginSuccess(data);
         break;
     case ServiceCommand::SetName:
-        nicknameSet();
+        // A name confirmed once the session it was asked for has ended is not the account's.
+        if (CnNetworkEngine::isOfTheSessionNow(tag))
+            nicknameSet();
         break;
     case ServiceCommand::VerifyAliQuickLogin:
         walletSignInVerified(data);

@@ -26,10 +26,12 @@ namespace lantu {
 //
 // The keychain answers later, or not at all while a locked keyring waits on its prompt, and nobody waits for
 // it: the session in memory is what the app uses. What happens to the session (the keychain's answers, the
-// passenger's sign-ins and sign-out, the exit) goes through the session's life (SessionLife), whose one table
+// passenger's sign-ins and sign-out, the exit) goes through the session's life (SessionLife), whose step
 // decides; this class keeps the values and carries the steps out. A stored session whose secrets the keychain
 // could not give stays stored exactly as it is, for the next start, and this run starts signed out; only a new
-// sign-in replaces it. The user id goes into the preferences only once the keychain holds its token.
+// sign-in replaces it. The user id goes into the preferences only once the keychain holds its token. The writes of
+// a step are ordered so that a run killed after any one of them leaves what the next start finishes right: the
+// intent on disk first (a removal due, a sign-in undecided), its undoing last.
 class CnLoginInfo final
 {
 public:

@@ -136,6 +136,11 @@ void CnNetworkEngine::deliverError(CnNetworkEngineDelegate* asker, const Error& 
         asker->cnNetworkEngineErrorTagUserInfo(this, failure, request, request->userInfo());
 }
 
+bool CnNetworkEngine::isOfTheSessionNow(const CnAPIRequest* request)
+{
+    return !request || request->session() == CnLoginInfo::instance()->sessionSerial();
+}
+
 // A refusal of the session (rejected, or its account frozen) that comes once the session the request was asked in has
 // ended (a sign-out, another passenger's sign-in) speaks of a session that is gone: it is that request's failure
 // alone, as a cancelled one, and signs nobody out.
@@ -144,7 +149,7 @@ Error CnNetworkEngine::failureOf(const Error& error, const CnAPIRequest& request
     const ServiceError::Kind kind = ServiceError::kind(error);
     const bool refusesTheSession
         = kind == ServiceError::Kind::RejectedSession || kind == ServiceError::Kind::FrozenAccount;
-    if (!refusesTheSession || request.session() == CnLoginInfo::instance()->sessionSerial())
+    if (!refusesTheSession || isOfTheSessionNow(&request))
         return error;
     qCInfo(lcAccount) << "a refusal of a session that has ended is taken for a cancelled request";
     return ServiceError::transportError(ServiceError::TransportCode::RequestCancelled, request.requestCmd(),

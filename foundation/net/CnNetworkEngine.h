@@ -72,6 +72,9 @@ public:
     // A ride request without a usable destination position (both "tlat" and "tlng" below 1, a missing one
     // counting as 0) loses both keys; the caller's dictionary is never changed.
     static QVariantMap checkDestinationCoodinate(const QVariantMap& dict);
+    // Whether the request was asked in the passenger's session that goes on now, not one that has ended since (a
+    // sign-out, another passenger's sign-in); an outcome that comes without its request is taken as of now.
+    static bool isOfTheSessionNow(const CnAPIRequest* request);
 
     // The command table. A text argument that is null is left out of the request.
     CnAPIRequest* loginPasswordDelegate(const QString& mobile, const QString& password, EngineAsker asker);

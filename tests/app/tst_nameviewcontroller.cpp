@@ -1,5 +1,6 @@
 #include "app/AppNotifications.h"
 #include "app/NameViewController.h"
+#include "foundation/CnLoginInfo.h"
 #include "foundation/ui/CnToastView.h"
 #include "platform/Analytics.h"
 #include "platform/NotificationCenter.h"
@@ -34,8 +35,8 @@ struct Fixture
     {
         Analytics::setInstance(&analytics);
         service.env().loginInfo().load();
-        service.signIn(QStringLiteral("1001"), QStringLiteral("t-1001"), 3, QStringLiteral("13800138000"));
         service.env().loginInfo().setPersonInfo(QVariantMap { { "name", isSetName ? "" : "老王" } });
+        service.signInAndKeep(QStringLiteral("1001"), QStringLiteral("t-1001"), 3, QStringLiteral("13800138000"));
         for (const QString& name :
             { AppNotifications::kLoginOk, AppNotifications::kNameSet, AppNotifications::kInvalidToken }) {
             NotificationCenter::defaultCenter()->addObserver(
@@ -146,6 +147,41 @@ private Q_SLOTS:
         f.clock().advance(NavigationController::kTransitionMs);
         QCOMPARE(f.homeNavigation->topViewController(), f.home.data());
         QCOMPARE(f.service.env().loginInfo().personInfo()->value("name").toString(), QStringLiteral("小李"));
+    }
+
+    // The name confirmed once its passenger signed out, and perhaps another signed in, is nobody's: no record takes
+    // it and no sign-in is announced.
+    void aNameConfirmedAfterItsSessionEndedIsNobodys_data()
+    {
+        QTest::addColumn<QString>("signedInMeanwhile");
+        QTest::newRow("a sign-out") << "";
+        QTest::newRow("another passenger's sign-in") << "1002";
+    }
+
+    void aNameConfirmedAfterItsSessionEndedIsNobodys()
+    {
+        QFETCH(QString, signedInMeanwhile);
+        Fixture f(true);
+        ScriptedReply late = ScriptedReply::code(ServiceCommand::SetName, 0);
+        late.hold = true;
+        f.service.service().setReply(ServiceCommand::SetName, late);
+        f.screen->nameTextField()->setText(QStringLiteral("小王"));
+        f.screen->buttonPressed();
+        QTRY_COMPARE_WITH_TIMEOUT(f.service.service().heldCount(), 1, kWaitMs);
+        CnLoginInfo& account = f.service.env().loginInfo();
+        account.reset();
+        account.save();
+        if (!signedInMeanwhile.isEmpty()) {
+            account.setPersonInfo(QVariantMap { { "name", "老李" } });
+            f.service.signInAndKeep(signedInMeanwhile, QStringLiteral("t-1002"), 4);
+        }
+        f.service.service().releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
+        QCOMPARE(f.posted, QStringList());
+        QCOMPARE(account.uid(), signedInMeanwhile);
+        QCOMPARE(account.personInfo().value_or(QVariantMap()).value("name").toString(),
+            signedInMeanwhile.isEmpty() ? QString() : QStringLiteral("老李"));
+        QVERIFY(!ProgressHud::HUDForView(f.screen));
     }
 
     void failures_data()
