@@ -12,12 +12,9 @@ void SignedInPassenger::signIn(TestEnvironment& env)
 {
     CnLoginInfo& account = env.loginInfo();
     account.load();
-    account.setUid(kUid);
-    account.setToken(kToken);
-    account.setIdx(3);
     account.setPersonInfo(QVariantMap {
         { QStringLiteral("name"), QStringLiteral("乘客") }, { QStringLiteral("countrycode"), QStringLiteral("86") } });
-    account.save();
+    check(account.signInSucceeded({ kUid, kToken, 3, QString() }));
     env.defaults().setObjectForKey(kMobile, SignInStore::kLastMobileKey);
     env.defaults().setObjectForKey(invited(), ContactInvitation::kInvitedListKey);
     env.restart();

@@ -3,7 +3,7 @@
 // passenger and some of the passenger's other preferences. Then checks what the next start finds in the
 // files and the keychain: the stored session is whole or absent (a user id in the preferences
 // exactly when the keychain holds a token), a refused sign-in leaves the session as it was and an accepted
-// one is the reply's own, a refresh never pairs a new user id with the earlier token nor signs out, the
+// one is the reply's own, a refresh never switches to another user id nor signs out, the
 // other preferences are still there and the passenger's record reads (only its country when the reply's record
 // was nested too deeply for the files, as a model of their bounds says).
 #include "app/SignInStore.h"
@@ -119,11 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SignInStore::textOf(result->value(QStringLiteral("token"))) };
     if (path != Path::Refresh)
         check(stored == (taken ? replied : before));
-    // A refresh never pairs a new user id with the earlier passenger's token, and never signs the passenger out.
+    // A refresh is of the signed-in passenger: it never switches to another user id, nor signs the passenger out.
     if (path == Path::Refresh) {
-        check(stored.uid == before.uid || stored == replied);
+        check(stored.uid == before.uid);
         check(stored.token == before.token || stored.token == replied.token);
-        check(!stored.uid.isEmpty());
     }
 
     // A record the files could not hold is refused as a whole where the reply comes in: the next start finds the
