@@ -170,6 +170,8 @@ private:
     QString m_fillName;
     QString m_aliUid;
     QString m_aliToken;
+    // The wallet's user id of the quick sign-in result this screen's sign-in goes on with.
+    QString m_walletUserId;
     // The passenger's own sign-in on this screen, which a stored session coming meanwhile must not take over.
     SignInAttempt m_attempt;
     // Not a child object, so held here.

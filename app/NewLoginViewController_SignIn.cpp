@@ -194,6 +194,10 @@ void NewLoginViewController::loginSuccess(const QVariantMap& reply)
         showNotice(SignInRules::unusableAccountNotice());
         return;
     }
+    // The passenger's data changed hands with the sign-in, and a wallet's user id went with the earlier passenger's:
+    // the one of this sign-in's quick result is the new passenger's.
+    if (!m_walletUserId.isEmpty())
+        SignInStore::setAliLoginUserId(m_walletUserId);
     const std::optional<QVariantMap>& person = CnLoginInfo::instance()->personInfo();
     if (!person || CnHelper::isEmpty(person->value(kNameKey))) {
         if (CnHelper::isEmpty(m_fillName)) {

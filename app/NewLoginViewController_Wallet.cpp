@@ -85,6 +85,7 @@ void NewLoginViewController::onAliQuickLoginResult(const Notification& notificat
 
 void NewLoginViewController::setAliLoginUserId(const QString& userId)
 {
+    m_walletUserId = userId;
     SignInStore::setAliLoginUserId(userId);
 }
 
@@ -92,6 +93,7 @@ void NewLoginViewController::walletSignInVerified(const QVariantMap& reply)
 {
     switch (WalletSignInResult::verificationFor(reply)) {
     case WalletSignInResult::Verification::Failed:
+        m_walletUserId.clear();
         m_attempt.failed();
         CnToastView::toastInViewWithText(this, Localization::text("支付宝登录失败"));
         break;

@@ -2,8 +2,11 @@
 
 #include "app/AddressMemory.h"
 #include "app/Logging.h"
+#include "app/SignInStore.h"
 #include "foundation/CnLoginInfo.h"
 #include "platform/UserDefaults.h"
+
+#include <algorithm>
 
 namespace lantu {
 
@@ -33,6 +36,7 @@ PassengerData::PassengerData(AddressMemory& memory)
 
 bool PassengerData::handOver(const QString& signedIn, const QString& kept)
 {
+    dropDamagedAside();
     const QString holder = owner();
     bool changed = false;
     if (!signedIn.isEmpty()) {
@@ -65,9 +69,11 @@ QString PassengerData::owner() const
     return CnLoginInfo::storedSessionUid();
 }
 
+// The wallet's user id of the last quick sign-in goes with the rest; nobody reads it, so it is not set aside.
 bool PassengerData::forget()
 {
     const bool held = !m_memory.passengersRecords().isEmpty();
+    defaults()->removeObjectForKey(SignInStore::kAliPayLoginUserIdKey);
     m_memory.forgetPassengersRecords();
     return held;
 }
@@ -98,10 +104,38 @@ void PassengerData::setAside(const QString& uid)
     defaults()->synchronize();
 }
 
+// What is set aside is its owner, the names of its records and each record under its own key, as setAside() writes
+// them together. Anything else (no owner, names that are not a list of texts, a name without its record) cannot be
+// put back: it is dropped, as damaged preferences are.
+void PassengerData::dropDamagedAside()
+{
+    const bool anyAside = defaults()->contains(kAsideOwnerKey) || defaults()->contains(kAsideRecordsKey);
+    if (!anyAside || isAsideWhole())
+        return;
+    qCWarning(lcApp) << "the passenger's memory set aside could not be read; it is dropped";
+    dropAside();
+}
+
+bool PassengerData::isAsideWhole()
+{
+    // Written, the names are a list of texts; read back from the file, a list of values that are texts.
+    const QVariant names = defaults()->objectForKey(kAsideRecordsKey);
+    const bool list = names.typeId() == QMetaType::QStringList || names.typeId() == QMetaType::QVariantList;
+    if (asideOwner().isEmpty() || !list)
+        return false;
+    const QVariantList values = names.toList();
+    return std::all_of(values.cbegin(), values.cend(), [](const QVariant& name) {
+        return name.typeId() == QMetaType::QString && defaults()->contains(kAsideRecordPrefix + name.toString());
+    });
+}
+
+// Every record under the prefix goes, also one that a damaged list of names no longer names.
 void PassengerData::dropAside()
 {
-    for (const QString& name : defaults()->objectForKey(kAsideRecordsKey).toStringList())
-        defaults()->removeObjectForKey(kAsideRecordPrefix + name);
+    for (const QString& key : defaults()->keys()) {
+        if (key.startsWith(kAsideRecordPrefix))
+            defaults()->removeObjectForKey(key);
+    }
     defaults()->removeObjectForKey(kAsideRecordsKey);
     defaults()->removeObjectForKey(kAsideOwnerKey);
 }

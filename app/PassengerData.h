@@ -37,6 +37,8 @@ private:
     bool putBack(const QString& uid);
     void setAside(const QString& uid);
     static void dropAside();
+    static void dropDamagedAside();
+    static bool isAsideWhole();
 
     AddressMemory& m_memory;
 };

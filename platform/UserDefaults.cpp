@@ -103,6 +103,11 @@ bool UserDefaults::contains(const QString& key) const
     return m_settings->contains(key);
 }
 
+QStringList UserDefaults::keys() const
+{
+    return m_settings->allKeys();
+}
+
 QVariant UserDefaults::objectForKey(const QString& key) const
 {
     return m_settings->value(key);

@@ -28,6 +28,8 @@ public:
 
     QString filePath() const;
     bool contains(const QString& key) const;
+    // Every key the store holds.
+    QStringList keys() const;
     QVariant objectForKey(const QString& key) const;
     QString stringForKey(const QString& key) const;
     bool boolForKey(const QString& key) const;

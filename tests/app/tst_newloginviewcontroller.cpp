@@ -1,6 +1,7 @@
 #include "app/AppNotifications.h"
 #include "app/NameViewController.h"
 #include "app/NewLoginViewController.h"
+#include "app/PassengerData.h"
 #include "app/SignInStore.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/ui/CnToastView.h"
@@ -14,6 +15,7 @@
 #include "platform/views/NavigationItem.h"
 #include "platform/views/ProgressHud.h"
 #include "platform/views/Window.h"
+#include "tests/app/RecordingAddressMemory.h"
 #include "tests/support/LocalServiceFixture.h"
 #include "tests/support/WindowClick.h"
 
@@ -652,6 +654,33 @@ private Q_SLOTS:
         QCOMPARE(storedWhenSent, QStringLiteral("2088009"));
         QVERIFY(f.login->aliUid().isEmpty());
         QVERIFY(f.login->aliToken().isEmpty());
+    }
+
+    // The memory held, with the wallet's user id of an earlier quick sign-in, is the earlier passenger's. A quick
+    // sign-in of another passenger signs in, the memory changes hands as the signed-in session hands it over, and the
+    // wallet's user id kept is the new passenger's own.
+    void aQuickSignInKeepsTheNewPassengersWalletUserId()
+    {
+        Fixture f;
+        RecordingAddressMemory<AddressMemory> memory;
+        NotificationCenter::defaultCenter()->addObserver(
+            &f.observer, CnLoginInfo::kPassengerChangedNotification, [&memory](const Notification& n) {
+                PassengerData(memory).handOver(n.userInfo.value(CnLoginInfo::kSignedInKey).toString(),
+                    n.userInfo.value(CnLoginInfo::kKeptKey).toString());
+            });
+        UserDefaults& defaults = f.service.env().defaults();
+        defaults.setObjectForKey(QStringLiteral("1001"), PassengerData::kOwnerKey);
+        SignInStore::setAliLoginUserId(QStringLiteral("2088001"));
+        f.service.service().setReply(
+            ServiceCommand::VerifyAliQuickLogin, ScriptedReply::json(walletReply("t", "小王")));
+        const QVariantMap result { { "memo",
+            QVariantMap { { "ResultStatus", "9000" }, { "result", "token=\"tk-9\"&userId=\"2088009\"" } } } };
+        NotificationCenter::defaultCenter()->postNotificationName(AppNotifications::kQuickLoginResult, nullptr,
+            { { AppNotifications::kAliLoginResultKey, quickResultUrl(result) } });
+        QTRY_VERIFY_WITH_TIMEOUT(f.answered(), kWaitMs);
+        QCOMPARE(f.service.env().loginInfo().uid(), QStringLiteral("3001"));
+        QCOMPARE(memory.forgotten, 1);
+        QCOMPARE(defaults.stringForKey(SignInStore::kAliPayLoginUserIdKey), QStringLiteral("2088009"));
     }
 
     // The web page's values are checked a second later, under the HUD, and kept for a later sign-in.

@@ -1,9 +1,11 @@
 #include "app/AddressMemory.h"
 #include "app/PassengerData.h"
+#include "app/SignInStore.h"
 #include "platform/PropertyList.h"
 #include "tests/support/NestedValue.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace lantu;
@@ -159,6 +161,77 @@ private Q_SLOTS:
         const QVariantMap after = memory.held;
         QVERIFY(!PassengerData(memory).handOver(signedIn, kept));
         QCOMPARE(memory.held, after);
+    }
+
+    void theWalletsUserIdGoesWithTheMemory_data()
+    {
+        QTest::addColumn<QString>("signedIn");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("a sign-out") << ""
+                                    << "" << false;
+        QTest::newRow("another passenger's sign-in") << "1002"
+                                                     << "" << false;
+        QTest::newRow("signed out, the session kept for the next start") << ""
+                                                                         << "1001" << false;
+        QTest::newRow("the same passenger") << "1001"
+                                            << "" << true;
+    }
+
+    // The wallet's user id of the last quick sign-in is the passenger's, and goes wherever their memory goes but to
+    // another passenger.
+    void theWalletsUserIdGoesWithTheMemory()
+    {
+        QFETCH(QString, signedIn);
+        QFETCH(QString, kept);
+        QFETCH(bool, stays);
+        TestEnvironment env;
+        HeldMemory memory;
+        memory.held = memoryOf("1001");
+        env.defaults().setObjectForKey("1001", PassengerData::kOwnerKey);
+        SignInStore::setAliLoginUserId(QStringLiteral("2088001"));
+        PassengerData(memory).handOver(signedIn, kept);
+        QCOMPARE(env.defaults().contains(SignInStore::kAliPayLoginUserIdKey), stays);
+        QCOMPARE(
+            PropertyList::readDictionaryFile(env.defaults().filePath())->contains(SignInStore::kAliPayLoginUserIdKey),
+            stays);
+    }
+
+    void aDamagedAsideIsDropped_data()
+    {
+        QTest::addColumn<QVariant>("names");
+        QTest::addColumn<QString>("asideOwner");
+        QTest::newRow("names not a list") << QVariant(42) << "1001";
+        QTest::newRow("names a dictionary") << QVariant(QVariantMap { { "memory", "x" } }) << "1001";
+        QTest::newRow("a name that is no text") << QVariant(QVariantList { "from", QVariantMap() }) << "1001";
+        QTest::newRow("a name without its record") << QVariant(QVariantList { "from", "quick" }) << "1001";
+        QTest::newRow("no owner") << QVariant(QVariantList { "from" }) << "";
+    }
+
+    // A memory set aside that cannot be read back as it was written (damaged on disk) is dropped at the next
+    // hand-over, the start's first one included: nothing of it is put back, and it does not stay for good.
+    void aDamagedAsideIsDropped()
+    {
+        QFETCH(QVariant, names);
+        QFETCH(QString, asideOwner);
+        TestEnvironment env;
+        UserDefaults& defaults = env.defaults();
+        defaults.setObjectForKey(QVariantList { "上车点 1001" }, PassengerData::kAsideRecordPrefix + "from");
+        defaults.setObjectForKey(names, PassengerData::kAsideRecordsKey);
+        defaults.setObjectForKey(asideOwner, PassengerData::kAsideOwnerKey);
+        defaults.setObjectForKey(QString(), PassengerData::kOwnerKey);
+        defaults.setObjectForKey("1001", "qelt_uid");
+        QVERIFY(defaults.synchronize());
+        env.restart();
+        HeldMemory memory;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be read"));
+        PassengerData(memory).handOver(QString(), "1001");
+        const QVariantMap onDisk = *PropertyList::readDictionaryFile(env.defaults().filePath());
+        for (const QString& key : onDisk.keys())
+            QVERIFY2(!key.startsWith("PassengerDataAside"), qPrintable(key));
+
+        PassengerData(memory).handOver("1001", QString());
+        QVERIFY(memory.held.isEmpty());
     }
 
     // What is set aside, and that nobody holds the memory now, are on disk before the memory itself is forgotten:
