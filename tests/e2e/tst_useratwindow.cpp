@@ -1,8 +1,11 @@
+#include "foundation/net/CnAPIRequest.h"
 #include "foundation/net/CnNetworkEngine.h"
 #include "foundation/net/ServiceCommand.h"
 #include "foundation/net/ServiceSettings.h"
 #include "platform/AppNetwork.h"
 #include "platform/AppSettings.h"
+#include "platform/ManualScheduler.h"
+#include "platform/views/Animation.h"
 #include "tests/e2e/AnswersOnTheirWay.h"
 #include "tests/e2e/UserAtWindow.h"
 #include "tests/support/LocalServiceFixture.h"
@@ -10,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -27,6 +31,47 @@ constexpr int kStepMs = 2000;
 // than a budget for each of its frames.
 constexpr qint64 kStepBoundMs = 20 * kBudgetMs;
 const QString kHeldPage = QStringLiteral("/taxi/web/p/held.htm");
+// An answer that takes most of a budget in real time: more than half of it, so that two of them together pass it,
+// and less than all of it by far more than a loaded machine adds to a wait.
+constexpr int kMostOfABudgetMs = kBudgetMs * 6 / 10;
+// One that takes part of it: three of them together pass it.
+constexpr int kPartOfABudgetMs = kBudgetMs * 4 / 10;
+
+// How a request of the service client's command to a port is named, less its query.
+QString commandRequest(ServiceCommand cmd, quint16 port)
+{
+    return QStringLiteral("command %1, POST http://127.0.0.1:%2/taxi/p/js.do?")
+        .arg(QString::number(commandNumber(cmd)), QString::number(port));
+}
+
+// The answers on their way of an app that sends a request at each moment of the clock, which the network
+// answers after a while of real time.
+class AnswerAfterAWhile final
+{
+public:
+    AnswerAfterAWhile(const ManualScheduler& clock, int answerMs)
+        : m_clock(clock)
+        , m_answerMs(answerMs)
+    {
+    }
+
+    QStringList requests()
+    {
+        if (m_sentAt != m_clock.now()) {
+            m_sentAt = m_clock.now();
+            m_sending.start();
+        }
+        if (m_sending.elapsed() >= m_answerMs)
+            return {};
+        return { QStringLiteral("the request sent at %1").arg(m_sentAt) };
+    }
+
+private:
+    const ManualScheduler& m_clock;
+    const int m_answerMs;
+    qint64 m_sentAt = -1;
+    QElapsedTimer m_sending;
+};
 
 // A loopback server that takes connections and reads what comes, and never answers.
 class SilentServer final
@@ -73,12 +118,7 @@ struct Stage
     }
 
     // How the request of the taxis to the silent server is named.
-    QString silentRequest() const
-    {
-        return QStringLiteral("command %1, POST http://127.0.0.1:%2/taxi/p/js.do?")
-            .arg(
-                QString::number(commandNumber(ServiceCommand::GetNearbyDriversBefore)), QString::number(silent.port()));
-    }
+    QString silentRequest() const { return commandRequest(ServiceCommand::GetNearbyDriversBefore, silent.port()); }
 };
 
 } // namespace
@@ -128,6 +168,48 @@ private Q_SLOTS:
         QVERIFY(stage.user.lateAnswers().isEmpty());
     }
 
+    void aStepsBudgetIsForAllItsFramesTogether_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("framesEach");
+        QTest::addColumn<int>("answerMs");
+        QTest::addColumn<bool>("lastStepFails");
+        QTest::newRow("two steps, each answered in most of a budget") << 2 << 1 << kMostOfABudgetMs << false;
+        QTest::newRow("a step of frames, each answered in part of a budget") << 1 << 4 << kPartOfABudgetMs << true;
+    }
+
+    // Every frame waits for an answer that comes within the budget. A step whose frames' answers take longer than
+    // the budget all together fails; the next step has a whole budget again, however much of its own the last one
+    // used.
+    void aStepsBudgetIsForAllItsFramesTogether()
+    {
+        QFETCH(int, steps);
+        QFETCH(int, framesEach);
+        QFETCH(int, answerMs);
+        QFETCH(bool, lastStepFails);
+        ManualScheduler clock;
+        AnswerAfterAWhile answers(clock, answerMs);
+        UserAtWindow user(
+            clock, [&answers] { return answers.requests(); }, kBudgetMs);
+        const qint64 start = clock.now();
+        const qint64 stepMs = framesEach * Animation::kFrameMs;
+        for (int step = 1; step < steps; ++step) {
+            user.beginStep();
+            user.wait(stepMs);
+            QVERIFY2(user.lateAnswers().isEmpty(), qPrintable(user.lateAnswers()));
+        }
+        user.beginStep();
+        user.wait(stepMs);
+        const QString late = user.lateAnswers();
+        if (lastStepFails) {
+            QVERIFY2(late.contains(QStringLiteral("the request sent at")), qPrintable(late));
+            QVERIFY(clock.now() < start + steps * stepMs);
+        } else {
+            QVERIFY2(late.isEmpty(), qPrintable(late));
+            QCOMPARE(clock.now(), start + steps * stepMs);
+        }
+    }
+
     void heldRepliesStandOnlyForTheAppsRequests_data()
     {
         QTest::addColumn<QString>("appsRequest");
@@ -172,6 +254,56 @@ private Q_SLOTS:
         QCOMPARE(requests.size(), int(awaited));
         if (awaited)
             QVERIFY2(requests.constFirst().startsWith(stage.silentRequest()), qPrintable(requests.join(u' ')));
+    }
+
+    void aHeldCommandStandsForNoOtherCommand_data()
+    {
+        QTest::addColumn<bool>("heldGaveUp");
+        QTest::newRow("the held command's request still waiting") << false;
+        QTest::newRow("the held command's request given up") << true;
+    }
+
+    // Every command goes to the same address, told apart by its query. While the service holds the taxis'
+    // answer, also once the app's request for it has given up, another command is awaited, and the clock moves
+    // only once its answer is in.
+    void aHeldCommandStandsForNoOtherCommand()
+    {
+        QFETCH(bool, heldGaveUp);
+        Stage stage;
+        LocalHttpService& service = stage.service.service();
+        CnNetworkEngine& engine = stage.service.engine();
+        ManualScheduler& clock = stage.service.env().scheduler();
+        ScriptedReply taxis = ScriptedReply::code(ServiceCommand::GetNearbyDriversBefore, 0);
+        taxis.hold = true;
+        service.setReply(ServiceCommand::GetNearbyDriversBefore, taxis);
+        stage.askForTaxis(false);
+        QTRY_COMPARE(service.deferred().size(), 1);
+        if (heldGaveUp) {
+            // The app's request gives up on the clock; the service still holds its answer.
+            clock.advance(CnAPIRequest::kTimeoutMs);
+            QTRY_VERIFY(engine.requestArray().isEmpty());
+            QCOMPARE(service.deferred().size(), 1);
+        }
+
+        const QPointer<CnAPIRequest> profile
+            = engine.issueUserCommandParamDelegate(ServiceCommand::GetUserProfile, QVariantMap(), nullptr);
+        // The event loop has not run since: the service has not read the request yet.
+        const QStringList awaited = stage.answers.requests();
+        QCOMPARE(awaited.size(), 1);
+        QVERIFY2(awaited.constFirst().startsWith(commandRequest(ServiceCommand::GetUserProfile, service.port())),
+            qPrintable(awaited.constFirst()));
+
+        // What the clock's first move finds: whether the profile's answer is in.
+        QObject firstMoment;
+        bool answeredBeforeTheClockMoved = false;
+        clock.singleShot(
+            1, &firstMoment, [&] { answeredBeforeTheClockMoved = !engine.requestArray().contains(profile.data()); });
+        const qint64 start = clock.now();
+        stage.user.beginStep();
+        stage.user.wait(Animation::kFrameMs);
+        QVERIFY2(stage.user.lateAnswers().isEmpty(), qPrintable(stage.user.lateAnswers()));
+        QCOMPARE(clock.now(), start + Animation::kFrameMs);
+        QVERIFY(answeredBeforeTheClockMoved);
     }
 };
 
