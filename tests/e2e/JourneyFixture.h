@@ -153,7 +153,8 @@ protected:
     // From the home screen: "下一步", the destination typed in, "发布打车", up to the waiting screen. The
     // destination's suggestions are closed by the return key first, or left open: "发布打车" shows below
     // their rows, and its click ends the editing and publishes. With a picture's name, a picture of the request.
-    void publish(const QString& destination, const QString& picture = QString(), List list = List::Closed);
+    // With a tip (yuan), the tip button ("+ 5元") is clicked until the request offers it, before "发布打车".
+    void publish(const QString& destination, const QString& picture = QString(), List list = List::Closed, int tip = 0);
     // The destination screen's list shows the suggestions for the typed text (every row starts with it, which
     // the popular destinations do not), its first row in sight.
     bool suggestionsShown(const QString& typed) const;

@@ -11,6 +11,7 @@
 #include "ride/DestinationViewController.h"
 #include "ride/HomeViewController.h"
 #include "ride/NearbyTaxiState.h"
+#include "ride/PublishOptions.h"
 #include "tools/localservice/ReceivedRequest.h"
 #include "trip/ChatMainViewController.h"
 #include "trip/HistoryListModel.h"
@@ -34,7 +35,7 @@ void JourneyFixture::nextFromHome()
     STEP(m_user.click(QStringLiteral("下一步")), "下一步");
 }
 
-void JourneyFixture::publish(const QString& destination, const QString& picture, List list)
+void JourneyFixture::publish(const QString& destination, const QString& picture, List list, int tip)
 {
     nextFromHome();
     STOP_AFTER_A_FAILED_STEP();
@@ -47,6 +48,14 @@ void JourneyFixture::publish(const QString& destination, const QString& picture,
         m_user.pressReturn();
     }
     m_user.wait(500);
+    if (tip > 0) {
+        auto* publishing = screen<DestinationViewController>();
+        STEP(publishing, "the destination screen, its destination typed");
+        for (int click = 0; publishing->tips() < tip && click < PublishOptions::kMaxTip; ++click)
+            STEP(m_user.click(publishing->moneyButton()), "the tip button");
+        STEP(publishing->tips() == tip && publishing->tipsLabel()->text() == QStringLiteral("%1元").arg(tip),
+            "the request offers the tip");
+    }
     if (!picture.isEmpty())
         UserAtWindow::snapshot(shots(), picture);
     STEP(m_user.click(QStringLiteral("发布打车")), "发布打车");
@@ -54,6 +63,7 @@ void JourneyFixture::publish(const QString& destination, const QString& picture,
     const QList<ReceivedRequest> published = m_service.service().receivedCommand(ServiceCommand::PublishOrder);
     STEP(!published.isEmpty() && published.last().params.value(QStringLiteral("to")) == destination,
         "the typed destination is published");
+    STEP(published.last().params.value(QStringLiteral("price")).toInt() == tip, "with the tip");
 }
 
 bool JourneyFixture::suggestionsShown(const QString& typed) const

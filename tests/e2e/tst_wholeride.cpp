@@ -2,9 +2,11 @@
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/ServiceCommand.h"
 #include "platform/UserDefaults.h"
+#include "platform/views/Label.h"
 #include "platform/views/View.h"
 #include "ride/HomeViewController.h"
 #include "ride/PinHelper.h"
+#include "ride/WaitViewController.h"
 #include "tests/e2e/JourneyFixture.h"
 #include "tools/localservice/ScriptedReply.h"
 #include "trip/ChatControlView.h"
@@ -53,10 +55,14 @@ class TestWholeRide : public JourneyFixture
     Q_OBJECT
 
 private Q_SLOTS:
-    // A typed request: the pick-up the map found, a destination typed in, "发布打车".
-    void typedRequestWithDestination() { publish(QStringLiteral("北京站"), QStringLiteral("destination")); }
+    // A typed request: the pick-up the map found, a destination typed in, a tip of 5 yuan, "发布打车".
+    void typedRequestWithDestination()
+    {
+        publish(QStringLiteral("北京站"), QStringLiteral("destination"), List::Closed, 5);
+    }
 
-    // While waiting, one tip raise; the driver's acceptance then opens the conversation.
+    // While waiting, one tip raise on top of the tip offered; the driver's acceptance then opens the conversation,
+    // whose driver's card shows the whole tip.
     void waitingWithATipUntilADriverAccepts()
     {
         STEP(m_user.waitUntil([this] { return UserAtWindow::isShown(m_user.find(QStringLiteral("+5元"))); }, 20000),
@@ -64,9 +70,12 @@ private Q_SLOTS:
         STEP(m_user.click(QStringLiteral("+5元")), "+5元");
         STEP(m_user.waitUntil([] { return !UserAtWindow::shownTexts().contains(QStringLiteral("正在加价...")); }),
             "the raise is answered");
-        STEP(m_user.find(QStringLiteral("5")), "the tip shows 5");
+        const WaitViewController* waiting = screen<WaitViewController>();
+        STEP(waiting && waiting->priceLabel()->text() == QStringLiteral("10"), "the tip shows 10");
         UserAtWindow::snapshot(shots(), QStringLiteral("waiting"));
         STEP(m_user.waitFor(QStringLiteral("准备上车"), kAcceptDelayMs + 10000), "the driver accepts");
+        const ChatMainViewController* chat = screen<ChatMainViewController>();
+        STEP(chat && chat->infoHeader()->tipInfo()->text() == QStringLiteral("+10元"), "the driver's card shows +10元");
         UserAtWindow::snapshot(shots(), QStringLiteral("conversation"));
     }
 

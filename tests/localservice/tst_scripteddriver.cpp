@@ -6,6 +6,7 @@
 #include "tools/localservice/LocalPushServer.h"
 #include "tools/localservice/ScriptedDriver.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -68,6 +69,16 @@ struct Fixture
         return asker.calls.value(0).error;
     }
 
+    // A spoken request's recording, in the test's folder.
+    QString voiceClip()
+    {
+        const QString path = service.env().root() + QStringLiteral("/voice.amr");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("#!AMR\n0123456789") < 0)
+            return QString();
+        return path;
+    }
+
     // Asks for the drivers around a point, naming the order.
     void askNearby(const QString& orderId)
     {
@@ -115,6 +126,71 @@ private Q_SLOTS:
         const Error answer = f.orderState(orderId);
         QCOMPARE(answer.code, ScriptedDriver::kAcceptedState);
         QCOMPARE(answer.userInfo.value("result").toMap(), acceptance);
+    }
+
+    // The acceptance carries the order's tip: the one its publication offered (typed, booked or spoken) and the
+    // raises, each raise answered with the tip reached and refused past 50 yuan; for an order of an earlier start
+    // of the service, whose publication it did not see, the raises alone.
+    void acceptanceCarriesTheOrdersTip_data()
+    {
+        QTest::addColumn<QString>("publication"); // "typed", "booked", "spoken", or "earlier" for none seen
+        QTest::addColumn<int>("tip");
+        QTest::addColumn<QList<int>>("raises");
+        QTest::addColumn<QList<int>>("answered"); // the tip each raise's answer names
+        QTest::addColumn<int>("accepted");
+        QTest::newRow("typed, tip") << "typed" << 5 << QList<int>() << QList<int>() << 5;
+        QTest::newRow("typed, tip and a raise") << "typed" << 5 << QList<int> { 5 } << QList<int> { 10 } << 10;
+        QTest::newRow("typed, no tip, a raise") << "typed" << 0 << QList<int> { 5 } << QList<int> { 5 } << 5;
+        QTest::newRow("booked, tip and two raises")
+            << "booked" << 10 << QList<int> { 5, 5 } << QList<int> { 15, 20 } << 20;
+        QTest::newRow("spoken, tip and a raise") << "spoken" << 5 << QList<int> { 5 } << QList<int> { 10 } << 10;
+        QTest::newRow("tip at the limit, the raise refused")
+            << "typed" << 45 << QList<int> { 5, 5 } << QList<int> { 50, 50 } << 50;
+        QTest::newRow("earlier start, a raise") << "earlier" << 0 << QList<int> { 5 } << QList<int> { 5 } << 5;
+    }
+    void acceptanceCarriesTheOrdersTip()
+    {
+        QFETCH(QString, publication);
+        QFETCH(int, tip);
+        QFETCH(QList<int>, raises);
+        QFETCH(QList<int>, answered);
+        QFETCH(int, accepted);
+        Fixture f;
+        f.driver.acceptPublishedOrders(30000);
+        QString orderId = QStringLiteral("9003");
+        if (publication != "earlier") {
+            const QVariantMap order { { "from", "人民广场" }, { "to", "北京站" }, { "price", tip } };
+            RecordingAsker published;
+            if (publication == "typed")
+                f.service.engine().publishOrderDelegate(order, &published);
+            else if (publication == "booked")
+                f.service.engine().publishDateOrderDelegate(order, &published);
+            else
+                f.service.engine().publishAudioOrderFileDelegate(order, f.voiceClip(), &published);
+            QVERIFY(published.waitForCalls(1));
+            orderId = published.calls.first().data.value("result").toMap().value("oid").toString();
+            QVERIFY(!orderId.isEmpty());
+        } else {
+            f.askNearby(orderId);
+        }
+
+        QList<int> answers;
+        for (const int raise : raises) {
+            RecordingAsker raised;
+            f.service.engine().setPriceDelegate({ { "oid", orderId }, { "pid", "1001" }, { "price", raise } }, &raised);
+            QVERIFY(raised.waitForCalls(1));
+            const RecordingAsker::Call& answer = raised.calls.first();
+            const QVariantMap reply = answer.kind == RecordingAsker::Kind::Data ? answer.data : answer.error.userInfo;
+            answers.append(reply.value("result").toMap().value("price").toInt());
+        }
+        QCOMPARE(answers, answered);
+
+        f.clock().advance(30000);
+        QVERIFY(waitUntil([&] { return !f.passenger->pushed.isEmpty(); }));
+        QCOMPARE(f.passenger->pushed.first().value("cmd").toInt(), commandNumber(PushCommand::OrderAccepted));
+        const QVariantMap acceptance = f.passenger->pushed.first().value("result").toMap();
+        QCOMPARE(acceptance.value("oid").toString(), orderId);
+        QCOMPARE(acceptance.value("price").toInt(), accepted);
     }
 
     // An order the app names before the driver heard of it (kept from an earlier run of the service) is

@@ -75,12 +75,7 @@ void ConversationExtrasService::notePublication(const ReceivedRequest& request, 
     if (!latOk || !lngOk || !pickup.isValid())
         return;
     m_latestPickup = pickup;
-    const QString orderId = Json::parseObject(reply.body)
-                                .value_or(QVariantMap())
-                                .value(QStringLiteral("result"))
-                                .toMap()
-                                .value(QStringLiteral("oid"))
-                                .toString();
+    const QString orderId = reply.result().value(QStringLiteral("oid")).toString();
     if (!orderId.isEmpty())
         m_pickups.insert(orderId, pickup);
 }

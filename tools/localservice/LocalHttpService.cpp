@@ -331,6 +331,7 @@ ScriptedReply LocalHttpService::apiReply(const ReceivedRequest& received)
         return *refused;
     ScriptedReply reply = commandReply(received);
     m_extras.notePublication(received, reply);
+    m_waiting.notePublication(received, reply);
     m_menus.noteReply(received, reply);
     return reply;
 }

@@ -31,4 +31,9 @@ ScriptedReply ScriptedReply::raw(const QByteArray& body, const QByteArray& conte
     return reply;
 }
 
+QVariantMap ScriptedReply::result() const
+{
+    return Json::parseObject(body).value_or(QVariantMap()).value(QStringLiteral("result")).toMap();
+}
+
 } // namespace lantu

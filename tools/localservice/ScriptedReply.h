@@ -26,6 +26,9 @@ struct ScriptedReply
     static ScriptedReply code(
         ServiceCommand cmd, qint64 code, const QString& msg = QString(), const QVariant& result = QVariantMap());
     static ScriptedReply raw(const QByteArray& body, const QByteArray& contentType, int status = 200);
+
+    // "result" of a JSON body that has one as an object, else an empty map.
+    QVariantMap result() const;
 };
 
 } // namespace lantu

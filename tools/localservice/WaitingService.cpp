@@ -34,6 +34,17 @@ std::optional<ScriptedReply> WaitingService::reply(const ReceivedRequest& reques
     }
 }
 
+void WaitingService::notePublication(const ReceivedRequest& request, const ScriptedReply& reply)
+{
+    if (request.cmd != ServiceCommand::PublishOrder && request.cmd != ServiceCommand::PublishDateOrder)
+        return;
+    const QString orderId = reply.result().value(kOid).toString();
+    // A typed request sends the tip as a number, a spoken one's form as text.
+    const int tip = request.params.value(kPrice).toInt();
+    if (!orderId.isEmpty() && tip > 0)
+        m_tips.insert(orderId, tip);
+}
+
 ScriptedReply WaitingService::tipReply(const ReceivedRequest& request)
 {
     const QString orderId = request.params.value(kOid).toString();

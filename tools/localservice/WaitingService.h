@@ -14,7 +14,8 @@
 namespace lantu {
 
 // The local test service's answers to the waiting screen's commands:
-//   50305  a tip raised by "price" yuan: the order's new tip; past 50 yuan 3050 with the tip held
+//   50305  a tip raised by "price" yuan: the order's new tip, counted from the tip its publication gave it;
+//          past 50 yuan 3050 with the tip held
 //   30002  a cancel: 0 while no driver has the order (which is then dropped), 3003 with the acceptance once
 //          one has (without it when told so); in a race the driver accepts as the cancel arrives, its push
 //          going out a moment before or after the refusal
@@ -47,6 +48,10 @@ public:
     void setRace(Race race) { m_race = race; }
     Race race() const { return m_race; }
     bool isCancelled(const QString& orderId) const { return m_cancelled.contains(orderId); }
+    // Keeps the tip a publication (30001, 30015) offered, its "price", for the order its reply hands out.
+    void notePublication(const ReceivedRequest& request, const ScriptedReply& reply);
+    // The tip the order was published with plus its raises; for an order this start of the service did not
+    // publish (one of an earlier start), the raises it was sent.
     int tipOf(const QString& orderId) const { return m_tips.value(orderId); }
 
     // The reply to one of the commands above, or nothing for any other command.
