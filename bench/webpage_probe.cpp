@@ -85,16 +85,14 @@ QRect pageArea(Window* window)
 }
 
 // A passenger whose session the app kept from an earlier run, in a keychain in memory (the probe needs no
-// desktop keyring): the app starts signed in, as the left menu needs, and the service takes the session on at
-// its token check.
+// desktop keyring), signed in as the app's sign-ins do: the app starts signed in, as the left menu needs, and
+// the service takes the session on at its token check.
 void keepSession()
 {
     CnLoginInfo* account = CnLoginInfo::instance();
-    account->setUid(QStringLiteral("1001"));
-    account->setToken(QStringLiteral("probe-token"));
-    account->setIdx(7);
+    account->load();
     account->setMobile(QStringLiteral("13912345678"));
-    account->save();
+    account->signInSucceeded({ QStringLiteral("1001"), QStringLiteral("probe-token"), 7, QString() });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "foundation/ui/DeferredWebPage.h"
 
 #include "platform/Scheduler.h"
+#include "platform/views/Layer.h"
 
 #include <QColor>
 #include <QVBoxLayout>
@@ -9,16 +10,34 @@
 
 namespace lantu {
 
-DeferredWebPage::DeferredWebPage(QWidget* parent, qint64 delayMs, MakePage makePage)
+DeferredWebPage::DeferredWebPage(QWidget* parent, Making making, MakePage makePage)
     : m_view(new QWidget(parent))
     , m_makePage(std::move(makePage))
 {
     auto* layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (delayMs <= 0)
+    if (making == Making::AtOnce)
         makeEnginePage();
     else
-        Scheduler::instance()->singleShot(delayMs, m_view, [this] { makeEnginePage(); });
+        makeAtNextTurn();
+}
+
+// The transition that brings the page's screen in may be added after the page, in the same turn: a screen made in a
+// navigation controller is presented once that controller is made. Once a transition has finished, the turn it
+// ended in runs to its end first: the window takes in the transition's end, and another may follow at once.
+void DeferredWebPage::makeAtNextTurn()
+{
+    Scheduler::instance()->singleShot(0, m_view, [this] { makeOnceStill(); });
+}
+
+void DeferredWebPage::makeOnceStill()
+{
+    if (Layer* layer = Layer::transitionOver(m_view)) {
+        QObject::connect(
+            layer, &Layer::transitionFinished, m_view, [this] { makeAtNextTurn(); }, Qt::SingleShotConnection);
+        return;
+    }
+    makeEnginePage();
 }
 
 // The engine's page goes first: it may still report on a load while it goes.

@@ -10,18 +10,25 @@
 
 namespace lantu {
 
-// A page whose engine page is made a while after it, so that the screen it belongs to is on the window, with
-// its loading state, before the web engine starts: the engine's first start holds the main thread for up to
-// seconds. Until then its view is an empty placeholder; a load reports its start at once and goes to the
-// engine's page with everything else asked meanwhile, in order. That page's view then fills the placeholder,
-// which stays the page's view. Main thread only.
+// A page whose engine page may be made after it, once the transition that brings its screen in has finished, so
+// that the screen is on the window, with its loading state, before the web engine starts: the engine's first
+// start holds the main thread for up to seconds, and would stop a transition where it stands. Until then its
+// view is an empty placeholder; a load reports its start at once and goes to the engine's page with everything
+// else asked meanwhile, in order. That page's view then fills the placeholder, which stays the page's view. Main
+// thread only.
 class DeferredWebPage final : public WebPage
 {
 public:
     using MakePage = std::function<std::unique_ptr<WebPage>(QWidget* parent)>;
+    enum class Making {
+        AtOnce,
+        // At the Scheduler's next turn, and while a transition moves pictures over the page's view (Layer), at
+        // the turn after it has finished.
+        AfterTransitions,
+    };
 
-    // makePage runs delayMs later on the Scheduler, unless the page has gone by then; without a delay, at once.
-    DeferredWebPage(QWidget* parent, qint64 delayMs, MakePage makePage);
+    // makePage runs as making says, unless the page has gone by then.
+    DeferredWebPage(QWidget* parent, Making making, MakePage makePage);
     ~DeferredWebPage() override;
 
     QWidget* widget() const override;
@@ -37,6 +44,8 @@ public:
 private:
     using Call = std::function<void(WebPage& page)>;
 
+    void makeAtNextTurn();
+    void makeOnceStill();
     void makeEnginePage();
     void whenMade(Call call);
 

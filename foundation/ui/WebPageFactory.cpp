@@ -5,13 +5,13 @@
 #include "foundation/ui/UnavailableWebPage.h"
 #include "platform/AppPaths.h"
 #include "platform/Logging.h"
-#include "platform/views/Animation.h"
 #include "platform/views/Application.h"
-#include "platform/views/ViewController.h"
 
 #include <QFileInfo>
 #include <QLibrary>
 #include <QOpenGLContext>
+
+#include <future>
 
 QT_BEGIN_NAMESPACE
 // Qt Gui's own setter of the context that QOpenGLContext::globalShareContext() returns; the web engine
@@ -60,7 +60,6 @@ void ensureShareContext()
 
 CreateFunction loadModule()
 {
-    ensureShareContext();
     for (const QString& candidate : WebPageFactory::moduleCandidates()) {
         if (!QFileInfo::exists(candidate))
             continue;
@@ -75,9 +74,20 @@ CreateFunction loadModule()
     return nullptr;
 }
 
-} // namespace
+// Mapping and linking the engine's libraries (the engine's core alone is 150 MB) takes tens of milliseconds, which a
+// program linked with the engine spends before its window shows. On a thread of its own from the first page's ask,
+// the load is over by the time that page's screen has come in, and holds the main thread not at all meanwhile.
+// The engine's library reads the shared context as it loads, so the context is set before, on the main thread.
+std::shared_future<CreateFunction> moduleLoad()
+{
+    static const std::shared_future<CreateFunction> load = [] {
+        ensureShareContext();
+        return std::async(std::launch::async, loadModule).share();
+    }();
+    return load;
+}
 
-const qint64 WebPageFactory::kEngineDelayMs = ViewController::kPresentationMs + Animation::kFrameMs;
+} // namespace
 
 QStringList WebPageFactory::moduleCandidates()
 {
@@ -88,8 +98,9 @@ QStringList WebPageFactory::moduleCandidates()
 // engine once it runs is made in a moment, and its load is better on its way while its screen comes in.
 std::unique_ptr<WebPage> WebPageFactory::create(QWidget* parent, const WebPage::Decision& decision)
 {
-    return std::make_unique<DeferredWebPage>(parent, engineStarted ? 0 : kEngineDelayMs, [decision](QWidget* view) {
-        static const CreateFunction createFunction = loadModule();
+    const auto making = engineStarted ? DeferredWebPage::Making::AtOnce : DeferredWebPage::Making::AfterTransitions;
+    return std::make_unique<DeferredWebPage>(parent, making, [decision, module = moduleLoad()](QWidget* view) {
+        const CreateFunction createFunction = module.get();
         engineStarted = true;
         if (!createFunction)
             return std::unique_ptr<WebPage>(std::make_unique<UnavailableWebPage>(view));

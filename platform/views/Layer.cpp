@@ -98,10 +98,20 @@ Layer* Layer::of(QWidget* view)
     return new Layer(view);
 }
 
+Layer* Layer::transitionOver(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        auto* layer = widget->findChild<Layer*>(QString(), Qt::FindDirectChildrenOnly);
+        if (layer && !layer->m_animations.empty())
+            return layer;
+    }
+    return nullptr;
+}
+
 void Layer::addAnimation(const Transition& transition, const QString& key)
 {
     const QPixmap from = m_view->grab();
-    removeAllAnimations();
+    endAll();
     Running& running = m_animations[key];
     running.transition = transition;
     running.overlay = new TransitionOverlay(m_view, transition, from);
@@ -135,6 +145,8 @@ void Layer::finish(const QString& key)
         return;
     delete it->second.overlay;
     m_animations.erase(it);
+    if (m_animations.empty())
+        Q_EMIT transitionFinished();
 }
 
 void Layer::end(Running& running)
@@ -150,9 +162,19 @@ void Layer::removeAnimationForKey(const QString& key)
         return;
     end(it->second);
     m_animations.erase(it);
+    if (m_animations.empty())
+        Q_EMIT transitionFinished();
 }
 
 void Layer::removeAllAnimations()
+{
+    if (m_animations.empty())
+        return;
+    endAll();
+    Q_EMIT transitionFinished();
+}
+
+void Layer::endAll()
 {
     for (auto& [key, running] : m_animations)
         end(running);

@@ -24,12 +24,20 @@ class Layer final : public QObject
     Q_OBJECT
 public:
     static Layer* of(QWidget* view);
+    // The layer of the widget or of the nearest of its parents that runs a transition, which moves pictures over
+    // the widget; none when nothing moves there.
+    static Layer* transitionOver(const QWidget* widget);
 
     void addAnimation(const Transition& transition, const QString& key);
     void removeAnimationForKey(const QString& key);
     void removeAllAnimations();
     std::optional<Transition> animationForKey(const QString& key) const;
     QStringList animationKeys() const;
+
+Q_SIGNALS:
+    // No transition runs on the view any more: the last one completed, or was removed with none after it. One that
+    // a new transition ends does not tell it, as the view's change goes on with the new one.
+    void transitionFinished();
 
 private:
     struct Running
@@ -44,6 +52,7 @@ private:
     void start(const QString& key);
     void finish(const QString& key);
     void end(Running& running);
+    void endAll();
 
     QWidget* m_view;
     std::map<QString, Running> m_animations;

@@ -1,7 +1,6 @@
 #include "app/AliLoginWebViewController.h"
 #include "app/AppNotifications.h"
 #include "app/NewLoginViewController.h"
-#include "foundation/ui/WebPageFactory.h"
 #include "platform/NotificationCenter.h"
 #include "platform/views/AlertView.h"
 #include "platform/views/NavigationController.h"
@@ -72,7 +71,7 @@ struct Fixture
         page->setUrlString(address(path));
         page->setReturnUrl(address(QStringLiteral("/wallet/return.htm")));
         navigation->pushViewControllerAnimated(page, false);
-        service.env().scheduler().advance(WebPageFactory::kEngineDelayMs);
+        service.env().scheduler().advance(0);
         return page;
     }
 
@@ -147,7 +146,7 @@ bool passGateway(Fixture& f, NewLoginViewController* login)
             kLoadMs))
         return false;
     auto* page = qobject_cast<AliLoginWebViewController*>(login->navigationController()->topViewController());
-    f.service.env().scheduler().advance(WebPageFactory::kEngineDelayMs);
+    f.service.env().scheduler().advance(NavigationController::kTransitionMs);
     if (!QTest::qWaitFor([&] { return loadedWithoutError(page, QStringLiteral("/wallet/gateway.do")); }, kLoadMs))
         return false;
     if (evaluate(page->webPage(), QStringLiteral("document.getElementById('link0').textContent")).toString()

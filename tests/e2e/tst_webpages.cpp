@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 #include "foundation/ui/CnToastView.h"
 #include "foundation/ui/TermsViewController.h"
-#include "foundation/ui/WebPageFactory.h"
+#include "platform/views/Layer.h"
 #include "tests/e2e/JourneyFixture.h"
 #include "tests/support/ScriptedDesktop.h"
 #include "tools/localservice/ReceivedRequest.h"
@@ -50,8 +50,8 @@ private Q_SLOTS:
         STEP(homeWithoutBar(), "home, its menu closed");
     }
 
-    // "应用推荐" from the title's right menu: its screen comes in at once and is busy under its title while the
-    // web engine has yet to start; the engine's page comes after and loads the page.
+    // "应用推荐" from the title's right menu: its screen slides in at once, busy under its title, while the web
+    // engine has yet to start; the engine starts as the slide ends, and its page loads the page.
     void aWebPageShowsAtOnceWhileTheEngineStarts()
     {
         STEP(homeWithoutBar(), "the home screen");
@@ -59,14 +59,25 @@ private Q_SLOTS:
         STEP(m_user.waitFor(QStringLiteral("应用推荐")), "the right menu");
         m_user.wait(1000);
         STEP(m_user.click(QStringLiteral("应用推荐")), "应用推荐");
-        STEP(m_user.waitUntil([this] { return UserAtWindow::isShown(screen<TermsViewController>()); }),
-            "the page's screen comes in");
+        STEP(m_user.waitUntil([this] { return screen<TermsViewController>(); }), "the page's screen is pushed");
         TermsViewController* page = screen<TermsViewController>();
-        STEP(UserAtWindow::isShown(m_user.find(QStringLiteral("加载中..."))), "busy under the bar");
-        STEP(page->webView()->findChildren<QWidget*>().isEmpty(), "while the engine's page is still to come");
-        UserAtWindow::snapshot(shots(), QStringLiteral("web-page-before-the-engine"));
+        int slidingFrames = 0;
+        bool busyWhileSliding = true;
+        bool engineWhileSliding = false;
+        STEP(m_user.waitUntil([&] {
+            if (!Layer::transitionOver(page->webView()))
+                return true;
+            ++slidingFrames;
+            busyWhileSliding = busyWhileSliding && m_user.find(QStringLiteral("加载中..."));
+            engineWhileSliding = engineWhileSliding || !page->webView()->findChildren<QWidget*>().isEmpty();
+            return false;
+        }),
+            "the page's screen slides in");
+        STEP(slidingFrames > 0 && busyWhileSliding && !engineWhileSliding,
+            "busy under the bar as it slides in, while the engine's page is still to come");
+        STEP(UserAtWindow::isShown(page) && !page->webView()->findChildren<QWidget*>().isEmpty(),
+            "the engine's page comes as the slide ends");
         const QString path = QStringLiteral("/taxi/web/p/recommend_app.htm");
-        m_user.wait(int(WebPageFactory::kEngineDelayMs));
         STEP(m_user.waitWithoutTime(
                  [&] {
                      const QList<ReceivedRequest> received = m_service.service().received();

@@ -237,6 +237,50 @@ private Q_SLOTS:
         QCOMPARE(view.findChildren<QWidget*>().size(), 0);
     }
 
+    // The layer tells once no transition runs on its view any more, whichever way the last one ended, and only
+    // then: a transition that a new one ends leaves the view still changing. Until then the layer is the one that
+    // moves pictures over the view and every widget in it, and over nothing outside.
+    void layerTellsWhenItsTransitionsAreOver_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<qint64>("finishedAt");
+        QTest::newRow("it completes") << QString() << qint64(320);
+        QTest::newRow("a new one replaces it") << QStringLiteral("replace") << qint64(100 + 320);
+        QTest::newRow("its key is removed") << QStringLiteral("remove key") << qint64(100);
+        QTest::newRow("all are removed") << QStringLiteral("remove all") << qint64(100);
+    }
+
+    void layerTellsWhenItsTransitionsAreOver()
+    {
+        QFETCH(QString, then);
+        QFETCH(qint64, finishedAt);
+        QWidget window;
+        auto* screen = new QWidget(&window);
+        auto* page = new QWidget(screen);
+        screen->resize(100, 100);
+        Layer* layer = Layer::of(screen);
+        const Transition transition { .type = Transition::Type::MoveIn, .durationMs = 320 };
+        layer->addAnimation(transition, QStringLiteral("one"));
+        QList<qint64> finished;
+        connect(layer, &Layer::transitionFinished, this, [&] { finished.append(m_clock->now()); });
+        const qint64 start = m_clock->now();
+        for (qint64 ms = 1; ms <= 1000; ++ms) {
+            m_clock->advance(1);
+            if (ms == 100 && then == QLatin1String("replace"))
+                layer->addAnimation(transition, QStringLiteral("two"));
+            else if (ms == 100 && then == QLatin1String("remove key"))
+                layer->removeAnimationForKey(QStringLiteral("one"));
+            else if (ms == 100 && then == QLatin1String("remove all"))
+                layer->removeAllAnimations();
+            Layer* const moving = finished.isEmpty() ? layer : nullptr;
+            QCOMPARE(Layer::transitionOver(screen), moving);
+            QCOMPARE(Layer::transitionOver(page), moving);
+            QCOMPARE(Layer::transitionOver(&window), nullptr);
+        }
+        QCOMPARE(finished, QList<qint64> { start + finishedAt });
+        QVERIFY(layer->animationKeys().isEmpty());
+    }
+
     // A transition of no length ends whole: its overlay goes and its key with it.
     void layerTransitionWithoutDurationEnds()
     {

@@ -1,4 +1,3 @@
-#include "foundation/ui/WebPageFactory.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/NavigationItem.h"
 #include "platform/views/Window.h"
@@ -75,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(screen->indicatorView()->geometry(), AdViewController::kIndicatorFrame);
         QVERIFY(screen->indicatorView()->isAnimating());
         QCOMPARE(screen->webView()->findChildren<QWidget*>().isEmpty(), !engineRuns);
-        service.env().scheduler().advance(WebPageFactory::kEngineDelayMs);
+        service.env().scheduler().advance(0);
         QVERIFY(!screen->webView()->findChildren<QWidget*>().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!screen->indicatorView()->isAnimating(), kWaitMs);
         QCOMPARE(screen->webView()->geometry(), QRect(0, 0, 320, screen->webView()->height()));

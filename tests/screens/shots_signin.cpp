@@ -4,7 +4,6 @@
 #include "app/NewLoginViewController.h"
 #include "foundation/net/ServiceSettings.h"
 #include "foundation/ui/CnToastView.h"
-#include "foundation/ui/WebPageFactory.h"
 #include "platform/AppSettings.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/ViewController.h"
@@ -110,7 +109,6 @@ const ScreenShot walletError("wallet_signin_error", [](TestEnvironment& environm
     page->setReturnUrl(QStringLiteral("http://127.0.0.1:%1/wallet/return.htm").arg(port));
     auto window = presented(environment, page);
     service->setParent(window.get());
-    environment.scheduler().advance(WebPageFactory::kEngineDelayMs);
     const QDeadlineTimer deadline(kLoadMs);
     while (!page->errView() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

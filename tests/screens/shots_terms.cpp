@@ -1,7 +1,6 @@
 #include "foundation/net/ServiceSettings.h"
 #include "foundation/ui/BaseViewController.h"
 #include "foundation/ui/TermsViewController.h"
-#include "foundation/ui/WebPageFactory.h"
 #include "platform/AppSettings.h"
 #include "platform/Localization.h"
 #include "platform/views/NavigationController.h"
@@ -70,7 +69,7 @@ TermsViewController* pushedFromHome(
     screen->setTitleString(title);
     screen->setUrlString(url);
     home->pushViewControllerCustom(screen);
-    environment.scheduler().advance(WebPageFactory::kEngineDelayMs);
+    environment.scheduler().advance(BaseViewController::kCustomTransitionMs);
     return screen;
 }
 

@@ -1,17 +1,17 @@
 #include "foundation/ui/DeferredWebPage.h"
 #include "platform/ManualScheduler.h"
+#include "platform/views/Layer.h"
 
 #include <QColor>
 #include <QTest>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 using namespace lantu;
 
 namespace {
-
-constexpr qint64 kDelayMs = 400;
 
 // The engine's page as the deferred page hands it the calls: one line for each ("load <url>", "script
 // <text>", "background <#rrggbb>"), in the order they came.
@@ -52,17 +52,25 @@ private:
     QUrl m_url;
 };
 
-// A deferred page on a manual clock over a recording engine page, with the results its scripts gave and the
-// starts it told ("started <url> after <n> calls", n the calls the engine's page had been given by then).
+// A deferred page on a manual clock over a recording engine page, in a screen of a window, with the results its
+// scripts gave and the starts it told ("started <url> after <n> calls", n the calls the engine's page had been
+// given by then). When the engine's page was made, on the clock, and whether a transition moved over the page then.
 class DeferredPage final
 {
 public:
-    explicit DeferredPage(qint64 delayMs = kDelayMs)
-        : m_delayMs(delayMs)
+    // beforeThePage runs once the window and its screen are there, before the page is made.
+    explicit DeferredPage(DeferredWebPage::Making making = DeferredWebPage::Making::AfterTransitions,
+        const std::function<void(DeferredPage&)>& beforeThePage = {})
     {
         Scheduler::setInstance(&m_clock);
-        m_page = std::make_unique<DeferredWebPage>(
-            &m_host, delayMs, [this](QWidget* parent) { return std::make_unique<RecordingWebPage>(parent, &calls); });
+        m_screen->resize(320, 480);
+        if (beforeThePage)
+            beforeThePage(*this);
+        m_page = std::make_unique<DeferredWebPage>(m_screen, making, [this](QWidget* parent) {
+            madeAt = m_clock.now();
+            madeWhileMoving = Layer::transitionOver(parent) != nullptr;
+            return std::make_unique<RecordingWebPage>(parent, &calls);
+        });
         m_page->setLoadingChanged([this](WebPage::LoadStatus status, const QUrl& url) {
             if (status == WebPage::LoadStatus::Started)
                 starts.append(QStringLiteral("started %1 after %2 calls").arg(url.toString()).arg(calls.size()));
@@ -75,7 +83,12 @@ public:
     }
 
     WebPage& page() { return *m_page; }
-    void makeEnginePage() { m_clock.advance(m_delayMs); }
+    void dropPage() { m_page.reset(); }
+    ManualScheduler& clock() { return m_clock; }
+    QWidget* window() { return &m_window; }
+    QWidget* screen() { return m_screen; }
+    // With nothing moving over the page, its engine page comes at the clock's next turn.
+    void makeEnginePage() { m_clock.advance(0); }
 
     // Gives the page one call written as the engine's page records it.
     void give(const QString& call)
@@ -94,13 +107,21 @@ public:
     QStringList calls;
     QStringList results;
     QStringList starts;
+    std::optional<qint64> madeAt;
+    bool madeWhileMoving = false;
 
 private:
-    qint64 m_delayMs;
     ManualScheduler m_clock;
-    QWidget m_host;
+    QWidget m_window;
+    QWidget* m_screen = new QWidget(&m_window);
     std::unique_ptr<DeferredWebPage> m_page;
 };
+
+// A screen's transition, as the custom push or a presentation adds one to its layer.
+Transition slideOf(qint64 durationMs)
+{
+    return { .type = Transition::Type::MoveIn, .subtype = Transition::Subtype::FromRight, .durationMs = durationMs };
+}
 
 QStringList scriptsOf(const QStringList& calls)
 {
@@ -175,17 +196,17 @@ private Q_SLOTS:
     // the engine starts, or while the engine's page has yet to start its navigation.
     void aLoadIsToldStartedAtOnce_data()
     {
-        QTest::addColumn<qint64>("delayMs");
+        QTest::addColumn<DeferredWebPage::Making>("making");
         QTest::addColumn<bool>("madeAtOnce");
-        QTest::newRow("the engine's page to come") << kDelayMs << false;
-        QTest::newRow("no delay") << qint64(0) << true;
+        QTest::newRow("the engine's page to come") << DeferredWebPage::Making::AfterTransitions << false;
+        QTest::newRow("at once") << DeferredWebPage::Making::AtOnce << true;
     }
 
     void aLoadIsToldStartedAtOnce()
     {
-        QFETCH(qint64, delayMs);
+        QFETCH(DeferredWebPage::Making, making);
         QFETCH(bool, madeAtOnce);
-        DeferredPage deferred(delayMs);
+        DeferredPage deferred(making);
         QCOMPARE(deferred.page().widget()->findChild<QWidget*>() != nullptr, madeAtOnce);
         deferred.page().load(QUrl(QStringLiteral("http://127.0.0.1/page.htm")));
         QCOMPARE(deferred.starts, QStringList { "started http://127.0.0.1/page.htm after 0 calls" });
@@ -193,6 +214,83 @@ private Q_SLOTS:
         deferred.makeEnginePage();
         QCOMPARE(deferred.calls, QStringList { "load http://127.0.0.1/page.htm" });
         QCOMPARE(deferred.page().url(), QUrl(QStringLiteral("http://127.0.0.1/page.htm")));
+    }
+
+    // The engine's first start holds the main thread: the engine's page comes as soon as no transition moves over
+    // the page's view, and never while one does. With nothing moving, it comes at the next turn, after a
+    // transition that the same turn adds (a presentation of the screen once its navigation controller is made).
+    // A page made at once comes while its screen's transition runs. Times in ms from the page's making.
+    void theEnginePageComesOnceNothingMovesOverIt_data()
+    {
+        QTest::addColumn<DeferredWebPage::Making>("making");
+        QTest::addColumn<QString>("layerOf");
+        QTest::addColumn<bool>("addedAfterThePage");
+        QTest::addColumn<QString>("at100");
+        QTest::addColumn<qint64>("madeAt");
+        const auto after = DeferredWebPage::Making::AfterTransitions;
+        QTest::newRow("nothing moves") << after << QString() << false << QString() << qint64(0);
+        QTest::newRow("its screen slides in") << after << "screen" << false << QString() << qint64(320);
+        QTest::newRow("the window's presentation, added after the page")
+            << after << "window" << true << QString() << qint64(320);
+        QTest::newRow("a transition after its screen's") << after << "screen" << false << "window" << qint64(420);
+        QTest::newRow("a new slide replaces its screen's") << after << "screen" << false << "screen" << qint64(420);
+        QTest::newRow("its screen's transition removed") << after << "screen" << false << "remove" << qint64(100);
+        QTest::newRow("a transition follows in the turn the first ends")
+            << after << "screen" << false << "follow" << qint64(640);
+        QTest::newRow("the engine runs: at once, while its screen slides in")
+            << DeferredWebPage::Making::AtOnce << "screen" << false << QString() << qint64(0);
+    }
+
+    void theEnginePageComesOnceNothingMovesOverIt()
+    {
+        QFETCH(DeferredWebPage::Making, making);
+        QFETCH(QString, layerOf);
+        QFETCH(bool, addedAfterThePage);
+        QFETCH(QString, at100);
+        QFETCH(qint64, madeAt);
+        const auto layer = [](DeferredPage& deferred, const QString& of) {
+            return Layer::of(of == QLatin1String("window") ? deferred.window() : deferred.screen());
+        };
+        const auto slideIn = [&](DeferredPage& deferred) {
+            if (!layerOf.isEmpty())
+                layer(deferred, layerOf)->addAnimation(slideOf(320), QStringLiteral("in"));
+        };
+        DeferredPage deferred(making, addedAfterThePage ? std::function<void(DeferredPage&)>() : slideIn);
+        if (addedAfterThePage)
+            slideIn(deferred);
+        const qint64 start = deferred.clock().now();
+        QCOMPARE(deferred.madeAt.has_value(), making == DeferredWebPage::Making::AtOnce);
+        deferred.page().load(QUrl(QStringLiteral("http://127.0.0.1/page.htm")));
+        if (at100 == QLatin1String("follow")) {
+            Layer* first = layer(deferred, layerOf);
+            QObject::connect(
+                first, &Layer::transitionFinished, first,
+                [first] { first->addAnimation(slideOf(320), QStringLiteral("next")); }, Qt::SingleShotConnection);
+        }
+        for (qint64 ms = 0; ms <= 1000 && !deferred.madeAt; ++ms) {
+            deferred.clock().advance(ms == 0 ? 0 : 1);
+            if (ms == 100 && at100 == QLatin1String("remove"))
+                layer(deferred, layerOf)->removeAllAnimations();
+            else if (ms == 100 && (at100 == QLatin1String("window") || at100 == QLatin1String("screen")))
+                layer(deferred, at100)->addAnimation(slideOf(320), QStringLiteral("again"));
+        }
+        QVERIFY(deferred.madeAt);
+        QCOMPARE(*deferred.madeAt - start, madeAt);
+        QCOMPARE(deferred.madeWhileMoving, making == DeferredWebPage::Making::AtOnce && !layerOf.isEmpty());
+        QCOMPARE(deferred.calls, QStringList { "load http://127.0.0.1/page.htm" });
+    }
+
+    // A page that goes while its screen's transition runs never makes its engine page.
+    void aPageGoneBeforeTheTransitionEndsMakesNone()
+    {
+        DeferredPage deferred(DeferredWebPage::Making::AfterTransitions, [](DeferredPage& deferred) {
+            Layer::of(deferred.screen())->addAnimation(slideOf(320), QStringLiteral("in"));
+        });
+        deferred.clock().advance(100);
+        deferred.dropPage();
+        deferred.clock().advance(1000);
+        QVERIFY(!deferred.madeAt);
+        QVERIFY(deferred.calls.isEmpty());
     }
 };
 

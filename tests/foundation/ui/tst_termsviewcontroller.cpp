@@ -1,6 +1,5 @@
 #include "foundation/ui/ProgressHudAdditions.h"
 #include "foundation/ui/TermsViewController.h"
-#include "foundation/ui/WebPageFactory.h"
 #include "platform/AppSettings.h"
 #include "platform/views/BarButtonItem.h"
 #include "platform/views/Button.h"
@@ -85,9 +84,17 @@ private:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_fixture->port()).arg(path);
     }
 
-    // The home screen hides its bar and opens the page screen with the custom push, whose transition ends
-    // before the engine's page is made.
-    TermsViewController* pushedBeforeTheEngine(const QString& path, DelegateRecorder* delegate = nullptr)
+    // The home screen hides its bar and opens the page screen with the custom push; the engine's page is made as
+    // its transition ends.
+    TermsViewController* pushedFromHome(const QString& path, DelegateRecorder* delegate = nullptr)
+    {
+        TermsViewController* screen = pushedSliding(path, delegate);
+        m_fixture->env().scheduler().advance(BaseViewController::kCustomTransitionMs);
+        return screen;
+    }
+
+    // As above, with the clock at the start of the screen's transition.
+    TermsViewController* pushedSliding(const QString& path, DelegateRecorder* delegate = nullptr)
     {
         m_navigation->setNavigationBarHiddenAnimated(true, false);
         auto* screen = new TermsViewController;
@@ -95,14 +102,6 @@ private:
         screen->setUrlString(address(path));
         screen->setDelegate(delegate);
         m_home->pushViewControllerCustom(screen);
-        m_fixture->env().scheduler().advance(BaseViewController::kCustomTransitionMs);
-        return screen;
-    }
-
-    TermsViewController* pushedFromHome(const QString& path, DelegateRecorder* delegate = nullptr)
-    {
-        TermsViewController* screen = pushedBeforeTheEngine(path, delegate);
-        m_fixture->env().scheduler().advance(WebPageFactory::kEngineDelayMs - BaseViewController::kCustomTransitionMs);
         return screen;
     }
 
@@ -194,21 +193,22 @@ private Q_SLOTS:
         QCOMPARE(TermsViewController::defaultPageAddress(), QStringLiteral("https://web.example/yszc.htm"));
     }
 
-    // The run's first page, so it comes before any other test's: the engine starts with it, once its screen
-    // has come in.
+    // The run's first page, so it comes before any other test's: the engine starts with it, as its screen has
+    // come in.
     void pageLoadsWithABusyTitleThenItsOwn()
     {
         ScriptedReply held = LocalHttpService::htmlPage(QStringLiteral("我的等级：金卡"), QStringLiteral("积分 1200"));
         held.hold = true;
         m_fixture->service().setPage(QStringLiteral("/taxi/web/p/level.htm"), held);
-        TermsViewController* screen = pushedBeforeTheEngine(QStringLiteral("/taxi/web/p/level.htm?idx=7&token=abc"));
-        // On top and busy once its transition is over, while the engine has yet to start.
+        TermsViewController* screen = pushedSliding(QStringLiteral("/taxi/web/p/level.htm?idx=7&token=abc"));
+        // On top and busy while it slides in, while the engine has yet to start.
+        m_fixture->env().scheduler().advance(BaseViewController::kCustomTransitionMs - 1);
         QCOMPARE(m_navigation->topViewController(), screen);
         QVERIFY(screen->isVisible());
         QCOMPARE(titleShown(screen), QStringLiteral("加载中..."));
         QVERIFY(screen->webPage()->isLoading());
         QVERIFY(!engineView(screen));
-        m_fixture->env().scheduler().advance(WebPageFactory::kEngineDelayMs - BaseViewController::kCustomTransitionMs);
+        m_fixture->env().scheduler().advance(1);
         QVERIFY(engineView(screen));
         QTRY_COMPARE_WITH_TIMEOUT(m_fixture->service().heldCount(), 1, kLoadMs);
         QTRY_COMPARE_WITH_TIMEOUT(titleShown(screen), QStringLiteral("加载中..."), kLoadMs);
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QPointer<TermsViewController> guard(screen);
         m_home->presentViewControllerAnimatedCompletion(new NavigationController(screen), true);
         QCOMPARE(titleShown(screen), QStringLiteral("加载中..."));
-        m_fixture->env().scheduler().advance(WebPageFactory::kEngineDelayMs);
+        m_fixture->env().scheduler().advance(ViewController::kPresentationMs);
         QTRY_COMPARE_WITH_TIMEOUT(engineView(screen)->title(), QStringLiteral("软件许可及服务协议"), kLoadMs);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), kLoadMs);
         QCOMPARE(requestsFor(QStringLiteral("/yszc.htm")), 1);
@@ -314,7 +314,7 @@ private Q_SLOTS:
         m_home->pushViewControllerCustom(screen);
         QVERIFY(screen->errView());
         QCOMPARE(titleShown(screen), QStringLiteral("加载失败"));
-        m_fixture->env().scheduler().advance(WebPageFactory::kEngineDelayMs);
+        m_fixture->env().scheduler().advance(BaseViewController::kCustomTransitionMs);
         QVERIFY(engineView(screen)->url().isEmpty());
     }
 

@@ -1,5 +1,7 @@
 #include "foundation/ui/WebPageFactory.h"
 #include "platform/ManualScheduler.h"
+#include "platform/views/Animation.h"
+#include "platform/views/Layer.h"
 
 #include <QFile>
 #include <QOpenGLContext>
@@ -27,10 +29,24 @@ struct Report
     QUrl url;
 };
 
+// A manual clock that is the scheduler for as long as it lives, also when a check on the way fails.
+struct InstalledClock
+{
+    InstalledClock() { Scheduler::setInstance(&clock); }
+    ~InstalledClock() { Scheduler::setInstance(nullptr); }
+    ManualScheduler clock;
+};
+
+// A screen's slide, as the custom push adds one to its navigation controller's layer.
+const Transition kSlide {
+    .type = Transition::Type::MoveIn, .subtype = Transition::Subtype::FromRight, .durationMs = 320
+};
+
 } // namespace
 
 // This test links no web engine, as the program: the engine and its OpenGL context come only with the first
-// page, once the screen that asked for it has come in, and it then works as a page of the linked engine would.
+// page, which starts the engine once the screen that asked for it has come in, and it then works as a page of
+// the linked engine would.
 class TestWebPageFactory : public QObject
 {
     Q_OBJECT
@@ -45,6 +61,7 @@ private Q_SLOTS:
         QWidget host;
         host.resize(320, 480);
         host.show();
+        Layer::of(&host)->addAnimation(kSlide, QStringLiteral("push"));
         std::unique_ptr<WebPage> page = WebPageFactory::create(&host);
         page->widget()->setGeometry(host.rect());
         page->widget()->show();
@@ -57,11 +74,13 @@ private Q_SLOTS:
         QCOMPARE(reports.first().status, WebPage::LoadStatus::Started);
         QVERIFY(page->isLoading());
         QCOMPARE(page->url(), address);
-        clock.advance(WebPageFactory::kEngineDelayMs - 1);
-        QVERIFY(!engineMapped());
+        // The engine starts as the screen's slide ends, not before.
+        clock.advance(kSlide.durationMs - 1);
+        QVERIFY(Layer::transitionOver(page->widget()));
         QVERIFY(page->widget()->findChildren<QWidget*>().isEmpty());
         clock.advance(1);
         Scheduler::setInstance(nullptr);
+        QVERIFY(!Layer::transitionOver(page->widget()));
         QVERIFY(engineMapped());
         QWidget* engineView = page->widget()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(engineView && engineView->isVisible());
@@ -85,17 +104,21 @@ private Q_SLOTS:
         QVERIFY(!view);
     }
 
-    // Once the engine runs, a page's engine page comes with it, and its load is under way at once.
-    void laterPagesComeAtOnce()
+    // Once the engine runs, a page's engine page comes with it, and its load is under way, and done, while its
+    // screen still slides in.
+    void laterPagesLoadWhileTheirScreenComesIn()
     {
         QWidget host;
         const std::unique_ptr<WebPage> first = WebPageFactory::create(&host);
         QTRY_VERIFY_WITH_TIMEOUT(first->widget()->findChild<QWidget*>(), kLoadMs);
 
-        ManualScheduler clock;
-        Scheduler::setInstance(&clock);
+        // The clock stands still: the screen's slide goes on while the page loads.
+        InstalledClock still;
+        host.resize(320, 480);
+        host.show();
+        Layer::of(&host)->addAnimation(kSlide, QStringLiteral("push"));
+        still.clock.advance(Animation::kFrameMs);
         std::unique_ptr<WebPage> page = WebPageFactory::create(&host);
-        Scheduler::setInstance(nullptr);
         QVERIFY(page->widget()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
         QList<Report> reports;
         page->setLoadingChanged([&](WebPage::LoadStatus status, const QUrl& url) { reports.append({ status, url }); });
@@ -106,6 +129,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             reports.last().status == WebPage::LoadStatus::Succeeded && !page->isLoading(), kLoadMs);
         QCOMPARE(page->url(), address);
+        QVERIFY(Layer::transitionOver(page->widget()));
     }
 
     // The decision hears of every main-frame navigation first; one it refuses never shows.
