@@ -73,9 +73,9 @@ QString whose(const QVariantMap& memory)
 {
     if (memory.isEmpty())
         return "nobody";
-    for (const QString& uid : { "1001", "1002", "1003" }) {
+    for (const char* uid : { "1001", "1002", "1003" }) {
         if (memory == memoryOf(uid))
-            return uid;
+            return QString::fromLatin1(uid);
     }
     return "mixed";
 }
