@@ -32,8 +32,7 @@ void CnLoginInfo::handle(Event event, const std::optional<Session>& given)
     }
     const bool late = m_loaded;
     m_life = step.next;
-    if (step.stored == Stored::Taken || event == Event::SignInSucceeded
-        || (SessionLife::isSignedIn(before) && !SessionLife::isSignedIn(step.next)))
+    if (step.effects.testFlag(Effect::NewSession))
         ++m_sessionSerial;
     const bool olderTaken = useStoredSession(step.stored, given);
     if (step.effects.testFlag(Effect::EndSignIns))

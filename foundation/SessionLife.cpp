@@ -146,6 +146,8 @@ void SessionLife::addEntryAndExitEffects(State state, Event event, Step& step)
         step.effects |= Effect::TellPassengers;
     if (isReading(state) && !isReading(next))
         step.effects |= Effect::FinishLoading;
+    if (isSignedIn(state) != isSignedIn(next) || event == Event::SignInSucceeded)
+        step.effects |= Effect::NewSession;
 }
 
 SessionLife::Step SessionLife::step(State state, Event event)

@@ -96,6 +96,9 @@ public:
         TellPassengers = 0x8,
         // Leaving the reading: the run knows who is signed in, and whoever waited for that goes on.
         FinishLoading = 0x10,
+        // A session begins or ends (a sign-in, the stored session taken, a sign-out): an answer asked for the one
+        // before is not about this one.
+        NewSession = 0x20,
     };
     Q_DECLARE_FLAGS(Effects, Effect)
 

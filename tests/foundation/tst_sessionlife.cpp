@@ -147,19 +147,22 @@ private Q_SLOTS:
         });
     }
 
-    // Loading finishes exactly when the reading ends; whoever is signed in, and whose stored session waits, are told
-    // whenever either may have changed, once the run knows it; a state that leaves a stored session for the next start
-    // forgets the account index when it is entered.
+    // Loading finishes exactly when the reading ends; a new session is counted exactly when one begins or ends; whoever
+    // is signed in, and whose stored session waits, are told whenever either may have changed, once the run knows it;
+    // a state that leaves a stored session for the next start forgets the account index when it is entered.
     void entryAndExitEffects()
     {
-        forEveryPair([](State state, Event, const Step& step) {
+        forEveryPair([](State state, Event event, const Step& step) {
             const State next = step.next;
             const bool leftReading = SessionLife::isReading(state) && !SessionLife::isReading(next);
             const bool passengersMayChange = SessionLife::isSignedIn(state) != SessionLife::isSignedIn(next)
                 || SessionLife::keepsStoredSession(state) != SessionLife::keepsStoredSession(next);
             const bool known = !SessionLife::isReading(next) && next.session != Session::Ended;
             const bool enteredKept = SessionLife::keepsStoredSession(next) && !SessionLife::keepsStoredSession(state);
+            const bool sessionChanged = SessionLife::isSignedIn(state) != SessionLife::isSignedIn(next)
+                || (event == Event::SignInSucceeded && SessionLife::isSignedIn(next));
             return step.effects.testFlag(Effect::FinishLoading) == leftReading
+                && step.effects.testFlag(Effect::NewSession) == sessionChanged
                 && (!passengersMayChange || !known || step.effects.testFlag(Effect::TellPassengers))
                 && (known || !step.effects.testFlag(Effect::TellPassengers))
                 && step.effects.testFlag(Effect::ForgetIndex) == enteredKept;
