@@ -13,7 +13,7 @@ const QString kAdvId = QStringLiteral("advid");
 
 InstanceSlot<AdvManager>& slot()
 {
-    static InstanceSlot<AdvManager> instance;
+    static InstanceSlot<AdvManager> instance(SharedServices::Tier::Feature);
     return instance;
 }
 

@@ -21,7 +21,7 @@ using Keys = CnLoginInfoKeys;
 
 InstanceSlot<CnLoginInfo>& slot()
 {
-    static InstanceSlot<CnLoginInfo> instance;
+    static InstanceSlot<CnLoginInfo> instance(SharedServices::Tier::Account);
     return instance;
 }
 

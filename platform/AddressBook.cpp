@@ -9,7 +9,8 @@ namespace {
 
 InstanceSlot<AddressBook>& slot()
 {
-    static InstanceSlot<AddressBook> instance([] { return std::make_unique<VCardAddressBook>(); });
+    static InstanceSlot<AddressBook> instance(
+        SharedServices::Tier::Device, [] { return std::make_unique<VCardAddressBook>(); });
     return instance;
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 InstanceSlot<Analytics>& slot()
 {
-    static InstanceSlot<Analytics> instance;
+    static InstanceSlot<Analytics> instance(SharedServices::Tier::Device);
     return instance;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 InstanceSlot<DeviceInfo>& slot()
 {
-    static InstanceSlot<DeviceInfo> instance;
+    static InstanceSlot<DeviceInfo> instance(SharedServices::Tier::Device);
     return instance;
 }
 

@@ -9,7 +9,8 @@ namespace {
 
 InstanceSlot<IdleTimer>& slot()
 {
-    static InstanceSlot<IdleTimer> instance([] { return std::make_unique<ScreenSaverIdleTimer>(); });
+    static InstanceSlot<IdleTimer> instance(
+        SharedServices::Tier::Device, [] { return std::make_unique<ScreenSaverIdleTimer>(); });
     return instance;
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 InstanceSlot<ImageLoader>& slot()
 {
-    static InstanceSlot<ImageLoader> instance;
+    static InstanceSlot<ImageLoader> instance(SharedServices::Tier::Device);
     return instance;
 }
 

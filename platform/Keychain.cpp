@@ -10,7 +10,7 @@ namespace {
 
 InstanceSlot<Keychain>& slot()
 {
-    static InstanceSlot<Keychain> instance(
+    static InstanceSlot<Keychain> instance(SharedServices::Tier::Keychain,
         [] { return std::make_unique<QueuedKeychain>(std::make_shared<QtKeychainStore>()); });
     return instance;
 }

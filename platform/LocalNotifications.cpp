@@ -9,7 +9,8 @@ namespace {
 
 InstanceSlot<LocalNotifications>& slot()
 {
-    static InstanceSlot<LocalNotifications> instance([] { return std::make_unique<FreedesktopNotifications>(); });
+    static InstanceSlot<LocalNotifications> instance(
+        SharedServices::Tier::Device, [] { return std::make_unique<FreedesktopNotifications>(); });
     return instance;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 InstanceSlot<MessengerClient>& slot()
 {
-    static InstanceSlot<MessengerClient> instance;
+    static InstanceSlot<MessengerClient> instance(SharedServices::Tier::Device);
     return instance;
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 InstanceSlot<RatingPrompt>& slot()
 {
-    static InstanceSlot<RatingPrompt> instance;
+    static InstanceSlot<RatingPrompt> instance(SharedServices::Tier::Device);
     return instance;
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 InstanceSlot<Reachability>& slot()
 {
-    static InstanceSlot<Reachability> instance;
+    static InstanceSlot<Reachability> instance(SharedServices::Tier::Device);
     return instance;
 }
 

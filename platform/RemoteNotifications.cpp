@@ -9,7 +9,7 @@ namespace {
 
 InstanceSlot<RemoteNotifications>& slot()
 {
-    static InstanceSlot<RemoteNotifications> instance;
+    static InstanceSlot<RemoteNotifications> instance(SharedServices::Tier::Device);
     return instance;
 }
 

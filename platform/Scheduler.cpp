@@ -11,7 +11,8 @@ namespace {
 
 InstanceSlot<Scheduler>& slot()
 {
-    static InstanceSlot<Scheduler> instance([] { return std::make_unique<TimerScheduler>(); });
+    static InstanceSlot<Scheduler> instance(
+        SharedServices::Tier::Clock, [] { return std::make_unique<TimerScheduler>(); });
     return instance;
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 InstanceSlot<ShareKit>& slot()
 {
-    static InstanceSlot<ShareKit> instance;
+    static InstanceSlot<ShareKit> instance(SharedServices::Tier::Device);
     return instance;
 }
 

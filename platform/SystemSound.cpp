@@ -10,7 +10,7 @@ namespace {
 
 InstanceSlot<SystemSound>& slot()
 {
-    static InstanceSlot<SystemSound> instance;
+    static InstanceSlot<SystemSound> instance(SharedServices::Tier::Device);
     return instance;
 }
 

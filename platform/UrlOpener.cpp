@@ -8,7 +8,7 @@ namespace {
 
 InstanceSlot<UrlOpener>& slot()
 {
-    static InstanceSlot<UrlOpener> instance;
+    static InstanceSlot<UrlOpener> instance(SharedServices::Tier::Device);
     return instance;
 }
 

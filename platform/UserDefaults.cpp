@@ -58,7 +58,8 @@ QSettings::Format propertyListFormat()
 
 InstanceSlot<UserDefaults>& standardSlot()
 {
-    static InstanceSlot<UserDefaults> slot([] { return std::make_unique<UserDefaults>(AppPaths::preferencesFile()); });
+    static InstanceSlot<UserDefaults> slot(
+        SharedServices::Tier::Preferences, [] { return std::make_unique<UserDefaults>(AppPaths::preferencesFile()); });
     return slot;
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 InstanceSlot<Vibration>& slot()
 {
-    static InstanceSlot<Vibration> instance;
+    static InstanceSlot<Vibration> instance(SharedServices::Tier::Device);
     return instance;
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 InstanceSlot<WalletClient>& slot()
 {
-    static InstanceSlot<WalletClient> instance;
+    static InstanceSlot<WalletClient> instance(SharedServices::Tier::Device);
     return instance;
 }
 

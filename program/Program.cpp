@@ -2,7 +2,7 @@
 
 #include "app/StoreOperations.h"
 #include "foundation/CnLoginInfo.h"
-#include "platform/TerminationSignals.h"
+#include "platform/SharedServices.h"
 #include "platform/views/Application.h"
 #include "platform/views/Window.h"
 #include "promo/AdViewController.h"
@@ -19,6 +19,12 @@ namespace {
 constexpr std::chrono::milliseconds kKeychainExitWait(2000);
 
 } // namespace
+
+Program::SharedServicesEnd::~SharedServicesEnd()
+{
+    SharedServices::endAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 Program::ClassSetUp::ClassSetUp()
 {
@@ -40,12 +46,10 @@ Program::~Program()
     m_delegate.storeOperations()->setWaitingScreenPresenter(nullptr);
 }
 
-// A signal that comes during the launch is taken once the program's run turns the event loop. The older sign-in is
-// for a passenger who is signed out, which is known once the keychain has answered for the stored session.
+// The older sign-in is for a passenger who is signed out, which is known once the keychain has answered for the stored
+// session.
 void Program::launch(Application& application, const QString& url, bool olderSignIn)
 {
-    m_terminationSignals
-        = std::make_unique<TerminationSignals>([&application](int) { application.closeWindowsAndQuit(); });
     application.launch(&m_delegate, url);
     if (!olderSignIn)
         return;

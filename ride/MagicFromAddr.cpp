@@ -20,7 +20,7 @@ const QString kWeightKey = QStringLiteral("KeyWeight");
 
 InstanceSlot<MagicFromAddr>& slot()
 {
-    static InstanceSlot<MagicFromAddr> instance;
+    static InstanceSlot<MagicFromAddr> instance(SharedServices::Tier::Feature);
     return instance;
 }
 

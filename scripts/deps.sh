@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache lld clang libclang-rt-dev
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-positioning-dev libqt6positioning6-plugins
     qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev libqt6sql6-sqlite
-    qtkeychain-qt6-dev libopencore-amrnb-dev zlib1g-dev libxkbcommon-dev libsqlite3-dev libbenchmark-dev
+    qtkeychain-qt6-dev libopencore-amrnb-dev zlib1g-dev libxkbcommon-dev libxcb1-dev libsqlite3-dev libbenchmark-dev
     fonts-noto-cjk dbus dbus-daemon gnome-keyring libgcr-base-3-1 xdg-utils xvfb
     sox libsox-fmt-all pulseaudio pulseaudio-utils
     libicu-dev

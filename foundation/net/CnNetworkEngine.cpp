@@ -14,7 +14,7 @@ namespace {
 
 InstanceSlot<CnNetworkEngine>& slot()
 {
-    static InstanceSlot<CnNetworkEngine> instance;
+    static InstanceSlot<CnNetworkEngine> instance(SharedServices::Tier::Connection);
     return instance;
 }
 

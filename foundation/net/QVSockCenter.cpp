@@ -16,7 +16,7 @@ namespace {
 
 InstanceSlot<QVSockCenter>& slot()
 {
-    static InstanceSlot<QVSockCenter> instance;
+    static InstanceSlot<QVSockCenter> instance(SharedServices::Tier::Connection);
     return instance;
 }
 

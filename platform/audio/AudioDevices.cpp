@@ -9,7 +9,8 @@ namespace {
 
 InstanceSlot<AudioDevices>& slot()
 {
-    static InstanceSlot<AudioDevices> instance([] { return MultimediaModule::shared().createAudioDevices(); });
+    static InstanceSlot<AudioDevices> instance(
+        SharedServices::Tier::Device, [] { return MultimediaModule::shared().createAudioDevices(); });
     return instance;
 }
 

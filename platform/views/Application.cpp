@@ -25,7 +25,7 @@ namespace {
 
 InstanceSlot<Application>& slot()
 {
-    static InstanceSlot<Application> instance;
+    static InstanceSlot<Application> instance(SharedServices::Tier::Device);
     return instance;
 }
 

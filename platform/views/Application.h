@@ -73,7 +73,7 @@ public:
     // Ends the run as the window's close button does, for the desktop that asked the app to end (a logout): each
     // window on show gets its window system's close request, and then the event loop ends, also when no window was
     // on show, so the program's exit runs after it.
-    void closeWindowsAndQuit();
+    static void closeWindowsAndQuit();
     // A later start's URL (an empty text only brings the window up). Nothing tells which program sent it,
     // so it reaches the delegate without a source application.
     void openIncomingUrl(const QString& text);

@@ -12,7 +12,7 @@ namespace {
 
 InstanceSlot<ImagePicker>& slot()
 {
-    static InstanceSlot<ImagePicker> instance;
+    static InstanceSlot<ImagePicker> instance(SharedServices::Tier::Device);
     return instance;
 }
 

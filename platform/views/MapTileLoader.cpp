@@ -22,7 +22,7 @@ const char* const kTimedOut = "lantuTimedOut";
 
 InstanceSlot<MapTileLoader>& slot()
 {
-    static InstanceSlot<MapTileLoader> instance;
+    static InstanceSlot<MapTileLoader> instance(SharedServices::Tier::Device);
     return instance;
 }
 

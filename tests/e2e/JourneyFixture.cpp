@@ -6,6 +6,7 @@
 #include "foundation/ui/TermsViewController.h"
 #include "platform/AppSettings.h"
 #include "platform/QtKeychainStore.h"
+#include "platform/SharedServices.h"
 #include "platform/map/LocationManager.h"
 #include "platform/map/MapSettings.h"
 #include "platform/views/Label.h"
@@ -61,7 +62,12 @@ void JourneyFixture::fail(const char* step)
 void JourneyFixture::launch()
 {
     m_program.reset();
+    if (const int left = SharedServices::pending(); left > 0)
+        QTest::qFail(qPrintable(QStringLiteral("%1 shared services outlived the program that made them").arg(left)),
+            __FILE__, __LINE__);
     m_application.reset();
+    m_endings.reset();
+    m_endings = std::make_unique<TerminationSignals>([](int) { Application::closeWindowsAndQuit(); });
     m_application = std::make_unique<Application>();
     Application::setSharedApplication(m_application.get());
     m_program = std::make_unique<Program>();
@@ -244,6 +250,7 @@ void JourneyFixture::cleanupTestCase()
     m_keyring.reset();
     Application::setSharedApplication(nullptr);
     m_application.reset();
+    m_endings.reset();
     Vibration::setInstance(nullptr);
     AdvManager::setSharedInstance(nullptr);
     Analytics::setInstance(nullptr);

@@ -11,6 +11,7 @@
 #include "platform/RemoteNotifications.h"
 #include "platform/ShareKit.h"
 #include "platform/SystemSound.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Vibration.h"
 #include "platform/views/Application.h"
 #include "platform/views/Window.h"
@@ -114,7 +115,8 @@ protected:
     // windows show.
     void fail(const char* step);
 
-    // The app started over the files kept in the app folder.
+    // The app started over the files kept in the app folder, once the run before it, if any, has ended with every
+    // shared service it made.
     void launch();
     // The window's close button, then the app started again over the files it kept.
     void closeAndStartAgain();
@@ -211,6 +213,8 @@ protected:
     Vibration m_vibration;
     ScriptedDriver m_driver { m_service.service(), m_push };
     ChatReplies m_chatReplies { m_service.service(), m_driver };
+    // The desktop's signals to end, watched as main watches them, anew for each start.
+    std::unique_ptr<TerminationSignals> m_endings;
     std::unique_ptr<Application> m_application;
     std::unique_ptr<Program> m_program;
     // The app's requests whose answers the clock waits for.

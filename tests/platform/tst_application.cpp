@@ -248,7 +248,7 @@ private Q_SLOTS:
         bound.setSingleShot(true);
         bound.callOnTimeout([] { QCoreApplication::exit(kNotEnded); });
         bound.start(20000);
-        QTimer::singleShot(0, m_app.get(), [this] { m_app->closeWindowsAndQuit(); });
+        QTimer::singleShot(0, m_app.get(), [] { Application::closeWindowsAndQuit(); });
         QCOMPARE(QCoreApplication::exec(), 0);
         QCOMPARE(m_delegate->log, calls);
         QVERIFY(!window->isVisible());

@@ -1,0 +1,165 @@
+#include "foundation/AdvManager.h"
+#include "foundation/CnHelper.h"
+#include "foundation/net/ServiceCommand.h"
+#include "platform/AppPaths.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/WindowCloseRequest.h"
+#include "tools/localservice/LocalHttpService.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+
+using namespace lantu;
+
+namespace {
+
+// How the run is ended.
+enum class Ending {
+    CloseButton, // the window manager's close request, as the window's close button sends it
+    Signal, // SIGTERM from the desktop, once the start's request is on its way
+    EarliestSignal, // SIGTERM as soon as the process watches for it, before its event loop runs
+};
+
+// The start's first command, which the service holds from then on.
+constexpr ServiceCommand kHeld = ServiceCommand::GetCityConfig;
+constexpr int kStartBoundMs = 60000;
+
+// Whether the process catches SIGTERM (its handler installed), as /proc tells.
+bool catchesTerm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QRegularExpressionMatch caught
+        = QRegularExpression(QStringLiteral("^SigCgt:\\s*([0-9a-f]+)$"), QRegularExpression::MultilineOption)
+              .match(QString::fromLatin1(status.readAll()));
+    return caught.hasMatch() && (caught.captured(1).toULongLong(nullptr, 16) & (1ULL << (SIGTERM - 1))) != 0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Ending)
+
+// The program as main runs it, in a process of its own on an X server of the test's own, against the local test
+// service: however its run ends, with requests still on their way, it exits with status 0 (no crash as its objects go
+// after main). A passenger who is signed out, past the guide, with advertisement counts still to report (whose report
+// the run's end sends), on the older sign-in by number; the service holds the start's first request and never answers.
+class TestRunEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    LocalHttpService m_service;
+
+    // The user's folders, as the program finds them: the preferences of a passenger past the guide, with counts
+    // of an advertisement shown and not yet reported.
+    void preparePreferences()
+    {
+        const QString dataHome = m_home.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/lantu/Preferences")));
+        UserDefaults defaults(dataHome + QStringLiteral("/lantu/Preferences/preferences.plist"));
+        UserDefaults::setStandardUserDefaults(&defaults);
+        const auto standardBack = qScopeGuard([] { UserDefaults::setStandardUserDefaults(nullptr); });
+        CnHelper::closeGuides();
+        const QVariantMap shown { { "advid", 101 }, { "showCount", 2 }, { "showTime", 9 }, { "linkCount", 1 } };
+        defaults.setObjectForKey(
+            QVariantList { QVariantList { shown }, QVariantList(), QVariantList() }, AdvManager::kStoreKey);
+        QVERIFY(defaults.synchronize());
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : environment.keys()) {
+            if (name.startsWith(QLatin1String("LANTU_")))
+                environment.remove(name);
+        }
+        for (const char* folder : { "data", "config", "cache" })
+            environment.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(folder).toUpper()),
+                m_home.filePath(QString::fromLatin1(folder)));
+        environment.insert("LANTU_CONFIG", m_home.filePath("config/none.ini"));
+        const QString port = QString::number(m_service.port());
+        for (const char* service : { "API", "REGEO", "MAPSEARCH" }) {
+            environment.insert(QStringLiteral("LANTU_%1_HOST").arg(QLatin1String(service)), "127.0.0.1");
+            environment.insert(QStringLiteral("LANTU_%1_PORT").arg(QLatin1String(service)), port);
+        }
+        environment.insert(
+            "LANTU_MAP_TILES", QStringLiteral("http://127.0.0.1:%1/tiles/{z}/{x}/{y}.png?scale={scale}").arg(port));
+        environment.insert("LANTU_LOCATION_SOURCE", "none");
+        return environment;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppPaths::setRoot(m_home.filePath(QStringLiteral("service")));
+        QVERIFY(m_service.listen() != 0);
+        for (const char* folder : { "data", "config", "cache" })
+            QVERIFY(QDir(m_home.path()).mkpath(QString::fromLatin1(folder)));
+    }
+
+    void init()
+    {
+        QDir(m_home.filePath(QStringLiteral("data"))).removeRecursively();
+        m_service.clearReply(kHeld);
+        m_service.releaseHeld();
+        m_service.clearReceived();
+    }
+
+    void aRunEndsWithoutACrashWhateverIsOnItsWay_data()
+    {
+        QTest::addColumn<Ending>("ending");
+        QTest::newRow("the window's close button, a request held") << Ending::CloseButton;
+        QTest::newRow("SIGTERM, a request held") << Ending::Signal;
+        QTest::newRow("SIGTERM as soon as the start watches for it") << Ending::EarliestSignal;
+    }
+
+    void aRunEndsWithoutACrashWhateverIsOnItsWay()
+    {
+        QFETCH(Ending, ending);
+        preparePreferences();
+        ScriptedReply held = ScriptedReply::code(kHeld, 0);
+        held.hold = true;
+        m_service.setReply(kHeld, held);
+        QProcess run;
+        run.setProcessEnvironment(environment());
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QStringLiteral(LANTU_PROGRAM), { QStringLiteral("--older-sign-in") });
+        QVERIFY(run.waitForStarted());
+        const qint64 pid = run.processId();
+        if (ending == Ending::EarliestSignal) {
+            QElapsedTimer starting;
+            starting.start();
+            while (!catchesTerm(pid) && starting.elapsed() < kStartBoundMs)
+                QThread::usleep(200);
+            QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(m_service.heldCount() == 1, kStartBoundMs);
+            if (ending == Ending::Signal)
+                QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+            else
+                QVERIFY(QTest::qWaitFor(
+                    [pid] { return WindowCloseRequest::send(pid, QStringLiteral("岚途打车")); }, 10000));
+        }
+        QVERIFY(run.waitForFinished(kStartBoundMs));
+        const QString output = QString::fromUtf8(run.readAll());
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+            qPrintable(
+                QStringLiteral("exit code %1, status %2:\n%3").arg(run.exitCode()).arg(run.exitStatus()).arg(output)));
+        if (ending != Ending::CloseButton)
+            QVERIFY2(output.contains(QStringLiteral("ending the run on SIGTERM")), qPrintable(output));
+    }
+};
+
+QTEST_MAIN(TestRunEnd)
+#include "tst_runend.moc"
