@@ -263,15 +263,46 @@ void JourneyFixture::cleanupTestCase()
     QVSockCenter::setSharedInstance(nullptr);
 }
 
+const char* JourneyFixture::beginsAfter(const QByteArray& function) const
+{
+    if (function == "firstStartAndTheGuide")
+        return nullptr;
+    if (function == "signInBySmsCode")
+        return "firstStartAndTheGuide";
+    return "signInBySmsCode";
+}
+
+// A set-up that fails fails the function it sets up, which then does not run.
+void JourneyFixture::runWhatComesBefore(const QByteArray& function)
+{
+    const char* before = beginsAfter(function);
+    if (!before || m_ran.contains(before))
+        return;
+    runWhatComesBefore(before);
+    if (QTest::currentTestFailed())
+        return;
+    qInfo() << "set-up:" << before;
+    m_user.beginStep();
+    m_ran.insert(before);
+    if (!QMetaObject::invokeMethod(this, before, Qt::DirectConnection))
+        QFAIL("no such function to begin after");
+    if (!QTest::currentTestFailed() && (!m_user.waitForAnswers() || !m_user.lateAnswers().isEmpty()))
+        fail(before);
+}
+
 void JourneyFixture::init()
 {
+    runWhatComesBefore(QTest::currentTestFunction());
     m_user.beginStep();
 }
 
-// The actions after a test's last step wait for answers too.
+// The actions after a function's last step wait for answers too, which a later function's scripted replies must not
+// meet.
 void JourneyFixture::cleanup()
 {
-    if (!QTest::currentTestFailed() && !m_user.lateAnswers().isEmpty())
+    m_ran.insert(QTest::currentTestFunction());
+    const bool answered = m_user.waitForAnswers();
+    if (!QTest::currentTestFailed() && (!answered || !m_user.lateAnswers().isEmpty()))
         fail("the test's last actions");
 }
 

@@ -30,6 +30,7 @@
 #include <QGeoCoordinate>
 #include <QObject>
 #include <QPoint>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -66,8 +67,10 @@ class PickerView;
 // moves on the manual clock; and the steps that journeys take on the way. Each journey is a test program of its
 // own that derives from it, so journeys run side by side and a failure names its journey.
 // Its two test functions run first in every journey and set it up as a passenger would: the first start through
-// the guide, and the sign-in of a new passenger by SMS code. A journey's functions run in order, each beginning
-// where the one before left the passenger, so a run of only some of them names these two first.
+// the guide, and the sign-in of a new passenger by SMS code. Every other function begins from the sign-in, or from
+// another function of its journey that it goes on from (beginsAfter); one run alone, or before what it goes on from,
+// first runs those as its set-up. Each function ends once the answers its actions asked for are in, so none of them
+// reaches the service while the next function runs.
 // With LANTU_TEST_OWN_KEYRING set, in a session bus of the test's own, the app's keychain is the desktop's own
 // keyring, which the test starts itself; otherwise the keychain's entries are in memory. Pictures of the windows
 // go to e2e/ in the working folder.
@@ -81,6 +84,10 @@ public:
 
 protected:
     enum class List { Closed, Open };
+
+    // The function whose end this one begins from: nothing for the first start, the first start for the sign-in, and
+    // the sign-in for every other function unless its journey names one of its own.
+    virtual const char* beginsAfter(const QByteArray& function) const;
 
     // The fix the position source gives (39°54.474' N, 116°24.648' E), where home's pin stands after a start.
     static inline const QGeoCoordinate kFix { 39.9079, 116.4108 };
@@ -198,6 +205,8 @@ protected:
     void signInAgain();
     // The account screen's "退出" and the question answered: home signed out.
     void signOut();
+    // For a function that begins with nobody signed in, whatever ran before it: whoever is signed in signs out.
+    void beginSignedOut();
 
     LocalServiceFixture m_service;
     LocalPushServer m_push;
@@ -225,6 +234,13 @@ protected:
     // The desktop's own keyring and its prompter, in a run that has them (LANTU_TEST_OWN_KEYRING).
     std::unique_ptr<StandInPrompter> m_prompter;
     std::unique_ptr<KeyringDaemon> m_keyring;
+
+private:
+    // Runs, as the set-up of a function, what it begins after that has not run yet in this program, in order.
+    void runWhatComesBefore(const QByteArray& function);
+
+    // The functions that have run in this program, as a test or as another's set-up.
+    QSet<QByteArray> m_ran;
 
 private Q_SLOTS:
     void initTestCase();

@@ -71,4 +71,10 @@ void JourneyFixture::signOut()
     STEP(m_user.waitFor(QStringLiteral("一键登录")), "home signed out");
 }
 
+void JourneyFixture::beginSignedOut()
+{
+    if (CnLoginInfo::instance()->isSignedIn())
+        signOut();
+}
+
 } // namespace lantu

@@ -124,6 +124,14 @@ QStringList UserAtWindow::awaitedAnswers() const
 
 bool UserAtWindow::advanceFrame(qint64 ms)
 {
+    if (!waitForAnswers())
+        return false;
+    m_clock.advance(ms);
+    return true;
+}
+
+bool UserAtWindow::waitForAnswers()
+{
     if (!m_lateAnswers.isEmpty())
         return false;
     QStringList awaited = awaitedAnswers();
@@ -141,7 +149,6 @@ bool UserAtWindow::advanceFrame(qint64 ms)
             return false;
         }
     }
-    m_clock.advance(ms);
     return true;
 }
 

@@ -60,6 +60,9 @@ public:
     bool waitWithoutTime(const std::function<bool()>& condition, int timeoutMs = 10000);
     // Moves the clock by ms, a frame at a time, running the event loop.
     void wait(int ms);
+    // Runs the event loop, the clock standing still, until the answers on their way are in; false once the step's
+    // budget for them runs out (lateAnswers() then names them).
+    bool waitForAnswers();
 
     // A click at the widget's centre, sent to its window; false (and a warning naming what lies there) when
     // something else would get it.

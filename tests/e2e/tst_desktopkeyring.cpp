@@ -103,6 +103,8 @@ private Q_SLOTS:
     {
         if (!m_keyring)
             QSKIP("the desktop's keyring runs only in a session bus of the test's own, as ctest runs this test");
+        beginSignedOut();
+        STOP_AFTER_A_FAILED_STEP();
         startAgainTimingTheFirstFrame(keyringTo(KeyringDaemon::State::Locked));
         STOP_AFTER_A_FAILED_STEP();
         STEP(m_user.find(QStringLiteral("一键登录")), "a start signed out");

@@ -580,6 +580,8 @@ private Q_SLOTS:
     // the exit's wait can take its answers.
     void aSignInJustMadeIsKeptWhenTheDesktopEndsTheApp()
     {
+        beginSignedOut();
+        STOP_AFTER_A_FAILED_STEP();
         const std::shared_ptr<KeychainBackend> store = m_service.env().keychainStore();
         const auto gated = std::make_shared<GatedKeychain>(store);
         m_service.env().setKeychainStore(gated);

@@ -23,6 +23,14 @@ class TestWaitingRide : public JourneyFixture
 {
     Q_OBJECT
 
+protected:
+    const char* beginsAfter(const QByteArray& function) const override
+    {
+        if (function == "anAcceptedRideDoesNotComeBackAsWaiting")
+            return "cancelAsADriverAccepts";
+        return JourneyFixture::beginsAfter(function);
+    }
+
 private:
     // This start's push channel signed in, the clock standing still, and then the second after which a kept
     // waiting ride comes back gone by.

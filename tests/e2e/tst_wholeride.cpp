@@ -16,6 +16,7 @@
 #include "trip/HistoryListModel.h"
 #include "trip/HistoryViewController.h"
 
+#include <QHash>
 #include <QListView>
 
 using namespace lantu;
@@ -53,6 +54,21 @@ QVariantMap passengersData()
 class TestWholeRide : public JourneyFixture
 {
     Q_OBJECT
+
+protected:
+    // The ride goes on from step to step; the deep configuration needs a destination the passenger has ridden to.
+    const char* beginsAfter(const QByteArray& function) const override
+    {
+        static const QHash<QByteArray, const char*> ride {
+            { "waitingWithATipUntilADriverAccepts", "typedRequestWithDestination" },
+            { "textToTheDriverAndTheAnswer", "waitingWithATipUntilADriverAccepts" },
+            { "paymentThroughTheWallet", "textToTheDriverAndTheAnswer" },
+            { "finishAndRate", "paymentThroughTheWallet" },
+            { "historyShowsTheRatedRide", "finishAndRate" },
+            { "aDeepConfigurationKeepsThePassengersData", "typedRequestWithDestination" },
+        };
+        return ride.value(function, JourneyFixture::beginsAfter(function));
+    }
 
 private Q_SLOTS:
     // A typed request: the pick-up the map found, a destination typed in, a tip of 5 yuan, "发布打车".
