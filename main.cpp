@@ -64,9 +64,14 @@ int main(int argc, char* argv[])
     DesktopUrlOpener opener;
     UrlOpener::setInstance(&opener);
 
-    Program program;
-    program.launch(application, url, olderSignIn);
-    const int code = program.run();
+    int code = 0;
+    {
+        // The program, and the shared services its run made, end while the sound player and the opener are
+        // still installed.
+        Program program;
+        program.launch(application, url, olderSignIn);
+        code = program.run();
+    }
     UrlOpener::setInstance(nullptr);
     SystemSound::setInstance(nullptr);
     return code;

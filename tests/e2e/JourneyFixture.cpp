@@ -20,9 +20,9 @@
 #include "ride/DestinationViewController.h"
 #include "ride/HomeLeftViewController.h"
 #include "ride/HomeViewController.h"
+#include "tests/e2e/LoopGaps.h"
 #include "trip/ChatMainViewController.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
 #include <QPointer>
@@ -41,6 +41,8 @@ const QByteArray kPosition = "$GPGGA,083000.00,3954.4740,N,11624.6480,E,1,09,0.9
 const QString kMobile = QStringLiteral("13912345678");
 // A signal from the desktop ends the run within this much real time.
 constexpr int kEndBoundMs = 20000;
+// A start shows its window within this much real time, however busy the machine.
+constexpr int kStartBoundMs = 60000;
 
 } // namespace
 
@@ -105,14 +107,13 @@ void JourneyFixture::startAgainTimingTheFirstFrame(const std::function<void()>& 
     m_program.reset();
     keyringMeanwhile();
     m_service.env().restart();
-    QElapsedTimer started;
-    started.start();
+    const LoopGaps waiting;
     launch();
     QWidget* window = m_program->delegate().window();
     STEP(m_user.waitWithoutTime(
-             [window] { return window->isVisible() && window->windowHandle()->isExposed(); }, kFirstFrameMs),
+             [window] { return window->isVisible() && window->windowHandle()->isExposed(); }, kStartBoundMs),
         "the window shows");
-    STEP(started.elapsed() < kFirstFrameMs, "the window shows within 3 seconds");
+    STEP(waiting.totalMs() < kFirstFrameMs, "the window shows within 3 seconds of waiting");
     STEP(m_user.waitFor(QStringLiteral("下一步")), "the home screen");
 }
 

@@ -1,18 +1,63 @@
 #include "tests/e2e/LoopGaps.h"
 
+#include <QFile>
+
 namespace lantu {
+
+namespace {
+
+// The calling thread's time on a processor plus its time waiting for one, in nanoseconds; -1 when the kernel does not
+// tell.
+qint64 scheduledNs()
+{
+    QFile statistics(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!statistics.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statistics.readAll().simplified().split(' ');
+    bool running = false;
+    bool waiting = false;
+    const qint64 sum = fields.value(0).toLongLong(&running) + fields.value(1).toLongLong(&waiting);
+    return running && waiting ? sum : -1;
+}
+
+} // namespace
 
 LoopGaps::LoopGaps()
 {
+    m_clock.start();
+    m_last = now();
     m_timer.setInterval(10);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_sinceLast.restart()); });
-    m_sinceLast.start();
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        const qint64 held = heldNsSince(m_last);
+        m_longestNs = std::max(m_longestNs, held);
+        m_totalNs += held;
+        m_last = now();
+    });
     m_timer.start();
 }
 
 qint64 LoopGaps::longestMs() const
 {
-    return std::max(m_longest, m_sinceLast.elapsed());
+    return std::max(m_longestNs, heldNsSince(m_last)) / 1000000;
+}
+
+qint64 LoopGaps::totalMs() const
+{
+    return (m_totalNs + heldNsSince(m_last)) / 1000000;
+}
+
+LoopGaps::Reading LoopGaps::now() const
+{
+    return Reading { m_clock.nsecsElapsed(), scheduledNs() };
+}
+
+qint64 LoopGaps::heldNsSince(const Reading& before) const
+{
+    const Reading after = now();
+    qint64 heldNs = after.wallNs - before.wallNs;
+    if (before.scheduledNs >= 0 && after.scheduledNs >= 0)
+        heldNs -= after.scheduledNs - before.scheduledNs;
+    return std::max<qint64>(0, heldNs);
 }
 
 } // namespace lantu

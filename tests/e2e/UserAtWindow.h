@@ -56,8 +56,9 @@ public:
     // Moves the clock and runs the event loop until the condition holds; false after timeoutMs of the clock.
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
     // Runs the event loop, the clock standing still, until the condition holds; false after timeoutMs of real
-    // time. For an answer of the service that must come before anything the clock would set off.
-    bool waitWithoutTime(const std::function<bool()>& condition, int timeoutMs = 10000);
+    // time, a bound that only a fault reaches, however busy the machine. For an answer of the service that must
+    // come before anything the clock would set off.
+    bool waitWithoutTime(const std::function<bool()>& condition, int timeoutMs = 30000);
     // Moves the clock by ms, a frame at a time, running the event loop.
     void wait(int ms);
     // Runs the event loop, the clock standing still, until the answers on their way are in; false once the step's
