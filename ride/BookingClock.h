@@ -9,9 +9,11 @@ namespace lantu {
 
 // The publishing screen's clock of booked rides. The picker offers two days, 24 hours and six ten-minute
 // slots; the earliest selectable slot is the one 20 minutes after the current ten-minute slot, and a booked
-// ride is never less than 1200 seconds ahead. It also turns the time chosen into the ride request's
-// "stime" and "isnormalorder". The moment and its time zone are always given, never read here, so the
-// screen passes the picker's "now" and tests pass any moment they like. Never instantiated.
+// ride is never less than 1200 seconds ahead. A slot the picker's zone skips that day, as its clocks spring
+// forward, is not offered: its rows are greyed and the selection moves past them, so that the time on the
+// wheel is the one booked. It also turns the time chosen into the ride request's "stime" and "isnormalorder".
+// The moment and its time zone are always given, never read here, so the screen passes the picker's "now" and
+// tests pass any moment they like. Never instantiated.
 class BookingClock final
 {
 public:
@@ -47,14 +49,21 @@ public:
         bool isNormalOrder = true;
     };
 
+    // The earliest selectable slot, or the first one after it that the day has.
     static Rows calcOffset(const QDateTime& now);
+    // A selection on a row the day does not have moves past it: off an hour the clocks skip whole to the next
+    // hour with the same slot, as if the wheel had no such row (02:50 becomes 03:50), off a slot skipped within
+    // an hour to the next slot the day has.
     static Adjusted adjustRows(const QDateTime& now, const Rows& selected);
+    // Whether the wheel offers a row of a column (0 days, 1 hours, 2 slots) to the picker as adjusted: not
+    // before the column's first selectable row, and, for hours and slots, a wall time the day selected has in
+    // the picker's zone.
+    static bool offers(const QDateTime& now, const Adjusted& wheel, int column, int row);
     // Seconds from the confirmation to the chosen slot, at least 1200. The day rows name days as the picker
     // saw them when it came up; the seconds count from the moment the passenger confirmed, however long the
-    // picker stayed open, so the time shown and booked is the slot on the wheel. The slot is a real moment of
-    // the picker's zone: one the clocks skip when they spring forward is the wall time the wheel shows once they
-    // have moved (02:50 is 03:50), one they pass twice when they fall back is its first occurrence still ahead
-    // at the confirmation.
+    // picker stayed open, so the time shown and booked is the slot on the wheel. A slot the wheel does not
+    // offer, still selected when the picker is confirmed before it moved, is the one the wheel moves it to. A
+    // slot the clocks pass twice when they fall back is its first occurrence still ahead at the confirmation.
     static double calcTimeHourMinute(const QDateTime& pickerNow, const Rows& selected, const QDateTime& confirmed);
     // "stime" and "isnormalorder" for the seconds to the ride: below 1200 an offset in milliseconds from the
     // moment of publishing (300000 for an immediate ride); from 1200 to 3600 a moment in milliseconds since

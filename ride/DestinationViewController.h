@@ -202,6 +202,7 @@ private:
     void setDateCallTime();
     void setTimeButtonLooks();
     QDateTime currentTime() const;
+    BookingClock::Rows selectedRows() const;
 
     // Option helpers (DestinationViewController_Options.cpp).
     void setUpOptions(const QVariantMap& clientConfig);
@@ -268,7 +269,8 @@ private:
     bool m_isDateOrder = false;
     QDateTime m_now;
     QDateTime m_refTime;
-    BookingClock::Rows m_offsets;
+    // The picker's first selectable rows and its selection as last adjusted, which the rows' looks follow.
+    BookingClock::Adjusted m_wheel;
     QStringList m_dayArray;
     QStringList m_hourArray;
     QStringList m_minuteArray;

@@ -119,12 +119,13 @@ void DestinationViewController::createPicker()
     m_picker->setBackgroundColor(Qt::white);
 }
 
-// The picker measures from the moment it comes up; the selection then keeps to the selectable slots.
+// The picker measures from the moment it comes up; the selection then keeps to the selectable slots. Its rows
+// look as they will once the selection has moved, at the end of the slide.
 void DestinationViewController::showPicker(bool show)
 {
     if (show) {
         m_now = currentTime();
-        m_offsets = BookingClock::calcOffset(m_now);
+        m_wheel = BookingClock::adjustRows(m_now, selectedRows());
         m_picker->reloadAllComponents();
         m_coverView->show();
         m_coverView->raise();
@@ -170,13 +171,12 @@ int DestinationViewController::pickerViewNumberOfRowsInComponent(PickerView*, in
 PickerRow DestinationViewController::pickerViewRowForComponent(PickerView*, int row, int component)
 {
     const QStringList* rows[] = { &m_dayArray, &m_hourArray, &m_minuteArray };
-    const int firstSelectable[] = { m_offsets.day, m_offsets.hour, m_offsets.minute };
     PickerRow look;
     if (component < 0 || component > 2)
         return look;
     look.text = rows[component]->value(row);
     look.font = Font::boldSystemFontOfSize(22);
-    look.color = row < firstSelectable[component] ? QColor(Qt::lightGray) : QColor(Qt::black);
+    look.color = BookingClock::offers(m_now, m_wheel, component, row) ? QColor(Qt::black) : QColor(Qt::lightGray);
     return look;
 }
 
@@ -185,27 +185,30 @@ void DestinationViewController::pickerViewDidSelectRowInComponent(PickerView*, i
     adjustRows();
 }
 
+BookingClock::Rows DestinationViewController::selectedRows() const
+{
+    return { m_picker->selectedRowInComponent(0), m_picker->selectedRowInComponent(1),
+        m_picker->selectedRowInComponent(2) };
+}
+
+// A row the day does not have moves the selection on, past midnight too, so a column may turn back.
 void DestinationViewController::adjustRows()
 {
-    const BookingClock::Rows selected { m_picker->selectedRowInComponent(0), m_picker->selectedRowInComponent(1),
-        m_picker->selectedRowInComponent(2) };
-    const BookingClock::Adjusted adjusted = BookingClock::adjustRows(m_now, selected);
-    m_offsets = adjusted.offsets;
+    const BookingClock::Rows selected = selectedRows();
+    m_wheel = BookingClock::adjustRows(m_now, selected);
     m_picker->reloadAllComponents();
-    if (selected.day < adjusted.selected.day)
-        m_picker->selectRowInComponentAnimated(adjusted.selected.day, 0, true);
-    if (selected.hour < adjusted.selected.hour)
-        m_picker->selectRowInComponentAnimated(adjusted.selected.hour, 1, true);
-    if (selected.minute < adjusted.selected.minute)
-        m_picker->selectRowInComponentAnimated(adjusted.selected.minute, 2, false);
+    if (selected.day != m_wheel.selected.day)
+        m_picker->selectRowInComponentAnimated(m_wheel.selected.day, 0, true);
+    if (selected.hour != m_wheel.selected.hour)
+        m_picker->selectRowInComponentAnimated(m_wheel.selected.hour, 1, true);
+    if (selected.minute != m_wheel.selected.minute)
+        m_picker->selectRowInComponentAnimated(m_wheel.selected.minute, 2, false);
 }
 
 void DestinationViewController::finishPicker()
 {
-    const BookingClock::Rows selected { m_picker->selectedRowInComponent(0), m_picker->selectedRowInComponent(1),
-        m_picker->selectedRowInComponent(2) };
     const QDateTime confirmed = currentTime();
-    m_timeAfter = BookingClock::calcTimeHourMinute(m_now, selected, confirmed);
+    m_timeAfter = BookingClock::calcTimeHourMinute(m_now, selectedRows(), confirmed);
     // The seconds count from here; a booking more than an hour ahead is reckoned from the same moment.
     m_now = confirmed;
     showPicker(false);

@@ -14,15 +14,31 @@ namespace {
 const QByteArray kZone("America/New_York");
 
 // A moment as the picker gets it: the computer's own clock. A time ending in "Z" is read in UTC, to name one
-// of the two 01:30s of the night the clocks fall back.
+// of the two 01:30s of the night the clocks fall back; one followed by a zone's name is a wall time of that
+// zone, for zones other than the computer's.
 QDateTime at(const QString& text)
 {
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     if (text.endsWith(QLatin1Char('Z'))) {
-        QDateTime utc = QDateTime::fromString(text.chopped(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QDateTime utc = QDateTime::fromString(text.chopped(1), format);
         utc.setTimeSpec(Qt::UTC);
         return utc.toLocalTime();
     }
-    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime wall = QDateTime::fromString(text.left(format.size()), format);
+    if (text.size() == format.size())
+        return wall;
+    return QDateTime(wall.date(), wall.time(), QTimeZone(text.mid(format.size() + 1).toLatin1()));
+}
+
+// The rows of a column the wheel does not offer.
+QList<int> rowsNotOffered(const QDateTime& now, const BookingClock::Adjusted& wheel, int column, int rows)
+{
+    QList<int> notOffered;
+    for (int row = 0; row < rows; ++row) {
+        if (!BookingClock::offers(now, wheel, column, row))
+            notOffered.append(row);
+    }
+    return notOffered;
 }
 
 } // namespace
@@ -49,6 +65,7 @@ private Q_SLOTS:
         QTest::newRow("23:35 gives 23:50") << "2026-12-12 23:35:00" << Rows { 0, 23, 5 };
         QTest::newRow("23:45 gives tomorrow 00:00") << "2026-12-12 23:45:00" << Rows { 1, 0, 0 };
         QTest::newRow("23:55 gives tomorrow 00:10") << "2026-12-12 23:55:59" << Rows { 1, 0, 1 };
+        QTest::newRow("spring forward: 01:55 gives 03:10, not 02:10") << "2026-03-08 01:55:00" << Rows { 0, 3, 1 };
     }
 
     void earliestSlot()
@@ -109,13 +126,18 @@ private Q_SLOTS:
             << "2026-12-12 01:35:00" << Rows { 0, 2, 0 } << "2026-12-12 01:44:00" << 1200.0;
         QTest::newRow("confirmed past midnight: tomorrow is the picker's")
             << "2026-12-12 23:50:00" << Rows { 1, 0, 3 } << "2026-12-13 00:05:00" << 1500.0;
-        // 02:00 EST becomes 03:00 EDT: a slot the clocks skip is the wall time an hour on (02:50 is 03:50 EDT).
+        // 02:00 EST becomes 03:00 EDT: a slot the wheel does not offer, confirmed before the wheel moved off it, is
+        // the one the wheel moves it to (02:50 is 03:50 EDT).
         QTest::newRow("spring forward: 02:50 is 03:50")
             << "2026-03-08 00:30:00" << Rows { 0, 2, 5 } << "2026-03-08 00:30:00" << 8400.0;
         QTest::newRow("spring forward: 03:00 follows 01:50 by ten minutes")
             << "2026-03-08 00:30:00" << Rows { 0, 3, 0 } << "2026-03-08 00:30:00" << 5400.0;
         QTest::newRow("spring forward tomorrow: 02:30 is 03:30")
             << "2026-03-07 22:00:00" << Rows { 1, 2, 3 } << "2026-03-07 22:00:00" << 16200.0;
+        // Lord Howe Island's clocks go from 02:00 to 02:30: 02:10 is 02:30 (15:30 UTC), not 02:40.
+        QTest::newRow("spring forward by half an hour: 02:10 is 02:30")
+            << "2026-10-04 00:30:00 Australia/Lord_Howe" << Rows { 0, 2, 1 }
+            << "2026-10-04 00:30:00 Australia/Lord_Howe" << 5400.0;
         // 02:00 EDT becomes 01:00 EST: a slot that comes twice is its first occurrence not passed at the
         // confirmation.
         QTest::newRow("fall back: the first 01:30")
@@ -145,6 +167,72 @@ private Q_SLOTS:
         QFETCH(QString, confirmed);
         QFETCH(double, seconds);
         QCOMPARE(BookingClock::calcTimeHourMinute(at(now), selected, at(confirmed)), seconds);
+    }
+
+    // On the day the clocks spring forward the wheel does not offer what the day lacks: an hour skipped whole
+    // (greyed on the day row selected), or slots skipped within an hour. A selection on one moves past it, and
+    // the moment booked is the wall time the wheel then shows. Rows for New York (the computer's zone, west of
+    // UTC), Berlin (east of it, 02:00 to 03:00 on 2026-03-29) and Lord Howe Island (half an hour, 02:00 to
+    // 02:30 on 2026-10-04), and for the nights around them.
+    void theWheelOffersOnlyTheDaysSlots_data()
+    {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<Rows>("selected");
+        QTest::addColumn<Rows>("shown");
+        QTest::addColumn<QList<int>>("greyHours");
+        QTest::addColumn<QList<int>>("greySlots");
+        QTest::addColumn<QString>("booked");
+
+        QTest::newRow("New York today: 02 is not offered, 02:50 moves to 03:50")
+            << "2026-03-08 00:30:00" << Rows { 0, 2, 5 } << Rows { 0, 3, 5 } << QList<int> { 2 } << QList<int> {}
+            << "2026-03-08T07:50:00Z";
+        QTest::newRow("New York today: the earliest slot is 03:00")
+            << "2026-03-08 01:40:00" << Rows { 0, 0, 0 } << Rows { 0, 3, 0 } << QList<int> { 0, 1, 2 } << QList<int> {}
+            << "2026-03-08T07:00:00Z";
+        QTest::newRow("New York tomorrow: 02 is not offered, 02:30 moves to 03:30")
+            << "2026-03-07 22:00:00" << Rows { 1, 2, 3 } << Rows { 1, 3, 3 } << QList<int> { 2 } << QList<int> {}
+            << "2026-03-08T07:30:00Z";
+        QTest::newRow("New York tomorrow, the night after: every hour")
+            << "2026-03-08 22:00:00" << Rows { 1, 2, 5 } << Rows { 1, 2, 5 } << QList<int> {} << QList<int> {}
+            << "2026-03-09T06:50:00Z";
+        QTest::newRow("New York falling back: 01 once, its first 01:30")
+            << "2026-11-01 00:10:00" << Rows { 0, 1, 3 } << Rows { 0, 1, 3 } << QList<int> {} << QList<int> {}
+            << "2026-11-01T05:30:00Z";
+        QTest::newRow("Berlin today: 02 is not offered, 02:00 moves to 03:00")
+            << "2026-03-29 00:30:00 Europe/Berlin" << Rows { 0, 2, 0 } << Rows { 0, 3, 0 } << QList<int> { 2 }
+            << QList<int> {} << "2026-03-29T01:00:00Z";
+        QTest::newRow("Berlin tomorrow: 02 is not offered, 02:50 moves to 03:50")
+            << "2026-03-28 21:00:00 Europe/Berlin" << Rows { 1, 2, 5 } << Rows { 1, 3, 5 } << QList<int> { 2 }
+            << QList<int> {} << "2026-03-29T01:50:00Z";
+        QTest::newRow("Berlin falling back: 02 once, its first 02:30")
+            << "2026-10-25 00:30:00 Europe/Berlin" << Rows { 0, 2, 3 } << Rows { 0, 2, 3 } << QList<int> {}
+            << QList<int> {} << "2026-10-25T00:30:00Z";
+        QTest::newRow("Lord Howe today: 02:00 to 02:20 are not offered, 02:10 moves to 02:30")
+            << "2026-10-04 00:30:00 Australia/Lord_Howe" << Rows { 0, 2, 1 } << Rows { 0, 2, 3 } << QList<int> {}
+            << QList<int> { 0, 1, 2 } << "2026-10-03T15:30:00Z";
+        QTest::newRow("Lord Howe today: the earliest slot is 02:30")
+            << "2026-10-04 01:40:00 Australia/Lord_Howe" << Rows { 0, 0, 0 } << Rows { 0, 2, 3 } << QList<int> { 0, 1 }
+            << QList<int> { 0, 1, 2 } << "2026-10-03T15:30:00Z";
+    }
+
+    void theWheelOffersOnlyTheDaysSlots()
+    {
+        QFETCH(QString, now);
+        QFETCH(Rows, selected);
+        QFETCH(Rows, shown);
+        QFETCH(QList<int>, greyHours);
+        QFETCH(QList<int>, greySlots);
+        QFETCH(QString, booked);
+        const QDateTime pickerNow = at(now);
+        const BookingClock::Adjusted wheel = BookingClock::adjustRows(pickerNow, selected);
+        QCOMPARE(wheel.selected, shown);
+        QCOMPARE(rowsNotOffered(pickerNow, wheel, 1, BookingClock::kHours), greyHours);
+        QCOMPARE(rowsNotOffered(pickerNow, wheel, 2, BookingClock::kSlots), greySlots);
+        const double seconds = BookingClock::calcTimeHourMinute(pickerNow, wheel.selected, pickerNow);
+        const QDateTime moment = pickerNow.addMSecs(qint64(seconds * 1000));
+        QCOMPARE(moment, QDateTime::fromString(booked, Qt::ISODate));
+        QCOMPARE(moment.date(), pickerNow.date().addDays(shown.day));
+        QCOMPARE(moment.time(), QTime(shown.hour, 10 * shown.minute));
     }
 
     void startTime_data()

@@ -563,19 +563,21 @@ private Q_SLOTS:
     // The picker comes up at 35 past the hour before the chosen one, with that hour's 50 as its earliest slot;
     // the passenger turns the hour on by one and confirms nine minutes later. The button shows the moment that
     // is booked, and the booking, more than an hour ahead, is that moment, published five minutes later still.
-    // The test runs in New York's zone (set by its CMake test): on the night the clocks spring forward 02:50 is
-    // 03:50 EDT, on the night they fall back 01:50 is the first one, in EDT.
+    // The test runs in New York's zone (set by its CMake test): on the night the clocks spring forward 02 is
+    // grey and the wheel turns on to 03:50 EDT, on the night they fall back 01:50 is the first one, in EDT.
     void theBookedTimeIsTheSlotOnTheWheel_data()
     {
         QTest::addColumn<QDate>("day");
         QTest::addColumn<int>("pickerHour");
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<QList<int>>("greyHours");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("booked");
-        QTest::newRow("an ordinary night") << QDate(2026, 12, 12) << 1 << "今天 02:50"
+        QTest::newRow("an ordinary night") << QDate(2026, 12, 12) << 1 << 2 << QList<int> { 0 } << "今天 02:50"
                                            << "2026-12-12T07:50:00Z";
-        QTest::newRow("spring forward") << QDate(2026, 3, 8) << 1 << "今天 03:50"
+        QTest::newRow("spring forward") << QDate(2026, 3, 8) << 1 << 3 << QList<int> { 0, 2 } << "今天 03:50"
                                         << "2026-03-08T07:50:00Z";
-        QTest::newRow("fall back") << QDate(2026, 11, 1) << 0 << "今天 01:50"
+        QTest::newRow("fall back") << QDate(2026, 11, 1) << 0 << 1 << QList<int> {} << "今天 01:50"
                                    << "2026-11-01T05:50:00Z";
     }
 
@@ -583,6 +585,8 @@ private Q_SLOTS:
     {
         QFETCH(QDate, day);
         QFETCH(int, pickerHour);
+        QFETCH(int, hour);
+        QFETCH(QList<int>, greyHours);
         QFETCH(QString, title);
         QFETCH(QString, booked);
         QVERIFY2(QTimeZone::systemTimeZoneId() == "America/New_York", "run it through ctest, which sets TZ");
@@ -600,9 +604,16 @@ private Q_SLOTS:
         QCOMPARE(picker->selectedRowInComponent(2), 5);
         const QRect hours = picker->rectForComponent(1);
         clickInWindow(picker, QPoint(hours.center().x(), picker->height() / 2 + PickerView::kRowHeight));
-        stage.clock().advance(PickerView::kSettleMs);
-        QCOMPARE(picker->selectedRowInComponent(1), pickerHour + 1);
+        // The wheel settles on the row clicked, then on the one it is moved to.
+        stage.clock().advance(2 * PickerView::kSettleMs);
+        QCOMPARE(picker->selectedRowInComponent(1), hour);
         QCOMPARE(picker->selectedRowInComponent(2), 5);
+        QList<int> grey;
+        for (int row = 0; row < picker->numberOfRowsInComponent(1); ++row) {
+            if (screen->pickerViewRowForComponent(picker, row, 1).color == QColor(Qt::lightGray))
+                grey.append(row);
+        }
+        QCOMPARE(grey, greyHours);
 
         advanceTo(QTime(pickerHour, 44));
         clickInWindow(doneButton(screen));

@@ -13,6 +13,8 @@
 #include "tests/screens/ScreenShot.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QTimeZone>
+
 using namespace lantu;
 
 namespace {
@@ -114,18 +116,25 @@ const ScreenShot cover("widget_cover_view", [](TestEnvironment&) -> std::unique_
     return window;
 });
 
-// The booking wheels at 23:45: today and every hour before tomorrow's midnight are out of reach (grey).
+// The booking wheels at a moment of a zone, as the publishing screen adjusts them: rows out of reach, and
+// rows of times the day does not have, are grey.
 class BookingWheels final : public QObject, public PickerViewDelegate
 {
 public:
-    BookingClock::Rows offsets { 1, 0, 0 };
+    BookingWheels(const QDateTime& now, const BookingClock::Rows& selected)
+        : m_now(now)
+        , m_wheel(BookingClock::adjustRows(now, selected))
+    {
+    }
+
+    const BookingClock::Rows& selected() const { return m_wheel.selected; }
 
     int numberOfComponentsInPickerView(PickerView*) override { return 3; }
     int pickerViewNumberOfRowsInComponent(PickerView*, int component) override { return int(rows(component).size()); }
     PickerRow pickerViewRowForComponent(PickerView*, int row, int component) override
     {
-        const int first = component == 0 ? offsets.day : component == 1 ? offsets.hour : offsets.minute;
-        return { rows(component).at(row), row < first ? QColor(Qt::lightGray) : QColor(Qt::black),
+        const bool offered = BookingClock::offers(m_now, m_wheel, component, row);
+        return { rows(component).at(row), offered ? QColor(Qt::black) : QColor(Qt::lightGray),
             Font::boldSystemFontOfSize(22) };
     }
 
@@ -136,20 +145,37 @@ private:
             : component == 1  ? BookingClock::hourRows(false)
                               : BookingClock::minuteRows();
     }
+
+    QDateTime m_now;
+    BookingClock::Adjusted m_wheel;
 };
 
-const ScreenShot pickerWheels("widget_picker_view", [](TestEnvironment&) -> std::unique_ptr<QWidget> {
+std::unique_ptr<QWidget> bookingWheels(const QDateTime& now, const BookingClock::Rows& selected)
+{
     BaseViewController* screen = nullptr;
     auto window = windowWithScreen("终点和时间", &screen);
-    auto* wheels = new BookingWheels;
+    auto* wheels = new BookingWheels(now, selected);
     auto* picker = new PickerView(screen);
     wheels->setParent(picker);
     picker->setGeometry(0, 160, 320, 216);
     picker->setShowsSelectionIndicator(true);
     picker->setDelegate(wheels);
-    picker->selectRowInComponentAnimated(1, 0, false);
+    picker->selectRowInComponentAnimated(wheels->selected().day, 0, false);
+    picker->selectRowInComponentAnimated(wheels->selected().hour, 1, false);
+    picker->selectRowInComponentAnimated(wheels->selected().minute, 2, false);
     picker->show();
     return window;
+}
+
+// At 23:45 Beijing time: today is out of reach, every hour of tomorrow is offered.
+const ScreenShot pickerWheels("widget_picker_view", [](TestEnvironment&) -> std::unique_ptr<QWidget> {
+    return bookingWheels(QDateTime(QDate(2026, 12, 12), QTime(23, 45), QTimeZone("Asia/Shanghai")), { 1, 0, 0 });
 });
+
+// New York at 00:30 on the day its clocks spring forward: 02:50 chosen, the wheel shows 03:50 and 02 is grey.
+const ScreenShot pickerWheelsSpringForward(
+    "widget_picker_view_spring_forward", [](TestEnvironment&) -> std::unique_ptr<QWidget> {
+        return bookingWheels(QDateTime(QDate(2026, 3, 8), QTime(0, 30), QTimeZone("America/New_York")), { 0, 2, 5 });
+    });
 
 } // namespace
