@@ -87,6 +87,9 @@ private:
         for (const char* folder : { "data", "config", "cache" })
             environment.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(folder).toUpper()),
                 m_home.filePath(QString::fromLatin1(folder)));
+        // A runtime folder of its own: there the program finds the socket of a lantu already running for the same
+        // user, to which it would hand over and end.
+        environment.insert("XDG_RUNTIME_DIR", m_home.filePath("runtime"));
         environment.insert("LANTU_CONFIG", m_home.filePath("config/none.ini"));
         const QString port = QString::number(m_service.port());
         for (const char* service : { "API", "REGEO", "MAPSEARCH" }) {
@@ -104,8 +107,9 @@ private Q_SLOTS:
     {
         AppPaths::setRoot(m_home.filePath(QStringLiteral("service")));
         QVERIFY(m_service.listen() != 0);
-        for (const char* folder : { "data", "config", "cache" })
+        for (const char* folder : { "data", "config", "cache", "runtime" })
             QVERIFY(QDir(m_home.path()).mkpath(QString::fromLatin1(folder)));
+        QFile::setPermissions(m_home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     void init()
@@ -151,8 +155,11 @@ private Q_SLOTS:
                 QVERIFY(QTest::qWaitFor(
                     [pid] { return WindowCloseRequest::send(pid, QStringLiteral("岚途打车")); }, 10000));
         }
-        QVERIFY(run.waitForFinished(kStartBoundMs));
+        const bool ended = run.waitForFinished(kStartBoundMs);
+        if (!ended)
+            run.kill();
         const QString output = QString::fromUtf8(run.readAll());
+        QVERIFY2(ended, qPrintable(QStringLiteral("the run goes on:\n") + output));
         QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
             qPrintable(
                 QStringLiteral("exit code %1, status %2:\n%3").arg(run.exitCode()).arg(run.exitStatus()).arg(output)));

@@ -48,7 +48,7 @@ bool isOf(xcb_connection_t* connection, xcb_window_t window, qint64 pid)
     return given.size() == int(sizeof(uint32_t)) && *reinterpret_cast<const uint32_t*>(given.constData()) == pid;
 }
 
-void requestClose(xcb_connection_t* connection, xcb_window_t window)
+bool requestClose(xcb_connection_t* connection, xcb_window_t window)
 {
     xcb_client_message_event_t message = {};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -57,8 +57,11 @@ void requestClose(xcb_connection_t* connection, xcb_window_t window)
     message.type = atom(connection, "WM_PROTOCOLS");
     message.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    // Checked, so the server has taken the request before this client goes.
+    const auto failure = owned(xcb_request_check(connection,
+        xcb_send_event_checked(
+            connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message))));
+    return !failure;
 }
 
 } // namespace
@@ -81,8 +84,7 @@ bool WindowCloseRequest::send(qint64 pid, const QString& title)
         const xcb_window_t window = windows[index];
         if (isMapped(x, window) && isOf(x, window, pid)
             && QString::fromUtf8(property(x, window, name, utf8)) == title) {
-            requestClose(x, window);
-            return true;
+            return requestClose(x, window);
         }
     }
     return false;
