@@ -129,9 +129,8 @@ void CnLoginInfo::watchKeychain()
 // the missing "first_load", so the next start tries again; a session stored before then replaces them.
 void CnLoginInfo::migrateFromKeychain()
 {
-    readSecrets({ Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid, Keys::kIdxAccount,
-                    Keys::kLegacyDeviceToken },
-        [this](const Answers& answers) { olderItemsAnswered(answers); });
+    readSecrets(
+        Keys::olderItems() << Keys::kIdxAccount, [this](const Answers& answers) { olderItemsAnswered(answers); });
 }
 
 // Without a session among the items, what else they hold (the number, the device token) is taken over at once.

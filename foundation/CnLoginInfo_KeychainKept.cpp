@@ -140,11 +140,9 @@ void CnLoginInfo::sessionStored(const QString& uid, const QVariant& idx)
     handle(Event::SessionKept);
 }
 
-// "idx" stays: it is the account index of today's versions too.
 void CnLoginInfo::removeLegacyItems()
 {
-    removeSecrets(
-        { Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid, Keys::kLegacyDeviceToken });
+    removeSecrets(Keys::olderItems());
     UserDefaults::standardUserDefaults()->setObjectForKey(QStringLiteral("NO"), Keys::kFirstLoadKey);
 }
 
@@ -175,8 +173,7 @@ void CnLoginInfo::sessionNotKept()
 void CnLoginInfo::removeSession()
 {
     ++m_sessionSaves;
-    const QStringList accounts { Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid,
-        Keys::kPasswordKey, Keys::kTokenKey, Keys::kIdxAccount };
+    const QStringList accounts = Keys::endedSessionItems();
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     setSessionUndecided(QString());
     for (const QString& key : { Keys::kMobileKey, Keys::kPasswordKey, Keys::kTokenKey })

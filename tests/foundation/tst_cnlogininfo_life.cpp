@@ -96,11 +96,9 @@ private Q_SLOTS:
                   QTest::addRow("%s + %s", state, event) << state << event << next << asked << told;
               };
         // A session that ended takes every secret with it, and the items older versions kept.
-        const char* const kEverySecretRemoved = "remove mobile, remove password, remove token, remove uid, "
-                                                "remove qelt_password, remove qelt_token, remove idx";
-        const char* const kEveryOlderItemRemoved = "remove mobile, remove password, remove token, remove uid, "
-                                                   "remove qelt_password, remove qelt_token, remove idx, "
-                                                   "remove devicetoken";
+        const char* const kEverySecretRemoved
+            = "remove mobile, remove password, remove token, remove uid, "
+              "remove devicetoken, remove qelt_token, remove idx, remove qelt_password";
         // clang-format off
         row("reading", "stored session given", "signed in", "", "signed in in time");
         row("reading", "no stored session", "signed out", kEverySecretRemoved, "");
@@ -109,7 +107,7 @@ private Q_SLOTS:
             "remove mobile, remove password, remove token, remove uid, remove devicetoken, remove qelt_password, "
             "write qelt_token, write idx",
             "signed in in time");
-        row("reading", "no older session", "signed out", kEveryOlderItemRemoved, "");
+        row("reading", "no older session", "signed out", kEverySecretRemoved, "");
         row("reading", "older items unavailable", "unread", "", "");
         row("reading", "sign-in begun", "reading beside a sign-in", "", "");
         row("reading", "sign-in succeeded", "signed in", "remove qelt_password, write qelt_token", "");
