@@ -60,22 +60,21 @@ QString CnLoginInfo::personFilePath(const QString& uid)
     return AppPaths::documents() + QStringLiteral("/persion_%1.plist").arg(uid);
 }
 
+// A start of its own, whatever came before: what an earlier one finished and told counts no more. A first start reads
+// the items older versions left, as a later one reads the session the preferences name.
 void CnLoginInfo::load()
 {
     m_loaded = false;
-    m_signInsUnderWay.clear();
-    m_held.reset();
     m_passengersTold.reset();
     watchKeychain();
     takeUndecidedSession();
-    UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    if (defaults->contains(Keys::kFirstLoadKey)) {
+    const bool firstStart = !UserDefaults::standardUserDefaults()->contains(Keys::kFirstLoadKey);
+    if (firstStart)
+        m_storedUid.clear();
+    else
         loadSaved();
-        return;
-    }
-    m_storedUid.clear();
-    m_life = { SessionLife::Session::Reading, false };
-    migrateFromKeychain();
+    const bool sessionStored = firstStart || !m_storedUid.isEmpty();
+    handle(sessionStored ? Event::StartWithSessionStored : Event::StartWithNothingStored);
 }
 
 void CnLoginInfo::whenLoaded(QObject* context, std::function<void()> then)
@@ -88,11 +87,6 @@ void CnLoginInfo::whenLoaded(QObject* context, std::function<void()> then)
 
 void CnLoginInfo::finishLoading()
 {
-    if (!m_uid.isEmpty()) {
-        const std::optional<QVariantMap> person = PropertyList::readDictionaryFile(personFilePath(m_uid));
-        if (person)
-            m_personInfo = person;
-    }
     m_loaded = true;
     const auto waiters = std::exchange(m_loadedWaiters, {});
     for (const auto& [context, then] : waiters) {

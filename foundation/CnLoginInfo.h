@@ -163,13 +163,15 @@ public:
 private:
     using Answers = QHash<QString, Keychain::Answer>;
     using Event = SessionLife::Event;
-    // A session as the keychain gave it: the stored one, or the items of an older version.
-    struct Session
+    // A session as the keychain gave it: the stored one, with the keychain's answers it was read from, or the items
+    // of an older version.
+    struct GivenSession
     {
         QString uid;
         QString token;
         QVariant idx;
         QString password;
+        Answers answers;
         bool older = false;
         QString mobile;
         QString deviceToken;
@@ -182,10 +184,10 @@ private:
     };
 
     // The steps of the session's life, carried out (CnLoginInfo_Life.cpp).
-    void handle(Event event, const std::optional<Session>& given = std::nullopt);
-    bool useStoredSession(SessionLife::Stored use, const std::optional<Session>& given);
-    void takeSession(const Session& session);
-    void takeOlderValues(const std::optional<Session>& given);
+    void handle(Event event, const std::optional<GivenSession>& given = std::nullopt);
+    bool useStoredSession(SessionLife::Stored use, const std::optional<GivenSession>& given);
+    void takeSession(const GivenSession& session);
+    void takeOlderValues(const std::optional<GivenSession>& given);
     void carryOut(SessionLife::Asks asks);
     void tell(SessionLife::Tell tell, bool late);
     void tellPassengerChanged();
@@ -201,8 +203,8 @@ private:
 
     // Reading the keychain (CnLoginInfo_Keychain.cpp).
     void readStoredSession();
-    void storedSessionAnswered(const QString& uid, const Answers& answers);
-    void handleGivenSession(const Session& session, Event given, Event none);
+    void storedSessionAnswered(const Answers& answers);
+    void handleGivenSession(const GivenSession& session, Event given, Event none);
     static bool removalDue(const QString& account);
     bool anySecretUnavailable(const Answers& answers) const;
     void migrateFromKeychain();
@@ -210,7 +212,9 @@ private:
     void keychainAnswersAgain();
     void watchKeychain();
     void readSecrets(const QStringList& accounts, std::function<void(const Answers&)> then);
-    QString secretOrLeftover(const QString& account, const Keychain::Answer& answer);
+    static QString secretOrLeftover(const QString& account, const Keychain::Answer& answer);
+    void moveLeftoverSecrets(const GivenSession& session);
+    void moveLeftoverSecret(const QString& account, const Keychain::Answer& answer);
     void dropLeftoverSecrets();
 
     // Keeping and removing (CnLoginInfo_KeychainKept.cpp).
@@ -257,14 +261,16 @@ private:
     // The user id of the stored session while this run reads it or leaves it for the next start (empty for the items
     // of older versions).
     QString m_storedUid;
-    // The stored session the keychain gave while the passenger's own sign-in was under way.
-    std::optional<Session> m_held;
+    // The stored session the keychain gave while the passenger's own sign-in was under way; it goes with the state
+    // that holds it.
+    std::optional<GivenSession> m_held;
     QSet<quint64> m_signInsUnderWay;
     std::optional<Passengers> m_passengersTold;
     // Whether the keychain may hold this installation's secrets; while it cannot, signing out asks it nothing.
     bool m_keychainMayHoldSecrets = false;
-    // Counts the saves of a session, so that only the latest one's answer stores its user id.
-    quint64 m_sessionSaves = 0;
+    // Counts the token writes handed to the keychain (and the removals that end them), so that only the latest
+    // write's answer stores its user id.
+    quint64 m_tokenWrites = 0;
     bool m_watchingKeychain = false;
     QStringList m_told;
     std::chrono::milliseconds m_exitBound { 0 };

@@ -37,6 +37,13 @@ public:
     static QString service() { return QString::fromLatin1(CnLoginInfo::kKeychainService); }
     // The secrets of a stored session.
     static QStringList sessionSecrets() { return { kTokenKey, kIdxAccount, kPasswordKey }; }
+    // The items older versions kept beside "idx", which is the account index of today's versions too.
+    static QStringList olderItems()
+    {
+        return { kLegacyMobile, kLegacyPassword, kLegacyToken, kLegacyUid, kLegacyDeviceToken };
+    }
+    // What a session that ended leaves nothing of in the keychain: its secrets, and the items older versions kept.
+    static QStringList endedSessionItems() { return olderItems() + sessionSecrets(); }
     static QString defaultTitle() { return Localization::text("普通用户"); }
 
 private:

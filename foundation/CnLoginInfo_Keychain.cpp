@@ -22,10 +22,15 @@ bool anyAnswered(const QHash<QString, Keychain::Answer>& answers, Keychain::Outc
         [outcome](const Keychain::Answer& answer) { return answer.outcome == outcome; });
 }
 
+QString keychainSecret(const Keychain::Answer& answer)
+{
+    return answer.outcome == Keychain::Outcome::Done ? answer.value : QString();
+}
+
 } // namespace
 
-// A signed-out installation keeps nothing secret, so its start asks the keychain nothing that could raise a
-// prompt; secrets of a passenger who left go where the keychain can remove them without one.
+// The values the preferences keep beside the session. A signed-out installation keeps nothing secret, and its start
+// asks the keychain nothing that could raise a prompt: secrets an older build left in the preferences go at once.
 void CnLoginInfo::loadSaved()
 {
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
@@ -33,16 +38,8 @@ void CnLoginInfo::loadSaved()
     m_idx = defaults->objectForKey(Keys::kIdxKey);
     m_deviceToken = defaults->stringForKey(Keys::kDeviceTokenKey);
     m_storedUid = defaults->stringForKey(Keys::kUidKey);
-    if (m_storedUid.isEmpty()) {
+    if (m_storedUid.isEmpty())
         dropLeftoverSecrets();
-        m_life = { SessionLife::Session::SignedOut, false };
-        tellPassengerChanged();
-        finishLoading();
-        removeDueSecretsWithoutPrompt();
-        return;
-    }
-    m_life = { SessionLife::Session::Reading, false };
-    readStoredSession();
 }
 
 // The stored session's secrets, or the items of older versions when no user id was stored.
@@ -53,25 +50,22 @@ void CnLoginInfo::readStoredSession()
         return;
     }
     m_keychainMayHoldSecrets = true;
-    const QString uid = m_storedUid;
-    readSecrets(Keys::sessionSecrets(), [this, uid](const Answers& answers) { storedSessionAnswered(uid, answers); });
+    readSecrets(Keys::sessionSecrets(), [this](const Answers& answers) { storedSessionAnswered(answers); });
 }
 
 // The keychain's item "idx" wins over the preferences' value, unless it is due for removal: then it is what an
 // earlier passenger left, as the write of this session's index was not taken. A token an older build left in the
 // preferences stands in for one the keychain cannot give. What the answer leads to is the life's to decide; an
 // answer that comes once the run has moved on (a sign-in of this run replaced the stored session) changes nothing.
-void CnLoginInfo::storedSessionAnswered(const QString& uid, const Answers& answers)
+void CnLoginInfo::storedSessionAnswered(const Answers& answers)
 {
-    if (!SessionLife::isReading(m_life) || uid != m_storedUid)
-        return;
     if (anySecretUnavailable(answers)) {
-        qCWarning(lcAccount) << "the keychain did not give the stored session; it stays stored for the next start";
         handle(Event::StoredSessionUnavailable);
         return;
     }
-    Session session;
-    session.uid = uid;
+    GivenSession session;
+    session.uid = m_storedUid;
+    session.answers = answers;
     session.token = secretOrLeftover(Keys::kTokenKey, answers.value(Keys::kTokenKey));
     session.password = removalDue(Keys::kPasswordKey)
         ? QString()
@@ -87,16 +81,14 @@ void CnLoginInfo::storedSessionAnswered(const QString& uid, const Answers& answe
 // A session is a user id with its token. Half of one (a user id whose token the keychain does not hold, or one
 // that is refused) is no session: a user id without its token looks signed in and the service refuses it as signed
 // in elsewhere.
-void CnLoginInfo::handleGivenSession(const Session& session, Event given, Event none)
+void CnLoginInfo::handleGivenSession(const GivenSession& session, Event given, Event none)
 {
     if (isAcceptableUid(session.uid) && !session.token.isEmpty()) {
         handle(given, session);
         return;
     }
     if (!session.uid.isEmpty() || !session.token.isEmpty())
-        qCWarning(lcAccount) << "the saved session is incomplete; starting signed out";
-    m_token = QString();
-    m_idx = 0;
+        qCWarning(lcAccount) << "the saved session is incomplete: it is no session";
     handle(none, session);
 }
 
@@ -129,23 +121,20 @@ void CnLoginInfo::watchKeychain()
 // the missing "first_load", so the next start tries again; a session stored before then replaces them.
 void CnLoginInfo::migrateFromKeychain()
 {
-    readSecrets({ Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid, Keys::kIdxAccount,
-                    Keys::kLegacyDeviceToken },
-        [this](const Answers& answers) { olderItemsAnswered(answers); });
+    readSecrets(
+        Keys::olderItems() << Keys::kIdxAccount, [this](const Answers& answers) { olderItemsAnswered(answers); });
 }
 
-// Without a session among the items, what else they hold (the number, the device token) is taken over at once.
+// Without a session among the items, what else they hold (the number, the device token) is taken over at once. That
+// the keychain holds some of them is so whatever becomes of the answer, and makes a sign-out remove them.
 void CnLoginInfo::olderItemsAnswered(const Answers& answers)
 {
-    if (!SessionLife::isReading(m_life) || !m_storedUid.isEmpty())
-        return;
     if (anyAnswered(answers, Keychain::Outcome::Unavailable)) {
-        qCWarning(lcAccount) << "the keychain did not give the items of older versions; they stay for the next start";
         handle(Event::OlderItemsUnavailable);
         return;
     }
     const auto item = [&answers](const QString& account) { return answers.value(account).value; };
-    Session session;
+    GivenSession session;
     session.older = true;
     session.uid = item(Keys::kLegacyUid);
     session.token = item(Keys::kLegacyToken);
@@ -153,7 +142,8 @@ void CnLoginInfo::olderItemsAnswered(const Answers& answers)
     session.password = item(Keys::kLegacyPassword);
     session.mobile = item(Keys::kLegacyMobile);
     session.deviceToken = item(Keys::kLegacyDeviceToken);
-    m_keychainMayHoldSecrets = anyAnswered(answers, Keychain::Outcome::Done);
+    if (anyAnswered(answers, Keychain::Outcome::Done))
+        m_keychainMayHoldSecrets = true;
     handleGivenSession(session, Event::OlderSessionGiven, Event::NoOlderSession);
 }
 
@@ -172,20 +162,36 @@ void CnLoginInfo::readSecrets(const QStringList& accounts, std::function<void(co
     }
 }
 
-// The secrets live in the keychain under the names of the user-default keys that older builds used.
-// A value still found under such a key is moved into the keychain, and the key is removed only once
-// the keychain holds it.
+// The secrets live in the keychain under the names of the user-default keys that older builds used; a value still
+// found under such a key stands in for one the keychain does not hold.
 QString CnLoginInfo::secretOrLeftover(const QString& account, const Keychain::Answer& answer)
 {
-    const QString stored = answer.outcome == Keychain::Outcome::Done ? answer.value : QString();
+    const QString stored = keychainSecret(answer);
+    return stored.isEmpty() ? UserDefaults::standardUserDefaults()->stringForKey(account) : stored;
+}
+
+// The password due for removal was not read: its leftover is left to the removal's own.
+void CnLoginInfo::moveLeftoverSecrets(const GivenSession& session)
+{
+    if (session.older)
+        return;
+    moveLeftoverSecret(Keys::kTokenKey, session.answers.value(Keys::kTokenKey));
+    if (!removalDue(Keys::kPasswordKey))
+        moveLeftoverSecret(Keys::kPasswordKey, session.answers.value(Keys::kPasswordKey));
+}
+
+// A leftover the keychain does not hold is moved into it, and its key is removed only once the keychain holds it;
+// one beside the keychain's own, or empty, goes at once.
+void CnLoginInfo::moveLeftoverSecret(const QString& account, const Keychain::Answer& answer)
+{
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     if (!defaults->contains(account))
-        return stored;
+        return;
     const QString leftover = defaults->stringForKey(account);
-    if (!stored.isEmpty() || leftover.isEmpty()) {
+    if (!keychainSecret(answer).isEmpty() || leftover.isEmpty()) {
         defaults->removeObjectForKey(account);
         defaults->synchronize();
-        return stored;
+        return;
     }
     Keychain::instance()->write(
         Keys::service(), account, leftover, &m_keychainContext, [account](const Keychain::Answer& written) {
@@ -195,7 +201,6 @@ QString CnLoginInfo::secretOrLeftover(const QString& account, const Keychain::An
             defaults->removeObjectForKey(account);
             defaults->synchronize();
         });
-    return leftover;
 }
 
 // Secrets an older build left in the preferences, with no stored session to go with: a token without its user

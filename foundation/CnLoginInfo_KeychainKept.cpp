@@ -102,7 +102,7 @@ void CnLoginInfo::storeSession()
 {
     const QString uid = m_uid;
     const QVariant idx = m_idx;
-    const quint64 save = ++m_sessionSaves;
+    const quint64 write = ++m_tokenWrites;
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     if (defaults->stringForKey(Keys::kUidKey) != uid)
         defaults->removeObjectForKey(Keys::kUidKey);
@@ -111,8 +111,8 @@ void CnLoginInfo::storeSession()
     savePassword();
     m_keychainMayHoldSecrets = true;
     Keychain::instance()->write(Keys::service(), Keys::kTokenKey, m_token, &m_keychainContext,
-        [this, save, uid, idx](const Keychain::Answer& answer) {
-            if (save != m_sessionSaves)
+        [this, write, uid, idx](const Keychain::Answer& answer) {
+            if (write != m_tokenWrites)
                 return;
             if (answer.outcome == Keychain::Outcome::Done)
                 sessionStored(uid, idx);
@@ -140,18 +140,16 @@ void CnLoginInfo::sessionStored(const QString& uid, const QVariant& idx)
     handle(Event::SessionKept);
 }
 
-// "idx" stays: it is the account index of today's versions too.
 void CnLoginInfo::removeLegacyItems()
 {
-    removeSecrets(
-        { Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid, Keys::kLegacyDeviceToken });
+    removeSecrets(Keys::olderItems());
     UserDefaults::standardUserDefaults()->setObjectForKey(QStringLiteral("NO"), Keys::kFirstLoadKey);
 }
 
 // This run keeps its session in memory; nothing is left that would make the next start look signed in. What the
 // keychain holds of a session, this one's taken late or an earlier passenger's, belongs to no stored user id now.
-// The mark of the sign-in undecided goes only once the passenger has been told: a run that ends before (the window
-// closed while the keychain's answer was awaited, or killed) leaves it for the next start to tell.
+// The mark of the sign-in undecided goes with the telling of the passenger (the step's): a run that ends before (the
+// window closed while the keychain's answer was awaited, or killed) leaves it for the next start to tell.
 void CnLoginInfo::sessionNotKept()
 {
     qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
@@ -161,10 +159,6 @@ void CnLoginInfo::sessionNotKept()
         setRemovalDue(account, true);
     defaults->synchronize();
     handle(Event::SessionNotKept);
-    if (!m_told.contains(kSessionNotKeptNotification))
-        return;
-    setSessionUndecided(QString());
-    defaults->synchronize();
 }
 
 // A session that ended (a sign-out, or half a session found at start) leaves nothing that would make the next start
@@ -174,9 +168,8 @@ void CnLoginInfo::sessionNotKept()
 // way stores no user id when it is answered.
 void CnLoginInfo::removeSession()
 {
-    ++m_sessionSaves;
-    const QStringList accounts { Keys::kLegacyMobile, Keys::kLegacyPassword, Keys::kLegacyToken, Keys::kLegacyUid,
-        Keys::kPasswordKey, Keys::kTokenKey, Keys::kIdxAccount };
+    ++m_tokenWrites;
+    const QStringList accounts = Keys::endedSessionItems();
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     setSessionUndecided(QString());
     for (const QString& key : { Keys::kMobileKey, Keys::kPasswordKey, Keys::kTokenKey })

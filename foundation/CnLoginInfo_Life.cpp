@@ -7,7 +7,10 @@
 #include "foundation/CnLoginInfoKeys.h"
 #include "foundation/Logging.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
+
+#include <utility>
 
 namespace lantu {
 
@@ -22,7 +25,7 @@ using Tell = SessionLife::Tell;
 
 } // namespace
 
-void CnLoginInfo::handle(Event event, const std::optional<Session>& given)
+void CnLoginInfo::handle(Event event, const std::optional<GivenSession>& given)
 {
     const State before = m_life;
     const SessionLife::Step step = SessionLife::step(before, event);
@@ -43,45 +46,50 @@ void CnLoginInfo::handle(Event event, const std::optional<Session>& given)
     carryOut(olderTaken ? step.asks | Ask::StoreSession : step.asks);
     if (step.effects.testFlag(Effect::TakeOlderValues))
         takeOlderValues(given);
-    if (step.effects.testFlag(Effect::TellPassengers))
+    if (step.effects.testFlag(Effect::PostPassengerChanged))
         tellPassengerChanged();
     if (step.effects.testFlag(Effect::FinishLoading))
         finishLoading();
     tell(step.tell, late);
 }
 
-// True when the session taken is the items of an older version.
-bool CnLoginInfo::useStoredSession(SessionLife::Stored use, const std::optional<Session>& given)
+// True when the session taken is the items of an older version. Only a session the step uses (takes or holds) moves
+// into the keychain the secrets an older build left of it in the preferences: an answer that comes once the run has
+// moved on writes nothing over this run's own session.
+bool CnLoginInfo::useStoredSession(SessionLife::Stored use, const std::optional<GivenSession>& given)
 {
+    std::optional<GivenSession> session = std::exchange(m_held, std::nullopt);
+    if (use != Stored::Untouched && given) {
+        session = given;
+        moveLeftoverSecrets(*given);
+    }
     switch (use) {
     case Stored::Held:
-        m_held = given;
+        m_held = session;
         return false;
-    case Stored::Taken: {
-        const std::optional<Session> session = given ? given : m_held;
-        m_held.reset();
+    case Stored::Taken:
         if (!session)
             return false;
         takeSession(*session);
         return session->older;
-    }
-    case Stored::Dropped:
-        m_held.reset();
-        return false;
     case Stored::Untouched:
+        if (m_life.session == SessionLife::Session::Held)
+            m_held = session;
         return false;
     }
     return false;
 }
 
-// The items of an older version are taken over once: whatever else they held is kept in today's places, and the
-// items go.
-void CnLoginInfo::takeSession(const Session& session)
+// Taking a session takes its passenger's files. The items of an older version are taken over once: whatever else
+// they held is kept in today's places, and the items go.
+void CnLoginInfo::takeSession(const GivenSession& session)
 {
     m_token = session.token;
     m_password = session.password;
     m_idx = session.idx;
     setUid(session.uid);
+    if (std::optional<QVariantMap> person = PropertyList::readDictionaryFile(personFilePath(m_uid)))
+        m_personInfo = std::move(person);
     if (!session.older) {
         loadProfileValues();
         return;
@@ -90,13 +98,16 @@ void CnLoginInfo::takeSession(const Session& session)
     takeOlderValues(session);
 }
 
-// What the items of an older version held besides a session, and a first profile.
-void CnLoginInfo::takeOlderValues(const std::optional<Session>& given)
+// What the items of an older version held besides a session, and a first profile. Items the keychain could not give
+// stay, and so does the missing "first_load", so the next start tries again.
+void CnLoginInfo::takeOlderValues(const std::optional<GivenSession>& given)
 {
     if (given) {
         m_mobile = given->mobile;
         m_deviceToken = given->deviceToken;
         removeLegacyItems();
+    } else {
+        qCWarning(lcAccount) << "the keychain did not give the items of older versions; they stay for the next start";
     }
     m_title = Keys::defaultTitle();
     m_credit = 0;
@@ -112,6 +123,8 @@ void CnLoginInfo::carryOut(SessionLife::Asks asks)
         removeSession();
     if (asks.testFlag(Ask::RemoveDue))
         removeDueSecrets();
+    if (asks.testFlag(Ask::RemoveDueWithoutPrompt))
+        removeDueSecretsWithoutPrompt();
     if (asks.testFlag(Ask::ReadStoredSession))
         readStoredSession();
     if (asks.testFlag(Ask::StoreSession))
@@ -132,10 +145,14 @@ void CnLoginInfo::tell(Tell what, bool late)
         }
         return;
     case Tell::SessionUnread:
+        qCWarning(lcAccount) << "the keychain did not give the stored session; it stays stored for the next start";
         tellOnce(kSessionUnreadNotification);
         return;
     case Tell::SessionNotKept:
         tellOnce(kSessionNotKeptNotification);
+        // The passenger knows: the next start has nothing left to tell of this sign-in.
+        setSessionUndecided(QString());
+        UserDefaults::standardUserDefaults()->synchronize();
         return;
     case Tell::SessionKeptAfterAll:
         tellOnce(kSessionKeptAfterAllNotification);
@@ -143,11 +160,9 @@ void CnLoginInfo::tell(Tell what, bool late)
     }
 }
 
-// While the stored session is being read the run does not know yet whose it is; once it does, every change is told.
+// A step may enter a state anew with the same passengers (the same passenger signed in again): only a change is told.
 void CnLoginInfo::tellPassengerChanged()
 {
-    if (SessionLife::isReading(m_life) || m_life.session == SessionLife::Session::Ended)
-        return;
     const Passengers now { SessionLife::isSignedIn(m_life) ? m_uid : QString(),
         SessionLife::keepsStoredSession(m_life) ? m_storedUid : QString() };
     if (m_passengersTold == now)

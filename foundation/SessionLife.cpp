@@ -28,7 +28,15 @@ Step takeStoredSession()
     return { { Session::SignedIn, false }, Stored::Taken, Ask::RemoveDue, {}, Tell::SignedInWithStoredSession };
 }
 
-// The keychain answered about the stored session (or the older items) while it was being read.
+Step start(Event event)
+{
+    if (event == Event::StartWithSessionStored)
+        return to(Session::Reading, Ask::ReadStoredSession);
+    return to(Session::SignedOut, Ask::RemoveDueWithoutPrompt);
+}
+
+// The keychain answered about the stored session (or the older items): at the start, or asked again once it had
+// not given it. Asked again, it can still not give it: the session stays where it is.
 Step storedSessionAnswered(State state, Event event)
 {
     switch (event) {
@@ -45,8 +53,10 @@ Step storedSessionAnswered(State state, Event event)
         return step;
     }
     case Event::StoredSessionUnavailable:
-        return to(Session::Unread, {}, Tell::SessionUnread);
+        return SessionLife::isReading(state) ? to(Session::Unread, {}, Tell::SessionUnread) : stay(state);
     default: {
+        if (!SessionLife::isReading(state))
+            return stay(state);
         // The older items are what a first start reads; that they could not be read tells nothing of a session.
         Step step = to(Session::Unread);
         step.effects = Effect::TakeOlderValues;
@@ -59,11 +69,24 @@ Step keychainAnswersAgain(State state)
 {
     switch (state.session) {
     case Session::Unread:
-        return to(Session::Reading, Ask::ReadStoredSession | Ask::RemoveDue);
+        return stay(state, Ask::ReadStoredSession | Ask::RemoveDue);
     case Session::SignedInNotKept:
         return stay(state, Ask::StoreSession | Ask::RemoveDue);
     default:
         return stay(state, Ask::RemoveDue);
+    }
+}
+
+// The passenger learns once a run that the session is not kept; saved again and not kept again, it still is not.
+Step sessionNotKept(State state)
+{
+    switch (state.session) {
+    case Session::SignedIn:
+        return to(Session::SignedInNotKept, {}, Tell::SessionNotKept);
+    case Session::SignedInNotKept:
+        return { state, Stored::Untouched, {}, {}, Tell::SessionNotKept };
+    default:
+        return stay(state);
     }
 }
 
@@ -78,18 +101,23 @@ Step signOut(State state)
 } // namespace
 
 // Every pair not named leaves the session where it stands and asks and tells nothing: an answer about a stored
-// session that is no longer being read, a sign-in's end while nothing is held, a keychain's answer about a session
+// session that is no longer awaited, a sign-in's end while nothing is held, a keychain's answer about a session
 // that has ended.
 Step SessionLife::sessionStep(State state, Event event)
 {
     switch (event) {
+    case Event::StartWithSessionStored:
+    case Event::StartWithNothingStored:
+        return start(event);
     case Event::StoredSessionGiven:
     case Event::NoStoredSession:
     case Event::StoredSessionUnavailable:
     case Event::OlderSessionGiven:
     case Event::NoOlderSession:
-    case Event::OlderItemsUnavailable:
-        return isReading(state) ? storedSessionAnswered(state, event) : stay(state);
+    case Event::OlderItemsUnavailable: {
+        const bool awaited = isReading(state) || state.session == Session::Unread;
+        return awaited ? storedSessionAnswered(state, event) : stay(state);
+    }
     case Event::KeychainAnswersAgain:
         return keychainAnswersAgain(state);
     case Event::SignInBegun:
@@ -106,8 +134,7 @@ Step SessionLife::sessionStep(State state, Event event)
         return state.session == Session::SignedInNotKept ? to(Session::SignedIn, {}, Tell::SessionKeptAfterAll)
                                                          : stay(state);
     case Event::SessionNotKept:
-        return state.session == Session::SignedIn ? to(Session::SignedInNotKept, {}, Tell::SessionNotKept)
-                                                  : stay(state);
+        return sessionNotKept(state);
     case Event::SignOut:
         return signOut(state);
     case Event::Exit:
@@ -127,24 +154,28 @@ bool SessionLife::signInUnderWayAfter(State state, Event event)
     case Event::Exit:
         return false;
     default:
-        return state.signInUnderWay;
+        return !isStart(event) && state.signInUnderWay;
     }
+}
+
+bool SessionLife::isStart(Event event)
+{
+    return event == Event::StartWithSessionStored || event == Event::StartWithNothingStored;
 }
 
 void SessionLife::addEntryAndExitEffects(State state, Event event, Step& step)
 {
     const State next = step.next;
-    if (state.session == Session::Held && next.session != Session::Held && step.stored == Stored::Untouched)
-        step.stored = Stored::Dropped;
-    if (event == Event::SignInSucceeded)
+    if (event == Event::SignInSucceeded || isStart(event))
         step.effects |= Effect::EndSignIns;
-    if (keepsStoredSession(next) && !keepsStoredSession(state))
+    if (isReading(state) && !isReading(next) && !isSignedIn(next) && next.session != Session::Ended)
         step.effects |= Effect::ForgetIndex;
-    // A sign-in that succeeds enters the signed-in state anew, perhaps with another passenger.
-    const bool entered = next.session != state.session || event == Event::SignInSucceeded;
+    // A sign-in that succeeds enters the signed-in state anew, perhaps with another passenger, and a start its state.
+    const bool entered = next.session != state.session || event == Event::SignInSucceeded || isStart(event);
     if (entered && !isReading(next) && next.session != Session::Ended)
-        step.effects |= Effect::TellPassengers;
-    if (isReading(state) && !isReading(next))
+        step.effects |= Effect::PostPassengerChanged;
+    const bool started = isStart(event) || isReading(state);
+    if (started && !isReading(next))
         step.effects |= Effect::FinishLoading;
     if (isSignedIn(state) != isSignedIn(next) || event == Event::SignInSucceeded)
         step.effects |= Effect::NewSession;
@@ -207,6 +238,10 @@ QByteArray SessionLife::name(State state)
 const char* SessionLife::name(Event event)
 {
     switch (event) {
+    case Event::StartWithSessionStored:
+        return "start with a session stored";
+    case Event::StartWithNothingStored:
+        return "start with nothing stored";
     case Event::StoredSessionGiven:
         return "stored session given";
     case Event::NoStoredSession:

@@ -16,19 +16,20 @@ class SessionLife final
 {
 public:
     enum class Session {
-        // The keychain is asked for the stored session and has not answered; nobody is signed in yet.
+        // The start asked the keychain for the stored session (or a first start for the older versions' items), which
+        // has not answered; nobody is signed in yet, and the run does not know yet who will be.
         Reading,
         // The keychain gave the stored session while the passenger's own sign-in was under way: it is held, unused,
         // for as long as that sign-in goes on.
         Held,
         // The keychain could not give the stored session: this run is signed out, and the session stays stored,
-        // untouched, for the next start.
+        // untouched, for the next start, unless the keychain gives it when asked again (a keyring unlocked late).
         Unread,
         // A passenger is signed in, and their session is stored or on its way to the keychain.
         SignedIn,
         // A passenger is signed in with a session the keychain did not take: the next start is signed out.
         SignedInNotKept,
-        // Nobody is signed in, and no session is stored.
+        // Nobody is signed in, and no session is stored; also the account state's first state, before its start.
         SignedOut,
         // The app is closing: nothing is told any more.
         Ended,
@@ -45,6 +46,10 @@ public:
     };
 
     enum class Event {
+        // The start, from whatever came before: the preferences name a stored session to read (or, at a first start,
+        // the older versions' items are to be read), or nothing is stored.
+        StartWithSessionStored,
+        StartWithNothingStored,
         StoredSessionGiven, // the keychain gave the stored session whole
         NoStoredSession, // the keychain holds no session for the stored user id
         StoredSessionUnavailable, // the keychain could not be read: locked, refused, missing, or given up on
@@ -65,12 +70,11 @@ public:
         Exit,
     };
 
-    // What becomes of the stored session the keychain gave (or the one held).
+    // What becomes of the stored session the keychain gave (or the one held, which goes with the state that holds it).
     enum class Stored {
         Untouched, // nothing happens to it
         Taken, // the passenger is signed in with it
         Held, // kept aside in memory while the passenger's own sign-in goes on
-        Dropped, // the one held is let go: a sign-in of this run replaced it
     };
 
     enum class Ask {
@@ -78,23 +82,26 @@ public:
         StoreSession = 0x2, // the signed-in passenger's session, so that the next start resumes it
         RemoveSession = 0x4, // the secrets and the user id of a session that ended
         RemoveDue = 0x8, // removals the keychain could not make before
-        FinishChanges = 0x10, // wait (briefly) for the writes and removals on their way
+        // Those only where the keychain can make them without a prompt: a start signed out keeps nothing secret.
+        RemoveDueWithoutPrompt = 0x10,
+        FinishChanges = 0x20, // wait (briefly) for the writes and removals on their way
     };
     Q_DECLARE_FLAGS(Asks, Ask)
 
     // What the account state does besides, on leaving and entering states.
     enum class Effect {
-        // Every sign-in under way has ended: one succeeded.
+        // Every sign-in under way has ended: one succeeded, or the run starts anew.
         EndSignIns = 0x1,
-        // Entering a state that leaves a stored session for the next start: its account index is not this run's.
+        // The start's reading ended with nobody signed in (a stored session left for the next start, or none found):
+        // the account index the start read with the stored user id is nobody's.
         ForgetIndex = 0x2,
         // A first start's older items answered without a session, or not at all: the profile starts from its
         // defaults, and what the items held besides (the number, the device token) is taken over, the items go.
         TakeOlderValues = 0x4,
-        // Who is signed in, or whose stored session waits for the next start, may have changed: the app is told,
-        // once the step's writes are on disk.
-        TellPassengers = 0x8,
-        // Leaving the reading: the run knows who is signed in, and whoever waited for that goes on.
+        // Who is signed in, or whose stored session waits for the next start, may have changed: the app is told
+        // (kPassengerChangedNotification), once the step's writes are on disk.
+        PostPassengerChanged = 0x8,
+        // The start's end: the run knows who is signed in, and whoever waited for that goes on.
         FinishLoading = 0x10,
         // A session begins or ends (a sign-in, the stored session taken, a sign-out): an answer asked for the one
         // before is not about this one.
@@ -106,7 +113,9 @@ public:
         Nothing,
         SignedInWithStoredSession, // home shows the passenger, a sign-in opened meanwhile closes
         SessionUnread, // "未能从密钥环读取登录信息，请重新登录"
-        SessionNotKept, // "密钥环不可用，下次启动需重新登录"
+        // "密钥环不可用，下次启动需重新登录", once a run; with it the mark of the sign-in undecided goes, as the next
+        // start has nothing left to tell.
+        SessionNotKept,
         SessionKeptAfterAll, // the keychain took, late, a sign-in it had been said not to keep
     };
 
@@ -123,7 +132,7 @@ public:
 
     static Step step(State state, Event event);
 
-    // The keychain's answer about the stored session is awaited.
+    // The start's answer from the keychain about the stored session is awaited.
     static bool isReading(State state) { return state.session == Session::Reading; }
     static bool isSignedIn(State state);
     // A stored session waits for the next start, unused by this run.
@@ -141,6 +150,7 @@ private:
     SessionLife() = delete;
     static Step sessionStep(State state, Event event);
     static bool signInUnderWayAfter(State state, Event event);
+    static bool isStart(Event event);
     static void addEntryAndExitEffects(State state, Event event, Step& step);
 };
 

@@ -785,6 +785,8 @@ private Q_SLOTS:
             << QVariantMap { { "cmd", commandNumber(ServiceCommand::StartUse) }, { "code", 0 },
                    { "result", QVariantMap { { "token", "t-3001" } } } }
             << true;
+        QTest::newRow("the sign-in refused")
+            << "sign-in" << refused(ServiceCommand::StartUse, 1004, "wrong code") << true;
         QTest::newRow("the sign-in refused after a code asked")
             << "code, then sign-in" << refused(ServiceCommand::StartUse, 1004, "wrong code") << false;
         QTest::newRow("the wallet's sign-in refused")

@@ -226,10 +226,18 @@ private Q_SLOTS:
         QCOMPARE(env.loginInfo().uid(), signedIn.isEmpty() ? QString("1001") : signedIn);
     }
 
+    void whileTheSessionIsReadItIsLeftStored_data()
+    {
+        QTest::addColumn<QString>("signingIn");
+        QTest::newRow("another passenger signs in") << "1002";
+        QTest::newRow("the same passenger signs in") << "1001";
+    }
+
     // While the keychain has not answered for the stored session, a save (a device token, say) leaves it as it is;
-    // a sign-in meanwhile replaces it, and the late answer changes nothing.
+    // a sign-in meanwhile replaces it, with the record it brings, and the late answer changes nothing.
     void whileTheSessionIsReadItIsLeftStored()
     {
+        QFETCH(QString, signingIn);
         TestEnvironment env;
         env.loginInfo().load();
         signIn(env.loginInfo(), "1001");
@@ -251,12 +259,16 @@ private Q_SLOTS:
         env.restart();
         env.loginInfo().load();
         env.keychain().setAnswering(Answering::AtOnce);
-        signIn(env.loginInfo(), "1002");
+        env.loginInfo().setPersonInfo(QVariantMap { { "name", "Wang" } });
+        QVERIFY(env.loginInfo().signInSucceeded({ signingIn, "t-" + signingIn, 12, QString() }));
         env.keychain().answerHeld();
-        QCOMPARE(env.loginInfo().uid(), QString("1002"));
-        QCOMPARE(env.loginInfo().token(), QString("tok+&#1002"));
+        QCOMPARE(env.loginInfo().uid(), signingIn);
+        QCOMPARE(env.loginInfo().token(), "t-" + signingIn);
+        QCOMPARE(env.loginInfo().personInfo()->value("name"), QVariant("Wang"));
         restartWith(env, Answering::AtOnce);
-        QCOMPARE(env.loginInfo().uid(), QString("1002"));
+        QCOMPARE(env.loginInfo().uid(), signingIn);
+        QCOMPARE(env.loginInfo().token(), "t-" + signingIn);
+        QCOMPARE(env.loginInfo().personInfo()->value("name"), QVariant("Wang"));
     }
 
     // The items of older versions stay until the keychain can be read; a later start takes them over.

@@ -17,11 +17,20 @@ Q_DECLARE_METATYPE(lantu::MemoryKeychain::Answering)
 
 namespace {
 
-// Brings a run into one of the life's states: over a stored session of "1001" with a password, or at a first start
-// reading what older versions left when `firstStart`; returns the ticket of the passenger's own sign-in when one is
-// under way.
-quint64 reach(TestEnvironment& env, const QString& state, bool firstStart)
+// Brings a run into one of the life's states, for the event to come: over a stored session of "1001" with a password,
+// at a first start reading what older versions left for an event about them, or before the start of a run over what
+// the last one stored; returns the ticket of the passenger's own sign-in when one is under way.
+quint64 reach(TestEnvironment& env, const QString& state, const QString& event)
 {
+    if (state == "before the start") {
+        env.loginInfo().load();
+        if (event == "start with a session stored")
+            signIn(env.loginInfo(), "1001", "pw-1001");
+        env.keychain().setAnswering(Answering::Holding);
+        env.restart();
+        return 0;
+    }
+    const bool firstStart = event.contains("older");
     const bool nothingStored = state.startsWith("signed out") || firstStart;
     if (!nothingStored) {
         env.loginInfo().load();
@@ -33,6 +42,7 @@ quint64 reach(TestEnvironment& env, const QString& state, bool firstStart)
         env.keychain().setValue(kService, "uid", "1001");
         env.keychain().setValue(kService, "token", "older-token");
         env.keychain().setValue(kService, "mobile", "13900000000");
+        env.keychain().setValue(kService, "idx", "12");
     } else if (nothingStored) {
         env.loginInfo().load();
     }
@@ -70,10 +80,36 @@ void keyringLockedAndUnlocked(TestEnvironment& env)
     env.keychain().answerHeld();
 }
 
-bool isOlderItemsEvent(const QString& event)
+// Who is signed in, and whose stored session waits for the next start, as the app should know them: "signed-in/kept".
+QString passengersOf(const CnLoginInfo& info)
 {
-    return event.contains("older");
+    return info.uid() + "/" + (info.isSignedIn() ? QString() : CnLoginInfo::storedSessionUid());
 }
+
+// The run knows who is signed in: its start has read what was stored, and it has not ended.
+bool knowsPassengers(const CnLoginInfo& info)
+{
+    return info.isLoaded() && info.sessionState().session != SessionLife::Session::Ended;
+}
+
+// What a step came to, seen through the account state before and after it.
+struct Seen
+{
+    explicit Seen(const CnLoginInfo& info)
+        : known(knowsPassengers(info))
+        , passengers(passengersOf(info))
+        , uid(info.uid())
+        , idx(info.idxValue())
+        , session(info.sessionSerial())
+    {
+    }
+    bool known;
+    QString passengers;
+    QString uid;
+    int idx;
+    quint64 session;
+};
+
 } // namespace
 
 // The session's life as the account state carries it out: each state reached as a run reaches it, each event made
@@ -96,12 +132,13 @@ private Q_SLOTS:
                   QTest::addRow("%s + %s", state, event) << state << event << next << asked << told;
               };
         // A session that ended takes every secret with it, and the items older versions kept.
-        const char* const kEverySecretRemoved = "remove mobile, remove password, remove token, remove uid, "
-                                                "remove qelt_password, remove qelt_token, remove idx";
-        const char* const kEveryOlderItemRemoved = "remove mobile, remove password, remove token, remove uid, "
-                                                   "remove qelt_password, remove qelt_token, remove idx, "
-                                                   "remove devicetoken";
+        const char* const kEverySecretRemoved
+            = "remove mobile, remove password, remove token, remove uid, "
+              "remove devicetoken, remove qelt_token, remove idx, remove qelt_password";
         // clang-format off
+        row("before the start", "start with a session stored", "reading",
+            "read qelt_token, read idx, read qelt_password", "");
+        row("before the start", "start with nothing stored", "signed out", "", "");
         row("reading", "stored session given", "signed in", "", "signed in in time");
         row("reading", "no stored session", "signed out", kEverySecretRemoved, "");
         row("reading", "stored session unavailable", "unread", "", "unread");
@@ -109,7 +146,7 @@ private Q_SLOTS:
             "remove mobile, remove password, remove token, remove uid, remove devicetoken, remove qelt_password, "
             "write qelt_token, write idx",
             "signed in in time");
-        row("reading", "no older session", "signed out", kEveryOlderItemRemoved, "");
+        row("reading", "no older session", "signed out", kEverySecretRemoved, "");
         row("reading", "older items unavailable", "unread", "", "");
         row("reading", "sign-in begun", "reading beside a sign-in", "", "");
         row("reading", "sign-in succeeded", "signed in", "remove qelt_password, write qelt_token", "");
@@ -170,19 +207,31 @@ private Q_SLOTS:
     }
 
     // The account state carries out each step of its life through the keychain and the notices it really makes:
-    // reached the way a run reaches it, each state meets each event a run can bring it.
+    // reached the way a run reaches it, each state meets each event a run can bring it. Whatever the step, what it
+    // comes to obeys the rules of the life: loading finishes once the start's reading ends; the app is told who is
+    // signed in, and whose stored session waits, exactly when either changes once the run knows; the account index
+    // read at the start is nobody's unless its session is signed in; a request asked before a session began or ended
+    // is of another session; and a sign-in is under way exactly while one of the passenger's is.
     void theAccountCarriesItsLifeOut()
     {
         QFETCH(QString, state);
         QFETCH(QString, event);
         TestEnvironment env;
-        const quint64 ticket = reach(env, state, isOlderItemsEvent(event));
+        const quint64 ticket = reach(env, state, event);
         CnLoginInfo& info = env.loginInfo();
-        QCOMPARE(QString::fromLatin1(SessionLife::name(info.sessionState())), state);
+        if (state != "before the start")
+            QCOMPARE(QString::fromLatin1(SessionLife::name(info.sessionState())), state);
+        int loaded = 0;
+        QObject waiter;
+        info.whenLoaded(&waiter, [&loaded] { ++loaded; });
+        const Seen before(info);
         RecordingKeychain keychain(env.keychainQueue());
         Keychain::setInstance(&keychain);
         Told told;
-        if (event == "stored session given" || event == "no stored session" || event == "older session given"
+        quint64 begun = 0;
+        if (event.startsWith("start")) {
+            info.load();
+        } else if (event == "stored session given" || event == "no stored session" || event == "older session given"
             || event == "no older session") {
             if (event == "no stored session")
                 env.keychain().removeValue(kService, "qelt_token");
@@ -198,7 +247,7 @@ private Q_SLOTS:
             env.keychain().setAnswering(Answering::AtOnce);
             env.keychain().answerHeld();
         } else if (event == "sign-in begun") {
-            info.beginSignIn();
+            begun = info.beginSignIn();
         } else if (event == "sign-in given up" || event == "sign-in failed") {
             info.endSignIn(
                 ticket, event == "sign-in failed" ? CnLoginInfo::SignInEnd::Failed : CnLoginInfo::SignInEnd::GivenUp);
@@ -216,6 +265,19 @@ private Q_SLOTS:
         keychain.calls.removeDuplicates();
         QTEST(keychain.calls.join(", "), "asked");
         QTEST(told.inShort().join(", "), "told");
+
+        const Seen after(info);
+        QCOMPARE(info.isLoaded(), !SessionLife::isReading(info.sessionState()));
+        QCOMPARE(loaded, info.isLoaded() ? 1 : 0);
+        const bool changed = after.known && (!before.known || after.passengers != before.passengers);
+        QCOMPARE(told.passengers, changed ? QStringList { after.passengers } : QStringList());
+        if (!after.known)
+            return;
+        QCOMPARE(after.idx, after.uid.isEmpty() ? 0 : 12);
+        const bool newSession = after.uid != before.uid || event == "sign-in succeeded";
+        QCOMPARE(after.session != before.session, newSession);
+        const bool underWay = info.isSignInUnderWay(ticket) || info.isSignInUnderWay(begun);
+        QCOMPARE(info.sessionState().signInUnderWay, underWay);
     }
 
     void aSignInUnderWayHoldsTheStoredSession_data()
@@ -237,7 +299,8 @@ private Q_SLOTS:
 
     // While the passenger's own sign-in is under way, the stored session that the keychain gives (in time, or after
     // the give-up once the keyring answers) signs nobody in and tells nothing: it is held. A sign-in that succeeds
-    // replaces it and its secrets; one given up or failed leaves it to be used as if nothing had begun.
+    // replaces it and its secrets; one given up or failed leaves it to be used as if nothing had begun, its
+    // passenger's record with it.
     void aSignInUnderWayHoldsTheStoredSession()
     {
         QFETCH(bool, late);
@@ -275,6 +338,7 @@ private Q_SLOTS:
         else
             info.endSignIn(ticket, end == "failed" ? CnLoginInfo::SignInEnd::Failed : CnLoginInfo::SignInEnd::GivenUp);
         QCOMPARE(info.uid(), signedIn);
+        QCOMPARE(info.personInfo().value_or(QVariantMap()).value("name"), QVariant("Li"));
         QCOMPARE(told.passengers, QStringList({ "/1001", signedIn + "/" }));
         QCOMPARE(told.read, end == "succeeds" ? QStringList() : QStringList { "late" });
         const QString password = signedIn == "1001" ? "pw-1001" : "(none)";

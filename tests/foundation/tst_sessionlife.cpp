@@ -17,16 +17,25 @@ Q_DECLARE_METATYPE(lantu::SessionLife::State)
 
 namespace {
 
-const QList<Event> kEvents { Event::StoredSessionGiven, Event::NoStoredSession, Event::StoredSessionUnavailable,
-    Event::OlderSessionGiven, Event::NoOlderSession, Event::OlderItemsUnavailable, Event::KeychainAnswersAgain,
-    Event::SignInBegun, Event::SignInGivenUp, Event::SignInFailed, Event::SignInSucceeded, Event::SessionSaved,
-    Event::SessionKept, Event::SessionNotKept, Event::SignOut, Event::Exit };
+const QList<Event> kStarts { Event::StartWithSessionStored, Event::StartWithNothingStored };
+const QList<Event> kEvents = kStarts
+    + QList<Event> { Event::StoredSessionGiven, Event::NoStoredSession, Event::StoredSessionUnavailable,
+          Event::OlderSessionGiven, Event::NoOlderSession, Event::OlderItemsUnavailable, Event::KeychainAnswersAgain,
+          Event::SignInBegun, Event::SignInGivenUp, Event::SignInFailed, Event::SignInSucceeded, Event::SessionSaved,
+          Event::SessionKept, Event::SessionNotKept, Event::SignOut, Event::Exit };
 
-// Every state a run can reach from its start (reading a stored session or older items, or signed out with nothing
-// stored), through any events in any order.
+// The account state's first state, before its start.
+constexpr State kFirst { Session::SignedOut, false };
+
+bool awaitsStoredSession(State state)
+{
+    return state.session == Session::Reading || state.session == Session::Unread;
+}
+
+// Every state a run can reach from its first state through any events in any order, starts included.
 QList<State> reachableStates()
 {
-    QList<State> states { { Session::Reading, false }, { Session::SignedOut, false } };
+    QList<State> states { kFirst };
     for (qsizetype i = 0; i < states.size(); ++i) {
         for (const Event event : kEvents) {
             const State next = SessionLife::step(states.at(i), event).next;
@@ -70,29 +79,29 @@ template <typename Check> void forEveryPair(Check check)
 
 } // namespace
 
-// The life is checked by what a wrong step would break, over every state a run can reach and every event; which
-// step a run takes where is checked through the account state that carries it out (tst_cnlogininfo_life).
+// The life is checked by what a wrong step would break, over every state a run can reach and every event, and over
+// the runs from a start; which step a run takes where, and what its effects come to, is checked through the account
+// state that carries it out (tst_cnlogininfo_life).
 class TestSessionLife : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    // A stored session is taken only while it is being read with no sign-in of the passenger's own under way, or once
-    // the sign-in it was held beside ends without signing in; held only while it is read beside a sign-in.
+    // A stored session is taken only while the keychain's answer about it is awaited (at the start, or asked again)
+    // with no sign-in of the passenger's own under way, or once the sign-in it was held beside ends without signing
+    // in; held only while it is awaited beside a sign-in.
     void onlyTheReadingTakesOrHoldsAStoredSession()
     {
         forEveryPair([](State state, Event event, const Step& step) {
             switch (step.stored) {
             case Stored::Held:
-                return state.session == Session::Reading && state.signInUnderWay && step.next.signInUnderWay;
+                return awaitsStoredSession(state) && state.signInUnderWay && step.next.signInUnderWay;
             case Stored::Taken:
-                return (state.session == Session::Reading && !state.signInUnderWay)
+                return (awaitsStoredSession(state) && !state.signInUnderWay)
                     || (state.session == Session::Held
                         && (event == Event::SignInGivenUp || event == Event::SignInFailed));
-            case Stored::Dropped:
-                return state.session == Session::Held && step.next.session != Session::Held;
             case Stored::Untouched:
-                return !(state.session == Session::Held && step.next.session != Session::Held);
+                return true;
             }
             return false;
         });
@@ -121,15 +130,13 @@ private Q_SLOTS:
         });
     }
 
-    // A sign-in that succeeds signs its passenger in whatever came before, stores the session, ends every sign-in
-    // under way and tells who is signed in.
+    // A sign-in that succeeds signs its passenger in whatever came before and stores the session.
     void aSignInThatSucceedsSignsItsPassengerIn()
     {
         forEveryPair([](State state, Event event, const Step& step) {
             if (event != Event::SignInSucceeded || state.session == Session::Ended)
                 return true;
-            return step.next == State { Session::SignedIn, false } && step.asks == Ask::StoreSession
-                && step.effects.testFlag(Effect::EndSignIns) && step.effects.testFlag(Effect::TellPassengers);
+            return step.next == State { Session::SignedIn, false } && step.asks == Ask::StoreSession;
         });
     }
 
@@ -140,33 +147,42 @@ private Q_SLOTS:
         forEveryPair([](State state, Event event, const Step& step) {
             if (!step.asks.testFlag(Ask::RemoveSession))
                 return true;
-            if (state.session == Session::Reading)
+            if (awaitsStoredSession(state))
                 return event == Event::NoStoredSession || event == Event::NoOlderSession;
             return event == Event::SignOut && (SessionLife::isSignedIn(state) || state.session == Session::SignedOut)
                 && step.next.session == Session::SignedOut;
         });
     }
 
-    // Loading finishes exactly when the reading ends; a new session is counted exactly when one begins or ends; whoever
-    // is signed in, and whose stored session waits, are told whenever either may have changed, once the run knows it;
-    // a state that leaves a stored session for the next start forgets the account index when it is entered.
-    void entryAndExitEffects()
+    // Over every sequence of events from a start: loading finishes once, at the step that ends the start's reading
+    // (at the start itself when there is nothing to read, and at the exit when it comes first), and not again until
+    // the next start, whatever the keychain answers later.
+    void loadingFinishesOncePerStart()
     {
-        forEveryPair([](State state, Event event, const Step& step) {
-            const State next = step.next;
-            const bool leftReading = SessionLife::isReading(state) && !SessionLife::isReading(next);
-            const bool passengersMayChange = SessionLife::isSignedIn(state) != SessionLife::isSignedIn(next)
-                || SessionLife::keepsStoredSession(state) != SessionLife::keepsStoredSession(next);
-            const bool known = !SessionLife::isReading(next) && next.session != Session::Ended;
-            const bool enteredKept = SessionLife::keepsStoredSession(next) && !SessionLife::keepsStoredSession(state);
-            const bool sessionChanged = SessionLife::isSignedIn(state) != SessionLife::isSignedIn(next)
-                || (event == Event::SignInSucceeded && SessionLife::isSignedIn(next));
-            return step.effects.testFlag(Effect::FinishLoading) == leftReading
-                && step.effects.testFlag(Effect::NewSession) == sessionChanged
-                && (!passengersMayChange || !known || step.effects.testFlag(Effect::TellPassengers))
-                && (known || !step.effects.testFlag(Effect::TellPassengers))
-                && step.effects.testFlag(Effect::ForgetIndex) == enteredKept;
-        });
+        struct Run
+        {
+            State state;
+            bool loading = false;
+            bool operator==(const Run&) const = default;
+        };
+        QList<Run> runs { { kFirst, false } };
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            for (const Event event : kEvents) {
+                const Run run = runs.at(i);
+                const Step step = SessionLife::step(run.state, event);
+                const bool restarted = kStarts.contains(event) && run.state.session != Session::Ended;
+                const bool loading = restarted || run.loading;
+                const bool finishes = loading && !SessionLife::isReading(step.next);
+                const QString pair = QStringLiteral("%1 (%2) + %3 -> %4")
+                                         .arg(QString::fromLatin1(SessionLife::name(run.state)),
+                                             run.loading ? "loading" : "not loading",
+                                             QString::fromLatin1(SessionLife::name(event)), describe(step));
+                QVERIFY2(step.effects.testFlag(Effect::FinishLoading) == finishes, qPrintable(pair));
+                const Run next { step.next, loading && !finishes };
+                if (!runs.contains(next))
+                    runs.append(next);
+            }
+        }
     }
 
     // The exit ends every state, waiting for the keychain's changes, and tells nothing; once ended, nothing happens.
@@ -178,7 +194,7 @@ private Q_SLOTS:
             if (event != Event::Exit)
                 return step.next.session != Session::Ended;
             return step.next == State { Session::Ended, false } && step.asks == Ask::FinishChanges
-                && step.tell == Tell::Nothing && !step.effects.testFlag(Effect::TellPassengers);
+                && step.tell == Tell::Nothing && !step.effects.testFlag(Effect::PostPassengerChanged);
         });
     }
 

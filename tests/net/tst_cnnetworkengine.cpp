@@ -53,15 +53,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("refusesTheSession");
         for (const int code : { 2001, 1008 }) {
             QTest::addRow("%d, the same session", code) << code << "" << true;
+            QTest::addRow("%d, the same session saved again", code) << code << "a save" << true;
             QTest::addRow("%d, after a sign-out", code) << code << "a sign-out" << false;
             QTest::addRow("%d, after another passenger's sign-in", code) << code << "another passenger" << false;
+            QTest::addRow("%d, after another passenger's sign-in over it", code)
+                << code << "another passenger over it" << false;
         }
         QTest::addRow("another code, after a sign-out") << 3003 << "a sign-out" << false;
     }
 
     // A reply that refuses the session (rejected, or the account frozen) is about the session the request was asked
-    // in; once that has ended, the asker is told its request failed, as a cancelled one, and not that the session is
-    // refused, which would sign out whoever is signed in now. Other failures come as they are.
+    // in; once that has ended (signed out, or replaced by a sign-in), the asker is told its request failed, as a
+    // cancelled one, and not that the session is refused, which would sign out whoever is signed in now. A save (a new
+    // device token, say) ends no session. Other failures come as they are.
     void aRefusalOfASessionThatEndedSignsNobodyOut()
     {
         QFETCH(int, code);
@@ -75,12 +79,16 @@ private Q_SLOTS:
         RecordingAsker asker;
         fixture.engine().cancelOrderDelegate(QVariantMap { { "pid", "u1" }, { "oid", "o1" } }, &asker);
         QTRY_COMPARE(fixture.service().heldCount(), 1);
-        if (!meanwhile.isEmpty()) {
+        if (meanwhile == "a sign-out" || meanwhile == "another passenger") {
             fixture.env().loginInfo().reset();
             fixture.env().loginInfo().save();
         }
-        if (meanwhile == "another passenger")
+        if (meanwhile.startsWith("another passenger"))
             fixture.signInAndKeep("u2", "tok2", 2);
+        if (meanwhile == "a save") {
+            fixture.env().loginInfo().setDeviceToken("<0a1b2c3d>");
+            fixture.env().loginInfo().save();
+        }
         fixture.service().releaseHeld();
         QVERIFY(asker.waitForCalls(1));
         const ServiceError::Kind kind = ServiceError::kind(asker.calls[0].error);
