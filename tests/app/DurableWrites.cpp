@@ -24,12 +24,11 @@ const QStringList& DurableWrites::accounts()
     return all;
 }
 
-DurableWrites::DurableWrites(const QString& preferencesPath, MemoryKeychain& keychain)
+DurableWrites::DurableWrites(const QString& preferencesPath, const QVariantMap& preferences, MemoryKeychain& keychain)
     : m_preferencesPath(QFileInfo(preferencesPath).absoluteFilePath())
     , m_keychain(keychain)
+    , m_preferences(preferences)
 {
-    if (QFileInfo::exists(preferencesPath))
-        m_preferences = PropertyList::readDictionaryFile(preferencesPath).value_or(QVariantMap());
     m_pictures.append({ QStringLiteral("start"), m_preferences, entries() });
     UserDefaults::watchWrites([this](const QString& path, const QVariantMap& written) {
         if (QFileInfo(path).absoluteFilePath() != m_preferencesPath)

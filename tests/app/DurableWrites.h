@@ -24,8 +24,9 @@ public:
         QHash<QString, QString> keychain; // by account, those present
     };
 
-    // Starts from what is on disk now: the preferences file at `preferencesPath` and the entries of `keychain`.
-    DurableWrites(const QString& preferencesPath, MemoryKeychain& keychain);
+    // Starts from what is on disk now: `preferences` as the file at `preferencesPath` holds them, and the entries of
+    // `keychain`.
+    DurableWrites(const QString& preferencesPath, const QVariantMap& preferences, MemoryKeychain& keychain);
     ~DurableWrites();
     Q_DISABLE_COPY_MOVE(DurableWrites)
 
