@@ -50,9 +50,9 @@ void DurableWrites::written(const QString& what)
     m_pictures.append({ what, m_preferences, entries() });
 }
 
-QHash<QString, QString> DurableWrites::entries() const
+QMap<QString, QString> DurableWrites::entries() const
 {
-    QHash<QString, QString> present;
+    QMap<QString, QString> present;
     for (const QString& account : accounts()) {
         if (const std::optional<QString> value = m_keychain.value(service(), account))
             present.insert(account, *value);

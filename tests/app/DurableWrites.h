@@ -3,6 +3,7 @@
 #include "platform/MemoryKeychain.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 
@@ -21,7 +22,7 @@ public:
     {
         QString write; // "preferences" or "keychain"
         QVariantMap preferences;
-        QHash<QString, QString> keychain; // by account, those present
+        QMap<QString, QString> keychain; // by account, those present
     };
 
     // Starts from what is on disk now: `preferences` as the file at `preferencesPath` holds them, and the entries of
@@ -39,7 +40,7 @@ public:
 
 private:
     void written(const QString& what);
-    QHash<QString, QString> entries() const;
+    QMap<QString, QString> entries() const;
 
     QString m_preferencesPath;
     MemoryKeychain& m_keychain;

@@ -11,10 +11,12 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QLoggingCategory>
 #include <QTest>
 
 #include <functional>
+#include <map>
 
 using namespace lantu;
 
@@ -135,6 +137,23 @@ struct Chain
 {
     QList<Picture> pictures;
     History history;
+
+    // This chain killed after its k-th write, then `next` (a start from that picture) until its end.
+    Chain killedAfter(int k, const Chain& next) const
+    {
+        const auto joined = [k](const QList<Happening>& before, const QList<Happening>& after) {
+            QList<Happening> happened;
+            std::copy_if(before.cbegin(), before.cend(), std::back_inserter(happened),
+                [k](const Happening& happening) { return happening.at < k; });
+            for (const Happening& happening : after)
+                happened.append({ happening.at + k, happening.uid });
+            return happened;
+        };
+        const History& then = next.history;
+        return { pictures.mid(0, k + 1) + next.pictures.mid(1),
+            { joined(history.signedIn, then.signedIn), joined(history.signedOut, then.signedOut),
+                joined(history.memoryGiven, then.memoryGiven), joined(history.toldNotKept, then.toldNotKept) } };
+    }
 };
 
 // One start of the app as far as the session goes: the account state over the test's files and keychain, the
@@ -276,6 +295,47 @@ void signInLeftUndecided(Run& run)
     run.env().keychain().setValue(service(), "qelt_token", tokenOf(kB));
 }
 
+// A value as the preferences file holds it: an integer reads back as one kind whichever it was written as, and a list
+// of texts as a list.
+void writeAsStored(QDataStream& stream, const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        stream << quint8('d') << qint64(map.size());
+        for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
+            stream << entry.key();
+            writeAsStored(stream, entry.value());
+        }
+        return;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        const QVariantList list = value.toList();
+        stream << quint8('a') << qint64(list.size());
+        for (const QVariant& item : list)
+            writeAsStored(stream, item);
+        return;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        stream << quint8('i') << value.toLongLong();
+        return;
+    default:
+        stream << value;
+    }
+}
+
+// What tells pictures apart: two with the same key are the same files and entries, which a start reads alike.
+QByteArray keyOf(const Picture& picture)
+{
+    QByteArray key;
+    QDataStream stream(&key, QIODevice::WriteOnly);
+    writeAsStored(stream, picture.preferences);
+    stream << picture.keychain;
+    return key;
+}
+
 struct Sequence
 {
     std::function<void(Run&)> setUp;
@@ -283,13 +343,15 @@ struct Sequence
 };
 
 // What a start from a picture came to: the first rule it broke that holds whatever came before, who was signed in,
-// whose memory was held and whether a sign-in was told not kept once the keychain had answered.
+// whose memory was held and whether a sign-in was told not kept once the keychain had answered, and what that start
+// wrote (the run with the keyring locked, until its window closed) and told meanwhile.
 struct Outcome
 {
     QString broken;
     QString signedIn;
     QString held;
     bool told = false;
+    Chain written;
 };
 
 } // namespace
@@ -302,7 +364,9 @@ Q_DECLARE_METATYPE(Sequence)
 // a passenger who left survives the keychain's answer, and a session still stored is whole (its token in the
 // keychain, its index where a start reads it); never a token with another passenger's index; no place or history of
 // one passenger offered to another, nor recorded as another's, nor a part of a memory left on disk; a passenger whose
-// session survives keeps their memory; a sign-in left undecided is told.
+// session survives keeps their memory; a sign-in left undecided is told. The start that recovers writes too: it is
+// killed after each of its own writes in turn, and a start from there keeps the same rules. A start is a function of
+// the picture it starts from, so each distinct picture is started from once in each way.
 class TestCrashPoints : public QObject
 {
     Q_OBJECT
@@ -394,15 +458,19 @@ private Q_SLOTS:
         QVERIFY(played.pictures.size() > 1);
         const int count = int(played.pictures.size()) - 1;
         for (int k = 0; k <= count; ++k) {
+            const QByteArray key = keyOf(played.pictures.at(k));
             for (const bool lockedAtFirst : { false, true }) {
-                const Outcome outcome = start(played.pictures.at(k), lockedAtFirst);
-                if (const QString broken = brokenRule(played, k, outcome); !broken.isEmpty()) {
-                    QFAIL(qPrintable(
-                        QStringLiteral("killed after write %1 of %2 (%3), started again with the keyring %4: %5")
-                            .arg(k)
-                            .arg(count)
-                            .arg(played.pictures.at(k).write, lockedAtFirst ? "locked" : "open", broken)));
-                }
+                const QString killed
+                    = QStringLiteral("killed after write %1 of %2 (%3), started again with the keyring %4")
+                          .arg(k)
+                          .arg(count)
+                          .arg(played.pictures.at(k).write, keyring(lockedAtFirst));
+                const Outcome& outcome = startFrom(played.pictures.at(k), key, lockedAtFirst);
+                if (const QString broken = brokenRule(played, k, outcome); !broken.isEmpty())
+                    QFAIL(qPrintable(killed + ": " + broken));
+                const QString failed = killedInTheNextStart(played.killedAfter(k, outcome.written), k);
+                if (!failed.isEmpty())
+                    QFAIL(qPrintable(killed + ", " + failed));
             }
         }
         s_crashPoints += count;
@@ -411,10 +479,14 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        qInfo().noquote() << s_sequences << "sequences," << s_crashPoints << "crash points, each started again twice";
+        qInfo().noquote() << s_sequences << "sequences," << s_crashPoints << "crash points in them,"
+                          << s_crashPointsInStarts << "in the starts from them;" << s_outcomes.size()
+                          << "starts from distinct pictures";
     }
 
 private:
+    static QString keyring(bool lockedAtFirst) { return lockedAtFirst ? "locked" : "open"; }
+
     static Chain play(const Sequence& sequence)
     {
         TestEnvironment env;
@@ -427,6 +499,27 @@ private:
         sequence.play(run);
         run.writes = nullptr;
         return { writes.pictures(), run.history };
+    }
+
+    // The chain killed after its k-th write and started again, now killed after each write of that start in turn and
+    // started again: the first rule broken, or nothing.
+    static QString killedInTheNextStart(const Chain& chain, int k)
+    {
+        const int count = int(chain.pictures.size()) - 1 - k;
+        for (int j = 1; j <= count; ++j) {
+            const QByteArray key = keyOf(chain.pictures.at(k + j));
+            for (const bool lockedAtFirst : { false, true }) {
+                const Outcome& outcome = startFrom(chain.pictures.at(k + j), key, lockedAtFirst);
+                if (const QString broken = brokenRule(chain, k + j, outcome); !broken.isEmpty()) {
+                    return QStringLiteral("killed after its write %1 of %2 (%3), started again with the keyring %4: %5")
+                        .arg(j)
+                        .arg(count)
+                        .arg(chain.pictures.at(k + j).write, keyring(lockedAtFirst), broken);
+                }
+            }
+        }
+        s_crashPointsInStarts += count;
+        return {};
     }
 
     // The first rule a start from the k-th picture broke, or nothing.
@@ -442,6 +535,13 @@ private:
         return {};
     }
 
+    static const Outcome& startFrom(const Picture& picture, const QByteArray& key, bool lockedAtFirst)
+    {
+        if (const auto known = s_outcomes.find({ key, lockedAtFirst }); known != s_outcomes.end())
+            return known->second;
+        return s_outcomes.emplace(std::pair(key, lockedAtFirst), start(picture, lockedAtFirst)).first->second;
+    }
+
     // Locked, the start reads nothing and asks the keychain nothing it could prompt for; the keyring unlocked late
     // answers what it was asked, and the next start finds it open.
     static Outcome start(const Picture& picture, bool lockedAtFirst)
@@ -453,17 +553,27 @@ private:
         TestEnvironment env;
         DurableWrites::restore(picture, AppPaths::preferencesFile(), env.keychain());
         Run run(env);
-        if (lockedAtFirst) {
-            run.start(Answering::Holding);
-            run.giveUp();
-            if (const QString held = run.held(); !held.isEmpty() && held != run.account().uid()) {
-                outcome.broken = QStringLiteral("signed out for now, %1's memory is held").arg(held);
-                return outcome;
+        {
+            DurableWrites writes(AppPaths::preferencesFile(), picture.preferences, env.keychain());
+            run.writes = &writes;
+            if (lockedAtFirst) {
+                run.start(Answering::Holding);
+                run.giveUp();
+                const QString held = run.held();
+                if (!held.isEmpty() && held != run.account().uid())
+                    outcome.broken = QStringLiteral("signed out for now, %1's memory is held").arg(held);
+                run.unlock();
+                run.closeWindow();
+            } else {
+                run.start(Answering::Later);
             }
-            run.unlock();
-            run.closeWindow();
+            run.writes = nullptr;
+            outcome.written = { writes.pictures(), run.history };
         }
-        run.start(Answering::Later);
+        if (!outcome.broken.isEmpty())
+            return outcome;
+        if (lockedAtFirst)
+            run.start(Answering::Later);
         outcome.signedIn = run.account().uid();
         outcome.held = run.held();
         outcome.told = run.earlierNotKept > 0;
@@ -566,6 +676,8 @@ private:
 
     static inline int s_sequences = 0;
     static inline int s_crashPoints = 0;
+    static inline int s_crashPointsInStarts = 0;
+    static inline std::map<std::pair<QByteArray, bool>, Outcome> s_outcomes;
 };
 
 QTEST_GUILESS_MAIN(TestCrashPoints)
