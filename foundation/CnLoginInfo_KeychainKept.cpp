@@ -25,23 +25,23 @@ void forgetStoredUserId(UserDefaults* defaults)
 // The previous run ended while the keychain had still to take its sign-in's token (its prompt open). The user id
 // is stored only once the token is, so this start is signed out: the passenger is told, and what the keychain
 // took after the end is due for removal. A sign-in again of the passenger whose session is stored leaves that
-// session to be read as usual.
+// session to be read as usual. The mark goes last, once the removals are due and the passenger has been told: a run
+// killed before leaves it for the next start, which tells again.
 void CnLoginInfo::takeUndecidedSession()
 {
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     if (!defaults->contains(Keys::kSessionUndecidedKey))
         return;
     const QString uid = defaults->stringForKey(Keys::kSessionUndecidedKey);
-    setSessionUndecided(QString());
-    if (!uid.isEmpty() && uid == defaults->stringForKey(Keys::kUidKey)) {
+    if (uid.isEmpty() || uid != defaults->stringForKey(Keys::kUidKey)) {
+        qCWarning(lcAccount) << "the last run ended before the keychain took its sign-in; it was not kept";
+        for (const QString& account : Keys::sessionSecrets())
+            setRemovalDue(account, true);
         defaults->synchronize();
-        return;
+        tellOnce(kEarlierSessionNotKeptNotification);
     }
-    qCWarning(lcAccount) << "the last run ended before the keychain took its sign-in; it was not kept";
-    for (const QString& account : Keys::sessionSecrets())
-        setRemovalDue(account, true);
+    setSessionUndecided(QString());
     defaults->synchronize();
-    tellOnce(kEarlierSessionNotKeptNotification);
 }
 
 // Written with whatever else the caller changes, in the caller's one write of the preferences.

@@ -24,12 +24,11 @@ const QStringList& DurableWrites::accounts()
     return all;
 }
 
-DurableWrites::DurableWrites(const QString& preferencesPath, MemoryKeychain& keychain)
+DurableWrites::DurableWrites(const QString& preferencesPath, const QVariantMap& preferences, MemoryKeychain& keychain)
     : m_preferencesPath(QFileInfo(preferencesPath).absoluteFilePath())
     , m_keychain(keychain)
+    , m_preferences(preferences)
 {
-    if (QFileInfo::exists(preferencesPath))
-        m_preferences = PropertyList::readDictionaryFile(preferencesPath).value_or(QVariantMap());
     m_pictures.append({ QStringLiteral("start"), m_preferences, entries() });
     UserDefaults::watchWrites([this](const QString& path, const QVariantMap& written) {
         if (QFileInfo(path).absoluteFilePath() != m_preferencesPath)
@@ -51,9 +50,9 @@ void DurableWrites::written(const QString& what)
     m_pictures.append({ what, m_preferences, entries() });
 }
 
-QHash<QString, QString> DurableWrites::entries() const
+QMap<QString, QString> DurableWrites::entries() const
 {
-    QHash<QString, QString> present;
+    QMap<QString, QString> present;
     for (const QString& account : accounts()) {
         if (const std::optional<QString> value = m_keychain.value(service(), account))
             present.insert(account, *value);

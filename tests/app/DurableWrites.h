@@ -3,6 +3,7 @@
 #include "platform/MemoryKeychain.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 
@@ -21,11 +22,12 @@ public:
     {
         QString write; // "preferences" or "keychain"
         QVariantMap preferences;
-        QHash<QString, QString> keychain; // by account, those present
+        QMap<QString, QString> keychain; // by account, those present
     };
 
-    // Starts from what is on disk now: the preferences file at `preferencesPath` and the entries of `keychain`.
-    DurableWrites(const QString& preferencesPath, MemoryKeychain& keychain);
+    // Starts from what is on disk now: `preferences` as the file at `preferencesPath` holds them, and the entries of
+    // `keychain`.
+    DurableWrites(const QString& preferencesPath, const QVariantMap& preferences, MemoryKeychain& keychain);
     ~DurableWrites();
     Q_DISABLE_COPY_MOVE(DurableWrites)
 
@@ -38,7 +40,7 @@ public:
 
 private:
     void written(const QString& what);
-    QHash<QString, QString> entries() const;
+    QMap<QString, QString> entries() const;
 
     QString m_preferencesPath;
     MemoryKeychain& m_keychain;

@@ -1,19 +1,22 @@
-#include "app/AddressMemory.h"
 #include "app/PassengerData.h"
+#include "app/UpdateNotice.h"
 #include "foundation/CnLoginInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "platform/QueuedKeychain.h"
+#include "ride/PinHelper.h"
+#include "ride/RideSubsystem.h"
 #include "tests/app/DurableWrites.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
+#include <map>
 
 using namespace lantu;
 
@@ -24,7 +27,7 @@ using Picture = DurableWrites::Picture;
 
 const QString kA = QStringLiteral("1001");
 const QString kB = QStringLiteral("1002");
-const QStringList kMemoryKeys { "memory.from", "memory.to", "memory.quick", "memory.update" };
+const QString kPart = QStringLiteral("a part");
 
 // Each passenger's secrets and memory say whose they are.
 QString tokenOf(const QString& uid)
@@ -42,15 +45,24 @@ QString passwordOf(const QString& uid)
     return "pw-" + uid;
 }
 
-// Places and histories the service never gave: only the preferences hold them.
+QString service()
+{
+    return QString::fromLatin1(CnLoginInfo::kKeychainService);
+}
+
+// Places and histories the service never gave, and when the update reminder was declined: only the preferences hold
+// them.
 QVariantMap memoryOf(const QString& uid)
 {
     const auto named = [&uid](const char* what) { return QVariant(QString::fromUtf8(what) + uid); };
-    return { { "memory.from", QVariantList { named("上车点 ") } }, { "memory.to", QVariantList { named("目的地 ") } },
-        { "memory.quick", QVariantMap { { "homecfg", named("家 ") } } }, { "memory.update", named("时间 ") } };
+    const QVariantMap home { { "addr", named("家 ") }, { "desc", named("家 ") } };
+    return { { PinHelper::kFromKey, QVariantList { QVariantMap { { "addr", named("上车点 ") }, { "pin", 0 } } } },
+        { PinHelper::kToKey, QVariantList { QVariantMap { { "addr", named("目的地 ") }, { "pin", 0 } } } },
+        { PinHelper::kQuickLocationKey, QVariantMap { { "homecfg", QVariantList { home } } } },
+        { UpdateNotice::kCheckUpdateIntervalKey, qint64(1700000000) + idxOf(uid) } };
 }
 
-// "" for nothing, the passenger whose memory it is, or "mixed".
+// "" for nothing, the passenger whose whole memory it is, or kPart.
 QString whose(const QVariantMap& records)
 {
     if (records.isEmpty())
@@ -59,13 +71,13 @@ QString whose(const QVariantMap& records)
         if (records == memoryOf(uid))
             return uid;
     }
-    return QStringLiteral("mixed");
+    return kPart;
 }
 
 QVariantMap heldIn(const QVariantMap& preferences)
 {
     QVariantMap held;
-    for (const QString& key : kMemoryKeys) {
+    for (const QString& key : memoryOf(kA).keys()) {
         if (preferences.contains(key))
             held.insert(key, preferences.value(key));
     }
@@ -87,51 +99,66 @@ QVariantMap preferencesNow()
     return PropertyList::readDictionaryFile(defaults->filePath()).value_or(QVariantMap());
 }
 
-// The passenger's memory as the ride subsystem keeps it: records in the preferences, each change written at once.
-class PreferencesMemory final : public AddressMemory
+// Something that happened in a run, after `at` durable writes (-1: before the run began), to a passenger or to none.
+struct Happening
 {
-public:
-    bool needSynchronizeAddr() override { return !defaults()->contains("memory.from"); }
-    bool needSynchronizeQuickLocation() override { return !defaults()->contains("memory.quick"); }
-    void setFromAddr(const QVariant& downloaded) override { set("memory.from", downloaded); }
-    void setToAddr(const QVariant& downloaded) override { set("memory.to", downloaded); }
-    void saveLocationSelIndex(const std::optional<QVariantMap>& place, int) override
-    {
-        set("memory.quick", place.value_or(QVariantMap()));
-    }
-    QVariantMap passengersRecords() override { return heldIn(preferencesNow()); }
-    void putBackPassengersRecords(const QVariantMap& records) override
-    {
-        for (const QString& key : kMemoryKeys) {
-            if (records.contains(key))
-                defaults()->setObjectForKey(records.value(key), key);
-            else
-                defaults()->removeObjectForKey(key);
-        }
-        defaults()->synchronize();
-    }
-    void forgetPassengersRecords() override { putBackPassengersRecords({}); }
+    int at;
+    QString uid;
+};
 
-private:
-    static UserDefaults* defaults() { return UserDefaults::standardUserDefaults(); }
-    static void set(const QString& key, const QVariant& value)
+struct History
+{
+    QList<Happening> signedIn;
+    QList<Happening> signedOut;
+    QList<Happening> memoryGiven;
+    QList<Happening> toldNotKept;
+
+    // An earlier run's, as the next run sees it from its beginning: a sign-in then left undecided (neither stored,
+    // signed out nor told not kept), and the memory `held` given.
+    History before(const QString& stored, const QString& held) const
     {
-        defaults()->setObjectForKey(value, key);
-        defaults()->synchronize();
+        History earlier;
+        for (const auto& [at, uid] : signedIn) {
+            const auto later = [at = at](const Happening& happening) { return happening.at >= at; };
+            const bool decided = uid == stored || std::any_of(signedOut.cbegin(), signedOut.cend(), later)
+                || std::any_of(toldNotKept.cbegin(), toldNotKept.cend(), later);
+            if (!decided)
+                earlier.signedIn.append({ -1, uid });
+        }
+        if (!held.isEmpty())
+            earlier.memoryGiven.append({ -1, held });
+        return earlier;
     }
 };
 
-// What happened in a run, by the number of durable writes made before it (-1: before the run began).
-struct History
+// What is on disk after each durable write since a run began (the picture before any, then one after each), and
+// what happened meanwhile.
+struct Chain
 {
-    QList<std::pair<int, QString>> signedIn;
-    QList<std::pair<int, QString>> signedOut;
-    QList<std::pair<int, QString>> memoryGiven;
-    QList<int> toldNotKept;
+    QList<Picture> pictures;
+    History history;
+
+    // This chain killed after its k-th write, then `next` (a start from that picture) until its end.
+    Chain killedAfter(int k, const Chain& next) const
+    {
+        const auto joined = [k](const QList<Happening>& before, const QList<Happening>& after) {
+            QList<Happening> happened;
+            std::copy_if(before.cbegin(), before.cend(), std::back_inserter(happened),
+                [k](const Happening& happening) { return happening.at < k; });
+            for (const Happening& happening : after)
+                happened.append({ happening.at + k, happening.uid });
+            return happened;
+        };
+        const History& then = next.history;
+        return { pictures.mid(0, k + 1) + next.pictures.mid(1),
+            { joined(history.signedIn, then.signedIn), joined(history.signedOut, then.signedOut),
+                joined(history.memoryGiven, then.memoryGiven), joined(history.toldNotKept, then.toldNotKept) } };
+    }
 };
 
 // One start of the app as far as the session goes: the account state over the test's files and keychain, the
-// passenger's memory handed over as the signed-in session does, and what the passenger was told.
+// passenger's memory handed over as the signed-in session does it, through the ride subsystem's own records, and what
+// the passenger was told.
 class Run final : public QObject
 {
 public:
@@ -140,15 +167,15 @@ public:
     {
         NotificationCenter* center = NotificationCenter::defaultCenter();
         center->addObserver(this, CnLoginInfo::kPassengerChangedNotification, [this](const Notification& n) {
-            PassengerData(memory).handOver(n.userInfo.value(CnLoginInfo::kSignedInKey).toString(),
+            PassengerData(m_memory).handOver(n.userInfo.value(CnLoginInfo::kSignedInKey).toString(),
                 n.userInfo.value(CnLoginInfo::kKeptKey).toString());
         });
-        center->addObserver(this, CnLoginInfo::kSessionNotKeptNotification, [this](const Notification&) {
-            if (writes)
-                history.toldNotKept << writes->count();
+        center->addObserver(this, CnLoginInfo::kSessionNotKeptNotification,
+            [this](const Notification&) { record(history.toldNotKept); });
+        center->addObserver(this, CnLoginInfo::kEarlierSessionNotKeptNotification, [this](const Notification&) {
+            ++earlierNotKept;
+            record(history.toldNotKept);
         });
-        center->addObserver(
-            this, CnLoginInfo::kEarlierSessionNotKeptNotification, [this](const Notification&) { ++earlierNotKept; });
     }
 
     TestEnvironment& env() { return m_env; }
@@ -181,7 +208,7 @@ public:
         m_env.keychain().answerHeld();
         settle();
     }
-    // The passenger's own sign-in by code, and the service's memory of them downloaded once it is theirs.
+    // The passenger's own sign-in by code.
     void signIn(const QString& uid)
     {
         account().beginSignIn();
@@ -189,10 +216,25 @@ public:
         account().signInSucceeded({ uid, tokenOf(uid), idxOf(uid), passwordOf(uid) });
         settle();
     }
+    // What the service and the passenger's rides give is written here all at once, so that a part of a memory on
+    // disk is one that the app tore.
     void giveMemory(const QString& uid)
     {
         record(history.memoryGiven, uid);
-        memory.putBackPassengersRecords(memoryOf(uid));
+        UserDefaults* defaults = UserDefaults::standardUserDefaults();
+        const QVariantMap records = memoryOf(uid);
+        for (auto entry = records.cbegin(); entry != records.cend(); ++entry)
+            defaults->setObjectForKey(entry.value(), entry.key());
+        defaults->synchronize();
+        settle();
+    }
+    // The service took the signed-in passenger's new nickname, which is saved with the session.
+    void saveNickname(const QString& name)
+    {
+        QVariantMap person = account().personInfo().value_or(QVariantMap());
+        person.insert("name", name);
+        account().setPersonInfo(person);
+        account().save();
         settle();
     }
     void signOut()
@@ -208,18 +250,21 @@ public:
         settle();
     }
 
-    PreferencesMemory memory;
+    // Whose memory the app holds.
+    QString held() { return whose(m_memory.passengersRecords()); }
+
     DurableWrites* writes = nullptr;
     History history;
     int earlierNotKept = 0;
 
 private:
-    void record(QList<std::pair<int, QString>>& events, const QString& uid)
+    void record(QList<Happening>& happenings, const QString& uid = {})
     {
-        events.append({ writes ? writes->count() : 0, uid });
+        happenings.append({ writes ? writes->count() : 0, uid });
     }
 
     TestEnvironment& m_env;
+    RideSubsystem m_memory;
 };
 
 // A run with passenger A signed in and their memory, left stored for the next start.
@@ -230,10 +275,83 @@ void storedPassengerA(Run& run)
     run.giveMemory(kA);
 }
 
+// Passenger A's session left stored, and the keyring has lost its token since.
+void halfASessionStored(Run& run)
+{
+    storedPassengerA(run);
+    run.env().keychain().removeValue(service(), "qelt_token");
+}
+
+// B's sign-in over A's stored session, the run ended while the keyring's prompt held its writes, which the keyring
+// carried out once the run had gone.
+void signInLeftUndecided(Run& run)
+{
+    storedPassengerA(run);
+    run.start(Answering::Later);
+    run.env().keychain().setAnswering(Answering::Holding);
+    run.signIn(kB);
+    run.closeWindow();
+    run.env().keychain().setValue(service(), "qelt_password", passwordOf(kB));
+    run.env().keychain().setValue(service(), "qelt_token", tokenOf(kB));
+}
+
+// A value as the preferences file holds it: an integer reads back as one kind whichever it was written as, and a list
+// of texts as a list.
+void writeAsStored(QDataStream& stream, const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        stream << quint8('d') << qint64(map.size());
+        for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
+            stream << entry.key();
+            writeAsStored(stream, entry.value());
+        }
+        return;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        const QVariantList list = value.toList();
+        stream << quint8('a') << qint64(list.size());
+        for (const QVariant& item : list)
+            writeAsStored(stream, item);
+        return;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        stream << quint8('i') << value.toLongLong();
+        return;
+    default:
+        stream << value;
+    }
+}
+
+// What tells pictures apart: two with the same key are the same files and entries, which a start reads alike.
+QByteArray keyOf(const Picture& picture)
+{
+    QByteArray key;
+    QDataStream stream(&key, QIODevice::WriteOnly);
+    writeAsStored(stream, picture.preferences);
+    stream << picture.keychain;
+    return key;
+}
+
 struct Sequence
 {
     std::function<void(Run&)> setUp;
     std::function<void(Run&)> play;
+};
+
+// What a start from a picture came to: the first rule it broke that holds whatever came before, who was signed in,
+// whose memory was held and whether a sign-in was told not kept once the keychain had answered, and what that start
+// wrote (the run with the keyring locked, until its window closed) and told meanwhile.
+struct Outcome
+{
+    QString broken;
+    QString signedIn;
+    QString held;
+    bool told = false;
+    Chain written;
 };
 
 } // namespace
@@ -243,9 +361,12 @@ Q_DECLARE_METATYPE(Sequence)
 // Every durable write of the session (the preferences and the keychain's entries) is a place where the process may be
 // killed: each sequence is played once, the picture of what is on disk after each of its writes is taken, and a
 // start from each picture (with the keyring open, and locked then unlocked late) must keep these rules: no secret of
-// a passenger who left survives the keychain's answer; never a token with another passenger's index; no place or
-// history of one passenger offered to another, nor recorded as another's; a passenger whose session survives keeps
-// their memory; a sign-in left undecided is told.
+// a passenger who left survives the keychain's answer, and a session still stored is whole (its token in the
+// keychain, its index where a start reads it); never a token with another passenger's index; no place or history of
+// one passenger offered to another, nor recorded as another's, nor a part of a memory left on disk; a passenger whose
+// session survives keeps their memory; a sign-in left undecided is told. The start that recovers writes too: it is
+// killed after each of its own writes in turn, and a start from there keeps the same rules. A start is a function of
+// the picture it starts from, so each distinct picture is started from once in each way.
 class TestCrashPoints : public QObject
 {
     Q_OBJECT
@@ -313,99 +434,171 @@ private Q_SLOTS:
                                                                              run.signIn(kB);
                                                                              run.giveMemory(kB);
                                                                          } };
+        QTest::newRow("a sign-in the keychain refuses")
+            << Sequence { storedPassengerA, [](Run& run) {
+                             run.start(Answering::Later);
+                             run.env().keychain().setAnswering(Answering::Refusing);
+                             run.signIn(kB);
+                             run.giveMemory(kB);
+                             run.closeWindow();
+                         } };
+        QTest::newRow("the nickname saved while signed in") << Sequence { storedPassengerA, [](Run& run) {
+                                                                             run.start(Answering::Later);
+                                                                             run.saveNickname("新名字");
+                                                                         } };
+        const auto start = [](Run& run) { run.start(Answering::Later); };
+        QTest::newRow("a start that finds half a session") << Sequence { halfASessionStored, start };
+        QTest::newRow("a start that finds a sign-in undecided") << Sequence { signInLeftUndecided, start };
     }
 
     void everyWriteIsACrashPoint()
     {
         QFETCH(Sequence, sequence);
-        QList<Picture> pictures;
-        History history;
-        {
-            TestEnvironment env;
-            Run run(env);
-            sequence.setUp(run);
-            run.history = {};
-            run.settle();
-            DurableWrites writes(AppPaths::preferencesFile(), env.keychain());
-            run.writes = &writes;
-            if (const QString held = whose(heldIn(preferencesNow())); !held.isEmpty())
-                run.history.memoryGiven.append({ -1, held });
-            sequence.play(run);
-            run.writes = nullptr;
-            pictures = writes.pictures();
-            history = run.history;
-        }
-        QVERIFY(pictures.size() > 1);
-        for (int k = 0; k < pictures.size(); ++k) {
+        const Chain played = play(sequence);
+        QVERIFY(played.pictures.size() > 1);
+        const int count = int(played.pictures.size()) - 1;
+        for (int k = 0; k <= count; ++k) {
+            const QByteArray key = keyOf(played.pictures.at(k));
             for (const bool lockedAtFirst : { false, true }) {
-                const QString broken = brokenRule(pictures, history, k, lockedAtFirst);
-                if (!broken.isEmpty()) {
-                    QFAIL(qPrintable(
-                        QStringLiteral("killed after write %1 of %2 (%3), started again with the keyring %4: %5")
-                            .arg(k)
-                            .arg(pictures.size() - 1)
-                            .arg(pictures.at(k).write, lockedAtFirst ? "locked" : "open", broken)));
-                }
+                const QString killed
+                    = QStringLiteral("killed after write %1 of %2 (%3), started again with the keyring %4")
+                          .arg(k)
+                          .arg(count)
+                          .arg(played.pictures.at(k).write, keyring(lockedAtFirst));
+                const Outcome& outcome = startFrom(played.pictures.at(k), key, lockedAtFirst);
+                if (const QString broken = brokenRule(played, k, outcome); !broken.isEmpty())
+                    QFAIL(qPrintable(killed + ": " + broken));
+                const QString failed = killedInTheNextStart(played.killedAfter(k, outcome.written), k);
+                if (!failed.isEmpty())
+                    QFAIL(qPrintable(killed + ", " + failed));
             }
         }
-        s_crashPoints += int(pictures.size()) - 1;
+        s_crashPoints += count;
         ++s_sequences;
     }
 
     void cleanupTestCase()
     {
-        qInfo().noquote() << s_sequences << "sequences," << s_crashPoints << "crash points, each started again twice";
+        qInfo().noquote() << s_sequences << "sequences," << s_crashPoints << "crash points in them,"
+                          << s_crashPointsInStarts << "in the starts from them;" << s_outcomes.size()
+                          << "starts from distinct pictures";
     }
 
 private:
-    // The first rule a start from the k-th picture breaks, or nothing.
-    static QString brokenRule(const QList<Picture>& pictures, const History& history, int k, bool lockedAtFirst)
+    static QString keyring(bool lockedAtFirst) { return lockedAtFirst ? "locked" : "open"; }
+
+    static Chain play(const Sequence& sequence)
     {
-        const Picture& picture = pictures.at(k);
-        if (const QString broken = brokenOnDisk(picture); !broken.isEmpty())
-            return broken;
         TestEnvironment env;
-        DurableWrites::restore(picture, AppPaths::preferencesFile(), env.keychain());
         Run run(env);
-        const QString stored = picture.preferences.value("qelt_uid").toString();
-        // Locked, the start reads nothing and asks the keychain nothing it could prompt for; the keyring unlocked late
-        // answers what it was asked, and the next start finds it open.
-        if (lockedAtFirst) {
-            run.start(Answering::Holding);
-            run.giveUp();
-            const QString held = whose(heldIn(preferencesNow()));
-            if (!held.isEmpty() && held != run.account().uid())
-                return QStringLiteral("signed out for now, %1's memory is held").arg(held);
-            run.unlock();
-            run.closeWindow();
+        sequence.setUp(run);
+        run.settle();
+        run.history = run.history.before(CnLoginInfo::storedSessionUid(), run.held());
+        DurableWrites writes(AppPaths::preferencesFile(), preferencesNow(), env.keychain());
+        run.writes = &writes;
+        sequence.play(run);
+        run.writes = nullptr;
+        return { writes.pictures(), run.history };
+    }
+
+    // The chain killed after its k-th write and started again, now killed after each write of that start in turn and
+    // started again: the first rule broken, or nothing.
+    static QString killedInTheNextStart(const Chain& chain, int k)
+    {
+        const int count = int(chain.pictures.size()) - 1 - k;
+        for (int j = 1; j <= count; ++j) {
+            const QByteArray key = keyOf(chain.pictures.at(k + j));
+            for (const bool lockedAtFirst : { false, true }) {
+                const Outcome& outcome = startFrom(chain.pictures.at(k + j), key, lockedAtFirst);
+                if (const QString broken = brokenRule(chain, k + j, outcome); !broken.isEmpty()) {
+                    return QStringLiteral("killed after its write %1 of %2 (%3), started again with the keyring %4: %5")
+                        .arg(j)
+                        .arg(count)
+                        .arg(chain.pictures.at(k + j).write, keyring(lockedAtFirst), broken);
+                }
+            }
         }
-        run.start(Answering::Later);
-        const QString signedIn = run.account().uid();
-        if (const QString broken = brokenSecrets(env, signedIn); !broken.isEmpty())
-            return broken;
-        const QVariantMap after = preferencesNow();
-        const QString held = whose(heldIn(after));
-        if (!held.isEmpty() && held != signedIn)
-            return QStringLiteral("%1 is offered %2's memory").arg(signedIn.isEmpty() ? "nobody" : signedIn, held);
-        if (keptMemoryOnDisk(pictures, history, k, stored) && signedIn == stored && held != stored)
-            return QStringLiteral("%1's session survived without their memory (%2)").arg(stored, held);
-        if (undecidedSignIn(pictures, history, k) && run.earlierNotKept == 0)
+        s_crashPointsInStarts += count;
+        return {};
+    }
+
+    // The first rule a start from the k-th picture broke, or nothing.
+    static QString brokenRule(const Chain& chain, int k, const Outcome& outcome)
+    {
+        if (!outcome.broken.isEmpty())
+            return outcome.broken;
+        const QString stored = chain.pictures.at(k).preferences.value("qelt_uid").toString();
+        if (keptMemoryOnDisk(chain, k, stored) && outcome.signedIn == stored && outcome.held != stored)
+            return QStringLiteral("%1's session survived without their memory (%2)").arg(stored, outcome.held);
+        if (undecidedSignIn(chain, k) && !outcome.told)
             return QStringLiteral("a sign-in left undecided is not told");
         return {};
     }
 
-    // What a start would read as it stands: the memory held is whose the preferences say, the memory set aside its
-    // owner's, and no token lies beside another passenger's index that a start would read with it.
+    static const Outcome& startFrom(const Picture& picture, const QByteArray& key, bool lockedAtFirst)
+    {
+        if (const auto known = s_outcomes.find({ key, lockedAtFirst }); known != s_outcomes.end())
+            return known->second;
+        return s_outcomes.emplace(std::pair(key, lockedAtFirst), start(picture, lockedAtFirst)).first->second;
+    }
+
+    // Locked, the start reads nothing and asks the keychain nothing it could prompt for; the keyring unlocked late
+    // answers what it was asked, and the next start finds it open.
+    static Outcome start(const Picture& picture, bool lockedAtFirst)
+    {
+        Outcome outcome;
+        outcome.broken = brokenOnDisk(picture);
+        if (!outcome.broken.isEmpty())
+            return outcome;
+        TestEnvironment env;
+        DurableWrites::restore(picture, AppPaths::preferencesFile(), env.keychain());
+        Run run(env);
+        {
+            DurableWrites writes(AppPaths::preferencesFile(), picture.preferences, env.keychain());
+            run.writes = &writes;
+            if (lockedAtFirst) {
+                run.start(Answering::Holding);
+                run.giveUp();
+                const QString held = run.held();
+                if (!held.isEmpty() && held != run.account().uid())
+                    outcome.broken = QStringLiteral("signed out for now, %1's memory is held").arg(held);
+                run.unlock();
+                run.closeWindow();
+            } else {
+                run.start(Answering::Later);
+            }
+            run.writes = nullptr;
+            outcome.written = { writes.pictures(), run.history };
+        }
+        if (!outcome.broken.isEmpty())
+            return outcome;
+        if (lockedAtFirst)
+            run.start(Answering::Later);
+        outcome.signedIn = run.account().uid();
+        outcome.held = run.held();
+        outcome.told = run.earlierNotKept > 0;
+        outcome.broken = brokenSecrets(env, outcome.signedIn);
+        if (outcome.broken.isEmpty() && !outcome.held.isEmpty() && outcome.held != outcome.signedIn) {
+            outcome.broken = QStringLiteral("%1 is offered %2's memory")
+                                 .arg(outcome.signedIn.isEmpty() ? "nobody" : outcome.signedIn, outcome.held);
+        }
+        return outcome;
+    }
+
+    // What a start would read as it stands: the memory held whole and whose the preferences say, the memory set aside
+    // whole and its owner's, and no token beside another passenger's index that a start would read with it.
     static QString brokenOnDisk(const Picture& picture)
     {
         const QVariantMap& preferences = picture.preferences;
         const QString owner = preferences.value(PassengerData::kOwnerKey).toString();
         const QString held = whose(heldIn(preferences));
+        if (held == kPart)
+            return QStringLiteral("a part of a memory is held");
         if (!owner.isEmpty() && !held.isEmpty() && held != owner)
             return QStringLiteral("%1 is recorded as the owner of %2's memory").arg(owner, held);
         const QString aside = whose(asideIn(preferences));
         if (!aside.isEmpty() && aside != preferences.value(PassengerData::kAsideOwnerKey).toString())
-            return QStringLiteral("%1's memory is set aside as another's").arg(aside);
+            return QStringLiteral("%1 is set aside as another's").arg(aside == kPart ? aside : aside + "'s memory");
         const QString stored = preferences.value("qelt_uid").toString();
         const QString idx = picture.keychain.value("idx");
         const bool idxRead
@@ -416,18 +609,24 @@ private:
         return {};
     }
 
-    // Once the keychain has answered, it holds the secrets of the passenger whose session is stored, and nobody else's.
+    // Once the keychain has answered, it holds nothing of anybody but the passenger whose session is stored, and that
+    // session is whole: its token in the keychain, its index there or, when the keychain holds none, in the
+    // preferences.
     static QString brokenSecrets(TestEnvironment& env, const QString& signedIn)
     {
         const QString stored = env.defaults().stringForKey("qelt_uid");
-        const QString service = QString::fromLatin1(CnLoginInfo::kKeychainService);
         const QHash<QString, QString> expected { { "qelt_token", tokenOf(stored) },
             { "idx", QString::number(idxOf(stored)) }, { "qelt_password", passwordOf(stored) } };
         for (const QString& account : DurableWrites::accounts()) {
-            const std::optional<QString> value = env.keychain().value(service, account);
+            const std::optional<QString> value = env.keychain().value(service(), account);
             if (value && (stored.isEmpty() || *value != expected.value(account)))
                 return QStringLiteral("the keychain keeps %1 = %2 with %3 stored").arg(account, *value, stored);
         }
+        const bool idxInThePreferences = env.defaults().integerForKey("qelt_idx") == idxOf(stored);
+        if (!stored.isEmpty() && !env.keychain().value(service(), "qelt_token"))
+            return QStringLiteral("%1's session is stored without its token").arg(stored);
+        if (!stored.isEmpty() && !env.keychain().value(service(), "idx") && !idxInThePreferences)
+            return QStringLiteral("%1's session is stored without its index").arg(stored);
         if (signedIn.isEmpty())
             return {};
         const CnLoginInfo& account = env.loginInfo();
@@ -439,17 +638,17 @@ private:
     }
 
     // The stored passenger's memory was on disk, and their session with it, from a write until the k-th.
-    static bool keptMemoryOnDisk(const QList<Picture>& pictures, const History& history, int k, const QString& stored)
+    static bool keptMemoryOnDisk(const Chain& chain, int k, const QString& stored)
     {
         if (stored.isEmpty())
             return false;
-        for (const auto& [given, uid] : history.memoryGiven) {
+        for (const auto& [given, uid] : chain.history.memoryGiven) {
             const int onDiskFrom = given < 0 ? 0 : given + 1;
             if (uid != stored || onDiskFrom > k)
                 continue;
             bool onDisk = true;
             for (int j = onDiskFrom; j <= k && onDisk; ++j)
-                onDisk = pictures.at(j).preferences.value("qelt_uid").toString() == stored;
+                onDisk = chain.pictures.at(j).preferences.value("qelt_uid").toString() == stored;
             if (onDisk)
                 return true;
         }
@@ -458,15 +657,16 @@ private:
 
     // A passenger signed in before the k-th write, neither stored by then nor signed out, nor told that the
     // keychain did not keep them.
-    static bool undecidedSignIn(const QList<Picture>& pictures, const History& history, int k)
+    static bool undecidedSignIn(const Chain& chain, int k)
     {
-        const QString stored = pictures.at(k).preferences.value("qelt_uid").toString();
+        const History& history = chain.history;
+        const QString stored = chain.pictures.at(k).preferences.value("qelt_uid").toString();
         for (const auto& [at, uid] : history.signedIn) {
             if (at >= k || uid == stored)
                 continue;
-            const auto later = [at = at, k](int when) { return when >= at && when < k; };
-            const bool signedOut = std::any_of(history.signedOut.cbegin(), history.signedOut.cend(),
-                [&](const auto& event) { return later(event.first); });
+            const auto later
+                = [at = at, k](const Happening& happening) { return happening.at >= at && happening.at < k; };
+            const bool signedOut = std::any_of(history.signedOut.cbegin(), history.signedOut.cend(), later);
             const bool told = std::any_of(history.toldNotKept.cbegin(), history.toldNotKept.cend(), later);
             if (!signedOut && !told)
                 return true;
@@ -476,6 +676,8 @@ private:
 
     static inline int s_sequences = 0;
     static inline int s_crashPoints = 0;
+    static inline int s_crashPointsInStarts = 0;
+    static inline std::map<std::pair<QByteArray, bool>, Outcome> s_outcomes;
 };
 
 QTEST_GUILESS_MAIN(TestCrashPoints)
