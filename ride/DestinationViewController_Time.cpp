@@ -219,7 +219,9 @@ void DestinationViewController::finishPicker()
 void DestinationViewController::setDateCallTime()
 {
     const QDateTime now = currentTime();
-    m_dateCallBtn->setTitle(CnHelper::orderTimerStringFromDate2ToDate(now, now.addMSecs(qint64(m_timeAfter * 1000))),
+    // Rounded: the seconds to a slot are whole milliseconds that binary fractions only approach, and cut off they
+    // would show the minute before the slot.
+    m_dateCallBtn->setTitle(CnHelper::orderTimerStringFromDate2ToDate(now, now.addMSecs(qRound64(m_timeAfter * 1000))),
         Button::State::Normal);
     if (m_type != PublishRequest::ModeVoice)
         return;

@@ -564,20 +564,28 @@ private Q_SLOTS:
     // the passenger turns the hour on by one and confirms nine minutes later. The button shows the moment that
     // is booked, and the booking, more than an hour ahead, is that moment, published five minutes later still.
     // The test runs in New York's zone (set by its CMake test): on the night the clocks spring forward 02 is
-    // grey and the wheel turns on to 03:50 EDT, on the night they fall back 01:50 is the first one, in EDT.
+    // grey and the wheel turns on to 03:50 EDT, on the night they fall back 01:50 is the first one, in EDT. A
+    // confirmation between whole seconds leaves seconds to the slot that are no whole number of milliseconds in
+    // binary: the button still shows the slot, not the minute before it.
     void theBookedTimeIsTheSlotOnTheWheel_data()
     {
         QTest::addColumn<QDate>("day");
         QTest::addColumn<int>("pickerHour");
         QTest::addColumn<int>("hour");
         QTest::addColumn<QList<int>>("greyHours");
+        QTest::addColumn<QTime>("confirmed");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("booked");
-        QTest::newRow("an ordinary night") << QDate(2026, 12, 12) << 1 << 2 << QList<int> { 0 } << "今天 02:50"
-                                           << "2026-12-12T07:50:00Z";
-        QTest::newRow("spring forward") << QDate(2026, 3, 8) << 1 << 3 << QList<int> { 0, 2 } << "今天 03:50"
+        QTest::newRow("an ordinary night")
+            << QDate(2026, 12, 12) << 1 << 2 << QList<int> { 0 } << QTime(1, 44) << "今天 02:50"
+            << "2026-12-12T07:50:00Z";
+        QTest::newRow("an ordinary night, confirmed between whole seconds")
+            << QDate(2026, 12, 12) << 1 << 2 << QList<int> { 0 } << QTime(1, 40, 5, 698) << "今天 02:50"
+            << "2026-12-12T07:50:00Z";
+        QTest::newRow("spring forward") << QDate(2026, 3, 8) << 1 << 3 << QList<int> { 0, 2 } << QTime(1, 44)
+                                        << "今天 03:50"
                                         << "2026-03-08T07:50:00Z";
-        QTest::newRow("fall back") << QDate(2026, 11, 1) << 0 << 1 << QList<int> {} << "今天 01:50"
+        QTest::newRow("fall back") << QDate(2026, 11, 1) << 0 << 1 << QList<int> {} << QTime(0, 44) << "今天 01:50"
                                    << "2026-11-01T05:50:00Z";
     }
 
@@ -587,6 +595,7 @@ private Q_SLOTS:
         QFETCH(int, pickerHour);
         QFETCH(int, hour);
         QFETCH(QList<int>, greyHours);
+        QFETCH(QTime, confirmed);
         QFETCH(QString, title);
         QFETCH(QString, booked);
         QVERIFY2(QTimeZone::systemTimeZoneId() == "America/New_York", "run it through ctest, which sets TZ");
@@ -615,14 +624,14 @@ private Q_SLOTS:
         }
         QCOMPARE(grey, greyHours);
 
-        advanceTo(QTime(pickerHour, 44));
+        advanceTo(confirmed);
         clickInWindow(doneButton(screen));
         QCOMPARE(screen->dateCallBtn()->title(Button::State::Normal), title);
-        QCOMPARE(screen->timeAfter(), 66 * 60.0);
+        const qint64 slot = QDateTime::fromString(booked, Qt::ISODate).toMSecsSinceEpoch();
+        QCOMPARE(screen->timeAfter(), double(slot - stage.clock().now()) / 1000.0);
         stage.clock().advance(5 * 60 * 1000);
         stage.publish();
         QTRY_COMPARE(stage.received(ServiceCommand::PublishDateOrder).size(), 1);
-        const qint64 slot = QDateTime::fromString(booked, Qt::ISODate).toMSecsSinceEpoch();
         QCOMPARE(stage.received(ServiceCommand::PublishDateOrder).first().params.value("stime").toLongLong(), slot);
     }
 
