@@ -34,18 +34,20 @@ QString startUrl(const QApplication& qtApp, bool* olderSignIn)
 
 } // namespace
 
-// Start-up only: the web engine's switches, the desktop's signals to end watched from the moment the application
-// object exists (TerminationSignals: one sent during the start is taken once the run turns the event loop, and closes
-// the windows as their close button does), one running app per user (a later start hands its URL over and ends), the
+// Start-up only: the desktop's signals to end taken from the first moment, before the application object (only the
+// dynamic loader's work comes before; TerminationSignals: one sent during the start waits until the run turns the
+// event loop, and then closes the windows as their close button does), the web engine's switches, one running app per
+// user (a later start hands its URL over and ends), the
 // screen's height, the sound player, the desktop's opener of web pages, and then the application object launched with
 // the app put together (the older sign-in when it was asked for), whose run ends with its window or with a signal from
 // the desktop (Program::run). The web engine itself, and the OpenGL context it shares, come only with the first web
 // page (WebPageFactory); Qt Multimedia only with the first sound or recording (MultimediaModule).
 int main(int argc, char* argv[])
 {
+    TerminationSignals endings;
     WebEngineSandbox::disableForRoot();
     QApplication qtApp(argc, argv);
-    const TerminationSignals endings([](int) { Application::closeWindowsAndQuit(); });
+    endings.watch([](int) { Application::closeWindowsAndQuit(); });
     QCoreApplication::setApplicationName(QStringLiteral("lantu"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LANTU_VERSION));
     bool olderSignIn = false;

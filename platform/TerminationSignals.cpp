@@ -2,6 +2,7 @@
 
 #include "platform/Logging.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -37,8 +38,7 @@ extern "C" void handleTerminationSignal(int signal)
 
 } // namespace
 
-TerminationSignals::TerminationSignals(std::function<void(int signal)> ending)
-    : m_ending(std::move(ending))
+TerminationSignals::TerminationSignals()
 {
     install();
 }
@@ -46,27 +46,42 @@ TerminationSignals::TerminationSignals(std::function<void(int signal)> ending)
 // The signals go back before the socket pair closes, so no handler writes into a closed or reused descriptor.
 TerminationSignals::~TerminationSignals()
 {
-    if (!m_notifier)
+    delete m_notifier;
+    if (m_ends[0] < 0)
         return;
     for (size_t index = 0; index < kSignals.size(); ++index)
         sigaction(kSignals[index], &m_previous[index], nullptr);
     s_writeEnd.store(-1);
-    m_notifier.reset();
     ::close(m_ends[0]);
     ::close(m_ends[1]);
 }
 
-// Without a socket pair the signals keep their default action: they end the app at once.
+// A signal written before the notifier existed leaves the pair readable, which the notifier reports as soon as the
+// event loop polls it.
+void TerminationSignals::watch(std::function<void(int signal)> ending)
+{
+    Q_ASSERT(QCoreApplication::instance() && !m_notifier);
+    m_ending = std::move(ending);
+    if (m_ends[0] < 0) {
+        qCWarning(lcApplication) << "the desktop's signals end the app at once: no socket pair:"
+                                 << strerror(m_pairError);
+        return;
+    }
+    m_notifier = new QSocketNotifier(m_ends[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this] { takeSignal(); });
+}
+
+// Without a socket pair the signals keep their default action: they end the app at once. Nothing of Qt is used here:
+// the application object may not exist yet, and the warning waits for it.
 void TerminationSignals::install()
 {
     Q_ASSERT(s_writeEnd.load() < 0);
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, m_ends) != 0) {
-        qCWarning(lcApplication) << "the desktop's signals end the app at once: no socket pair:" << strerror(errno);
+        m_pairError = errno;
+        m_ends[0] = m_ends[1] = -1;
         return;
     }
     s_writeEnd.store(m_ends[1]);
-    m_notifier = std::make_unique<QSocketNotifier>(m_ends[0], QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { takeSignal(); });
     struct sigaction action = {};
     action.sa_handler = handleTerminationSignal;
     action.sa_flags = SA_RESTART;

@@ -69,7 +69,8 @@ void JourneyFixture::launch()
             __FILE__, __LINE__);
     m_application.reset();
     m_endings.reset();
-    m_endings = std::make_unique<TerminationSignals>([](int) { Application::closeWindowsAndQuit(); });
+    m_endings = std::make_unique<TerminationSignals>();
+    m_endings->watch([](int) { Application::closeWindowsAndQuit(); });
     m_application = std::make_unique<Application>();
     Application::setSharedApplication(m_application.get());
     m_program = std::make_unique<Program>();

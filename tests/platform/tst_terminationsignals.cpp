@@ -33,6 +33,20 @@ class TestTerminationSignals : public QObject
 {
     Q_OBJECT
 
+    // Runs termination_child with the signals and their moment; answers its wait status.
+    static int runChild(int first, int second, QByteArray when)
+    {
+        QByteArray program(LANTU_TERMINATION_CHILD);
+        QByteArray firstText = QByteArray::number(first);
+        QByteArray secondText = QByteArray::number(second);
+        char* arguments[] = { program.data(), firstText.data(), secondText.data(), when.data(), nullptr };
+        pid_t child = 0;
+        if (posix_spawn(&child, program.constData(), nullptr, nullptr, arguments, environ) != 0)
+            return -1;
+        int status = 0;
+        return waitpid(child, &status, 0) == child ? status : -1;
+    }
+
 private Q_SLOTS:
     // The signal's handler only hands it on: the ending runs later, from this thread's event loop, with the signal's
     // number.
@@ -50,7 +64,8 @@ private Q_SLOTS:
         QList<int> endings;
         QThread* endedOn = nullptr;
         const Handler before = disposition(signal);
-        TerminationSignals watcher([&](int received) {
+        TerminationSignals watcher;
+        watcher.watch([&](int received) {
             endings << received;
             endedOn = QThread::currentThread();
         });
@@ -74,6 +89,8 @@ private Q_SLOTS:
         QTest::newRow("TERM, TERM in the ending") << SIGTERM << SIGTERM << QByteArray("ending");
         QTest::newRow("INT, TERM in the ending") << SIGINT << SIGTERM << QByteArray("ending");
         QTest::newRow("TERM, HUP in the exit's wait") << SIGTERM << SIGHUP << QByteArray("exit");
+        QTest::newRow("TERM before the application object, INT before the loop took it")
+            << SIGTERM << SIGINT << QByteArray("early");
     }
 
     void aSecondSignalWhileEndingEndsAtOnce()
@@ -81,16 +98,18 @@ private Q_SLOTS:
         QFETCH(int, first);
         QFETCH(int, second);
         QFETCH(QByteArray, when);
-        QByteArray program(LANTU_TERMINATION_CHILD);
-        QByteArray firstText = QByteArray::number(first);
-        QByteArray secondText = QByteArray::number(second);
-        char* arguments[] = { program.data(), firstText.data(), secondText.data(), when.data(), nullptr };
-        pid_t child = 0;
-        QCOMPARE(posix_spawn(&child, program.constData(), nullptr, nullptr, arguments, environ), 0);
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
+        const int status = runChild(first, second, when);
         QVERIFY2(WIFSIGNALED(status), qPrintable(QStringLiteral("exit code %1").arg(WEXITSTATUS(status))));
         QCOMPARE(WTERMSIG(status), second);
+    }
+
+    // The handler is there before the application object: a signal taken before it exists waits, and reaches the
+    // ending once the event loop first turns.
+    void aSignalBeforeTheApplicationObjectReachesTheEnding()
+    {
+        const int status = runChild(SIGTERM, 0, "early");
+        QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("ended by signal %1").arg(WTERMSIG(status))));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     // A handler that was there before the watcher is there again when it goes, and a signal the process was started
@@ -106,7 +125,8 @@ private Q_SLOTS:
         const Handler interrupt = disposition(SIGINT);
         {
             int endings = 0;
-            TerminationSignals watcher([&endings](int) { ++endings; });
+            TerminationSignals watcher;
+            watcher.watch([&endings](int) { ++endings; });
             QVERIFY(disposition(SIGTERM) != ownHandler);
             QVERIFY(disposition(SIGINT) != interrupt);
             QVERIFY(disposition(SIGHUP) == SIG_IGN);

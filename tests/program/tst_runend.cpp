@@ -3,18 +3,17 @@
 #include "foundation/net/ServiceCommand.h"
 #include "platform/AppPaths.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/DisplayRelay.h"
 #include "tests/support/WindowCloseRequest.h"
 #include "tools/localservice/LocalHttpService.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <csignal>
 
@@ -26,7 +25,7 @@ namespace {
 enum class Ending {
     CloseButton, // the window manager's close request, as the window's close button sends it
     Signal, // SIGTERM from the desktop, once the start's request is on its way
-    EarliestSignal, // SIGTERM as soon as the process watches for it, before its event loop runs
+    DuringTheStart, // SIGTERM while the application object is made, as the program connects to the display
 };
 
 // The start's first command, which the service holds from then on.
@@ -53,6 +52,8 @@ Q_DECLARE_METATYPE(Ending)
 // service: however its run ends, with requests still on their way, it exits with status 0 (no crash as its objects go
 // after main). A passenger who is signed out, past the guide, with advertisement counts still to report (whose report
 // the run's end sends), on the older sign-in by number; the service holds the start's first request and never answers.
+// A signal that comes while the application object is made finds the program watching for it already: the program
+// connects to the display only then, and has asked the service nothing.
 class TestRunEnd : public QObject
 {
     Q_OBJECT
@@ -114,6 +115,8 @@ private Q_SLOTS:
 
     void init()
     {
+        m_signalledAtConnection = m_watchedAtConnection = false;
+        m_askedAtConnection = -1;
         QDir(m_home.filePath(QStringLiteral("data"))).removeRecursively();
         m_service.clearReply(kHeld);
         m_service.releaseHeld();
@@ -125,7 +128,7 @@ private Q_SLOTS:
         QTest::addColumn<Ending>("ending");
         QTest::newRow("the window's close button, a request held") << Ending::CloseButton;
         QTest::newRow("SIGTERM, a request held") << Ending::Signal;
-        QTest::newRow("SIGTERM as soon as the start watches for it") << Ending::EarliestSignal;
+        QTest::newRow("SIGTERM while the application object is made") << Ending::DuringTheStart;
     }
 
     void aRunEndsWithoutACrashWhateverIsOnItsWay()
@@ -135,36 +138,69 @@ private Q_SLOTS:
         ScriptedReply held = ScriptedReply::code(kHeld, 0);
         held.hold = true;
         m_service.setReply(kHeld, held);
+        QProcessEnvironment environment = this->environment();
+        DisplayRelay display;
         QProcess run;
-        run.setProcessEnvironment(environment());
+        if (ending == Ending::DuringTheStart) {
+            QVERIFY(display.listen());
+            environment.insert("DISPLAY", display.name());
+            display.setStepBeforeConnecting([this, &run] { signalAsTheDisplayIsConnected(run.processId()); });
+        }
+        run.setProcessEnvironment(environment);
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QStringLiteral(LANTU_PROGRAM), { QStringLiteral("--older-sign-in") });
         QVERIFY(run.waitForStarted());
         const qint64 pid = run.processId();
-        if (ending == Ending::EarliestSignal) {
-            QElapsedTimer starting;
-            starting.start();
-            while (!catchesTerm(pid) && starting.elapsed() < kStartBoundMs)
-                QThread::usleep(200);
-            QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
-        } else {
+        if (ending == Ending::Signal) {
             QTRY_VERIFY_WITH_TIMEOUT(m_service.heldCount() == 1, kStartBoundMs);
-            if (ending == Ending::Signal)
-                QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
-            else
-                QVERIFY(QTest::qWaitFor(
-                    [pid] { return WindowCloseRequest::send(pid, QStringLiteral("岚途打车")); }, 10000));
+            QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+        } else if (ending == Ending::CloseButton) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_service.heldCount() == 1, kStartBoundMs);
+            QVERIFY(
+                QTest::qWaitFor([pid] { return WindowCloseRequest::send(pid, QStringLiteral("岚途打车")); }, 10000));
         }
-        const bool ended = run.waitForFinished(kStartBoundMs);
-        if (!ended)
+        const bool ended = QTest::qWaitFor([&run] { return run.state() == QProcess::NotRunning; }, kStartBoundMs);
+        if (!ended) {
             run.kill();
+            run.waitForFinished();
+        }
         const QString output = QString::fromUtf8(run.readAll());
         QVERIFY2(ended, qPrintable(QStringLiteral("the run goes on:\n") + output));
+        if (ending == Ending::DuringTheStart) {
+            QVERIFY2(m_signalledAtConnection,
+                qPrintable(QStringLiteral("the program never connected to the display:\n") + output));
+            QVERIFY2(m_watchedAtConnection,
+                qPrintable(QStringLiteral("the program connected to the display before it watched for the desktop's "
+                                          "signals:\n")
+                    + output));
+            QVERIFY2(m_askedAtConnection == 0,
+                qPrintable(QStringLiteral("the service was asked %1 times before the program connected to the "
+                                          "display")
+                               .arg(m_askedAtConnection)));
+        }
         QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
             qPrintable(
                 QStringLiteral("exit code %1, status %2:\n%3").arg(run.exitCode()).arg(run.exitStatus()).arg(output)));
         if (ending != Ending::CloseButton)
             QVERIFY2(output.contains(QStringLiteral("ending the run on SIGTERM")), qPrintable(output));
+    }
+
+private:
+    bool m_signalledAtConnection = false;
+    bool m_watchedAtConnection = false;
+    qsizetype m_askedAtConnection = -1;
+
+    // The program waits inside its connect for the display's first answer: what it holds now, it held as it
+    // connected. Its first connection is made while the application object is made, before the program could turn
+    // its event loop; the signal comes then.
+    void signalAsTheDisplayIsConnected(qint64 pid)
+    {
+        if (m_signalledAtConnection)
+            return;
+        m_signalledAtConnection = true;
+        m_watchedAtConnection = catchesTerm(pid);
+        m_askedAtConnection = m_service.received().size();
+        ::kill(pid_t(pid), SIGTERM);
     }
 };
 
