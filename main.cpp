@@ -1,6 +1,8 @@
 #include "foundation/ui/WebEngineSandbox.h"
 #include "platform/AppSettings.h"
 #include "platform/DesktopUrlOpener.h"
+#include "platform/Logging.h"
+#include "platform/SharedServices.h"
 #include "platform/SystemSound.h"
 #include "platform/TerminationSignals.h"
 #include "platform/sound/SoundEffectSystemSound.h"
@@ -74,6 +76,8 @@ int main(int argc, char* argv[])
         program.launch(application, url, olderSignIn);
         code = program.run();
     }
+    if (const int left = SharedServices::pending(); left > 0)
+        qCWarning(lcApplication) << left << "shared services outlived the program that made them";
     UrlOpener::setInstance(nullptr);
     SystemSound::setInstance(nullptr);
     return code;

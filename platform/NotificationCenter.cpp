@@ -1,13 +1,15 @@
 #include "platform/NotificationCenter.h"
 
+#include "platform/InstanceSlot.h"
+
 #include <algorithm>
 
 namespace lantu {
 
 NotificationCenter* NotificationCenter::defaultCenter()
 {
-    static NotificationCenter center;
-    return &center;
+    static InstanceSlot<NotificationCenter> center(SharedServices::Tier::Notifications);
+    return center.get();
 }
 
 void NotificationCenter::addObserver(QObject* observer, const QString& name, Handler handler)

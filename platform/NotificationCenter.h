@@ -19,7 +19,8 @@ struct Notification
 
 // Named app-wide notifications, delivered synchronously on the posting (main) thread in the order the
 // observers registered. An observer is a QObject; its registrations end when it is destroyed, and an
-// observer removed during a delivery is not called afterwards.
+// observer removed during a delivery is not called afterwards. The default center is a shared service that ends
+// with the run, after every service that may still post or stop observing as it ends.
 class NotificationCenter final : public QObject
 {
     Q_OBJECT

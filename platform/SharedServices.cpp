@@ -1,5 +1,8 @@
 #include "platform/SharedServices.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -28,12 +31,25 @@ std::uint64_t nextOrder()
     return ++order;
 }
 
+// The application object's end takes whatever is left once, each application object's for itself; a default made
+// before any application object exists waits for the first.
+void endWithTheApplicationObject()
+{
+    static QPointer<QCoreApplication> registeredWith;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || registeredWith == application)
+        return;
+    registeredWith = application;
+    qAddPostRoutine(&SharedServices::endAll);
+}
+
 } // namespace
 
 void SharedServices::made(const void* slot, Tier tier, std::function<void()> end)
 {
     ended(slot);
     madeDefaults().push_back(Made { slot, tier, nextOrder(), std::move(end) });
+    endWithTheApplicationObject();
 }
 
 void SharedServices::ended(const void* slot)

@@ -6,8 +6,9 @@ namespace lantu {
 
 // The defaults that the shared services' slots made during the run (InstanceSlot), so that the run can end them while
 // the application object and its event loop still exist: the program ends them as its run ends, in the order of
-// their tiers, so no shared service's destructor runs after main with a request, a timer or a socket left to end.
-// Main thread only.
+// their tiers, so no shared service's destructor runs after main with a request, a timer or a socket left to end. A
+// default made once they ended (asked for by an object that goes after the program) ends as the application object
+// goes, the last moment it has. Main thread only.
 class SharedServices final
 {
 public:
@@ -23,6 +24,8 @@ public:
         Device,
         Keychain,
         Preferences,
+        // The app-wide notifications, which every other service may still post or stop observing as it ends.
+        Notifications,
         // The scheduler, whose timers every other service may still cancel as it ends.
         Clock,
     };

@@ -7,6 +7,7 @@
 #include "platform/views/View.h"
 #include "platform/views/Window.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -32,11 +33,11 @@ QPointer<CnToastView>& shared()
     return toast;
 }
 
-// Owns the queue's timers, so that a toast that goes away with its view cannot stop the queue.
+// The queue's timers belong to the application object, so that a toast that goes away with its view cannot stop the
+// queue, and none outlives the run.
 QObject* queueClock()
 {
-    static QObject clock;
-    return &clock;
+    return QCoreApplication::instance();
 }
 
 } // namespace

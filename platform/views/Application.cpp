@@ -37,10 +37,13 @@ Application::Application()
     new KeyboardNotifications(this);
 }
 
+// The shared application is never one that is gone.
 Application::~Application()
 {
     if (m_window)
         m_window->removeEventFilter(this);
+    if (slot().existing() == this)
+        slot().set(nullptr);
 }
 
 Application* Application::sharedApplication()

@@ -64,9 +64,7 @@ void JourneyFixture::fail(const char* step)
 void JourneyFixture::launch()
 {
     m_program.reset();
-    if (const int left = SharedServices::pending(); left > 0)
-        QTest::qFail(qPrintable(QStringLiteral("%1 shared services outlived the program that made them").arg(left)),
-            __FILE__, __LINE__);
+    verifyNothingOutlivedTheProgram();
     m_application.reset();
     m_endings.reset();
     m_endings = std::make_unique<TerminationSignals>();
@@ -75,6 +73,13 @@ void JourneyFixture::launch()
     Application::setSharedApplication(m_application.get());
     m_program = std::make_unique<Program>();
     m_program->launch(*m_application, QString(), false);
+}
+
+void JourneyFixture::verifyNothingOutlivedTheProgram()
+{
+    if (const int left = SharedServices::pending(); left > 0)
+        QTest::qFail(qPrintable(QStringLiteral("%1 shared services outlived the program that made them").arg(left)),
+            __FILE__, __LINE__);
 }
 
 void JourneyFixture::closeAndStartAgain()
@@ -249,6 +254,7 @@ void JourneyFixture::initTestCase()
 void JourneyFixture::cleanupTestCase()
 {
     m_program.reset();
+    verifyNothingOutlivedTheProgram();
     m_keyring.reset();
     Application::setSharedApplication(nullptr);
     m_application.reset();

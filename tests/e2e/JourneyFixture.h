@@ -238,6 +238,8 @@ protected:
 private:
     // Runs, as the set-up of a function, what it begins after that has not run yet in this program, in order.
     void runWhatComesBefore(const QByteArray& function);
+    // Fails the function when a shared service that a program made is still there once the program has gone.
+    void verifyNothingOutlivedTheProgram();
 
     // The functions that have run in this program, as a test or as another's set-up.
     QSet<QByteArray> m_ran;

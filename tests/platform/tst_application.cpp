@@ -127,6 +127,13 @@ private Q_SLOTS:
         m_env.reset();
     }
 
+    // An application that goes is no longer the shared one: what asks for it later gets one that exists.
+    void theSharedApplicationIsNeverOneThatWent()
+    {
+        m_app.reset();
+        QVERIFY(!Application::sharedApplication()->isInForeground());
+    }
+
     // Before the launch the window is not yet on show for the screens.
     void launchFinishesAndBecomesActive()
     {

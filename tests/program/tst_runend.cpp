@@ -49,11 +49,12 @@ bool catchesTerm(qint64 pid)
 Q_DECLARE_METATYPE(Ending)
 
 // The program as main runs it, in a process of its own on an X server of the test's own, against the local test
-// service: however its run ends, with requests still on their way, it exits with status 0 (no crash as its objects go
-// after main). A passenger who is signed out, past the guide, with advertisement counts still to report (whose report
-// the run's end sends), on the older sign-in by number; the service holds the start's first request and never answers.
-// A signal that comes while the application object is made finds the program watching for it already: the program
-// connects to the display only then, and has asked the service nothing.
+// service: however its run ends, with requests still on their way, every shared service its run made ends inside the
+// run, and it exits with status 0 (no crash as its objects go after main). A passenger who is signed out, past the
+// guide, with advertisement counts still to report (whose report the run's end sends), on the older sign-in by number;
+// the service holds the start's first request and never answers. A signal that comes while the application object is
+// made finds the program watching for it already: the program connects to the display only then, and has asked the
+// service nothing.
 class TestRunEnd : public QObject
 {
     Q_OBJECT
@@ -181,6 +182,8 @@ private Q_SLOTS:
         QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
             qPrintable(
                 QStringLiteral("exit code %1, status %2:\n%3").arg(run.exitCode()).arg(run.exitStatus()).arg(output)));
+        QVERIFY2(!output.contains(QStringLiteral("outlived the program")),
+            qPrintable(QStringLiteral("shared services ended after the run:\n") + output));
         if (ending != Ending::CloseButton)
             QVERIFY2(output.contains(QStringLiteral("ending the run on SIGTERM")), qPrintable(output));
     }
