@@ -19,18 +19,20 @@ KeyboardNotifications::KeyboardNotifications(QObject* parent)
 void KeyboardNotifications::focusChanged(QWidget*, QWidget* now)
 {
     auto* field = qobject_cast<QLineEdit*>(now);
-    QLineEdit* previous = m_field;
+    const bool wasUp = !m_field.isNull();
+    // Nothing for a field whose destructor takes the focus away (QWidget's, after its text-field part is gone).
+    QLineEdit* leaving = qobject_cast<QLineEdit*>(m_field.data());
     follow(field);
-    if (field && !previous)
+    if (field && !wasUp)
         post(kWillShowNotification, kDidShowNotification, field);
-    else if (!field && previous)
-        post(kWillHideNotification, kDidHideNotification, previous);
+    else if (!field && wasUp)
+        post(kWillHideNotification, kDidHideNotification, leaving);
 }
 
 void KeyboardNotifications::follow(QLineEdit* field)
 {
     if (m_field)
-        disconnect(m_field, &QLineEdit::textEdited, this, nullptr);
+        disconnect(m_field.data(), nullptr, this, nullptr);
     m_field = field;
     if (!field)
         return;
@@ -44,7 +46,7 @@ QRect KeyboardNotifications::frameEnd()
     return { 0, screen.height() - kKeyboardHeight, screen.width(), kKeyboardHeight };
 }
 
-void KeyboardNotifications::post(const QString& will, const QString& did, QLineEdit* field)
+void KeyboardNotifications::post(const QString& will, const QString& did, QObject* field)
 {
     const QVariantMap info {
         { kFrameEndKey, frameEnd() },
@@ -53,7 +55,7 @@ void KeyboardNotifications::post(const QString& will, const QString& did, QLineE
     Scheduler* scheduler = Scheduler::instance();
     scheduler->cancel(m_did);
     NotificationCenter::defaultCenter()->postNotificationName(will, field, info);
-    QPointer<QLineEdit> object = field;
+    QPointer<QObject> object = field;
     m_did = scheduler->singleShot(kSlideMs, this,
         [did, object, info] { NotificationCenter::defaultCenter()->postNotificationName(did, object, info); });
 }

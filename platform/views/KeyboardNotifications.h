@@ -20,7 +20,9 @@ namespace lantu {
 // no height (its frame is the empty strip at the screen's bottom edge, frameEnd()): the screens run their
 // keyboard code as on the phone, and nothing rises for a keyboard nobody sees. Moving from one text field to
 // another keeps the keyboard up and posts nothing. Typing into a text field posts "text did change". The
-// object of every notification is the text field. The Application makes one for the run; main thread only.
+// object of every notification is the text field, but for the keyboard that goes with a field being destroyed
+// (the focus leaves a field in QWidget's destructor, when it is a text field no more): its "will hide" and "did
+// hide" name no object. The Application makes one for the run; main thread only.
 class KeyboardNotifications final : public QObject
 {
     Q_OBJECT
@@ -47,9 +49,10 @@ public:
 private:
     void focusChanged(QWidget* old, QWidget* now);
     void follow(QLineEdit* field);
-    void post(const QString& will, const QString& did, QLineEdit* field);
+    void post(const QString& will, const QString& did, QObject* field);
 
-    QPointer<QLineEdit> m_field;
+    // Held as a plain object: the focus may leave the field while it is being destroyed.
+    QPointer<QObject> m_field;
     Scheduler::Handle m_did = 0;
 };
 

@@ -1,11 +1,15 @@
 #include "platform/NotificationCenter.h"
+#include "platform/views/Application.h"
 #include "platform/views/KeyboardNotifications.h"
 #include "platform/views/Label.h"
 #include "platform/views/Screen.h"
 #include "platform/views/TableView.h"
 #include "platform/views/TableViewCell.h"
+#include "platform/views/ViewController.h"
+#include "platform/views/Window.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -17,7 +21,8 @@ using namespace lantu;
 
 namespace {
 
-// Writes down every keyboard and text notification, with the field it names.
+// Writes down every keyboard and text notification, with the address of the field it names as it is posted
+// (never followed: the field may be gone since).
 class KeyboardLog final : public QObject
 {
 public:
@@ -28,13 +33,13 @@ public:
                  KeyboardNotifications::kDidHideNotification, KeyboardNotifications::kTextDidChangeNotification }) {
             NotificationCenter::defaultCenter()->addObserver(this, name, [this](const Notification& notification) {
                 names.append(notification.name);
-                objects.append(notification.object);
+                objects.append(notification.object.data());
                 infos.append(notification.userInfo);
             });
         }
     }
     QStringList names;
-    QList<QPointer<QObject>> objects;
+    QList<const void*> objects;
     QList<QVariantMap> infos;
 };
 
@@ -125,6 +130,48 @@ private Q_SLOTS:
         QCOMPARE(log.objects.last(), second);
         m_env->scheduler().advance(KeyboardNotifications::kSlideMs);
         QCOMPARE(log.names.last(), KeyboardNotifications::kDidHideNotification);
+    }
+
+    // A screen that goes with a field holding the focus takes the keyboard away. The field loses the focus in
+    // QWidget's destructor, a text field no more, and the keyboard's going names nothing; a window that goes
+    // hides first, and its hiding takes the focus from the field while it is whole. The slide's end names
+    // nothing in either case, as the field is gone by then. The keyboard is the application's own, launched.
+    void aFieldGoingWithTheFocusTakesTheKeyboardAway_data()
+    {
+        QTest::addColumn<bool>("windowGoes");
+        QTest::addColumn<bool>("willHideNamesTheField");
+        QTest::newRow("the screen goes, the window stays") << false << false;
+        QTest::newRow("the window goes") << true << true;
+    }
+
+    void aFieldGoingWithTheFocusTakesTheKeyboardAway()
+    {
+        QFETCH(bool, windowGoes);
+        QFETCH(bool, willHideNamesTheField);
+        Application application;
+        auto window = std::make_unique<Window>();
+        auto* screen = new ViewController;
+        auto* field = new QLineEdit(screen);
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        application.launch(nullptr);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        field->setFocus();
+        QCOMPARE(QApplication::focusWidget(), field);
+        m_env->scheduler().advance(KeyboardNotifications::kSlideMs);
+        KeyboardLog log;
+
+        const void* const named = field;
+        if (windowGoes)
+            window.reset();
+        else
+            delete screen;
+        QCOMPARE(log.names, QStringList { KeyboardNotifications::kWillHideNotification });
+        QCOMPARE(log.objects.first(), willHideNamesTheField ? named : nullptr);
+        m_env->scheduler().advance(KeyboardNotifications::kSlideMs);
+        QCOMPARE(log.names.last(), KeyboardNotifications::kDidHideNotification);
+        QCOMPARE(log.objects.last(), nullptr);
     }
 
     // Rows stack from the top; a tap selects its row without taking the focus; a batch asks for every row
