@@ -772,11 +772,14 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("answer");
         // Whether that answer ends the sign-in, so that the stored session is taken with the screen still open.
         QTest::addColumn<bool>("takenOnAnswer");
-        QTest::newRow("a code asked") << "code" << QVariantMap() << false;
-        QTest::newRow("the sign-in sent") << "sign-in" << QVariantMap() << false;
-        QTest::newRow("the wallet's web sign-in") << "wallet page" << QVariantMap() << false;
-        QTest::newRow("the wallet's quick sign-in") << "wallet result" << QVariantMap() << false;
-        QTest::newRow("a number asked for the wallet account") << "bind" << QVariantMap() << false;
+        // Whether the desktop locks the keyring and unlocks it again while the session is held: the keychain answers
+        // again, and the session stays held.
+        QTest::addColumn<bool>("relocked");
+        QTest::newRow("a code asked") << "code" << QVariantMap() << false << false;
+        QTest::newRow("the sign-in sent") << "sign-in" << QVariantMap() << false << false;
+        QTest::newRow("the wallet's web sign-in") << "wallet page" << QVariantMap() << false << false;
+        QTest::newRow("the wallet's quick sign-in") << "wallet result" << QVariantMap() << false << false;
+        QTest::newRow("a number asked for the wallet account") << "bind" << QVariantMap() << false << false;
         const auto refused = [](ServiceCommand cmd, qint64 code, const QString& msg) {
             return QVariantMap { { "cmd", commandNumber(cmd) }, { "code", code }, { "msg", msg } };
         };
@@ -784,26 +787,32 @@ private Q_SLOTS:
             << "sign-in"
             << QVariantMap { { "cmd", commandNumber(ServiceCommand::StartUse) }, { "code", 0 },
                    { "result", QVariantMap { { "token", "t-3001" } } } }
-            << true;
+            << true << false;
         QTest::newRow("the sign-in refused")
-            << "sign-in" << refused(ServiceCommand::StartUse, 1004, "wrong code") << true;
+            << "sign-in" << refused(ServiceCommand::StartUse, 1004, "wrong code") << true << false;
         QTest::newRow("the sign-in refused after a code asked")
-            << "code, then sign-in" << refused(ServiceCommand::StartUse, 1004, "wrong code") << false;
+            << "code, then sign-in" << refused(ServiceCommand::StartUse, 1004, "wrong code") << false << false;
         QTest::newRow("the wallet's sign-in refused")
-            << "wallet page" << refused(ServiceCommand::VerifyAliQuickLogin, 1002, "wallet token not accepted") << true;
+            << "wallet page" << refused(ServiceCommand::VerifyAliQuickLogin, 1002, "wallet token not accepted") << true
+            << false;
         QTest::newRow("the wallet's sign-in not verified")
-            << "wallet result" << walletReply(QString(), QString()) << true;
+            << "wallet result" << walletReply(QString(), QString()) << true << false;
+        QTest::newRow("a code asked, the keyring locked and unlocked meanwhile")
+            << "code" << QVariantMap() << false << true;
+        QTest::newRow("the sign-in refused, the keyring locked and unlocked meanwhile")
+            << "sign-in" << refused(ServiceCommand::StartUse, 1004, "wrong code") << true << true;
     }
 
     // Whatever the passenger began here (a code asked, a sign-in sent, the wallet's sign-in, a number to bind asked
-    // for), the stored session that the keychain gives meanwhile signs nobody in and closes nothing; once the
-    // passenger closes the screen without signing in, it is taken. A sign-in that fails takes it at once, unless a
-    // code was asked here: the passenger may type the code again.
+    // for), the stored session that the keychain gives meanwhile signs nobody in and closes nothing, nor does the
+    // keychain answering again; once the passenger closes the screen without signing in, it is taken. A sign-in that
+    // fails takes it at once, unless a code was asked here: the passenger may type the code again.
     void aSignInHereHoldsTheStoredSession()
     {
         QFETCH(QString, place);
         QFETCH(QVariantMap, answer);
         QFETCH(bool, takenOnAnswer);
+        QFETCH(bool, relocked);
         Fixture f;
         TestEnvironment& env = f.service.env();
         f.service.startReadingAStoredSession(QStringLiteral("1001"));
@@ -844,6 +853,11 @@ private Q_SLOTS:
         QCOMPARE(env.loginInfo().sessionState(), SessionLife::State({ SessionLife::Session::Held, true }));
         QVERIFY(!env.loginInfo().isSignedIn());
         QVERIFY(!f.signInClosed());
+        if (relocked) {
+            env.lockAndUnlockKeyring();
+            QCOMPARE(env.loginInfo().sessionState(), SessionLife::State({ SessionLife::Session::Held, true }));
+            QVERIFY(!f.signInClosed());
+        }
 
         if (!answer.isEmpty()) {
             QCOMPARE(f.service.service().heldCount(), 1);
@@ -859,6 +873,7 @@ private Q_SLOTS:
         f.login->cancel();
         f.clock().advance(ViewController::kPresentationMs);
         QTRY_COMPARE_WITH_TIMEOUT(env.loginInfo().uid(), QStringLiteral("1001"), kWaitMs);
+        QCOMPARE(env.loginInfo().token(), QStringLiteral("t-1001"));
         QCOMPARE(f.posted, QStringList { CnLoginInfo::kSignedInWithStoredSessionNotification });
     }
 

@@ -68,18 +68,6 @@ quint64 reach(TestEnvironment& env, const QString& state, const QString& event)
     return ticket;
 }
 
-// The keychain stops answering (the desktop locked the keyring and its prompt waits) and then answers again, as the
-// desktop's unlock makes it.
-void keyringLockedAndUnlocked(TestEnvironment& env)
-{
-    QObject context;
-    env.keychain().setAnswering(Answering::Holding);
-    env.keychainQueue().read(kService, "qelt_token", &context, [](const Keychain::Answer&) {});
-    env.scheduler().advance(QueuedKeychain::kAnswerTimeoutMs);
-    env.keychain().setAnswering(Answering::AtOnce);
-    env.keychain().answerHeld();
-}
-
 // Who is signed in, and whose stored session waits for the next start, as the app should know them: "signed-in/kept".
 QString passengersOf(const CnLoginInfo& info)
 {
@@ -243,7 +231,7 @@ private Q_SLOTS:
             env.scheduler().advance(QueuedKeychain::kAnswerTimeoutMs);
         } else if (event == "keychain answers again") {
             if (env.keychain().heldCount() == 0)
-                keyringLockedAndUnlocked(env);
+                env.lockAndUnlockKeyring();
             env.keychain().setAnswering(Answering::AtOnce);
             env.keychain().answerHeld();
         } else if (event == "sign-in begun") {
@@ -283,27 +271,34 @@ private Q_SLOTS:
     void aSignInUnderWayHoldsTheStoredSession_data()
     {
         QTest::addColumn<bool>("late");
+        // What happens while the session is held that leaves it held: a second sign-in begun, and then the first
+        // given up, or the keychain answering again after a call that waited on the locked keyring's prompt.
+        QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("signedIn");
-        QTest::newRow("in time, the sign-in succeeds") << false << "succeeds"
-                                                       << "1002";
-        QTest::newRow("late, the sign-in succeeds") << true << "succeeds"
-                                                    << "1002";
-        QTest::newRow("in time, the sign-in given up") << false << "given up"
-                                                       << "1001";
-        QTest::newRow("late, the sign-in given up") << true << "given up"
-                                                    << "1001";
-        QTest::newRow("in time, the sign-in failed") << false << "failed"
-                                                     << "1001";
+        const auto row = [](const char* name, bool late, const char* meanwhile, const char* end, const char* signedIn) {
+            QTest::newRow(name) << late << QString(meanwhile) << QString(end) << QString(signedIn);
+        };
+        row("in time, the sign-in succeeds", false, "", "succeeds", "1002");
+        row("late, the sign-in succeeds", true, "", "succeeds", "1002");
+        row("in time, the sign-in given up", false, "", "given up", "1001");
+        row("late, the sign-in given up", true, "", "given up", "1001");
+        row("in time, the sign-in failed", false, "", "failed", "1001");
+        row("in time, a second sign-in begun, both given up", false, "a second sign-in", "given up", "1001");
+        row("late, a second sign-in begun, the last failed", true, "a second sign-in", "failed", "1001");
+        row("in time, the keychain answers again, the sign-in given up", false, "keychain answers again", "given up",
+            "1001");
+        row("late, the keychain answers again, the sign-in failed", true, "keychain answers again", "failed", "1001");
     }
 
     // While the passenger's own sign-in is under way, the stored session that the keychain gives (in time, or after
-    // the give-up once the keyring answers) signs nobody in and tells nothing: it is held. A sign-in that succeeds
-    // replaces it and its secrets; one given up or failed leaves it to be used as if nothing had begun, its
-    // passenger's record with it.
+    // the give-up once the keyring answers) signs nobody in and tells nothing: it is held, through whatever leaves it
+    // so. A sign-in that succeeds replaces it and its secrets; the last one under way given up or failed leaves it to
+    // be used as if nothing had begun, with its token and index and its passenger's record.
     void aSignInUnderWayHoldsTheStoredSession()
     {
         QFETCH(bool, late);
+        QFETCH(QString, meanwhile);
         QFETCH(QString, end);
         QFETCH(QString, signedIn);
         TestEnvironment env;
@@ -322,7 +317,7 @@ private Q_SLOTS:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stays stored for the next start"));
             env.scheduler().advance(QueuedKeychain::kAnswerTimeoutMs);
         }
-        const quint64 ticket = info.beginSignIn();
+        const quint64 first = info.beginSignIn();
         env.keychain().setAnswering(Answering::AtOnce);
         env.keychain().answerHeld();
         QVERIFY(info.isLoaded());
@@ -333,12 +328,27 @@ private Q_SLOTS:
         QCOMPARE(told.unread, late ? 1 : 0);
         QCOMPARE(env.defaults().stringForKey("qelt_uid"), QString("1001"));
 
+        quint64 last = first;
+        if (meanwhile == "a second sign-in") {
+            last = info.beginSignIn();
+            info.endSignIn(first, CnLoginInfo::SignInEnd::GivenUp);
+        } else if (meanwhile == "keychain answers again") {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer within"));
+            env.lockAndUnlockKeyring();
+        }
+        QCOMPARE(info.sessionState(), SessionLife::State({ SessionLife::Session::Held, true }));
+        QVERIFY(!info.isSignedIn());
+        QCOMPARE(told.passengers, QStringList { "/1001" });
+
         if (end == "succeeds")
             signIn(info, "1002");
         else
-            info.endSignIn(ticket, end == "failed" ? CnLoginInfo::SignInEnd::Failed : CnLoginInfo::SignInEnd::GivenUp);
+            info.endSignIn(last, end == "failed" ? CnLoginInfo::SignInEnd::Failed : CnLoginInfo::SignInEnd::GivenUp);
         QCOMPARE(info.uid(), signedIn);
+        QCOMPARE(info.token(), "tok+&#" + signedIn);
+        QCOMPARE(info.idxValue(), 12);
         QCOMPARE(info.personInfo().value_or(QVariantMap()).value("name"), QVariant("Li"));
+        QCOMPARE(info.sessionState(), SessionLife::State({ SessionLife::Session::SignedIn, false }));
         QCOMPARE(told.passengers, QStringList({ "/1001", signedIn + "/" }));
         QCOMPARE(told.read, end == "succeeds" ? QStringList() : QStringList { "late" });
         const QString password = signedIn == "1001" ? "pw-1001" : "(none)";

@@ -61,4 +61,15 @@ void TestEnvironment::restart()
     CnLoginInfo::setInstance(m_loginInfo.get());
 }
 
+void TestEnvironment::lockAndUnlockKeyring()
+{
+    QObject context;
+    m_keychain->setAnswering(MemoryKeychain::Answering::Holding);
+    m_keychainQueue->read(QString::fromLatin1(CnLoginInfo::kKeychainService), QStringLiteral("qelt_token"), &context,
+        [](const Keychain::Answer&) {});
+    m_scheduler.advance(QueuedKeychain::kAnswerTimeoutMs);
+    m_keychain->setAnswering(MemoryKeychain::Answering::AtOnce);
+    m_keychain->answerHeld();
+}
+
 } // namespace lantu

@@ -39,6 +39,10 @@ public:
     // A new account state, keychain queue and user defaults over the same files and keychain entries, read again
     // from them: what the next start of the app sees.
     void restart();
+    // The desktop locks the keyring and unlocks it again (a screen lock, say), while the queue is in front of the
+    // entries in memory: a call that waits on its prompt is given up after the answer timeout, and answered once the
+    // keyring is unlocked, when the keychain answers again.
+    void lockAndUnlockKeyring();
 
 private:
     QTemporaryDir m_dir;
