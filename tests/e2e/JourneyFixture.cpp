@@ -113,13 +113,13 @@ void JourneyFixture::startAgainTimingTheFirstFrame(const std::function<void()>& 
     m_program.reset();
     keyringMeanwhile();
     m_service.env().restart();
-    const LoopGaps waiting;
+    const LoopGaps starting;
     launch();
     QWidget* window = m_program->delegate().window();
     STEP(m_user.waitWithoutTime(
              [window] { return window->isVisible() && window->windowHandle()->isExposed(); }, kStartBoundMs),
         "the window shows");
-    STEP(waiting.totalMs() < kFirstFrameMs, "the window shows within 3 seconds of waiting");
+    STEP(starting.totalMs() < kFirstFrameMs, "the window shows within 3 seconds of the start's own time");
     STEP(m_user.waitFor(QStringLiteral("下一步")), "the home screen");
 }
 

@@ -96,8 +96,9 @@ protected:
     // Where the title bar's left and right buttons sit.
     static constexpr QPoint kLeftTitleButton { 32, 42 };
     static constexpr QPoint kRightTitleButton { 288, 42 };
-    // However the keychain is (slow, locked, waiting on its prompt, missing), the window shows within this much
-    // time of the start spent waiting (LoopGaps: a busy machine that keeps the start off the processor adds none).
+    // However the keychain is (slow, locked, waiting on its prompt, missing), the window shows within this much of
+    // the start's time, its own work and its waits (LoopGaps: a busy machine that keeps the start off the processor
+    // adds none).
     static constexpr qint64 kFirstFrameMs = 3000;
     static inline const QString kNicknameTitle = QStringLiteral("填写昵称，方便司机联系您");
     static inline const QString kSessionUnreadText = QString::fromUtf8(AppDelegate::kSessionUnreadText);
@@ -132,7 +133,7 @@ protected:
     // kept.
     void endBySignalAndStartAgain(int signal);
     // The window's close button; then the app started again over the files it kept, with the keyring as it is
-    // then. Its first frame must come within kFirstFrameMs of waiting, whatever the keyring does.
+    // then. Its first frame must come within kFirstFrameMs of the start's own time, whatever the keyring does.
     void startAgainTimingTheFirstFrame(const std::function<void()>& keyringMeanwhile);
 
     // The screen on top of the home navigation shows the bar, and in it the back button "返回".

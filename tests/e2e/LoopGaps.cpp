@@ -6,18 +6,17 @@ namespace lantu {
 
 namespace {
 
-// The calling thread's time on a processor plus its time waiting for one, in nanoseconds; -1 when the kernel does not
-// tell.
-qint64 scheduledNs()
+// The time the calling thread has waited for a processor, in nanoseconds; -1 when the kernel does not tell. The
+// statistics are its time on a processor, its time waiting for one, and how many times it ran.
+qint64 waitedForProcessorNs()
 {
     QFile statistics(QStringLiteral("/proc/thread-self/schedstat"));
     if (!statistics.open(QIODevice::ReadOnly))
         return -1;
     const QList<QByteArray> fields = statistics.readAll().simplified().split(' ');
-    bool running = false;
-    bool waiting = false;
-    const qint64 sum = fields.value(0).toLongLong(&running) + fields.value(1).toLongLong(&waiting);
-    return running && waiting ? sum : -1;
+    bool told = false;
+    const qint64 waited = fields.value(1).toLongLong(&told);
+    return told ? waited : -1;
 }
 
 } // namespace
@@ -48,15 +47,15 @@ qint64 LoopGaps::totalMs() const
 
 LoopGaps::Reading LoopGaps::now() const
 {
-    return Reading { m_clock.nsecsElapsed(), scheduledNs() };
+    return Reading { m_clock.nsecsElapsed(), waitedForProcessorNs() };
 }
 
 qint64 LoopGaps::heldNsSince(const Reading& before) const
 {
     const Reading after = now();
     qint64 heldNs = after.wallNs - before.wallNs;
-    if (before.scheduledNs >= 0 && after.scheduledNs >= 0)
-        heldNs -= after.scheduledNs - before.scheduledNs;
+    if (before.waitedNs >= 0 && after.waitedNs >= 0)
+        heldNs -= after.waitedNs - before.waitedNs;
     return std::max<qint64>(0, heldNs);
 }
 

@@ -5,11 +5,12 @@
 
 namespace lantu {
 
-// Measures how long the main thread holds its event loop waiting on something, by a timer that should fire every
-// 10 ms of real time, from its making on. Of each stretch between two turns of the loop it counts only the time the
-// thread slept off the processor (the kernel's scheduler statistics tell the time it ran and the time it waited for a
-// processor): a busy machine delays the loop without holding it, a call that waits on another process holds it while
-// it sleeps. Where the statistics are missing, the whole stretch counts. Main thread only.
+// Measures how long the main thread holds its event loop, by a timer that should fire every 10 ms of real time, from
+// its making on. Each stretch between two turns of the loop counts but for the time the thread waited for a
+// processor (the kernel's scheduler statistics tell it): the thread's own work, the app's and the test's steps
+// alike, holds the loop as a call that waits on another process does, while a busy machine that keeps the thread
+// off the processor delays the loop without holding it. Where the statistics are missing, the whole stretch counts.
+// Main thread only.
 class LoopGaps final
 {
 public:
@@ -22,11 +23,11 @@ public:
     qint64 totalMs() const;
 
 private:
-    // Nanoseconds since the start, and of them the thread's time on a processor or waiting for one.
+    // Nanoseconds since the start, and the thread's time waiting for a processor.
     struct Reading
     {
         qint64 wallNs = 0;
-        qint64 scheduledNs = 0;
+        qint64 waitedNs = 0;
     };
 
     Reading now() const;
