@@ -43,6 +43,18 @@ QList<int> rowsNotOffered(const QDateTime& now, const BookingClock::Adjusted& wh
 
 } // namespace
 
+namespace lantu {
+
+// A selection in a failure's message: the day row and the wall time of the slot.
+char* toString(const BookingClock::Rows& rows)
+{
+    return QTest::toString(QStringLiteral("day %1 %2")
+                               .arg(rows.day)
+                               .arg(QTime(rows.hour, 10 * rows.minute).toString(QStringLiteral("HH:mm"))));
+}
+
+} // namespace lantu
+
 Q_DECLARE_METATYPE(BookingClock::Rows)
 
 class TestBookingClock : public QObject
