@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace lantu {
 
@@ -73,40 +74,109 @@ bool isRealHour(const QDateTime& now, int day, int hour)
     return false;
 }
 
-void nextHour(BookingClock::Rows& rows)
+// A step of a wheel to the next row (1) or the one before (-1); the day column takes the carry, past midnight
+// too.
+void stepHour(BookingClock::Rows& rows, int step)
 {
-    if (++rows.hour == BookingClock::kHours) {
+    rows.hour += step;
+    if (rows.hour == BookingClock::kHours) {
         rows.hour = 0;
         ++rows.day;
+    } else if (rows.hour < 0) {
+        rows.hour = BookingClock::kHours - 1;
+        --rows.day;
     }
 }
 
-void nextSlot(BookingClock::Rows& rows)
+void stepSlot(BookingClock::Rows& rows, int step)
 {
-    if (++rows.minute == BookingClock::kSlots) {
+    rows.minute += step;
+    if (rows.minute == BookingClock::kSlots) {
         rows.minute = 0;
-        nextHour(rows);
+        stepHour(rows, 1);
+    } else if (rows.minute < 0) {
+        rows.minute = BookingClock::kSlots - 1;
+        stepHour(rows, -1);
     }
 }
 
-// The first rows at or after these that the day has; the rows as given when the wheel has none after them
-// (a day a zone skips whole).
-BookingClock::Rows firstReal(const QDateTime& now, const BookingClock::Rows& rows)
+int rowOf(const BookingClock::Rows& rows, int column)
 {
-    for (BookingClock::Rows slot = rows; slot.day < BookingClock::kDays;) {
+    return column == 0 ? rows.day : column == 1 ? rows.hour : rows.minute;
+}
+
+bool sameLeadingRows(const BookingClock::Rows& a, const BookingClock::Rows& b, int columns)
+{
+    for (int column = 0; column < columns; ++column) {
+        if (rowOf(a, column) != rowOf(b, column))
+            return false;
+    }
+    return true;
+}
+
+// The first rows from these, stepping one way, that the day has: an hour it skips whole is passed keeping the
+// slot, as if the wheel had no such row (02:50 to 03:50 on, to 01:50 back), slots skipped within an hour one by
+// one. Only rows whose first `kept` columns are these rows' count; none when the wheel has none that way.
+std::optional<BookingClock::Rows> firstReal(const QDateTime& now, const BookingClock::Rows& rows, int step, int kept)
+{
+    for (BookingClock::Rows slot = rows;
+         slot.day >= 0 && slot.day < BookingClock::kDays && sameLeadingRows(slot, rows, kept);) {
         if (!isRealHour(now, slot.day, slot.hour))
-            nextHour(slot);
+            stepHour(slot, step);
         else if (!isReal(now, slot))
-            nextSlot(slot);
+            stepSlot(slot, step);
         else
             return slot;
     }
-    return rows;
+    return std::nullopt;
+}
+
+// The nearest rows the day has, looking one way first and the other way where there are none that way.
+std::optional<BookingClock::Rows> nearestReal(const QDateTime& now, const BookingClock::Rows& rows, int step, int kept)
+{
+    if (const std::optional<BookingClock::Rows> found = firstReal(now, rows, step, kept))
+        return found;
+    return firstReal(now, rows, -step, kept);
+}
+
+// The wheel turned from one selection to the next: the first column whose row changed, and which way it went
+// (1 to a later row, -1 to an earlier one); no column for a selection that no wheel changed.
+struct Turn
+{
+    int column = -1;
+    int step = 1;
+};
+
+Turn turnBetween(const BookingClock::Rows& before, const BookingClock::Rows& after)
+{
+    for (int column = 0; column < 3; ++column) {
+        const int from = rowOf(before, column);
+        const int to = rowOf(after, column);
+        if (from != to)
+            return { column, to < from ? -1 : 1 };
+    }
+    return {};
+}
+
+// Where a selection comes to rest. A turned wheel keeps its row when the day has it, the wheels after it moving
+// to the nearest slot within it that the day has, later ones first: the hour wheel turned back from 03:00 to a
+// 02:00 that was skipped rests on 02:30, not on 01:50, which would leave the row turned to. A row the day does not
+// have is passed the way the wheel turned, as the clock runs; at the wheel's end, with nothing more that way, the
+// nearest time the other way is the closest to the one asked for. A selection no wheel changed moves on to the
+// next time the day has. The rows as given where the wheel has no time the day has at all.
+BookingClock::Rows restingRows(const QDateTime& now, const BookingClock::Rows& selected, const Turn& turn)
+{
+    std::optional<BookingClock::Rows> rows;
+    if (turn.column >= 0)
+        rows = nearestReal(now, selected, 1, turn.column + 1);
+    if (!rows)
+        rows = nearestReal(now, selected, turn.step, 0);
+    return rows.value_or(selected);
 }
 
 // The moment of a slot the day has: its first occurrence not before notBefore, or its last when both have
-// passed. Only a slot the wheel has nothing real after (on a day a zone skips whole) has none; it is read on
-// the clock of before the change.
+// passed. Only a slot of a wheel that has no time the day has at all has none; it is read on the clock of before
+// the change.
 qint64 momentOfSlot(const QDateTime& now, const BookingClock::Rows& slot, qint64 notBeforeMs)
 {
     const QDate day = dayOfRow(now, slot.day);
@@ -148,14 +218,22 @@ BookingClock::Rows BookingClock::calcOffset(const QDateTime& now)
         }
     }
     offsets.minute = (offsets.minute + 2) % kSlots;
-    return firstReal(now, offsets);
+    return firstReal(now, offsets, 1, 0).value_or(offsets);
 }
 
 BookingClock::Adjusted BookingClock::adjustRows(const QDateTime& now, const Rows& selected)
 {
-    const Rows floors = floorsFor(now, selected);
-    const Rows shown = firstReal(now,
-        { qMax(selected.day, floors.day), qMax(selected.hour, floors.hour), qMax(selected.minute, floors.minute) });
+    return adjustRows(now, selected, selected);
+}
+
+// The turn settles first, so that a row passed back before the first selectable one still moves up to it.
+BookingClock::Adjusted BookingClock::adjustRows(const QDateTime& now, const Rows& selected, const Rows& before)
+{
+    const Turn turn = turnBetween(before, selected);
+    const Rows turned = turn.column < 0 ? selected : restingRows(now, selected, turn);
+    const Rows floors = floorsFor(now, turned);
+    const Rows shown = restingRows(
+        now, { qMax(turned.day, floors.day), qMax(turned.hour, floors.hour), qMax(turned.minute, floors.minute) }, {});
     return { floorsFor(now, shown), shown };
 }
 
@@ -176,7 +254,7 @@ bool BookingClock::offers(const QDateTime& now, const Adjusted& wheel, int colum
 double BookingClock::calcTimeHourMinute(const QDateTime& pickerNow, const Rows& selected, const QDateTime& confirmed)
 {
     const qint64 confirmedMs = confirmed.toMSecsSinceEpoch();
-    const qint64 chosen = momentOfSlot(pickerNow, firstReal(pickerNow, selected), confirmedMs);
+    const qint64 chosen = momentOfSlot(pickerNow, restingRows(pickerNow, selected, {}), confirmedMs);
     const double seconds = double(chosen - confirmedMs) / 1000.0;
     return qMax(seconds, kMinimumBookingSeconds);
 }

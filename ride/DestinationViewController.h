@@ -203,6 +203,7 @@ private:
     void setTimeButtonLooks();
     QDateTime currentTime() const;
     BookingClock::Rows selectedRows() const;
+    BookingClock::Adjusted restingWheels() const;
 
     // Option helpers (DestinationViewController_Options.cpp).
     void setUpOptions(const QVariantMap& clientConfig);
@@ -271,6 +272,8 @@ private:
     QDateTime m_refTime;
     // The picker's first selectable rows and its selection as last adjusted, which the rows' looks follow.
     BookingClock::Adjusted m_wheel;
+    // The rows the wheels rest on, or are on their way to from code: what differs from them is the passenger's turn.
+    BookingClock::Rows m_wheelRows;
     QStringList m_dayArray;
     QStringList m_hourArray;
     QStringList m_minuteArray;

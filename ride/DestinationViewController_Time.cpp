@@ -125,7 +125,8 @@ void DestinationViewController::showPicker(bool show)
 {
     if (show) {
         m_now = currentTime();
-        m_wheel = BookingClock::adjustRows(m_now, selectedRows());
+        m_wheelRows = selectedRows();
+        m_wheel = restingWheels();
         m_picker->reloadAllComponents();
         m_coverView->show();
         m_coverView->raise();
@@ -191,11 +192,19 @@ BookingClock::Rows DestinationViewController::selectedRows() const
         m_picker->selectedRowInComponent(2) };
 }
 
-// A row the day does not have moves the selection on, past midnight too, so a column may turn back.
+// A wheel still on its way has its row selected already, so a turn not yet told is read with the rest.
+BookingClock::Adjusted DestinationViewController::restingWheels() const
+{
+    return BookingClock::adjustRows(m_now, selectedRows(), m_wheelRows);
+}
+
+// A row the day does not have moves the selection past it the way the wheel turned, past midnight too, so a
+// column may turn the other way.
 void DestinationViewController::adjustRows()
 {
     const BookingClock::Rows selected = selectedRows();
-    m_wheel = BookingClock::adjustRows(m_now, selected);
+    m_wheel = restingWheels();
+    m_wheelRows = m_wheel.selected;
     m_picker->reloadAllComponents();
     if (selected.day != m_wheel.selected.day)
         m_picker->selectRowInComponentAnimated(m_wheel.selected.day, 0, true);
@@ -208,7 +217,7 @@ void DestinationViewController::adjustRows()
 void DestinationViewController::finishPicker()
 {
     const QDateTime confirmed = currentTime();
-    m_timeAfter = BookingClock::calcTimeHourMinute(m_now, selectedRows(), confirmed);
+    m_timeAfter = BookingClock::calcTimeHourMinute(m_now, restingWheels().selected, confirmed);
     // The seconds count from here; a booking more than an hour ahead is reckoned from the same moment.
     m_now = confirmed;
     showPicker(false);

@@ -50,7 +50,8 @@ int PickerView::selectedRowInComponent(int component) const
     if (numberOfRowsInComponent(component) == 0)
         return -1;
     const Wheel& wheel = m_wheels.at(component);
-    return qBound(0, int(std::lround(wheel.offset / kRowHeight)), wheel.rows - 1);
+    const int row = wheel.settling.isRunning() ? wheel.settlingTo : int(std::lround(wheel.offset / kRowHeight));
+    return qBound(0, row, wheel.rows - 1);
 }
 
 void PickerView::selectRowInComponentAnimated(int row, int component, bool animated)
@@ -116,6 +117,7 @@ void PickerView::settle(int component, int row, bool tell)
     Wheel& wheel = m_wheels[component];
     const qreal from = wheel.offset;
     const qreal to = row * kRowHeight;
+    wheel.settlingTo = row;
     wheel.settling = Animation::run(
         this, kSettleMs, QEasingCurve::OutCubic,
         [this, component, from, to](qreal progress) {

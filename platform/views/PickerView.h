@@ -15,10 +15,11 @@
 namespace lantu {
 
 // The phone's picker wheel: side by side wheels (components) of rows, each turned on its own by a drag, a
-// tap on a row or the mouse wheel and coming to rest with one row in the middle band, its selected row. Rows come from
-// the delegate; a wheel that the passenger turned tells the delegate where it came to rest, a row chosen from code
-// tells nobody. Rows keep their selection through a reload unless the wheel became shorter. The delegate is held
-// without ownership. Main thread only.
+// tap on a row or the mouse wheel and coming to rest with one row in the middle band, its selected row. A wheel on its
+// way to a row has that row selected already, so that what is read is where it comes to rest and a second notch of
+// the mouse wheel goes on from there. Rows come from the delegate; a wheel that the passenger turned tells the
+// delegate where it came to rest, a row chosen from code tells nobody. Rows keep their selection through a reload
+// unless the wheel became shorter. The delegate is held without ownership. Main thread only.
 class PickerView final : public QWidget
 {
     Q_OBJECT
@@ -61,6 +62,8 @@ private:
         // How far the wheel is turned, in points: row r sits in the middle band at offset r * kRowHeight.
         qreal offset = 0;
         Animation settling;
+        // The row the wheel settles on, while it does.
+        int settlingTo = 0;
     };
 
     int componentAt(const QPoint& point) const;

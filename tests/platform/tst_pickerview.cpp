@@ -33,6 +33,13 @@ void send(QWidget* widget, QEvent::Type type, const QPointF& at)
     QApplication::sendEvent(widget, &event);
 }
 
+void notch(QWidget* widget, const QPointF& at, int angle)
+{
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
 void drag(QWidget* widget, const QPointF& from, qreal dy)
 {
     send(widget, QEvent::MouseButtonPress, from);
@@ -118,12 +125,25 @@ private Q_SLOTS:
         settle();
         QCOMPARE(m_picker->selectedRowInComponent(1), 6);
 
-        QWheelEvent wheel(middleOf(1), m_picker->mapToGlobal(middleOf(1)), QPoint(), QPoint(0, -120), Qt::NoButton,
-            Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(m_picker.get(), &wheel);
+        notch(m_picker.get(), middleOf(1), -120);
         settle();
         QCOMPARE(m_picker->selectedRowInComponent(1), 7);
         QCOMPARE(m_wheels->selected, (QList<QPair<int, int>> { { 6, 1 }, { 7, 1 } }));
+    }
+
+    // A wheel on its way has the row it comes to rest on selected: what is read during the move is where it
+    // rests, and a second notch of the mouse wheel goes on from there.
+    void aWheelOnItsWayHasItsRowSelected()
+    {
+        m_picker->selectRowInComponentAnimated(5, 1, true);
+        QCOMPARE(m_picker->selectedRowInComponent(1), 5);
+        settle();
+        notch(m_picker.get(), middleOf(1), -120);
+        notch(m_picker.get(), middleOf(1), -120);
+        QCOMPARE(m_picker->selectedRowInComponent(1), 7);
+        settle();
+        QCOMPARE(m_picker->selectedRowInComponent(1), 7);
+        QCOMPARE(m_wheels->selected, (QList<QPair<int, int>> { { 7, 1 } }));
     }
 
     void reloadingKeepsWhatStillFits()

@@ -43,6 +43,18 @@ QList<int> rowsNotOffered(const QDateTime& now, const BookingClock::Adjusted& wh
 
 } // namespace
 
+namespace lantu {
+
+// A selection in a failure's message: the day row and the wall time of the slot.
+char* toString(const BookingClock::Rows& rows)
+{
+    return QTest::toString(QStringLiteral("day %1 %2")
+                               .arg(rows.day)
+                               .arg(QTime(rows.hour, 10 * rows.minute).toString(QStringLiteral("HH:mm"))));
+}
+
+} // namespace lantu
+
 Q_DECLARE_METATYPE(BookingClock::Rows)
 
 class TestBookingClock : public QObject
@@ -210,6 +222,9 @@ private Q_SLOTS:
         QTest::newRow("Lord Howe today: 02:00 to 02:20 are not offered, 02:10 moves to 02:30")
             << "2026-10-04 00:30:00 Australia/Lord_Howe" << Rows { 0, 2, 1 } << Rows { 0, 2, 3 } << QList<int> {}
             << QList<int> { 0, 1, 2 } << "2026-10-03T15:30:00Z";
+        QTest::newRow("Nuuk tomorrow: 23 is not offered, 23:30 has nothing after it and moves back to 22:30")
+            << "2026-03-27 20:00:00 America/Nuuk" << Rows { 1, 23, 3 } << Rows { 1, 22, 3 } << QList<int> { 23 }
+            << QList<int> {} << "2026-03-29T00:30:00Z";
         QTest::newRow("Lord Howe today: the earliest slot is 02:30")
             << "2026-10-04 01:40:00 Australia/Lord_Howe" << Rows { 0, 0, 0 } << Rows { 0, 2, 3 } << QList<int> { 0, 1 }
             << QList<int> { 0, 1, 2 } << "2026-10-03T15:30:00Z";
@@ -233,6 +248,63 @@ private Q_SLOTS:
         QCOMPARE(moment, QDateTime::fromString(booked, Qt::ISODate));
         QCOMPARE(moment.date(), pickerNow.date().addDays(shown.day));
         QCOMPARE(moment.time(), QTime(shown.hour, 10 * shown.minute));
+    }
+
+    // A wheel turned onto a row the day does not have passes it the way it turned, so that one notch of the mouse
+    // wheel back from 03 reaches 01; a row turned to that the day has stays, the slot moving within it, later
+    // ones first. Where nothing selectable lies further that way, the selection takes the nearest row the other
+    // way. Rows for New York (02 skipped whole), Lord Howe Island (02:00 to 02:30: the first slots of an hour),
+    // the Chatham Islands (02:45 to 03:45 on 2026-09-27: the last slot of 02 and all but the last of 03) and the
+    // ends of the wheel: Cairo skips the first hour of 2026-04-24, Nuuk the last of 2026-03-28.
+    void aTurnedWheelPassesMissingRowsItsWay_data()
+    {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<Rows>("before");
+        QTest::addColumn<Rows>("selected");
+        QTest::addColumn<Rows>("shown");
+
+        QTest::newRow("New York: the hour turned back from 03:50 passes 02 to 01:50")
+            << "2026-03-08 00:30:00" << Rows { 0, 3, 5 } << Rows { 0, 2, 5 } << Rows { 0, 1, 5 };
+        QTest::newRow("New York: the hour turned on from 01:50 passes 02 to 03:50")
+            << "2026-03-08 00:30:00" << Rows { 0, 1, 5 } << Rows { 0, 2, 5 } << Rows { 0, 3, 5 };
+        QTest::newRow("New York: a drag from 03 over 02 rests on 01")
+            << "2026-03-08 00:30:00" << Rows { 0, 3, 5 } << Rows { 0, 1, 5 } << Rows { 0, 1, 5 };
+        QTest::newRow("New York tomorrow: the hour turned back from 03:30 passes 02 to 01:30")
+            << "2026-03-07 22:00:00" << Rows { 1, 3, 3 } << Rows { 1, 2, 3 } << Rows { 1, 1, 3 };
+        QTest::newRow("New York: turned back from 03:10 to 01, whose earliest slot is 01:50")
+            << "2026-03-08 01:35:00" << Rows { 0, 3, 1 } << Rows { 0, 2, 1 } << Rows { 0, 1, 5 };
+        QTest::newRow("New York: nothing selectable before 03:00, turned back it stays")
+            << "2026-03-08 01:45:00" << Rows { 0, 3, 0 } << Rows { 0, 2, 0 } << Rows { 0, 3, 0 };
+        QTest::newRow("New York: the day turned back onto 02:50 goes on to 03:50")
+            << "2026-03-08 00:30:00" << Rows { 1, 2, 5 } << Rows { 0, 2, 5 } << Rows { 0, 3, 5 };
+        QTest::newRow("Lord Howe: the slot turned back from 02:30 passes 02:00 to 01:50")
+            << "2026-10-04 00:30:00 Australia/Lord_Howe" << Rows { 0, 2, 3 } << Rows { 0, 2, 2 } << Rows { 0, 1, 5 };
+        QTest::newRow("Lord Howe: the hour turned back from 03:00 keeps 02, at 02:30")
+            << "2026-10-04 00:30:00 Australia/Lord_Howe" << Rows { 0, 3, 0 } << Rows { 0, 2, 0 } << Rows { 0, 2, 3 };
+        QTest::newRow("Chatham: the hour turned back from 03:50 keeps 02, at 02:40")
+            << "2026-09-27 00:30:00 Pacific/Chatham" << Rows { 0, 3, 5 } << Rows { 0, 2, 5 } << Rows { 0, 2, 4 };
+        QTest::newRow("Chatham: the slot turned on from 02:40 passes to 03:50")
+            << "2026-09-27 00:30:00 Pacific/Chatham" << Rows { 0, 2, 4 } << Rows { 0, 2, 5 } << Rows { 0, 3, 5 };
+        QTest::newRow("Chatham: the slot turned back from 03:50 passes to 02:40")
+            << "2026-09-27 00:30:00 Pacific/Chatham" << Rows { 0, 3, 5 } << Rows { 0, 3, 4 } << Rows { 0, 2, 4 };
+        QTest::newRow("Cairo tomorrow: the hour turned back from 01 onto 00, the first row, passes to today's 23")
+            << "2026-04-23 21:00:00 Africa/Cairo" << Rows { 1, 1, 2 } << Rows { 1, 0, 2 } << Rows { 0, 23, 2 };
+        QTest::newRow("Nuuk tomorrow: the hour turned on from 22 onto 23, the last row, goes back to 22")
+            << "2026-03-27 20:00:00 America/Nuuk" << Rows { 1, 22, 3 } << Rows { 1, 23, 3 } << Rows { 1, 22, 3 };
+    }
+
+    void aTurnedWheelPassesMissingRowsItsWay()
+    {
+        QFETCH(QString, now);
+        QFETCH(Rows, before);
+        QFETCH(Rows, selected);
+        QFETCH(Rows, shown);
+        const QDateTime pickerNow = at(now);
+        const BookingClock::Adjusted wheel = BookingClock::adjustRows(pickerNow, selected, before);
+        QCOMPARE(wheel.selected, shown);
+        QVERIFY(BookingClock::offers(pickerNow, wheel, 0, shown.day));
+        QVERIFY(BookingClock::offers(pickerNow, wheel, 1, shown.hour));
+        QVERIFY(BookingClock::offers(pickerNow, wheel, 2, shown.minute));
     }
 
     void startTime_data()

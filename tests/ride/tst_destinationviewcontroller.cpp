@@ -561,31 +561,58 @@ private Q_SLOTS:
     }
 
     // The picker comes up at 35 past the hour before the chosen one, with that hour's 50 as its earliest slot;
-    // the passenger turns the hour on by one and confirms nine minutes later. The button shows the moment that
-    // is booked, and the booking, more than an hour ahead, is that moment, published five minutes later still.
-    // The test runs in New York's zone (set by its CMake test): on the night the clocks spring forward 02 is
-    // grey and the wheel turns on to 03:50 EDT, on the night they fall back 01:50 is the first one, in EDT. A
-    // confirmation between whole seconds leaves seconds to the slot that are no whole number of milliseconds in
-    // binary: the button still shows the slot, not the minute before it.
+    // the passenger turns the hour on by one with a tap, confirms nine minutes later, turning the mouse wheel over
+    // the hours notch by notch first. The button shows the moment that is booked, and the booking, more than an
+    // hour ahead, is that moment, published five minutes later still; the wheel rests on it. The test runs in New
+    // York's zone (set by its CMake test): on the night the clocks spring forward 02 is grey and the wheel turns
+    // on to 03:50 EDT, or, turned back from there, back past 02 to 01:50 EST, also when the confirmation comes
+    // while the wheel still turns to 02 or moves off it; on the night they fall back 01:50 is the first one, in
+    // EDT. A confirmation between whole seconds leaves seconds to the slot that are no whole number of
+    // milliseconds in binary: the button still shows the slot, not the minute before it.
     void theBookedTimeIsTheSlotOnTheWheel_data()
     {
         QTest::addColumn<QDate>("day");
         QTest::addColumn<int>("pickerHour");
-        QTest::addColumn<int>("hour");
         QTest::addColumn<QList<int>>("greyHours");
+        // Each notch a row: 1 towards the passenger (a later hour), -1 away.
+        QTest::addColumn<QList<int>>("notches");
+        // From the last notch to the confirmation: the wheel turns to its row in kSettleMs, and a row the day does
+        // not have moves on in as much again.
+        QTest::addColumn<qint64>("lastNotchMs");
+        QTest::addColumn<int>("hour");
         QTest::addColumn<QTime>("confirmed");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("booked");
-        QTest::newRow("an ordinary night")
-            << QDate(2026, 12, 12) << 1 << 2 << QList<int> { 0 } << QTime(1, 44) << "今天 02:50"
-            << "2026-12-12T07:50:00Z";
+        const qint64 kAtRest = 2 * PickerView::kSettleMs;
+        const qint64 kMovingOn = PickerView::kSettleMs;
+        QTest::newRow("an ordinary night") << QDate(2026, 12, 12) << 1 << QList<int> { 0 } << QList<int> {} << kAtRest
+                                           << 2 << QTime(1, 44) << "今天 02:50"
+                                           << "2026-12-12T07:50:00Z";
         QTest::newRow("an ordinary night, confirmed between whole seconds")
-            << QDate(2026, 12, 12) << 1 << 2 << QList<int> { 0 } << QTime(1, 40, 5, 698) << "今天 02:50"
+            << QDate(2026, 12, 12) << 1 << QList<int> { 0 } << QList<int> {} << kAtRest << 2 << QTime(1, 40, 5, 698)
+            << "今天 02:50"
             << "2026-12-12T07:50:00Z";
-        QTest::newRow("spring forward") << QDate(2026, 3, 8) << 1 << 3 << QList<int> { 0, 2 } << QTime(1, 44)
-                                        << "今天 03:50"
+        QTest::newRow("spring forward") << QDate(2026, 3, 8) << 1 << QList<int> { 0, 2 } << QList<int> {} << kAtRest
+                                        << 3 << QTime(1, 44) << "今天 03:50"
                                         << "2026-03-08T07:50:00Z";
-        QTest::newRow("fall back") << QDate(2026, 11, 1) << 0 << 1 << QList<int> {} << QTime(0, 44) << "今天 01:50"
+        QTest::newRow("spring forward, the mouse wheel turned on past 02 and back")
+            << QDate(2026, 3, 8) << 0 << QList<int> { 2 } << QList<int> { 1, -1 } << kAtRest << 1 << QTime(0, 44)
+            << "今天 01:50"
+            << "2026-03-08T06:50:00Z";
+        QTest::newRow("spring forward, confirmed as the wheel turned back moves off 02")
+            << QDate(2026, 3, 8) << 0 << QList<int> { 2 } << QList<int> { 1, -1 } << kMovingOn << 1 << QTime(0, 44)
+            << "今天 01:50"
+            << "2026-03-08T06:50:00Z";
+        QTest::newRow("spring forward, confirmed as the wheel turned back comes to 02")
+            << QDate(2026, 3, 8) << 0 << QList<int> { 2 } << QList<int> { 1, -1 } << qint64(0) << 1 << QTime(0, 44)
+            << "今天 01:50"
+            << "2026-03-08T06:50:00Z";
+        QTest::newRow("spring forward, confirmed as the wheel turned on moves off 02")
+            << QDate(2026, 3, 8) << 0 << QList<int> { 2 } << QList<int> { 1 } << kMovingOn << 3 << QTime(0, 44)
+            << "今天 03:50"
+            << "2026-03-08T07:50:00Z";
+        QTest::newRow("fall back") << QDate(2026, 11, 1) << 0 << QList<int> {} << QList<int> {} << kAtRest << 1
+                                   << QTime(0, 44) << "今天 01:50"
                                    << "2026-11-01T05:50:00Z";
     }
 
@@ -593,8 +620,10 @@ private Q_SLOTS:
     {
         QFETCH(QDate, day);
         QFETCH(int, pickerHour);
-        QFETCH(int, hour);
         QFETCH(QList<int>, greyHours);
+        QFETCH(QList<int>, notches);
+        QFETCH(qint64, lastNotchMs);
+        QFETCH(int, hour);
         QFETCH(QTime, confirmed);
         QFETCH(QString, title);
         QFETCH(QString, booked);
@@ -615,8 +644,6 @@ private Q_SLOTS:
         clickInWindow(picker, QPoint(hours.center().x(), picker->height() / 2 + PickerView::kRowHeight));
         // The wheel settles on the row clicked, then on the one it is moved to.
         stage.clock().advance(2 * PickerView::kSettleMs);
-        QCOMPARE(picker->selectedRowInComponent(1), hour);
-        QCOMPARE(picker->selectedRowInComponent(2), 5);
         QList<int> grey;
         for (int row = 0; row < picker->numberOfRowsInComponent(1); ++row) {
             if (screen->pickerViewRowForComponent(picker, row, 1).color == QColor(Qt::lightGray))
@@ -625,6 +652,10 @@ private Q_SLOTS:
         QCOMPARE(grey, greyHours);
 
         advanceTo(confirmed);
+        for (qsizetype notch = 0; notch < notches.size(); ++notch) {
+            wheelInWindow(picker, -120 * notches.at(notch), hours.center());
+            stage.clock().advance(notch == notches.size() - 1 ? lastNotchMs : 2 * PickerView::kSettleMs);
+        }
         clickInWindow(doneButton(screen));
         QCOMPARE(screen->dateCallBtn()->title(Button::State::Normal), title);
         const qint64 slot = QDateTime::fromString(booked, Qt::ISODate).toMSecsSinceEpoch();
@@ -633,6 +664,8 @@ private Q_SLOTS:
         stage.publish();
         QTRY_COMPARE(stage.received(ServiceCommand::PublishDateOrder).size(), 1);
         QCOMPARE(stage.received(ServiceCommand::PublishDateOrder).first().params.value("stime").toLongLong(), slot);
+        QCOMPARE(picker->selectedRowInComponent(1), hour);
+        QCOMPARE(picker->selectedRowInComponent(2), 5);
     }
 
     void popularDestinationsAreCachedAndMerged()

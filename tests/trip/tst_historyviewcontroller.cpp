@@ -28,7 +28,6 @@
 #include <QSet>
 #include <QTest>
 #include <QTranslator>
-#include <QWheelEvent>
 
 using namespace lantu;
 
@@ -170,16 +169,6 @@ struct Fixture
     QList<QVariantMap> comings;
     QStringList asked;
 };
-
-// A turn of the mouse wheel over the widget's centre, sent to its window so that hit-testing decides what
-// scrolls.
-void wheelInWindow(const QWidget* widget, int angle)
-{
-    QWidget* top = widget->window();
-    const QPointF at = widget->mapTo(top, QPointF(widget->rect().center()));
-    QWheelEvent wheel(at, top->mapToGlobal(at), {}, QPoint(0, angle), Qt::NoButton, {}, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(top->windowHandle(), &wheel);
-}
 
 // A drag with the left button from one point of the widget to another, in steps, sent to its window.
 void dragInWindow(const QWidget* widget, const QPoint& from, const QPoint& to)
