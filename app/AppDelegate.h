@@ -239,7 +239,7 @@ private:
     void startSilentSignIn();
     void signInWithStoredSession(bool late);
     void closeSignInOpenedMeanwhile();
-    void tellPassenger(const char* text);
+    void tellPassenger(const QString& notification, const char* text);
 
     RideServices* m_rideServices;
     std::unique_ptr<StoreOperations> m_storeOperations;

@@ -20,6 +20,7 @@
 #include "foundation/CnHelper.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/CnNetworkEngine.h"
+#include "foundation/ui/CnToastView.h"
 #include "platform/Analytics.h"
 #include "platform/AppSettings.h"
 #include "platform/Localization.h"
@@ -102,13 +103,13 @@ void AppDelegate::registerNotifications()
     center->addObserver(this, CnLoginInfo::kSignedInWithStoredSessionNotification,
         [this](const Notification& n) { signInWithStoredSession(n.userInfo.value(CnLoginInfo::kLateKey).toBool()); });
     center->addObserver(this, CnLoginInfo::kSessionUnreadNotification,
-        [this](const Notification&) { tellPassenger(kSessionUnreadText); });
+        [this](const Notification& n) { tellPassenger(n.name, kSessionUnreadText); });
     center->addObserver(this, CnLoginInfo::kSessionNotKeptNotification,
-        [this](const Notification&) { tellPassenger(kSessionNotKeptText); });
+        [this](const Notification& n) { tellPassenger(n.name, kSessionNotKeptText); });
     center->addObserver(this, CnLoginInfo::kSessionKeptAfterAllNotification,
-        [this](const Notification&) { tellPassenger(kSessionKeptAfterAllText); });
+        [this](const Notification& n) { tellPassenger(n.name, kSessionKeptAfterAllText); });
     center->addObserver(this, CnLoginInfo::kEarlierSessionNotKeptNotification,
-        [this](const Notification&) { tellPassenger(kEarlierSessionNotKeptText); });
+        [this](const Notification& n) { tellPassenger(n.name, kEarlierSessionNotKeptText); });
     center->addObserver(this, AppNotifications::kAutoLoginFailed, [this](const Notification&) { loginFailed(); });
     center->addObserver(this, AppNotifications::kAccountFreeze, [this](const Notification&) { accountFreezed(); });
     center->addObserver(this, AppNotifications::kInvalidToken, [this](const Notification&) { invalidToken(); });
@@ -166,10 +167,17 @@ void AppDelegate::gotoHomeView()
 }
 
 // The account state's notices may come while the app starts, before the first screen is in the window, which would
-// then cover them: they show once the current event is done.
-void AppDelegate::tellPassenger(const char* text)
+// then cover them: they show once the current event is done. Each waits for its turn in the window's toasts rather
+// than replace another before it was seen, and the account state learns when the passenger has been shown it.
+void AppDelegate::tellPassenger(const QString& notification, const char* text)
 {
-    Scheduler::instance()->singleShot(0, this, [this, text] { showSharedToast(Localization::text(text)); });
+    Scheduler::instance()->singleShot(0, this, [this, notification, text] {
+        CnToastView* toast = CnToastView::toastInViewWithText(m_window.get(), Localization::text(text));
+        connect(toast, &CnToastView::shown, this, [notification] {
+            if (CnLoginInfo* account = CnLoginInfo::instance())
+                account->noticeShown(notification);
+        });
+    });
 }
 
 // The passenger is signed in with the stored session: home shows them and their places, and a sign-in that home led

@@ -43,7 +43,8 @@ public:
     static inline const QString kSessionNotKeptNotification = QStringLiteral("LantuSessionNotKept");
     static inline const QString kSessionKeptAfterAllNotification = QStringLiteral("LantuSessionKeptAfterAll");
     // Posted at start, at most once, when the previous run ended while the keychain had still to take its
-    // sign-in (its prompt open): that sign-in was not kept, and this run starts signed out.
+    // sign-in (its prompt open), or before the passenger had been shown that it was not kept: that sign-in was not
+    // kept, and this run starts signed out.
     static inline const QString kEarlierSessionNotKeptNotification = QStringLiteral("LantuEarlierSessionNotKept");
     // Posted when a passenger is signed in with the session the keychain gave; kLateKey is true in its user info
     // when this run had started signed out before (the keyring unlocked late, or the passenger's own sign-in
@@ -93,6 +94,10 @@ public:
     void print() const { }
     // The app is closing: the keychain's writes and removals on their way are waited for, at most `bound`.
     void exit(std::chrono::milliseconds bound);
+    // The passenger has been shown what a notification of this account state told (its text on the window). Told
+    // means shown: a sign-in not kept stays marked for the next start to tell until then, so that a run ended
+    // before (killed before its first frame) leaves it told again.
+    void noticeShown(const QString& notification);
 
     bool isLoaded() const { return m_loaded; }
     // Runs `then` once loaded: at once when it is, otherwise later unless `context` is gone by then.
@@ -192,6 +197,7 @@ private:
     void tell(SessionLife::Tell tell, bool late);
     void tellPassengerChanged();
     void tellOnce(const QString& notification);
+    void dropMarkOnceShown(const QString& notification);
 
     void loadSaved();
     void finishLoading();
@@ -273,6 +279,10 @@ private:
     quint64 m_tokenWrites = 0;
     bool m_watchingKeychain = false;
     QStringList m_told;
+    QStringList m_shown;
+    // The notification whose showing drops the mark of a sign-in undecided that it tells of (empty when no mark waits
+    // for one): a mark written since is another sign-in's, and stays.
+    QString m_markGoesWhenShown;
     std::chrono::milliseconds m_exitBound { 0 };
 };
 

@@ -25,8 +25,8 @@ void forgetStoredUserId(UserDefaults* defaults)
 // The previous run ended while the keychain had still to take its sign-in's token (its prompt open). The user id
 // is stored only once the token is, so this start is signed out: the passenger is told, and what the keychain
 // took after the end is due for removal. A sign-in again of the passenger whose session is stored leaves that
-// session to be read as usual. The mark goes last, once the removals are due and the passenger has been told: a run
-// killed before leaves it for the next start, which tells again.
+// session to be read as usual. The mark goes last, once the removals are due and the passenger has been shown the
+// notice: a run killed before leaves it for the next start, which tells again.
 void CnLoginInfo::takeUndecidedSession()
 {
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
@@ -39,14 +39,18 @@ void CnLoginInfo::takeUndecidedSession()
             setRemovalDue(account, true);
         defaults->synchronize();
         tellOnce(kEarlierSessionNotKeptNotification);
+        dropMarkOnceShown(kEarlierSessionNotKeptNotification);
+        return;
     }
     setSessionUndecided(QString());
     defaults->synchronize();
 }
 
-// Written with whatever else the caller changes, in the caller's one write of the preferences.
+// Written with whatever else the caller changes, in the caller's one write of the preferences. A mark written, or
+// dropped, is no longer the one a notice waits to be shown for.
 void CnLoginInfo::setSessionUndecided(const QString& uid)
 {
+    m_markGoesWhenShown.clear();
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
     if (uid.isEmpty())
         defaults->removeObjectForKey(Keys::kSessionUndecidedKey);
@@ -148,8 +152,9 @@ void CnLoginInfo::removeLegacyItems()
 
 // This run keeps its session in memory; nothing is left that would make the next start look signed in. What the
 // keychain holds of a session, this one's taken late or an earlier passenger's, belongs to no stored user id now.
-// The mark of the sign-in undecided goes with the telling of the passenger (the step's): a run that ends before (the
-// window closed while the keychain's answer was awaited, or killed) leaves it for the next start to tell.
+// The mark of the sign-in undecided goes once the passenger has been shown the step's notice: a run that ends before
+// (the window closed while the keychain's answer was awaited, or killed before the notice showed) leaves it for the
+// next start to tell.
 void CnLoginInfo::sessionNotKept()
 {
     qCWarning(lcAccount) << "the session is not kept: the next start is signed out";
@@ -165,13 +170,15 @@ void CnLoginInfo::sessionNotKept()
 // look signed in, and no secret: its token, index and password, and the items older versions kept. Each removal is
 // due on disk, in the write that forgets the user id, before the keychain is handed it: a run that ends before the
 // keychain answers (its prompt open, or killed) leaves them to the next time it answers. A token write still on its
-// way stores no user id when it is answered.
+// way stores no user id when it is answered. A sign-in not kept whose notice the passenger has not been shown yet
+// stays marked: the session's end tells them nothing of it.
 void CnLoginInfo::removeSession()
 {
     ++m_tokenWrites;
     const QStringList accounts = Keys::endedSessionItems();
     UserDefaults* defaults = UserDefaults::standardUserDefaults();
-    setSessionUndecided(QString());
+    if (m_markGoesWhenShown.isEmpty())
+        setSessionUndecided(QString());
     for (const QString& key : { Keys::kMobileKey, Keys::kPasswordKey, Keys::kTokenKey })
         defaults->removeObjectForKey(key);
     forgetStoredUserId(defaults);

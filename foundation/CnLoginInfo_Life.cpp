@@ -150,9 +150,7 @@ void CnLoginInfo::tell(Tell what, bool late)
         return;
     case Tell::SessionNotKept:
         tellOnce(kSessionNotKeptNotification);
-        // The passenger knows: the next start has nothing left to tell of this sign-in.
-        setSessionUndecided(QString());
-        UserDefaults::standardUserDefaults()->synchronize();
+        dropMarkOnceShown(kSessionNotKeptNotification);
         return;
     case Tell::SessionKeptAfterAll:
         tellOnce(kSessionKeptAfterAllNotification);
@@ -178,6 +176,27 @@ void CnLoginInfo::tellOnce(const QString& notification)
         return;
     m_told << notification;
     NotificationCenter::defaultCenter()->postNotificationName(notification);
+}
+
+// Once the passenger has seen that a sign-in was not kept, the next start has nothing left to tell of it. A notice
+// only posted may still wait behind another toast, or for the window's first frame, when the run ends.
+void CnLoginInfo::dropMarkOnceShown(const QString& notification)
+{
+    if (!m_shown.contains(notification)) {
+        m_markGoesWhenShown = notification;
+        return;
+    }
+    setSessionUndecided(QString());
+    UserDefaults::standardUserDefaults()->synchronize();
+}
+
+void CnLoginInfo::noticeShown(const QString& notification)
+{
+    if (!m_told.contains(notification) || m_shown.contains(notification))
+        return;
+    m_shown << notification;
+    if (m_markGoesWhenShown == notification)
+        dropMarkOnceShown(notification);
 }
 
 quint64 CnLoginInfo::beginSignIn()

@@ -113,8 +113,8 @@ public:
         Nothing,
         SignedInWithStoredSession, // home shows the passenger, a sign-in opened meanwhile closes
         SessionUnread, // "未能从密钥环读取登录信息，请重新登录"
-        // "密钥环不可用，下次启动需重新登录", once a run; with it the mark of the sign-in undecided goes, as the next
-        // start has nothing left to tell.
+        // "密钥环不可用，下次启动需重新登录", once a run; once the passenger has been shown it, the mark of the sign-in
+        // undecided goes, as the next start has nothing left to tell.
         SessionNotKept,
         SessionKeptAfterAll, // the keychain took, late, a sign-in it had been said not to keep
     };

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 
 namespace lantu {
 
@@ -63,6 +64,7 @@ CnToastView::~CnToastView()
 
 void CnToastView::setLableText(const QString& text)
 {
+    m_shown = false;
     delete m_textLabel;
     m_textLabel = new Label(this);
     m_textLabel->setFont(Font::systemFontOfSize(14));
@@ -88,9 +90,21 @@ void CnToastView::paintEvent(QPaintEvent*)
     QPainterPath box;
     box.addRoundedRect(rect(), 5, 5);
     painter.fillPath(box, QColor(0, 0, 0, 153));
+    if (m_shown || !isDrawnWhole())
+        return;
+    m_shown = true;
+    QMetaObject::invokeMethod(this, &CnToastView::shown, Qt::QueuedConnection);
 }
 
-void CnToastView::toastInViewWithText(QWidget* view, const QString& text)
+// A window that has never been exposed, or is minimized, draws nothing; a toast that is still fading in is drawn
+// through its opacity effect.
+bool CnToastView::isDrawnWhole() const
+{
+    const QWindow* surface = window()->windowHandle();
+    return surface && surface->isExposed() && View::alpha(this) >= 1.0;
+}
+
+CnToastView* CnToastView::toastInViewWithText(QWidget* view, const QString& text)
 {
     auto* toast = new CnToastView(text);
     toast->placeIn(view);
@@ -102,6 +116,7 @@ void CnToastView::toastInViewWithText(QWidget* view, const QString& text)
     queue().append(toast);
     if (!waiting)
         nextToastInView(view);
+    return toast;
 }
 
 void CnToastView::nextToastInView(QWidget* view)

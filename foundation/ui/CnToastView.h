@@ -23,7 +23,8 @@ class StayOnTop;
 // window's own messages stay over every screen. The shared toast (showToastText) is one box for the whole
 // run; a new text replaces the one on screen and starts its time again.
 // A toast shown in a window stays over the screens put on top while it shows. Toasts waiting in the queue
-// belong to the queue, a toast on screen to its view.
+// belong to the queue, a toast on screen to its view. A toast says when its text has been shown: drawn whole,
+// once faded in, on a window that is on screen.
 class CnToastView final : public QWidget
 {
     Q_OBJECT
@@ -38,17 +39,24 @@ public:
 
     Label* textLabel() const { return m_textLabel; }
 
-    static void toastInViewWithText(QWidget* view, const QString& text);
+    // The toast queued, for whoever waits for it to be shown.
+    static CnToastView* toastInViewWithText(QWidget* view, const QString& text);
     static void showToastText(QWidget* view, const QString& text);
 
     // The queued toasts, the one on screen first; the shared toast once made.
     static QList<CnToastView*> queuedToasts();
     static CnToastView* sharedToast();
 
+Q_SIGNALS:
+    // Once for its text, from the event loop after the first frame that drew it whole on a window on screen. A toast
+    // that goes before, still waiting or fading in, or whose window never showed, was not shown.
+    void shown();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool isDrawnWhole() const;
     static void nextToastInView(QWidget* view);
     QWidget* viewAfter(QWidget* previous) const;
     void fadeToastOut();
@@ -65,6 +73,7 @@ private:
     QPointer<QWidget> m_target;
     // Queued for a window, which m_target no longer tells once that window has gone.
     bool m_forWindow = false;
+    bool m_shown = false;
     std::unique_ptr<StayOnTop> m_onTop;
 };
 

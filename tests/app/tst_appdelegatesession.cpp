@@ -14,10 +14,14 @@
 #include "app/store/LocalStore.h"
 #include "foundation/CnHelper.h"
 #include "foundation/ui/BaseViewController.h"
+#include "foundation/ui/CnToastView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
 #include "platform/views/AlertView.h"
 #include "platform/views/Button.h"
+#include "platform/views/Label.h"
 #include "platform/views/NavigationController.h"
+#include "platform/views/View.h"
 #include "platform/views/Window.h"
 #include "tests/app/AppStandIns.h"
 #include "tests/app/RecordingAddressMemory.h"
@@ -25,7 +29,9 @@
 #include "tests/support/UrlCatcher.h"
 #include "tools/localservice/TokenCheck.h"
 
+#include <QSet>
 #include <QTest>
+#include <QWindow>
 
 using namespace lantu;
 
@@ -562,6 +568,84 @@ private Q_SLOTS:
         f.settle();
         QCOMPARE(f.trip.made, QStringList({ "history" }));
         QCOMPARE(home->viewControllers().size(), 2);
+    }
+
+    void aSignInNotKeptStaysMarkedUntilItsToastIsOnTheWindow_data()
+    {
+        QTest::addColumn<bool>("earlierRun");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("the last run's, the window's first toast") << true << "nothing";
+        QTest::newRow("the last run's, behind another toast of the window") << true << "window toast";
+        QTest::newRow("the last run's, behind the toast of a screen that leaves") << true << "screen toast";
+        QTest::newRow("the last run's, the window off screen until it has faded in") << true << "off screen";
+        QTest::newRow("this run's, the window's first toast") << false << "nothing";
+        QTest::newRow("this run's, behind another toast of the window") << false << "window toast";
+    }
+
+    // A sign-in the keychain did not keep (the last run's, or this run's) is told with a toast on the window, and stays
+    // marked for the next start to tell until that toast has been drawn whole on the window on screen: not while it
+    // waits behind another toast, nor while it fades in or its window is off screen. It comes once in the run.
+    void aSignInNotKeptStaysMarkedUntilItsToastIsOnTheWindow()
+    {
+        QFETCH(bool, earlierRun);
+        QFETCH(QString, before);
+        Fixture f;
+        TestEnvironment& env = f.service.env();
+        const QString mark = QStringLiteral("keychain_session_undecided");
+        const auto markOnDisk = [&env, &mark] {
+            env.defaults().synchronize();
+            return PropertyList::readDictionaryFile(env.defaults().filePath()).value_or(QVariantMap()).contains(mark);
+        };
+        if (earlierRun) {
+            env.defaults().setObjectForKey(QStringLiteral("1999999"), mark);
+            QVERIFY(env.defaults().synchronize());
+        }
+        f.launch();
+        Window* window = f.delegate->window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (!earlierRun) {
+            QVERIFY(f.answered());
+            env.keychain().setAnswering(MemoryKeychain::Answering::Refusing);
+            QVERIFY(f.account().signInSucceeded({ QStringLiteral("1002"), QStringLiteral("token-1002"), 3, {} }));
+            QVERIFY(waitUntil(
+                [&f] { return f.account().sessionState().session == SessionLife::Session::SignedInNotKept; }));
+        }
+        QVERIFY2(markOnDisk(), "the mark went when the notice was posted");
+        QPointer<QWidget> screen;
+        if (before == "window toast") {
+            CnToastView::toastInViewWithText(window, QStringLiteral("登录失败"));
+        } else if (before == "screen toast") {
+            screen = new QWidget(window);
+            screen->resize(window->size());
+            screen->show();
+            CnToastView::toastInViewWithText(screen, QStringLiteral("网络异常，请检查"));
+        } else if (before == "off screen") {
+            window->hide();
+        }
+        const QString text = QString::fromUtf8(
+            earlierRun ? AppDelegate::kEarlierSessionNotKeptText : AppDelegate::kSessionNotKeptText);
+        QSet<CnToastView*> told;
+        bool drawnWhole = false;
+        for (int ms = 0; ms <= 8000 && markOnDisk(); ms += 10) {
+            if (ms == 1000 && screen)
+                delete screen;
+            if (ms == 1000 && before == "off screen")
+                window->show();
+            for (CnToastView* toast : CnToastView::queuedToasts()) {
+                if (toast->textLabel()->text() != text)
+                    continue;
+                told.insert(toast);
+                drawnWhole = drawnWhole
+                    || (toast->isVisible() && toast->window() == window && window->windowHandle()->isExposed()
+                        && View::alpha(toast) == 1.0);
+            }
+            QCoreApplication::processEvents();
+            QVERIFY2(markOnDisk() || drawnWhole,
+                qPrintable(QStringLiteral("the mark went at %1 ms, before the toast was on the window").arg(ms)));
+            f.clock().advance(10);
+        }
+        QVERIFY(!markOnDisk());
+        QCOMPARE(told.size(), 1);
     }
 
     // Only the answer to a message sent through the messenger is passed on, with its code.

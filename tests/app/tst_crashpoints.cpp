@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 
 using namespace lantu;
 
@@ -114,7 +115,7 @@ struct History
     QList<Happening> toldNotKept;
 
     // An earlier run's, as the next run sees it from its beginning: a sign-in then left undecided (neither stored,
-    // signed out nor told not kept), and the memory `held` given.
+    // signed out nor shown not kept), and the memory `held` given.
     History before(const QString& stored, const QString& held) const
     {
         History earlier;
@@ -158,7 +159,8 @@ struct Chain
 
 // One start of the app as far as the session goes: the account state over the test's files and keychain, the
 // passenger's memory handed over as the signed-in session does it, through the ride subsystem's own records, and what
-// the passenger was told.
+// the passenger was shown. A notice of a sign-in not kept is shown once the event loop has run after it was posted,
+// as the window's toast is; the run may be killed between the two.
 class Run final : public QObject
 {
 public:
@@ -170,12 +172,14 @@ public:
             PassengerData(m_memory).handOver(n.userInfo.value(CnLoginInfo::kSignedInKey).toString(),
                 n.userInfo.value(CnLoginInfo::kKeptKey).toString());
         });
-        center->addObserver(this, CnLoginInfo::kSessionNotKeptNotification,
-            [this](const Notification&) { record(history.toldNotKept); });
-        center->addObserver(this, CnLoginInfo::kEarlierSessionNotKeptNotification, [this](const Notification&) {
-            ++earlierNotKept;
-            record(history.toldNotKept);
-        });
+        for (const QString& notice :
+            { CnLoginInfo::kSessionNotKeptNotification, CnLoginInfo::kEarlierSessionNotKeptNotification }) {
+            center->addObserver(this, notice, [this](const Notification& n) {
+                m_posted << n.name;
+                if (writes)
+                    writes->reached(QStringLiteral("posted, not shown yet"));
+            });
+        }
     }
 
     TestEnvironment& env() { return m_env; }
@@ -189,11 +193,11 @@ public:
         account().load();
         settle();
     }
-    // The event loop runs until the keychain has answered what it answers.
+    // The event loop runs until the keychain has answered what it answers, and the window shows what it was told.
     void settle()
     {
-        for (int round = 0; round < 500 && (round < 5 || m_env.keychainQueue().pendingCount() > 0); ++round)
-            QCoreApplication::processEvents();
+        runEventLoop();
+        showNotices();
     }
     // The keyring's prompt was left open until the app gave up on it.
     void giveUp()
@@ -244,10 +248,12 @@ public:
         account().save();
         settle();
     }
+    // What the window had still to show goes with it.
     void closeWindow()
     {
         account().exit(std::chrono::milliseconds(0));
-        settle();
+        m_posted.clear();
+        runEventLoop();
     }
 
     // Whose memory the app holds.
@@ -255,16 +261,31 @@ public:
 
     DurableWrites* writes = nullptr;
     History history;
-    int earlierNotKept = 0;
+    int earlierNotKeptShown = 0;
 
 private:
     void record(QList<Happening>& happenings, const QString& uid = {})
     {
         happenings.append({ writes ? writes->count() : 0, uid });
     }
+    void runEventLoop()
+    {
+        for (int round = 0; round < 500 && (round < 5 || m_env.keychainQueue().pendingCount() > 0); ++round)
+            QCoreApplication::processEvents();
+    }
+    void showNotices()
+    {
+        for (const QString& notice : std::exchange(m_posted, {})) {
+            record(history.toldNotKept);
+            earlierNotKeptShown += notice == CnLoginInfo::kEarlierSessionNotKeptNotification;
+            account().noticeShown(notice);
+            runEventLoop();
+        }
+    }
 
     TestEnvironment& m_env;
     RideSubsystem m_memory;
+    QStringList m_posted;
 };
 
 // A run with passenger A signed in and their memory, left stored for the next start.
@@ -343,8 +364,8 @@ struct Sequence
 };
 
 // What a start from a picture came to: the first rule it broke that holds whatever came before, who was signed in,
-// whose memory was held and whether a sign-in was told not kept once the keychain had answered, and what that start
-// wrote (the run with the keyring locked, until its window closed) and told meanwhile.
+// whose memory was held and whether the passenger was shown that a sign-in was not kept once the keychain had
+// answered, and what that start wrote (the run with the keyring locked, until its window closed) and showed meanwhile.
 struct Outcome
 {
     QString broken;
@@ -364,9 +385,10 @@ Q_DECLARE_METATYPE(Sequence)
 // a passenger who left survives the keychain's answer, and a session still stored is whole (its token in the
 // keychain, its index where a start reads it); never a token with another passenger's index; no place or history of
 // one passenger offered to another, nor recorded as another's, nor a part of a memory left on disk; a passenger whose
-// session survives keeps their memory; a sign-in left undecided is told. The start that recovers writes too: it is
-// killed after each of its own writes in turn, and a start from there keeps the same rules. A start is a function of
-// the picture it starts from, so each distinct picture is started from once in each way.
+// session survives keeps their memory; a sign-in left undecided is shown to the passenger (told means shown: a notice
+// posted but not shown yet is a place to be killed too). The start that recovers writes too: it is killed after each
+// of its own writes in turn, and a start from there keeps the same rules. A start is a function of the picture it
+// starts from, so each distinct picture is started from once in each way.
 class TestCrashPoints : public QObject
 {
     Q_OBJECT
@@ -531,7 +553,7 @@ private:
         if (keptMemoryOnDisk(chain, k, stored) && outcome.signedIn == stored && outcome.held != stored)
             return QStringLiteral("%1's session survived without their memory (%2)").arg(stored, outcome.held);
         if (undecidedSignIn(chain, k) && !outcome.told)
-            return QStringLiteral("a sign-in left undecided is not told");
+            return QStringLiteral("a sign-in left undecided is not shown to the passenger");
         return {};
     }
 
@@ -576,7 +598,7 @@ private:
             run.start(Answering::Later);
         outcome.signedIn = run.account().uid();
         outcome.held = run.held();
-        outcome.told = run.earlierNotKept > 0;
+        outcome.told = run.earlierNotKeptShown > 0;
         outcome.broken = brokenSecrets(env, outcome.signedIn);
         if (outcome.broken.isEmpty() && !outcome.held.isEmpty() && outcome.held != outcome.signedIn) {
             outcome.broken = QStringLiteral("%1 is offered %2's memory")
@@ -655,7 +677,7 @@ private:
         return false;
     }
 
-    // A passenger signed in before the k-th write, neither stored by then nor signed out, nor told that the
+    // A passenger signed in before the k-th write, neither stored by then nor signed out, nor shown that the
     // keychain did not keep them.
     static bool undecidedSignIn(const Chain& chain, int k)
     {

@@ -2,7 +2,9 @@
 #include "app/SignInStore.h"
 #include "foundation/CnLoginInfo.h"
 #include "foundation/net/ServiceCommand.h"
+#include "foundation/ui/CnToastView.h"
 #include "platform/MemoryKeychain.h"
+#include "platform/PropertyList.h"
 #include "platform/QueuedKeychain.h"
 #include "platform/UserDefaults.h"
 #include "ride/HomeViewController.h"
@@ -57,6 +59,13 @@ bool holdsTheStoredDestination()
     const QVariantList destinations = UserDefaults::standardUserDefaults()->arrayForKey(PinHelper::kToKey);
     return std::any_of(destinations.cbegin(), destinations.cend(),
         [](const QVariant& entry) { return entry.toMap().value("addr").toString() == kStoredDestination; });
+}
+
+// The preferences file keeps the mark of a sign-in the keychain did not keep, for the next start to tell.
+bool signInNotKeptMarked()
+{
+    const QString file = UserDefaults::standardUserDefaults()->filePath();
+    return PropertyList::readDictionaryFile(file).value_or(QVariantMap()).contains("keychain_session_undecided");
 }
 
 } // namespace
@@ -556,7 +565,8 @@ private Q_SLOTS:
 
     // The last run ended (closed, or killed) while the keychain had still to take its sign-in: the preferences
     // keep the mark of that sign-in and no user id. The next start is signed out and says so on its window, over
-    // its first screen. It leaves the passenger signed out.
+    // its first screen. The mark stays until that toast has been on the window: a start closed before tells again at
+    // the next, and one that showed it leaves nothing to tell. It leaves the passenger signed out.
     void aSignInTheLastRunDidNotKeepIsToldOnTheWindow()
     {
         m_user.closeWindow(m_program->delegate().window());
@@ -567,10 +577,20 @@ private Q_SLOTS:
         STEP(defaults->synchronize(), "the preferences as the last run left them");
         m_service.env().restart();
         launch();
-        QWidget* toast = m_user.waitFor(QString::fromUtf8(AppDelegate::kEarlierSessionNotKeptText));
+        STEP(signInNotKeptMarked(), "the start's notice on its way to the window");
+        closeAndStartAgain();
+        const QString text = QString::fromUtf8(AppDelegate::kEarlierSessionNotKeptText);
+        QWidget* toast = m_user.waitFor(text);
         STEP(toast && UserAtWindow::isDrawnOnTop(toast), "the passenger is told on the window");
+        STEP(signInNotKeptMarked(), "still marked while the toast fades in");
+        STEP(m_user.waitUntil([] { return !signInNotKeptMarked(); }),
+            "no longer marked once the toast was on the window");
         STEP(m_user.find(QStringLiteral("一键登录")), "home signed out");
         UserAtWindow::snapshot(shots(), QStringLiteral("earlier-sign-in-not-kept"));
+        closeAndStartAgain();
+        STEP(m_user.waitFor(QStringLiteral("一键登录")), "the next start, home signed out");
+        m_user.wait(CnToastView::kFadeInMs + CnToastView::kShownMs);
+        STEP(!m_user.find(text), "the next start tells nothing of it");
     }
 
     // The desktop asks the app to end with a signal (a logout's SIGTERM) just after a sign-in, while the keychain

@@ -125,24 +125,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("storedUid");
         QTest::addColumn<QString>("signingIn");
-        QTest::addColumn<int>("told");
+        QTest::addColumn<bool>("told");
+        QTest::addColumn<bool>("shown");
         QTest::addColumn<QString>("nextStart");
         QTest::newRow("a first sign-in") << ""
-                                         << "1002" << 1 << "";
+                                         << "1002" << true << true << "";
+        QTest::newRow("a first sign-in, the next run ended before showing it") << ""
+                                                                               << "1002" << true << false << "";
         QTest::newRow("over another passenger's session") << "1001"
-                                                          << "1002" << 1 << "";
+                                                          << "1002" << true << true << "";
+        QTest::newRow("over another passenger's session, the next run ended before showing it")
+            << "1001"
+            << "1002" << true << false << "";
         QTest::newRow("the same passenger again") << "1001"
-                                                  << "1001" << 0 << "1001";
+                                                  << "1001" << false << false << "1001";
     }
 
     // The run ended while the keychain had still to take a sign-in's token (its prompt open): the next start is
-    // signed out and says so once, and whatever the keychain took after the end goes, there where the keyring is
-    // open. The same passenger signing in again leaves the stored session, which the next start reads as usual.
+    // signed out and says so, and whatever the keychain took after the end goes, there where the keyring is open. The
+    // mark stays until the passenger has been shown the notice: a start that ends before tells again at the next, and
+    // once shown it is told no more. The same passenger signing in again leaves the stored session, which the next
+    // start reads as usual.
     void aSignInUndecidedAtTheEndIsToldAtTheNextStart()
     {
         QFETCH(QString, storedUid);
         QFETCH(QString, signingIn);
-        QFETCH(int, told);
+        QFETCH(bool, told);
+        QFETCH(bool, shown);
         QFETCH(QString, nextStart);
         TestEnvironment env;
         env.loginInfo().load();
@@ -159,18 +168,107 @@ private Q_SLOTS:
         env.keychain().answerHeld();
         env.loginInfo().load();
         QCOMPARE(env.loginInfo().uid(), nextStart);
-        QCOMPARE(tellings.earlierNotKept, told);
-        QVERIFY(!env.defaults().contains("keychain_session_undecided"));
+        QCOMPARE(tellings.earlierNotKept, int(told));
+        QCOMPARE(preferencesText(env).contains("keychain_session_undecided"), told);
         QVERIFY(!env.defaults().contains("keychain_removals_due"));
         if (told)
             QCOMPARE(
                 storedSession(env).mid(3), QStringList({ "qelt_token=(none)", "idx=(none)", "qelt_password=(none)" }));
+        if (shown)
+            env.loginInfo().noticeShown(CnLoginInfo::kEarlierSessionNotKeptNotification);
+        QCOMPARE(preferencesText(env).contains("keychain_session_undecided"), told && !shown);
 
+        if (told && !shown)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("before the keychain took its sign-in"));
         restartWith(env, Answering::AtOnce);
-        QCOMPARE(tellings.earlierNotKept, told);
+        const int toldInAll = told && !shown ? 2 : int(told);
+        QCOMPARE(tellings.earlierNotKept, toldInAll);
+        env.loginInfo().noticeShown(CnLoginInfo::kEarlierSessionNotKeptNotification);
+        QVERIFY(!preferencesText(env).contains("keychain_session_undecided"));
+        restartWith(env, Answering::AtOnce);
+        QCOMPARE(tellings.earlierNotKept, toldInAll);
         if (told)
             signIn(env.loginInfo(), "1003");
         QVERIFY(!env.defaults().contains("keychain_removals_due"));
+    }
+
+    void aSignInNotKeptStaysMarkedUntilItsNoticeIsShown_data()
+    {
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QStringList>("meanwhile");
+        QTest::addColumn<bool>("toldAtTheNextStart");
+        const QString earlier = CnLoginInfo::kEarlierSessionNotKeptNotification;
+        const QString notKept = CnLoginInfo::kSessionNotKeptNotification;
+        for (const QString& notice : { earlier, notKept }) {
+            const char* const name = notice == earlier ? "an earlier run's sign-in" : "this run's sign-in";
+            const auto row = [name](const char* what) -> QTestData& { return QTest::addRow("%s, %s", name, what); };
+            row("never shown") << notice << QStringList {} << true;
+            row("shown") << notice << QStringList { "shown" } << false;
+            row("shown twice") << notice << QStringList { "shown", "shown" } << false;
+            row("another notice shown") << notice << QStringList { "another shown" } << true;
+            row("a sign-out, never shown") << notice << QStringList { "sign-out" } << true;
+            row("a sign-out, then shown") << notice << QStringList { "sign-out", "shown" } << false;
+        }
+        QTest::newRow("an earlier run's sign-in, a sign-in left undecided, then shown")
+            << earlier << QStringList { "another sign-in", "shown" } << true;
+        // The keychain is not asked again in the run once it could not be used.
+        QTest::newRow("this run's sign-in, another not kept either, then shown")
+            << notKept << QStringList { "another sign-in", "shown" } << false;
+        QTest::newRow("this run's sign-in saved again, not kept again, then shown")
+            << notKept << QStringList { "saved, not kept", "shown" } << false;
+        QTest::newRow("this run's sign-in saved again once shown, not kept again")
+            << notKept << QStringList { "shown", "saved, not kept" } << false;
+        QTest::newRow("this run's sign-in saved again, not kept again, never shown")
+            << notKept << QStringList { "saved, not kept" } << true;
+    }
+
+    // Told means shown: a sign-in the keychain did not keep (the last run's, or this run's) stays marked for the next
+    // start to tell until the passenger has been shown its notice, whatever happens meanwhile; a notice shown drops
+    // only the mark it told of, not one that a sign-in of this run wrote since, and a sign-in saved again and not kept
+    // again once the passenger knows leaves nothing to tell.
+    void aSignInNotKeptStaysMarkedUntilItsNoticeIsShown()
+    {
+        QFETCH(QString, notice);
+        QFETCH(QStringList, meanwhile);
+        QFETCH(bool, toldAtTheNextStart);
+        TestEnvironment env;
+        env.loginInfo().load();
+        Told told;
+        if (notice == CnLoginInfo::kEarlierSessionNotKeptNotification) {
+            env.defaults().setObjectForKey(QStringLiteral("1999"), "keychain_session_undecided");
+            env.defaults().synchronize();
+            restartWith(env, Answering::AtOnce);
+            QCOMPARE(told.earlierNotKept, 1);
+        } else {
+            env.keychain().setAnswering(Answering::Refusing);
+            signIn(env.loginInfo(), "1002");
+            QCOMPARE(told.notKept, 1);
+        }
+        for (const QString& step : meanwhile) {
+            if (step == "shown") {
+                env.loginInfo().noticeShown(notice);
+            } else if (step == "another shown") {
+                env.loginInfo().noticeShown(CnLoginInfo::kSessionUnreadNotification);
+                env.loginInfo().noticeShown(notice == CnLoginInfo::kSessionNotKeptNotification
+                        ? CnLoginInfo::kEarlierSessionNotKeptNotification
+                        : CnLoginInfo::kSessionNotKeptNotification);
+            } else if (step == "sign-out") {
+                env.loginInfo().reset();
+                env.loginInfo().save();
+            } else if (step == "another sign-in") {
+                env.keychain().setAnswering(Answering::Holding);
+                signIn(env.loginInfo(), "1003");
+            } else if (step == "saved, not kept") {
+                env.keychain().setAnswering(Answering::Refusing);
+                env.loginInfo().save();
+            }
+        }
+        QCOMPARE(told.notKept + told.earlierNotKept, 1);
+        QCOMPARE(preferencesText(env).contains("keychain_session_undecided"), toldAtTheNextStart);
+
+        restartWith(env, Answering::AtOnce);
+        QCOMPARE(
+            told.earlierNotKept, int(notice == CnLoginInfo::kEarlierSessionNotKeptNotification) + toldAtTheNextStart);
     }
 
     void aSignInNotKeptLeavesNoSecretOfTheEarlierPassenger_data()

@@ -172,7 +172,7 @@ ScreenShot::Make home(State state, int height)
             const char* told = state == State::KeyringUnread ? AppDelegate::kSessionUnreadText
                 : state == State::EarlierSignInNotKept       ? AppDelegate::kEarlierSessionNotKeptText
                                                              : AppDelegate::kSessionKeptAfterAllText;
-            CnToastView::showToastText(stage.window.get(), QString::fromUtf8(told));
+            CnToastView::toastInViewWithText(stage.window.get(), QString::fromUtf8(told));
             clock.advance(CnToastView::kFadeInMs);
         }
         waitForTiles(home->mapView());

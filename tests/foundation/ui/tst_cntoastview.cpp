@@ -6,6 +6,7 @@
 #include "platform/views/Window.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace lantu;
@@ -396,6 +397,49 @@ private Q_SLOTS:
         clock().advance(CnToastView::kShownMs + CnToastView::kQueuedFadeOutMs);
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void aToastIsShownOnceDrawnWholeOnAWindowOnScreen_data()
+    {
+        QTest::addColumn<bool>("onScreen");
+        QTest::addColumn<bool>("behindAnother");
+        QTest::newRow("the window on screen") << true << false;
+        QTest::newRow("behind another toast") << true << true;
+        QTest::newRow("the window never on screen, drawn into a picture") << false << false;
+    }
+
+    // Shown once, after the first frame that drew the text whole on a window on screen: not while it waits behind
+    // another toast or fades in, nor when its window only ever went into a picture.
+    void aToastIsShownOnceDrawnWholeOnAWindowOnScreen()
+    {
+        QFETCH(bool, onScreen);
+        QFETCH(bool, behindAnother);
+        auto window = std::make_unique<Window>();
+        if (onScreen) {
+            window->makeKeyAndVisible();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        }
+        if (behindAnother)
+            CnToastView::toastInViewWithText(window.get(), QStringLiteral("甲"));
+        QPointer<CnToastView> toast = CnToastView::toastInViewWithText(window.get(), QStringLiteral("乙"));
+        QSignalSpy shown(toast.data(), &CnToastView::shown);
+        bool drawnWhole = false;
+        for (int step = 0; step < 600 && toast; ++step) {
+            const bool whole = toast->parentWidget() == window.get() && View::alpha(toast) == 1.0;
+            if (onScreen) {
+                window->repaint();
+            } else {
+                const QImage picture = window->grab().toImage();
+                if (whole)
+                    QVERIFY(picture.pixelColor(toast->geometry().topLeft() + QPoint(8, 8)).lightness() < 128);
+            }
+            QCoreApplication::processEvents();
+            drawnWhole = drawnWhole || (whole && onScreen);
+            QCOMPARE(shown.count(), drawnWhole ? 1 : 0);
+            clock().advance(10);
+        }
+        QCOMPARE(shown.count(), onScreen ? 1 : 0);
+        window.reset();
     }
 
     void aLongTextIsNeitherShrunkNorWrapped()
