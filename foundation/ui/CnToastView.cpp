@@ -8,6 +8,7 @@
 #include "platform/views/Window.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWindow>
@@ -96,12 +97,10 @@ void CnToastView::paintEvent(QPaintEvent*)
     QMetaObject::invokeMethod(this, &CnToastView::shown, Qt::QueuedConnection);
 }
 
-// A window that has never been exposed, or is minimized, draws nothing; a toast that is still fading in is drawn
-// through its opacity effect.
+// A toast that is still fading in is drawn through its opacity effect.
 bool CnToastView::isDrawnWhole() const
 {
-    const QWindow* surface = window()->windowHandle();
-    return surface && surface->isExposed() && View::alpha(this) >= 1.0;
+    return isOnScreen(this) && View::alpha(this) >= 1.0;
 }
 
 CnToastView* CnToastView::toastInViewWithText(QWidget* view, const QString& text)
@@ -131,9 +130,38 @@ void CnToastView::nextToastInView(QWidget* view)
         return;
     }
     toast->showIn(view);
-    toast->m_fade
-        = Animation::run(toast, kFadeInMs, QEasingCurve::Linear, [toast](qreal p) { View::setAlpha(toast, p); });
-    QPointer<CnToastView> shown(toast);
+    if (toast->m_forWindow && !isOnScreen(view)) {
+        toast->m_waitingForScreen = true;
+        QCoreApplication::instance()->installEventFilter(toast);
+        return;
+    }
+    toast->fadeInQueued();
+}
+
+// A window that has never been exposed, or is minimized, draws nothing.
+bool CnToastView::isOnScreen(const QWidget* view)
+{
+    const QWindow* surface = view->window()->windowHandle();
+    return surface && surface->isExposed();
+}
+
+// A window's message takes its time once its window shows: a window that comes on screen late, as at a slow start,
+// does not see it come and go unseen.
+bool CnToastView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_waitingForScreen || event->type() != QEvent::Expose || watched != window()->windowHandle()
+        || !isOnScreen(this))
+        return false;
+    m_waitingForScreen = false;
+    QCoreApplication::instance()->removeEventFilter(this);
+    fadeInQueued();
+    return false;
+}
+
+void CnToastView::fadeInQueued()
+{
+    m_fade = Animation::run(this, kFadeInMs, QEasingCurve::Linear, [this](qreal p) { View::setAlpha(this, p); });
+    QPointer<CnToastView> shown(this);
     Scheduler::instance()->singleShot(kShownMs, queueClock(), [shown] {
         if (shown)
             shown->fadeToastOut();

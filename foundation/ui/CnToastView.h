@@ -22,6 +22,7 @@ class StayOnTop;
 // nowhere when none is left), and a toast that follows a window's toast shows in its own view, so only the
 // window's own messages stay over every screen. The shared toast (showToastText) is one box for the whole
 // run; a new text replaces the one on screen and starts its time again.
+// A window's toast waits, first in the queue, for its window to come on screen before it fades in and its time starts.
 // A toast shown in a window stays over the screens put on top while it shows. Toasts waiting in the queue
 // belong to the queue, a toast on screen to its view. A toast says when its text has been shown: drawn whole,
 // once faded in, on a window that is on screen.
@@ -54,9 +55,12 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static bool isOnScreen(const QWidget* view);
     bool isDrawnWhole() const;
+    void fadeInQueued();
     static void nextToastInView(QWidget* view);
     QWidget* viewAfter(QWidget* previous) const;
     void fadeToastOut();
@@ -74,6 +78,7 @@ private:
     // Queued for a window, which m_target no longer tells once that window has gone.
     bool m_forWindow = false;
     bool m_shown = false;
+    bool m_waitingForScreen = false;
     std::unique_ptr<StayOnTop> m_onTop;
 };
 

@@ -159,6 +159,8 @@ private Q_SLOTS:
         QFETCH(QString, first);
         QFETCH(QString, second);
         auto window = std::make_unique<Window>();
+        window->makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         const QMap<QString, QWidget*> views { { "screen", m_view.get() }, { "window", window.get() },
             { "none", nullptr } };
         CnToastView::toastInViewWithText(views.value(first), QStringLiteral("甲"));
@@ -439,6 +441,31 @@ private Q_SLOTS:
             clock().advance(10);
         }
         QCOMPARE(shown.count(), onScreen ? 1 : 0);
+        window.reset();
+    }
+
+    // A window's toast that comes before its window is on screen (a start's notice, at a slow first frame) waits for
+    // the window, first in the queue, and then takes its whole time there, whatever time passed before.
+    void aWindowToastWaitsForItsWindowToComeOnScreen()
+    {
+        auto window = std::make_unique<Window>();
+        QPointer<CnToastView> toast = CnToastView::toastInViewWithText(window.get(), QStringLiteral("甲"));
+        CnToastView::toastInViewWithText(m_view.get(), QStringLiteral("乙"));
+        QSignalSpy shown(toast.data(), &CnToastView::shown);
+        clock().advance(3 * (CnToastView::kFadeInMs + CnToastView::kShownMs));
+        QCoreApplication::processEvents();
+        QVERIFY2(toast, "the toast went before its window came on screen");
+        QCOMPARE(View::alpha(toast), 0.0);
+        QVERIFY(toastsIn(m_view.get()).isEmpty());
+        window->makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        clock().advance(CnToastView::kFadeInMs);
+        window->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.count(), 1);
+        clock().advance(CnToastView::kShownMs - CnToastView::kFadeInMs - 10);
+        QVERIFY2(toast && View::alpha(toast) == 1.0, "the toast did not take its whole time on the window");
+        drain();
         window.reset();
     }
 
