@@ -1,5 +1,8 @@
 #include "tests/screens/ScreenShot.h"
 
+#include <QCoreApplication>
+#include <QWindow>
+
 namespace lantu {
 
 namespace {
@@ -20,6 +23,17 @@ ScreenShot::ScreenShot(const char* name, Make make)
 const std::vector<ScreenShot::Entry>& ScreenShot::all()
 {
     return registry();
+}
+
+void ScreenShot::waitUntilOnScreen(const QWidget* window)
+{
+    constexpr int kTurnsAtMost = 100;
+    for (int turn = 0; turn < kTurnsAtMost; ++turn) {
+        const QWindow* surface = window->windowHandle();
+        if (surface && surface->isExposed())
+            return;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
 }
 
 } // namespace lantu

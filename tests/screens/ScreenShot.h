@@ -25,6 +25,10 @@ public:
         Make make;
     };
     static const std::vector<Entry>& all();
+
+    // Lets the window system's answer to a window just shown through, so that the window is on screen, as the app's
+    // is by the time a message comes for it (a toast for the window waits for that).
+    static void waitUntilOnScreen(const QWidget* window);
 };
 
 } // namespace lantu

@@ -71,6 +71,7 @@ const ScreenShot cancelRefused(
     "conversation_cancel_refused", [](TestEnvironment& environment) -> std::unique_ptr<QWidget> {
         ConversationStage stage(environment);
         stage.open(stage.driverOrder(), false);
+        ScreenShot::waitUntilOnScreen(stage.window.get());
         CnToastView::toastInViewWithText(stage.window.get(), QStringLiteral("取消失败，已有司机应答"));
         return settled(stage, environment);
     });

@@ -172,6 +172,7 @@ ScreenShot::Make home(State state, int height)
             const char* told = state == State::KeyringUnread ? AppDelegate::kSessionUnreadText
                 : state == State::EarlierSignInNotKept       ? AppDelegate::kEarlierSessionNotKeptText
                                                              : AppDelegate::kSessionKeptAfterAllText;
+            ScreenShot::waitUntilOnScreen(stage.window.get());
             CnToastView::toastInViewWithText(stage.window.get(), QString::fromUtf8(told));
             clock.advance(CnToastView::kFadeInMs);
         }

@@ -75,6 +75,7 @@ const ScreenShot keyringGiveUp("signin_keyring_unread", [](TestEnvironment& envi
     auto* screen = new NewLoginViewController;
     auto window = presented(environment, screen);
     screen->numberTextField()->setText(QStringLiteral("13800138000"));
+    ScreenShot::waitUntilOnScreen(window.get());
     CnToastView::toastInViewWithText(window.get(), QString::fromUtf8(AppDelegate::kSessionUnreadText));
     environment.scheduler().advance(CnToastView::kFadeInMs);
     clearFocus(*window);
