@@ -54,8 +54,11 @@ const Overlap kOverlaps[] = {
         "The destination list drops down over the form while a destination is typed." },
     { "^publish_picker", "", "^(PickerView|QWidget) .* in DestinationViewController$",
         "The time picker and its shade cover the form until a time is confirmed." },
-    { "^home_history_open", "", "^FromLocationTableViewCell .* in TableView/HomeViewController$",
-        "The pick-up history opens over the map while the pick-up field is edited." },
+    { "^home_history_open", "",
+        "^FromLocationTableViewCell .* in TableView/HomeViewController$|"
+        "in FromLocationTableViewCell/TableView/HomeViewController$",
+        "The pick-up history opens over the map while the pick-up field is edited, its rows' pins over whatever line "
+        "the ticker shows." },
     { "^quick_call_place_list_search$", "", "in CnSearchView/",
         "The address search panel covers the whole screen while a place is searched." },
     { "^search_pickup_city_picker$", "^TableView", "^PickerView",
